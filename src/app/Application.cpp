@@ -1,0 +1,44 @@
+#include "app/Application.h"
+
+#include <exception>
+
+#include <QMessageBox>
+
+#include "platform/Errors.h"
+
+namespace {
+
+void DefaultShowException(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace
+
+std::function<void(const QString&)> TApplication::ShowException = DefaultShowException;
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::Guard(const std::function<void()>& f) {
+  QString message;
+  try {
+    f();
+    return true;
+  } catch (const EPlatformError& e) {
+    message = e.Message();
+  } catch (const std::bad_alloc&) {
+    message = QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    message = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    message = QStringLiteral("An unexpected error occurred.");
+  }
+  if (ShowException) ShowException(message);
+  return false;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  bool result = false;
+  Guard([&] { result = QApplication::notify(receiver, event); });
+  return result;
+}

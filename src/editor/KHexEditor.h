@@ -1,0 +1,338 @@
+#pragma once
+// The hex-editor control: a byte buffer shown as rows of address,
+// hexadecimal digits and characters, with a caret and a selection, commands,
+// undo and redo, clipboard transfer, search and replace, and printing.
+//
+// The class is declared here once; its implementation is split by concern
+// into the KHexEditor*.cpp files (and print/KHexEditorPrint.cpp).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QAbstractScrollArea>
+#include <QStringList>
+
+#include "editor/KHexEditorColors.h"
+#include "editor/KHexEditorTypes.h"
+#include "editor/KHexEditorUndo.h"
+#include "platform/Canvas.h"
+#include "platform/Types.h"
+
+class QTimer;
+class TStream;
+class TCaret;
+
+// Print records (print/KHexEditorPrint.h).
+struct TKHexEditorPrintData;
+struct TKHexEditorPrintSettings;
+struct TKHexEditorPageCopyInfo;
+enum TKHexEditorPrintStatus : uint8_t;
+// Search record (editor/KHexEditorSearch.h).
+struct TKHexEditorSearchData;
+
+// What the row painter is asked to paint and where.
+struct TKHexEditorPaintData {
+  TCanvas* Canvas = nullptr;
+  TRect PaintRect;
+  int32_t TopLine = 0;
+  int32_t BottomLine = 0;
+  int32_t LeftChar = 0;
+  int32_t CharWidth = 0;
+  int32_t LineHeight = 0;
+  int32_t CharExtra = 0;
+  bool Printing = false;
+  bool PrintUnselected = false;
+  bool PrintColors = false;
+};
+
+class TKCustomHexEditor;
+
+using TKHexEditorNotifyEvent = std::function<void(TKCustomHexEditor* Sender)>;
+using TKHexEditorDropFilesEvent =
+    std::function<void(TKCustomHexEditor* Sender, int32_t X, int32_t Y, const QStringList& Files)>;
+using TKHexEditorReplaceTextEvent =
+    std::function<void(TKCustomHexEditor* Sender, const std::string& TextToFind,
+                       const std::string& TextToReplace, TKHexEditorReplaceAction& Action)>;
+using TKHexEditorPrintSpaceEvent =
+    std::function<void(TKCustomHexEditor* Sender, const TKHexEditorPrintData& PrintData,
+                       double& HeaderSpace, double& FooterSpace)>;
+using TKHexEditorPrintNotifyEvent =
+    std::function<void(TKCustomHexEditor* Sender, TKHexEditorPrintStatus Status,
+                       const TKHexEditorPageCopyInfo& Info, bool& Abort)>;
+using TKHexEditorPrintPaintEvent =
+    std::function<void(TKCustomHexEditor* Sender, const TKHexEditorPageCopyInfo& Info,
+                       const TKHexEditorPaintData& PaintData, const TKHexEditorPrintSettings& Settings)>;
+
+// A point in 64 bits, for positions far below the view in a large buffer.
+struct TPoint64 {
+  int64_t X = 0;
+  int64_t Y = 0;
+};
+
+class TKCustomHexEditor : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TKCustomHexEditor(QWidget* parent = nullptr);
+  ~TKCustomHexEditor() override;
+
+  // ------------------------------------------------------------- properties
+  TCursor AddressCursor() const { return FAddressCursor; }
+  void SetAddressCursor(TCursor Value);
+  TKHexEditorAddressMode AddressMode() const { return FAddressMode; }
+  void SetAddressMode(TKHexEditorAddressMode Value);
+  const std::string& AddressPrefix() const { return FAddressPrefix; }
+  void SetAddressPrefix(const std::string& Value);
+  int32_t AddressSize() const { return FAddressSize; }
+  void SetAddressSize(int32_t Value);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  int32_t CharSpacing() const { return FCharSpacing; }
+  void SetCharSpacing(int32_t Value);
+  TKHexEditorColors& Colors() { return *FColors; }
+  void SetColors(const TKHexEditorColors& Value);
+  int32_t DigitGrouping() const { return FDigitGrouping; }
+  void SetDigitGrouping(int32_t Value);
+  TKHexEditorDisabledDrawStyle DisabledDrawStyle() const { return FDisabledDrawStyle; }
+  void SetDisabledDrawStyle(TKHexEditorDisabledDrawStyle Value);
+  TKHexEditorDrawStyles DrawStyles() const { return FDrawStyles; }
+  void SetDrawStyles(TKHexEditorDrawStyles Value);
+  TKHexEditorArea EditArea() const { return FEditArea; }
+  void SetEditArea(TKHexEditorArea Value);
+  int32_t LineHeightPercent() const { return FLineHeightPercent; }
+  void SetLineHeightPercent(int32_t Value);
+  int32_t LineSize() const { return FLineSize; }
+  void SetLineSize(int32_t Value);
+  TKHexEditorOptions Options() const { return FOptions; }
+  void SetOptions(TKHexEditorOptions Value);
+  bool ReadOnly() const { return FStates.Contains(esReadOnly); }
+  void SetReadOnly(bool Value);
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle Value);
+  uint32_t ScrollSpeed() const { return FScrollSpeed; }
+  void SetScrollSpeed(uint32_t Value);
+  int32_t UndoLimit() const;
+  void SetUndoLimit(int32_t Value);
+
+  // The control's font; every change runs FontChange.
+  TFont& Font() { return FFont; }
+
+  TKHexEditorBuffer Data() const { return {FBuffer, FSize}; }
+  void SetData(const TKHexEditorBuffer& Value);
+  const TKHexEditorCharMapping& CharMapping() const { return FCharMapping; }
+  void SetCharMapping(const TKHexEditorCharMapping& Value);
+  const TKHexEditorKeyMapping& KeyMapping() const { return *FKeyMapping; }
+  void SetKeyMapping(const TKHexEditorKeyMapping& Value);
+  TKHexEditorSelection SelStart() const { return FSelStart; }
+  void SetSelStart(TKHexEditorSelection Value);
+  TKHexEditorSelection SelEnd() const { return FSelEnd; }
+  void SetSelEnd(TKHexEditorSelection Value);
+  TKHexEditorSelection SelLength() const;
+  TKHexEditorSelection SelLow() const;
+  TKHexEditorSelection SelHigh() const;
+  bool SelAvail() const { return SelLength().Index > 0; }
+  bool Modified() const;
+  void SetModified(bool Value);
+
+  // Read-only views of the state, for hosts and tests.
+  const uint8_t* Buffer() const { return FBuffer; }
+  int32_t Size() const { return FSize; }
+  bool Empty() const { return FBuffer == nullptr; }
+  int32_t LineCount() const;
+  int32_t TopLine() const { return FTopLine; }
+  int32_t LeftChar() const { return FLeftChar; }
+  int32_t CharWidth() const { return FCharWidth; }
+  int32_t LineHeight() const { return FLineHeight; }
+  int32_t CharExtra() const { return FCharExtra; }
+  int32_t SeparatorWidth() const { return FSeparatorWidth; }
+  TKHexEditorStates States() const { return FStates; }
+  TKHexEditorChangeList& UndoList() { return *FUndoList; }
+  TKHexEditorChangeList& RedoList() { return *FRedoList; }
+  QTimer* ScrollTimer() const { return FScrollTimer; }
+  int32_t ScrollDeltaX() const { return FScrollDeltaX; }
+  int32_t ScrollDeltaY() const { return FScrollDeltaY; }
+  int32_t MouseWheelRemainder() const { return FMouseWheelRemainder; }
+  TCaret& Caret() { return *FCaret; }
+  int32_t ClientWidth() const;
+  int32_t ClientHeight() const;
+  // The control's own visibility flag (true unless hidden explicitly).
+  bool VisibleFlag() const;
+
+  // ----------------------------------------------------------------- events
+  TKHexEditorNotifyEvent OnChange;
+  TKHexEditorDropFilesEvent OnDropFiles;
+  TKHexEditorPrintSpaceEvent OnPrintSpace;
+  TKHexEditorPrintNotifyEvent OnPrintNotify;
+  TKHexEditorPrintPaintEvent OnPrintPaint;
+  TKHexEditorReplaceTextEvent OnReplaceText;
+
+  // ------------------------------------------------------------- operations
+  void Assign(const TKCustomHexEditor& Source);
+  void Clear();
+  void LoadFromFile(const QString& FileName);
+  void LoadFromStream(TStream& Stream);
+  void SaveToFile(const QString& FileName);
+  void SaveToStream(TStream& Stream);
+  bool CaretInView();
+  int32_t PageCount(TKHexEditorPrintData& PrintData);
+  // Repaints the whole client area.
+  void Invalidate();
+
+  virtual bool CanScroll(TKHexEditorCommand Command);
+  virtual void DoChange();
+  virtual void DoPrintNotify(TKHexEditorPrintStatus Status, const TKHexEditorPageCopyInfo& Info,
+                             bool& Abort);
+  virtual void DoPrintPaint(const TKHexEditorPageCopyInfo& Info, const TKHexEditorPaintData& PaintData,
+                            const TKHexEditorPrintSettings& Settings);
+  virtual void UpdateEditArea();
+  virtual void FontChange();
+  virtual int32_t PageWidthBytes();
+  virtual void MoveLeft();
+  virtual void MoveRight();
+  virtual void PaintLines(const TKHexEditorPaintData& PaintData);
+  virtual void PaintPage(const TKHexEditorPrintData& PrintData, const TKHexEditorPaintData& PaintData,
+                         const TKHexEditorPrintSettings& Settings, const TKHexEditorPageCopyInfo& Info);
+  virtual void ScrollTo(TPoint Point, bool Timed, bool ForceHorz);
+  virtual void UpdateCaret(bool Recreate);
+  virtual void UpdateCharMetrics();
+  virtual void UpdateMouseCursor();
+  virtual void UpdateScrollRange();
+  virtual void SetSelEndFromPoint(TPoint Point, bool ClampToView);
+  virtual bool CommandEnabled(TKHexEditorCommand Command);
+  virtual bool ExecuteCommand(TKHexEditorCommand Command, void* Data = nullptr);
+  virtual TKHexEditorLayout GetLayout();
+  virtual int32_t VisibleLines();
+  virtual int32_t VisibleChars();
+  virtual TRect GetEditRect();
+  virtual int32_t GetMaxLeftChar(int32_t Width);
+  virtual int32_t GetMaxTopLine(int32_t Lines);
+  virtual bool MeasurePages(TKHexEditorPrintData& PrintData, TKHexEditorPrintSettings& Settings,
+                            bool NeedPrinter);
+  virtual void PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSelection& Sel, TKHexEditorArea& Area);
+  virtual bool SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area);
+  virtual TPoint SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area);
+  virtual void ClampSelection(TKHexEditorSelection& Sel, TKHexEditorArea Area);
+
+  // SelToPoint without the 32-bit limit; SelToPoint clamps this.
+  TPoint64 SelToPoint64(TKHexEditorSelection Sel, TKHexEditorArea Area);
+
+  // ------------------------------------------------ view and editing steps
+  void UpdateSelection(bool Collapse, bool ScrollIn);
+  void ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh);
+  void ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int32_t Delta, bool Refresh);
+  void SafeSetFocus();
+  void ScrollTimerTick();
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+  void InsertBytes(int32_t At, const std::string& S, int32_t Count);
+  void InsertByte(int32_t At, uint8_t B);
+  void DeleteBytes(int32_t At, int32_t Count);
+  void DeleteByte(int32_t At);
+  void KeyDown(uint16_t& Key, TShiftState Shift);
+  void KeyPress(char& Key);
+  void BufferChanged();
+
+ protected:
+  // Qt event handlers; they translate into the steps above.
+  bool event(QEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+  // Bodies of the commands, dispatched by ExecuteCommand. Sel is the byte
+  // part of the selection extent taken before the body ran.
+  bool CmdMove(TKHexEditorCommand Command, void* Data);
+  void CmdScroll(TKHexEditorCommand Command);
+  void CmdUndo();
+  void CmdRedo();
+  void CmdCopy(int32_t Sel);
+  void CmdCut(int32_t Sel);
+  void CmdPaste(int32_t Sel);
+  void CmdInsertChar(int32_t Sel, void* Data);
+  bool CmdInsertDigits(int32_t Sel, void* Data);
+  bool CmdInsertString(int32_t Sel, void* Data);
+  void CmdDelete(TKHexEditorCommand Command, int32_t Sel);
+  void CmdSelectAll();
+  void CmdClearAll();
+  void CmdClearIndexSelection(int32_t Sel);
+  void CmdClearSelection(int32_t Sel);
+  bool CmdSearch(void* Data);
+  bool CmdReplace(void* Data);
+  bool CmdPrintOrPreview(TKHexEditorCommand Command, void* Data);
+  void CmdMode(TKHexEditorCommand Command);
+  void CmdFocus();
+
+  void UndoListChanged(TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason);
+  // Scroll-bar policies and frame from ScrollBars and BorderStyle.
+  void RecreateWnd();
+  // Pushes the control's drop-target state to Qt.
+  void UpdateDropTarget();
+  // Scroll toward a point given in 64 bits (see SelToPoint64).
+  void ScrollToPoint64(TPoint64 Point, bool Timed, bool ForceHorz);
+  // A scroll-bar action of Qt as the scroll code of ModifyScrollBar.
+  void ModifyScrollBarAction(Qt::Orientation Bar, int Action);
+
+  // ---------------------------------------------------------------- state
+  uint8_t* FBuffer = nullptr;
+  int32_t FSize = 0;
+  TKHexEditorSelection FSelStart;
+  TKHexEditorSelection FSelEnd;
+  TKHexEditorStates FStates;
+  int32_t FTopLine = 0;
+  int32_t FLeftChar = 0;
+  int32_t FCharWidth = 6;
+  int32_t FLineHeight = 8;
+  int32_t FCharExtra = 0;
+  int32_t FSeparatorWidth = 1;
+  TKHexEditorCharMapping FCharMapping;
+  std::shared_ptr<const TKHexEditorKeyMapping> FKeyMapping;
+  std::unique_ptr<TKHexEditorColors> FColors;
+  std::unique_ptr<TKHexEditorChangeList> FRedoList;
+  std::unique_ptr<TKHexEditorChangeList> FUndoList;
+  QTimer* FScrollTimer = nullptr;
+  int32_t FScrollDeltaX = 0;
+  int32_t FScrollDeltaY = 0;
+  int32_t FMouseWheelRemainder = 0;
+  std::unique_ptr<TCaret> FCaret;
+  TFont FFont;
+
+  TCursor FAddressCursor = crHandPoint;
+  TKHexEditorAddressMode FAddressMode = eamHex;
+  std::string FAddressPrefix = "0x";
+  int32_t FAddressSize = 8;
+  TBorderStyle FBorderStyle = bsSingle;
+  int32_t FCharSpacing = 0;
+  int32_t FDigitGrouping = 2;
+  TKHexEditorDisabledDrawStyle FDisabledDrawStyle = eddFaded;
+  TKHexEditorDrawStyles FDrawStyles{edAddress, edDigits, edText, edInactiveCaret, edSeparators};
+  TKHexEditorArea FEditArea = eaDigits;
+  int32_t FLineHeightPercent = 130;
+  int32_t FLineSize = 16;
+  TKHexEditorOptions FOptions{eoGroupUndo};
+  TScrollStyle FScrollBars = ssBoth;
+  uint32_t FScrollSpeed = 100;
+  // Keeps scroll-bar signals from feeding back while the range is set.
+  bool FUpdatingScrollBars = false;
+};
+
+// The control as the main window uses it.
+class TKHexEditor : public TKCustomHexEditor {
+  Q_OBJECT
+
+ public:
+  explicit TKHexEditor(QWidget* parent = nullptr) : TKCustomHexEditor(parent) {}
+};

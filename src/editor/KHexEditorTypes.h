@@ -1,0 +1,182 @@
+#pragma once
+// Value types of the hex-editor control shared by its parts.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+// The largest buffer the control holds. Positions are 32-bit signed and the
+// append position (Index = Size) and row arithmetic need a little room above
+// the last byte.
+constexpr int32_t KHexEditorMaxSize = 0x7FFFF000;  // 2 GiB - 4 KiB
+
+// A position: byte index and the hexadecimal digit within the byte
+// (0 = high-order). {-1, 0} marks no position.
+struct TKHexEditorSelection {
+  int32_t Index = 0;
+  int32_t Digit = 0;
+  friend bool operator==(const TKHexEditorSelection&, const TKHexEditorSelection&) = default;
+};
+
+constexpr TKHexEditorSelection NoSelection{-1, 0};
+
+enum TKHexEditorArea : uint8_t { eaNone, eaAddress, eaDigits, eaText };
+
+enum TKHexEditorAddressMode : uint8_t { eamDec, eamHex };
+
+enum TKHexEditorDrawStyle : uint8_t {
+  edAddress,
+  edDigits,
+  edText,
+  edInactiveCaret,
+  edSeparators,
+  edHorzLines,
+  edVertLines,
+  edSingleBkGnd,
+};
+using TKHexEditorDrawStyles = TSet<TKHexEditorDrawStyle>;
+
+enum TKHexEditorDisabledDrawStyle : uint8_t { eddFaded, eddGrayed, eddNormal };
+
+enum TKHexEditorOption : uint8_t { eoDropFiles, eoGroupUndo, eoUndoAfterSave };
+using TKHexEditorOptions = TSet<TKHexEditorOption>;
+
+enum TKHexEditorState : uint8_t {
+  esCaretCreated,
+  esCaretUpdating,
+  esIgnoreKeyPress,
+  esModified,
+  esMouseSelecting,
+  esOverwrite,
+  esReadOnly,
+};
+using TKHexEditorStates = TSet<TKHexEditorState>;
+
+// What the Data property reads and writes; the bytes are not owned.
+struct TKHexEditorBuffer {
+  const uint8_t* Buffer = nullptr;
+  int32_t Size = 0;
+};
+
+// The character shown in the text column for each byte value.
+using TKHexEditorCharMapping = std::array<char, 256>;
+
+// The row layout in character cells.
+struct TKHexEditorLayout {
+  int32_t AddressWidth = 0;
+  int32_t AddressSep = 0;
+  int32_t DigitsWidth = 0;
+  int32_t DigitsSepBefore = 0;
+  int32_t DigitsSepAfter = 0;
+  int32_t TextWidth = 0;
+  int32_t TextSep = 0;
+  int32_t TotalWidth = 0;
+  int32_t TotalLines = 0;
+  friend bool operator==(const TKHexEditorLayout&, const TKHexEditorLayout&) = default;
+};
+
+// The commands. 15..29 are the selection-extending twins of 0..14.
+enum TKHexEditorCommand : uint8_t {
+  ecLeft = 0,
+  ecRight = 1,
+  ecUp = 2,
+  ecDown = 3,
+  ecLineStart = 4,
+  ecLineEnd = 5,
+  ecPageUp = 6,
+  ecPageDown = 7,
+  ecPageLeft = 8,
+  ecPageRight = 9,
+  ecPageTop = 10,
+  ecPageBottom = 11,
+  ecEditorTop = 12,
+  ecEditorBottom = 13,
+  ecGotoXY = 14,
+  ecSelLeft = 15,
+  ecSelRight = 16,
+  ecSelUp = 17,
+  ecSelDown = 18,
+  ecSelLineStart = 19,
+  ecSelLineEnd = 20,
+  ecSelPageUp = 21,
+  ecSelPageDown = 22,
+  ecSelPageLeft = 23,
+  ecSelPageRight = 24,
+  ecSelPageTop = 25,
+  ecSelPageBottom = 26,
+  ecSelEditorTop = 27,
+  ecSelEditorBottom = 28,
+  ecSelGotoXY = 29,
+  ecScrollUp = 30,
+  ecScrollDown = 31,
+  ecScrollLeft = 32,
+  ecScrollRight = 33,
+  ecScrollCenter = 34,
+  ecUndo = 35,
+  ecRedo = 36,
+  ecCopy = 37,
+  ecCut = 38,
+  ecPaste = 39,
+  ecInsertChar = 40,
+  ecInsertDigits = 41,
+  ecInsertString = 42,
+  ecDeleteLastChar = 43,
+  ecDeleteChar = 44,
+  ecDeleteBOL = 45,
+  ecDeleteEOL = 46,
+  ecDeleteLine = 47,
+  ecSelectAll = 48,
+  ecClearAll = 49,
+  ecClearIndexSelection = 50,
+  ecClearSelection = 51,
+  ecSearch = 52,
+  ecReplace = 53,
+  ecPreview = 54,
+  ecPrint = 55,
+  ecInsertMode = 56,
+  ecOverwriteMode = 57,
+  ecToggleMode = 58,
+  ecGotFocus = 59,
+  ecLostFocus = 60,
+};
+
+struct TKHexEditorKeyBinding {
+  TKHexEditorCommand Command = ecLeft;
+  uint16_t Key = 0;
+  TShiftState Shift;
+  friend bool operator==(const TKHexEditorKeyBinding&, const TKHexEditorKeyBinding&) = default;
+};
+using TKHexEditorKeyMapping = std::vector<TKHexEditorKeyBinding>;
+
+// The map every control starts with.
+const TKHexEditorKeyMapping& DefaultKeyMapping();
+// Byte b shows "." below 32 and itself otherwise.
+const TKHexEditorCharMapping& DefaultCharMapping();
+
+enum TKHexEditorReplaceAction : uint8_t { eraCancel, eraYes, eraNo, eraAll };
+
+// Integer division that rounds up; 0 when B is 0.
+constexpr int32_t DivRoundUp(int32_t A, int32_t B) {
+  if (B == 0) return 0;
+  return A / B + (A % B > 0 ? 1 : 0);
+}
+constexpr int64_t DivRoundUp64(int64_t A, int64_t B) {
+  if (B == 0) return 0;
+  return A / B + (A % B > 0 ? 1 : 0);
+}
+
+// Clamps Value into Lo..Hi; Lo and Hi are exchanged first when Lo > Hi.
+template <typename T>
+constexpr T ClampValue(T Value, T Lo, T Hi) {
+  if (Lo > Hi) {
+    T t = Lo;
+    Lo = Hi;
+    Hi = t;
+  }
+  if (Value > Hi) return Hi;
+  if (Value < Lo) return Lo;
+  return Value;
+}

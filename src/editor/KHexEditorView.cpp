@@ -1,0 +1,361 @@
+// Caret, scroll range and scroll bars, scrolling, the mouse wheel, mouse
+// clicks and drags, the mouse cursor and the focus.
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include <QCursor>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "editor/KHexEditor.h"
+#include "platform/Caret.h"
+#include "platform/Cursors.h"
+
+namespace {
+
+int32_t ClampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Division rounding toward minus infinity.
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// Scroll codes of ModifyScrollBar.
+enum {
+  SB_LINEUP = 0,
+  SB_LINEDOWN = 1,
+  SB_PAGEUP = 2,
+  SB_PAGEDOWN = 3,
+  SB_THUMBPOSITION = 4,
+  SB_THUMBTRACK = 5,
+  SB_TOP = 6,
+  SB_BOTTOM = 7,
+  SB_ENDSCROLL = 8,
+};
+
+TShiftState ShiftFromModifiers(Qt::KeyboardModifiers m) {
+  TShiftState s;
+  if (m & Qt::ShiftModifier) s.Include(ssShift);
+  if (m & Qt::AltModifier) s.Include(ssAlt);
+  if (m & Qt::ControlModifier) s.Include(ssCtrl);
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------- caret
+
+void TKCustomHexEditor::UpdateCaret(bool Recreate) {
+  FStates.Include(esCaretUpdating);
+  struct Guard {
+    TKHexEditorStates& s;
+    ~Guard() { s.Exclude(esCaretUpdating); }
+  } guard{FStates};
+
+  const bool mayExist = isEnabled() && hasFocus() && (FEditArea == eaDigits || FEditArea == eaText);
+  if (!mayExist) {
+    if (FStates.Contains(esCaretCreated)) {
+      if (FCaret->Hide()) FCaret->Destroy();
+    }
+    FStates.Exclude(esCaretCreated);
+    return;
+  }
+  if (Recreate || !FStates.Contains(esCaretCreated)) {
+    const int32_t width =
+        FStates.Contains(esOverwrite) ? FCharWidth : std::max(2, std::abs(FFont.Height()) * 2 / 25);
+    int32_t height = FLineHeight;
+    if (FDrawStyles.Contains(edHorzLines)) height -= std::max(1, FLineHeight / 25);
+    FStates.Set(esCaretCreated, FCaret->Create(width, height));
+    Invalidate();
+  }
+  if (FStates.Contains(esCaretCreated)) {
+    const TPoint P = SelToPoint(FSelEnd, FEditArea);
+    FCaret->SetPos(P.X, P.Y);
+    FCaret->Show();
+  }
+}
+
+// --------------------------------------------------------------- scroll range
+
+void TKCustomHexEditor::UpdateScrollRange() {
+  const TKHexEditorLayout L = GetLayout();
+  const int32_t maxLeft = GetMaxLeftChar(L.TotalWidth);
+  FLeftChar = std::max(std::min(FLeftChar, maxLeft), 0);
+  const int32_t maxTop = GetMaxTopLine(L.TotalLines);
+  FTopLine = std::max(std::min(FTopLine, maxTop), 0);
+  if (FScrollBars != ssNone) {
+    FUpdatingScrollBars = true;
+    // Qt's range excludes the page: 0 .. maximum - page + 1, which is the
+    // largest scroll position.
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) {
+      QScrollBar* bar = horizontalScrollBar();
+      bar->setRange(0, maxLeft);
+      bar->setPageStep(std::max(1, VisibleChars()));
+      bar->setSingleStep(1);
+      bar->setValue(FLeftChar);
+    }
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
+      QScrollBar* bar = verticalScrollBar();
+      bar->setRange(0, maxTop);
+      bar->setPageStep(std::max(1, VisibleLines()));
+      bar->setSingleStep(1);
+      bar->setValue(FTopLine);
+    }
+    FUpdatingScrollBars = false;
+  }
+  UpdateCaret(true);
+  Invalidate();
+}
+
+void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int32_t Delta, bool Refresh) {
+  const bool horz = Bar == Qt::Horizontal;
+  const bool hasBar = (horz && FScrollBars == ssHorizontal) || (!horz && FScrollBars == ssVertical) ||
+                      FScrollBars == ssBoth;
+  QScrollBar* bar = horz ? horizontalScrollBar() : verticalScrollBar();
+  int32_t page = 0, track = 0;
+  if (hasBar) {
+    page = bar->pageStep();
+    track = bar->sliderPosition();
+  }
+  const int32_t Old = horz ? FLeftChar : FTopLine;
+  const int32_t Max = horz ? GetMaxLeftChar(0) : GetMaxTopLine(0);
+  int64_t New = Old;
+  if (Delta != 0) {
+    New = int64_t(Old) + Delta;
+  } else if (hasBar) {
+    switch (ScrollCode) {
+      case SB_LINEUP: New = int64_t(Old) - 1; break;
+      case SB_LINEDOWN: New = int64_t(Old) + 1; break;
+      case SB_PAGEUP: New = int64_t(Old) - page; break;
+      case SB_PAGEDOWN: New = int64_t(Old) + page; break;
+      case SB_THUMBTRACK: New = track; break;
+      default: break;
+    }
+  }
+  const int32_t value = int32_t(std::clamp<int64_t>(New, 0, Max));
+  if (value == Old) return;
+  if (hasBar) {
+    FUpdatingScrollBars = true;
+    bar->setSliderPosition(value);
+    bar->setValue(value);
+    FUpdatingScrollBars = false;
+  }
+  (horz ? FLeftChar : FTopLine) = value;
+  if (Refresh) {
+    UpdateCaret(false);
+    Invalidate();
+  }
+}
+
+void TKCustomHexEditor::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
+  if (FUpdatingScrollBars) return;
+  int code = SB_ENDSCROLL;
+  switch (Action) {
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    default: break;
+  }
+  SafeSetFocus();
+  ModifyScrollBar(Bar, code, 0, true);
+  // The bar shows our position, whatever Qt's own action would have made.
+  QScrollBar* bar = Bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+  FUpdatingScrollBars = true;
+  bar->setSliderPosition(Bar == Qt::Horizontal ? FLeftChar : FTopLine);
+  FUpdatingScrollBars = false;
+}
+
+void TKCustomHexEditor::scrollContentsBy(int, int) {
+  // The rows are painted from TopLine and LeftChar; nothing to move.
+}
+
+void TKCustomHexEditor::ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh) {
+  if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, -1, DeltaX, Refresh);
+  if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, -1, DeltaY, Refresh);
+}
+
+void TKCustomHexEditor::SafeSetFocus() {
+  if (!hasFocus() && focusPolicy() != Qt::NoFocus && isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
+}
+
+// ------------------------------------------------------------------ selection
+
+void TKCustomHexEditor::UpdateSelection(bool Collapse, bool ScrollIn) {
+  ClampSelection(FSelEnd, FEditArea);
+  if (Collapse) {
+    FSelStart = FSelEnd;
+  } else {
+    ClampSelection(FSelStart, FEditArea);
+  }
+  if (ScrollIn && FEditArea != eaNone) {
+    ScrollToPoint64(SelToPoint64(FSelEnd, FEditArea), false, true);
+  }
+  UpdateCaret(false);
+}
+
+void TKCustomHexEditor::ScrollTo(TPoint Point, bool Timed, bool ForceHorz) {
+  ScrollToPoint64({Point.X, Point.Y}, Timed, ForceHorz);
+  SetSelEndFromPoint(Point, true);
+}
+
+// Scrolls only; taking the moving end from the point again is left to the
+// callers that pass a pointer position. For the caret's own point that step
+// would be a round trip at best, and it moves the caret when the position
+// has no cell of its own (the address column) or the view is too small to
+// show a cell.
+void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) {
+  const bool horzAllowed = ForceHorz || (FSelEnd.Index % FLineSize != 0 && FSelEnd.Index < FSize) ||
+                           FSelEnd.Digit > 0;
+  const TRect R = GetEditRect();
+  int64_t dx = 0, dy = 0;
+  if (horzAllowed) {
+    if (P.X < R.Left) {
+      dx = FloorDiv(P.X, FCharWidth);
+    } else if (P.X >= R.Right) {
+      dx = (P.X - R.Right) / FCharWidth + 1;
+    }
+  }
+  if (P.Y < R.Top) {
+    dy = FloorDiv(P.Y, FLineHeight);
+  } else if (P.Y >= R.Bottom) {
+    dy = (P.Y - R.Bottom) / FLineHeight + 1;
+  }
+  FScrollDeltaX = ClampTo32(dx);
+  FScrollDeltaY = ClampTo32(dy);
+  if (FScrollDeltaX != 0 || FScrollDeltaY != 0) {
+    if (Timed) {
+      ScrollBy(FScrollDeltaX, FScrollDeltaY, false);
+      FScrollTimer->start();
+    } else {
+      ScrollBy(FScrollDeltaX, FScrollDeltaY, true);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------- wheel
+
+bool TKCustomHexEditor::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) {
+  int32_t step = 3;
+  if (Shift.Contains(ssCtrl)) step = GetEditRect().Height() / FLineHeight;
+  const int64_t sum = int64_t(FMouseWheelRemainder) + WheelDelta;
+  const int64_t n = sum / 120;
+  FMouseWheelRemainder = int32_t(sum % 120);
+  ScrollBy(0, ClampTo32(-n * step), true);
+  return true;
+}
+
+void TKCustomHexEditor::wheelEvent(QWheelEvent* e) {
+  // Qt reports a notch as 120, and high-resolution wheels and touchpads
+  // smaller amounts that add up through the remainder.
+  int delta = e->angleDelta().y();
+  if (delta == 0) delta = e->angleDelta().x();
+  if (e->inverted()) delta = -delta;
+  DoMouseWheel(ShiftFromModifiers(e->modifiers()), delta, TPoint::FromQPoint(e->position().toPoint()));
+  e->accept();
+}
+
+// ---------------------------------------------------------------------- mouse
+
+void TKCustomHexEditor::mousePressEvent(QMouseEvent* e) {
+  if (!isEnabled() || e->button() != Qt::LeftButton) return;
+  SafeSetFocus();
+  TPoint P = TPoint::FromQPoint(e->position().toPoint());
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
+  if (ExecuteCommand(shift ? ecSelGotoXY : ecGotoXY, &P)) FStates.Include(esMouseSelecting);
+}
+
+void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent*) {
+  // The second press of a double-click changes nothing.
+}
+
+void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
+  const TPoint P = TPoint::FromQPoint(e->position().toPoint());
+  if (!FStates.Contains(esMouseSelecting)) {
+    UpdateMouseCursor();
+    return;
+  }
+  if (GetEditRect().Contains(P)) {
+    SetSelEndFromPoint(P, false);
+  } else if (!FScrollTimer->isActive()) {
+    ScrollTo(P, true, false);
+  }
+}
+
+void TKCustomHexEditor::mouseReleaseEvent(QMouseEvent*) { FStates.Exclude(esMouseSelecting); }
+
+void TKCustomHexEditor::ScrollTimerTick() {
+  const TPoint P = TPoint::FromQPoint(viewport()->mapFromGlobal(QCursor::pos()));
+  if (FStates.Contains(esMouseSelecting) && !GetEditRect().Contains(P)) {
+    ScrollTo(P, true, false);
+    return;
+  }
+  FScrollTimer->stop();
+}
+
+void TKCustomHexEditor::UpdateMouseCursor() {
+  const TPoint P = TPoint::FromQPoint(viewport()->mapFromGlobal(QCursor::pos()));
+  TKHexEditorSelection Sel;
+  TKHexEditorArea Area = eaNone;
+  PointToSel(P, false, Sel, Area);
+  TCursor cursor = crDefault;
+  const TRect client{0, 0, ClientWidth(), ClientHeight()};
+  if (client.Contains(P) && Area == eaAddress) {
+    cursor = FAddressCursor;
+  } else if (Area == eaDigits || Area == eaText) {
+    cursor = crIBeam;
+  }
+  viewport()->setCursor(ToQCursor(cursor));
+}
+
+bool TKCustomHexEditor::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::Enter) UpdateMouseCursor();
+  return QAbstractScrollArea::viewportEvent(e);
+}
+
+// ---------------------------------------------------------------------- focus
+
+void TKCustomHexEditor::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  ExecuteCommand(ecGotFocus);
+}
+
+void TKCustomHexEditor::focusOutEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusOutEvent(e);
+  ExecuteCommand(ecLostFocus);
+}
+
+void TKCustomHexEditor::CmdFocus() {
+  UpdateCaret(false);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------- paint
+
+void TKCustomHexEditor::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  TCanvas canvas(&painter, viewport());
+  canvas.Font().Assign(FFont);
+  TKHexEditorPaintData PD;
+  PD.Canvas = &canvas;
+  PD.PaintRect = {0, 0, ClientWidth(), ClientHeight()};
+  PD.TopLine = FTopLine;
+  PD.BottomLine = ClampTo32(int64_t(ClientHeight()) / FLineHeight + FTopLine);
+  PD.LeftChar = FLeftChar;
+  PD.CharWidth = FCharWidth;
+  PD.LineHeight = FLineHeight;
+  PD.CharExtra = FCharExtra;
+  PaintLines(PD);
+  FCaret->Paint(painter);
+}

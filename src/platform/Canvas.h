@@ -1,0 +1,121 @@
+#pragma once
+// Fonts and a drawing canvas over QPainter. The same canvas serves the
+// screen, a printer and the print preview; coordinates are the painter's
+// logical units.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include <QFont>
+#include <QString>
+
+#include "platform/Color.h"
+#include "platform/Types.h"
+
+class QPainter;
+class QPaintDevice;
+
+enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle>;
+enum TFontPitch : uint8_t { fpDefault, fpVariable, fpFixed };
+
+// Logical pixels per inch of the primary screen (96 without one).
+int ScreenPixelsPerInch();
+
+// A font description. Height below 0 is the character height in pixels; a
+// positive height is treated the same way by its absolute value. Size is in
+// points at the screen's pixels per inch. Every change raises OnChange.
+class TFont {
+ public:
+  TFont();
+  TFont(const TFont& other);
+  TFont& operator=(const TFont& other);
+
+  std::function<void()> OnChange;
+
+  const QString& Name() const { return FName; }
+  void SetName(const QString& name);
+  int32_t Height() const { return FHeight; }
+  void SetHeight(int32_t height);
+  int32_t Size() const;
+  void SetSize(int32_t points);
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles style);
+  TFontPitch Pitch() const { return FPitch; }
+  void SetPitch(TFontPitch pitch);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  int32_t PixelsPerInch() const { return FPixelsPerInch; }
+
+  // Copies name, height, style, pitch and colour; raises OnChange once.
+  void Assign(const TFont& other);
+  QFont ToQFont() const;
+
+ private:
+  void Changed();
+  QString FName = QStringLiteral("Monospace");
+  int32_t FHeight = -13;
+  TFontStyles FStyle;
+  TFontPitch FPitch = fpDefault;
+  TColor FColor = clWindowText;
+  int32_t FPixelsPerInch = 96;
+};
+
+struct TTextMetric {
+  int32_t AveCharWidth = 0;
+  int32_t Height = 0;
+  int32_t Ascent = 0;
+  int32_t Descent = 0;
+};
+
+enum TBrushStyle : uint8_t { bsSolid, bsClear };
+
+// Drawing operations the editor and the printing code need. Virtual so that
+// tests can record what is drawn.
+class TCanvas {
+ public:
+  // The painter is not owned; it may be null for a canvas that only measures
+  // (then metrics are taken for the given device, or the screen).
+  explicit TCanvas(QPainter* painter = nullptr, QPaintDevice* device = nullptr);
+  virtual ~TCanvas() = default;
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TFont& Font() { return FFont; }
+  TColor BrushColor() const { return FBrushColor; }
+  void SetBrushColor(TColor color) { FBrushColor = color; }
+  TBrushStyle BrushStyle() const { return FBrushStyle; }
+  void SetBrushStyle(TBrushStyle style) { FBrushStyle = style; }
+  int32_t CharExtra() const { return FCharExtra; }
+  virtual void SetCharExtra(int32_t pixels);
+
+  // Fills left/top inclusive, right/bottom exclusive with the brush colour.
+  virtual void FillRect(const TRect& rect);
+  // Fills the rectangle with the brush (when solid), then draws the text
+  // with its top-left corner at (x, y), clipped to the rectangle.
+  virtual void TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text);
+  // Draws the text with its top-left corner at (x, y); the background is
+  // filled only with a solid brush.
+  virtual void TextOut(int32_t x, int32_t y, std::string_view text);
+  virtual int32_t TextWidth(std::string_view text);
+  virtual TTextMetric TextMetrics();
+
+  QPainter* Painter() const { return FPainter; }
+  QPaintDevice* Device() const { return FDevice; }
+
+ protected:
+  // The painter's font, brought up to date with Font() and CharExtra().
+  QFont CurrentQFont();
+
+ private:
+  QPainter* FPainter;
+  QPaintDevice* FDevice;
+  TFont FFont;
+  TColor FBrushColor = clWindow;
+  TBrushStyle FBrushStyle = bsSolid;
+  int32_t FCharExtra = 0;
+};
+
+// Single-byte text to Qt text: one byte is one Latin-1 character.
+QString BytesToQString(std::string_view text);

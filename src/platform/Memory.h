@@ -1,0 +1,13 @@
+#pragma once
+// Byte blocks for the editor's buffer. Large blocks are mapped directly and
+// advised onto transparent huge pages, which makes filling them much faster;
+// resizing a large block remaps it instead of copying.
+
+#include <cstddef>
+#include <cstdint>
+
+// All three raise EOutOfMemory when the memory can't be had; a size of 0
+// gives (or frees to) a null pointer.
+uint8_t* AllocBytes(size_t size);
+uint8_t* ReallocBytes(uint8_t* block, size_t oldSize, size_t newSize);
+void FreeBytes(uint8_t* block, size_t size);

@@ -1,0 +1,121 @@
+#pragma once
+// Small value types of the platform layer: points, rectangles with exclusive
+// right and bottom edges, sets of enumerated values, shift states and
+// virtual-key codes.
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+
+#include <QPoint>
+#include <QRect>
+
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+  TPoint operator-(const TPoint& o) const { return {X - o.X, Y - o.Y}; }
+  TPoint operator+(const TPoint& o) const { return {X + o.X, Y + o.Y}; }
+  QPoint ToQPoint() const { return QPoint(X, Y); }
+  static TPoint FromQPoint(const QPoint& p) { return {p.x(), p.y()}; }
+};
+
+// Right and Bottom lie just outside the rectangle (unlike QRect).
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+
+  friend bool operator==(const TRect&, const TRect&) = default;
+  int32_t Width() const { return Right - Left; }
+  int32_t Height() const { return Bottom - Top; }
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  bool Contains(const TPoint& p) const {
+    return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
+  }
+  QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
+  static TRect FromQRect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
+};
+
+// A set of enumerated values whose ordinals are the bit numbers.
+template <typename E>
+class TSet {
+  static_assert(std::is_enum_v<E>);
+
+ public:
+  using Bits = uint32_t;
+
+  constexpr TSet() = default;
+  constexpr TSet(std::initializer_list<E> values) {
+    for (E v : values) FBits |= Bit(v);
+  }
+  static constexpr TSet FromBits(Bits b) {
+    TSet s;
+    s.FBits = b;
+    return s;
+  }
+
+  constexpr bool Contains(E v) const { return (FBits & Bit(v)) != 0; }
+  constexpr TSet& Include(E v) { FBits |= Bit(v); return *this; }
+  constexpr TSet& Exclude(E v) { FBits &= ~Bit(v); return *this; }
+  constexpr TSet& Set(E v, bool on) { return on ? Include(v) : Exclude(v); }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr Bits ToBits() const { return FBits; }
+
+  constexpr TSet operator+(TSet o) const { return FromBits(FBits | o.FBits); }
+  constexpr TSet operator-(TSet o) const { return FromBits(FBits & ~o.FBits); }
+  constexpr TSet operator*(TSet o) const { return FromBits(FBits & o.FBits); }
+  friend constexpr bool operator==(TSet a, TSet b) { return a.FBits == b.FBits; }
+
+ private:
+  static constexpr Bits Bit(E v) { return Bits(1) << static_cast<unsigned>(v); }
+  Bits FBits = 0;
+};
+
+enum TShiftStateFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateFlag>;
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+// Virtual-key codes used by the key map.
+enum : uint16_t {
+  VK_BACK = 8,
+  VK_TAB = 9,
+  VK_RETURN = 13,
+  VK_SHIFT = 16,
+  VK_CONTROL = 17,
+  VK_MENU = 18,
+  VK_ESCAPE = 27,
+  VK_SPACE = 32,
+  VK_PRIOR = 33,
+  VK_NEXT = 34,
+  VK_END = 35,
+  VK_HOME = 36,
+  VK_LEFT = 37,
+  VK_UP = 38,
+  VK_RIGHT = 39,
+  VK_DOWN = 40,
+  VK_INSERT = 45,
+  VK_DELETE = 46,
+  VK_F1 = 112,
+};
+
+// Mouse cursor identifiers.
+using TCursor = int16_t;
+enum : TCursor {
+  crDefault = 0,
+  crArrow = -2,
+  crCross = -3,
+  crIBeam = -4,
+  crSizeAll = -22,
+  crHandPoint = -21,
+  crDrag = -12,
+  crHourGlass = -11,
+};
+
+enum TBorderStyle : uint8_t { bsNone, bsSingle };
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
