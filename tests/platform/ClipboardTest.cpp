@@ -1,0 +1,80 @@
+// The platform clipboard: text as Latin-1, private byte blocks, one change
+// for several formats.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "platform/Clipboard.h"
+
+namespace {
+
+class Clipboard : public ::testing::Test {
+ protected:
+  void SetUp() override { QGuiApplication::clipboard()->clear(); }
+};
+
+TEST_F(Clipboard, TextTravelsAsLatin1AndEndsAtTheFirstZero) {
+  TClipboardChange change;
+  change.SetText(std::string("A\xE9\x7F\xFF z\0tail", 10));
+  change.Commit();
+  EXPECT_EQ(ClipboardAsText(), "A\xE9\x7F\xFF z");
+  // Other programs read the same characters.
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1("A\xE9\x7F\xFF z"));
+  EXPECT_TRUE(ClipboardHasText());
+}
+
+TEST_F(Clipboard, TextFromOtherProgramsReadsAsLatin1) {
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80!"));  // "café €😀!"
+  EXPECT_EQ(ClipboardAsText(), "caf\xE9 ?" "?!");
+  // Malformed UTF-8 under the plain-text format reads as '?' too.
+  auto* mime = new QMimeData;
+  mime->setData("text/plain", QByteArray("a\xC3\x28\x80z\xC0\xAF", 7));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  EXPECT_EQ(ClipboardAsText(), "a?(?z?");
+}
+
+TEST_F(Clipboard, OneChangeHoldsTextAndBytes) {
+  const std::string bytes("A\0B", 3);
+  TClipboardChange change;
+  change.SetData(ClipboardBinaryFormat, bytes);
+  change.SetText("A.B");
+  change.Commit();
+  EXPECT_EQ(ClipboardFormatCount(), 2);
+  EXPECT_EQ(ClipboardFormats(), (std::vector<std::string>{ClipboardBinaryFormat, ClipboardTextFormat}));
+  EXPECT_TRUE(ClipboardHasFormat(ClipboardBinaryFormat));
+  EXPECT_EQ(ClipboardData(ClipboardBinaryFormat), bytes);
+  EXPECT_EQ(ClipboardAsText(), "A.B");
+
+  // The next change replaces both.
+  TClipboardChange next;
+  next.SetText("x");
+  next.Commit();
+  EXPECT_FALSE(ClipboardHasFormat(ClipboardBinaryFormat));
+  EXPECT_EQ(ClipboardData(ClipboardBinaryFormat), "");
+  EXPECT_EQ(ClipboardAsText(), "x");
+}
+
+TEST_F(Clipboard, EmptyClipboardAndEmptyFormats) {
+  EXPECT_EQ(ClipboardFormatCount(), 0);
+  EXPECT_EQ(ClipboardAsText(), "");
+  auto* mime = new QMimeData;
+  mime->setData("application/x-empty", QByteArray());
+  QGuiApplication::clipboard()->setMimeData(mime);
+  EXPECT_EQ(ClipboardFormats(), std::vector<std::string>{"application/x-empty"});
+  EXPECT_EQ(ClipboardData("application/x-empty"), "");
+  EXPECT_FALSE(ClipboardHasText());
+}
+
+TEST_F(Clipboard, UncommittedChangeLeavesTheClipboard) {
+  QGuiApplication::clipboard()->setText("keep");
+  {
+    TClipboardChange change;
+    change.SetText("dropped");
+  }
+  EXPECT_EQ(ClipboardAsText(), "keep");
+}
+
+}  // namespace
