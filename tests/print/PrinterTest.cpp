@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -156,6 +157,7 @@ TEST(CupsEndToEndTest, PrintCommandProducesThePagesOnAQueue) {
     if (printed != pages) std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   EXPECT_EQ(printed, pages);
+  QFile::remove(found);
 }
 
 }  // namespace
