@@ -1,0 +1,63 @@
+// Platform value types: rectangles, sets, fonts and colours.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "platform/Types.h"
+
+namespace {
+
+TEST(PlatformTypes, RectanglesExcludeRightAndBottom) {
+  const TRect r{10, 20, 30, 25};
+  EXPECT_TRUE(r.Contains({10, 20}));
+  EXPECT_TRUE(r.Contains({29, 24}));
+  EXPECT_FALSE(r.Contains({30, 24}));
+  EXPECT_FALSE(r.Contains({29, 25}));
+  EXPECT_EQ(r.ToQRect(), QRect(10, 20, 20, 5));
+  EXPECT_EQ(TRect::FromQRect(r.ToQRect()), r);
+}
+
+TEST(PlatformTypes, SetsUseTheOrdinalsAsBits) {
+  TShiftState s{ssShift, ssCtrl};
+  EXPECT_EQ(s.ToBits(), (1u << ssShift) | (1u << ssCtrl));
+  EXPECT_TRUE(s.Contains(ssCtrl));
+  EXPECT_FALSE(s.Contains(ssAlt));
+  EXPECT_EQ(s - TShiftState{ssCtrl}, TShiftState{ssShift});
+  EXPECT_NE(s, TShiftState{ssShift});
+}
+
+TEST(PlatformTypes, FontPointsAndPixels) {
+  TFont font;
+  ASSERT_EQ(font.PixelsPerInch(), 96);  // the offscreen platform's logical resolution
+  font.SetSize(11);
+  EXPECT_EQ(font.Height(), -15);
+  font.SetHeight(-11);
+  EXPECT_EQ(font.Size(), 8);
+  int changes = 0;
+  font.OnChange = [&] { ++changes; };
+  font.SetHeight(-11);
+  EXPECT_EQ(changes, 0);
+  font.SetStyle({fsBold});
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(font.ToQFont().pixelSize(), 11);
+  EXPECT_TRUE(font.ToQFont().bold());
+}
+
+TEST(PlatformTypes, SystemColoursComeFromThePalette) {
+  QPalette pal = QGuiApplication::palette();
+  const QPalette saved = pal;
+  pal.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
+  pal.setColor(QPalette::Active, QPalette::Highlight, QColor(40, 50, 60));
+  QGuiApplication::setPalette(pal);
+  EXPECT_EQ(ColorToRGB(clWindow), RGBColor(1, 2, 3));
+  EXPECT_EQ(ColorToRGB(clHighlight), RGBColor(40, 50, 60));
+  EXPECT_EQ(ColorToRGB(0x0000FF), 0x0000FFu);
+  EXPECT_EQ(ToQColor(0x0000FF), QColor(255, 0, 0));
+  QGuiApplication::setPalette(saved);
+}
+
+}  // namespace
