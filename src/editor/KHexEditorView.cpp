@@ -245,7 +245,14 @@ void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) 
   FScrollDeltaY = ClampTo32(dy);
   if (FScrollDeltaX != 0 || FScrollDeltaY != 0) {
     if (Timed) {
+      const int32_t oldTop = FTopLine, oldLeft = FLeftChar;
       ScrollBy(FScrollDeltaX, FScrollDeltaY, false);
+      // The moving end usually changes with the view and repaints then;
+      // when it does not, the moved view must not be left unpainted.
+      if (FTopLine != oldTop || FLeftChar != oldLeft) {
+        UpdateCaret(false);
+        Invalidate();
+      }
       FScrollTimer->start();
     } else {
       ScrollBy(FScrollDeltaX, FScrollDeltaY, true);
@@ -334,7 +341,11 @@ void TKCustomHexEditor::UpdateMouseCursor() {
   } else if (Area == eaDigits || Area == eaText) {
     cursor = crIBeam;
   }
-  viewport()->setCursor(ToQCursor(cursor));
+  // Runs on every mouse move: leave an unchanged cursor alone.
+  const QCursor q = ToQCursor(cursor);
+  if (!viewport()->testAttribute(Qt::WA_SetCursor) || viewport()->cursor().shape() != q.shape()) {
+    viewport()->setCursor(q);
+  }
 }
 
 bool TKCustomHexEditor::viewportEvent(QEvent* e) {

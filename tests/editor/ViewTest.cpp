@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -413,6 +414,37 @@ TEST(Mouse, AutoScrollStopsWhenThePointerReturns) {
   EXPECT_FALSE(hex.ScrollTimer()->isActive());
   EXPECT_TRUE(hex.States().Contains(esMouseSelecting));
   QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(141, 300));
+}
+
+TEST(Mouse, AutoScrollOntoTheLastRowRepaintsAndPlacesTheCaret) {
+  // Regression: at the end of the data the view scrolls by one more row
+  // while the moving end stays on the last row; nothing repainted the view
+  // or moved the caret then.
+  TallEditor hex;
+  hex.ScrollBy(0, 43, true);  // rows 43 .. 62 visible, 62 the last one
+  ASSERT_TRUE(GiveFocus(&hex));
+  QWidget* v = hex.viewport();
+  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 385));
+  ASSERT_EQ(hex.SelEnd(), (TKHexEditorSelection{993, 0}));
+  QApplication::processEvents();
+  int paints = 0;
+  struct Counter : QObject {
+    int& n;
+    explicit Counter(int& n) : n(n) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && static_cast<QPaintEvent*>(e)->rect().height() >= 400) ++n;
+      return false;
+    }
+  } counter(paints);
+  v->installEventFilter(&counter);
+  QCursor::setPos(v->mapToGlobal(QPoint(141, 405)));
+  QTest::mouseMove(v, QPoint(141, 405));
+  QApplication::processEvents();
+  EXPECT_EQ(hex.TopLine(), 44);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{993, 0}));
+  EXPECT_EQ(hex.Caret().Rect().Top, 360);
+  EXPECT_EQ(paints, 1);
+  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(141, 405));
 }
 
 TEST(Mouse, CursorShowsTheColumn) {
