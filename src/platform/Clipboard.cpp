@@ -40,25 +40,37 @@ QByteArray NewBlock(size_t n) {
   return block;
 }
 
+// Number of bytes with the high bit set.
+size_t CountHighBytes(const uint8_t* p, size_t n) {
+  size_t count = 0, i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    // The high bits moved to the bottom of each byte, then summed.
+    count += size_t((((w >> 7) & 0x0101010101010101ull) * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < n; ++i) count += p[i] >> 7;
+  return count;
+}
+
 // The text's Latin-1 characters as UTF-8, which is what the clipboard holds
 // for plain text.
 QByteArray Latin1ToUtf8(QByteArray text) {
   const auto* in = reinterpret_cast<const uint8_t*>(text.constData());
   const size_t n = size_t(text.size());
-  size_t high = 0;
-  for (size_t i = 0; i < n; ++i) high += in[i] >> 7;
+  const size_t high = CountHighBytes(in, n);
   if (high == 0) return text;
-  QByteArray out = NewBlock(n + high);
-  char* o = out.data();
+  // One spare byte: every character writes two and advances by one or two.
+  QByteArray out = NewBlock(n + high + 1);
+  auto* o = reinterpret_cast<uint8_t*>(out.data());
   for (size_t i = 0; i < n; ++i) {
     const uint8_t c = in[i];
-    if (c < 0x80) {
-      *o++ = char(c);
-    } else {
-      *o++ = char(0xC0 | (c >> 6));
-      *o++ = char(0x80 | (c & 0x3F));
-    }
+    const unsigned wide = c >> 7;
+    o[0] = wide ? uint8_t(0xC0 | (c >> 6)) : c;
+    o[1] = uint8_t(0x80 | (c & 0x3F));
+    o += 1 + wide;
   }
+  out.truncate(qsizetype(n + high));
   return out;
 }
 
