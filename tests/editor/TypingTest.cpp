@@ -63,7 +63,9 @@ TEST_P(Typing, GivesTheExpectedBytesAndCaret) {
   const TypingCase& c = GetParam();
   TTestHexEditor hex;
   hex.SetEditArea(c.area);
-  if (c.overwrite) ASSERT_TRUE(hex.ExecuteCommand(ecOverwriteMode));
+  if (c.overwrite) {
+    ASSERT_TRUE(hex.ExecuteCommand(ecOverwriteMode));
+  }
   hex.SetState(c.before);
   TChangeCounter changes(hex);
   TypeKeys(hex, c.keys);
