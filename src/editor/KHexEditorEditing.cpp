@@ -163,8 +163,8 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   std::string tail;
   int32_t k = 0, used = 0;
   const bool merge = FBuffer && (!Multi || digit > 0);
-  // A lone digit at the end position has no byte to merge with: it merges
-  // with a zero byte, and nothing is removed for it.
+  // At the end position there is no byte to merge a lone digit (or blanks)
+  // with: a zero byte stands in, and nothing is removed for it.
   const bool removesByte = merge && at < FSize;
   if (merge) {
     const uint8_t B = at < FSize ? FBuffer[at] : 0;
