@@ -9,7 +9,7 @@
 //
 // Arguments: data (0 random, 1 binary), needle length, and for the scan the
 // mode (0 exact, 1 case-insensitive, 2 exact backward, 3 case-insensitive
-// backward).
+// backward). BM_EditorSearch runs the whole ecSearch command.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
+#include "editor/KHexEditor.h"
+#include "editor/KHexEditorSearch.h"
 #include "editor/KHexEditorSearchScan.h"
 
 namespace {
@@ -139,10 +143,36 @@ void BM_Scan(benchmark::State& state) {
   Finish(state, data.size());
 }
 
+// The whole command on an editor holding the data: ecSearch, exact,
+// forward from the start, for the 16-byte needle at the end.
+void BM_EditorSearch(benchmark::State& state) {
+  const auto& data = Data(state.range(0));
+  TKHexEditor hex;
+  hex.SetData({data.data(), int32_t(data.size())});
+  const std::string needle = Needle(false, 16);
+  for (auto _ : state) {
+    TKHexEditorSearchData sd;
+    sd.Options = {esoNewSearch, esoEntireScope, esoMatchCase};
+    sd.TextToFind = needle;
+    hex.ExecuteCommand(ecSearch, &sd);
+    if (sd.ErrorReason != eseOk || hex.SelHigh().Index != hex.Size()) state.SkipWithError("not found at the end");
+  }
+  Finish(state, data.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadAll)->ArgsProduct({{0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Memmem)->ArgsProduct({{0, 1}, {6, 16}})->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Scan)->ArgsProduct({{0, 1}, {6, 16}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->MinTime(1);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_EditorSearch)->ArgsProduct({{0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1);
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

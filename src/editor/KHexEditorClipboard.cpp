@@ -6,8 +6,10 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "editor/KHexEditor.h"
+#include "editor/KHexEditorDigits.h"
 #include "platform/Clipboard.h"
 
 namespace {
@@ -98,6 +100,50 @@ void TKCustomHexEditor::CmdCopy(int32_t Sel) {
   }
 }
 
-// Placeholder bodies until the editing commands they build on are in.
-void TKCustomHexEditor::CmdCut(int32_t) {}
-void TKCustomHexEditor::CmdPaste(int32_t) {}
+void TKCustomHexEditor::CmdCut(int32_t) {
+  ExecuteCommand(ecCopy);
+  // A selection inside one byte is copied but not deleted: clearing needs a
+  // whole byte.
+  ExecuteCommand(ecClearSelection);
+}
+
+void TKCustomHexEditor::CmdPaste(int32_t Sel) {
+  if (Sel > 0) ExecuteCommand(ecClearSelection);
+  if (ClipboardFormatCount() == 0) return;
+
+  // The private block first, then text, then whatever the clipboard lists
+  // first. A format that holds no bytes pastes nothing.
+  std::string S;
+  if (ClipboardHasFormat(ClipboardBinaryFormat)) {
+    S = ClipboardData(ClipboardBinaryFormat);
+  } else if (ClipboardHasText()) {
+    S = ClipboardAsText();
+    if (S.empty()) return;
+    if (FEditArea == eaDigits) {
+      const int64_t digits = std::count_if(S.begin(), S.end(), [](char c) { return DigitValue(c) >= 0; });
+      if (ExecuteCommand(ecInsertDigits, &S)) {
+        // After what was inserted: a whole byte per digit pair, or the
+        // digits of a lone one.
+        if (digits >= 2) {
+          FSelEnd.Index = int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + digits / 2, FSize));
+        } else {
+          FSelEnd.Digit += int32_t(digits);
+          if (FSelEnd.Digit >= 2) {
+            FSelEnd.Index += 1;
+            FSelEnd.Digit %= 2;
+          }
+        }
+        UpdateSelection(true, true);
+        return;
+      }
+    }
+    // Not digits (or not the digits area): the characters as bytes.
+  } else {
+    const std::vector<std::string> formats = ClipboardFormats();
+    if (!formats.empty()) S = ClipboardData(formats.front());
+  }
+  if (S.empty()) return;
+  ExecuteCommand(ecInsertString, &S);
+  FSelEnd = {int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + int64_t(S.size()), FSize)), 0};
+  UpdateSelection(true, true);
+}

@@ -125,8 +125,10 @@ bool ClipboardHasFormat(const std::string& Format) {
 }
 
 bool ClipboardHasText() {
+  // Not QMimeData::hasText(), which also counts a list of URLs.
   const QMimeData* mime = Current();
-  return mime && mime->hasText();
+  return mime && (mime->hasFormat(QString::fromLatin1(ClipboardTextFormat)) ||
+                  mime->hasFormat(QStringLiteral("text/plain;charset=utf-8")));
 }
 
 std::string ClipboardAsText() {
@@ -135,7 +137,7 @@ std::string ClipboardAsText() {
   const QString plain = QString::fromLatin1(ClipboardTextFormat);
   // Qt hands plain text out as UTF-8 bytes, whoever put it there.
   if (mime->hasFormat(plain)) return Utf8ToLatin1(mime->data(plain));
-  if (!mime->hasText()) return {};
+  if (!ClipboardHasText()) return {};
   return Utf8ToLatin1(mime->text().toUtf8());
 }
 

@@ -135,4 +135,152 @@ TEST(CopyLarge, WholeSelectionInBothForms) {
   EXPECT_EQ(text.substr(text.size() - 4), HexText(hex.Buffer(), n, {n - 2, 0}, {n, 0}));
 }
 
+// What a paste finds on the clipboard.
+struct TClip {
+  std::string binary;  // under the private format
+  bool hasBinary = false;
+  std::string text;  // Latin-1
+  bool hasText = false;
+  std::string other;  // under a format of another program
+  bool hasOther = false;
+};
+
+TClip Binary(std::string b) { return {std::move(b), true, "", false, "", false}; }
+TClip Text(std::string t) { return {"", false, std::move(t), true, "", false}; }
+TClip Other(std::string o) { return {"", false, "", false, std::move(o), true}; }
+
+void Put(const TClip& clip) {
+  auto* mime = new QMimeData;
+  if (clip.hasOther) mime->setData("application/x-other-program", QByteArray(clip.other.data(), qsizetype(clip.other.size())));
+  if (clip.hasBinary) mime->setData(ClipboardBinaryFormat, QByteArray(clip.binary.data(), qsizetype(clip.binary.size())));
+  if (clip.hasText) mime->setText(QString::fromLatin1(clip.text.data(), qsizetype(clip.text.size())));
+  QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+struct PasteCase {
+  const char* name;
+  TKHexEditorArea area;
+  TClip clip;
+  const char* before;
+  const char* after;
+};
+
+class Paste : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(Paste, InsertsAndMovesTheCaretPastIt) {
+  const PasteCase& c = GetParam();
+  Put(c.clip);
+  TTestHexEditor hex;
+  hex.SetEditArea(c.area);
+  hex.SetState(c.before);
+  EXPECT_TRUE(hex.ExecuteCommand(ecPaste));
+  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Paste,
+    ::testing::Values(
+        // The private block wins over text, in either area.
+        PasteCase{"BlockInTextArea", eaText, {std::string("A\0B", 3), true, "A.B", true, "", false}, "00 |FF",
+                  "00 41 00 42 |FF"},
+        PasteCase{"BlockInDigitsArea", eaDigits, {"12", true, "34", true, "", false}, "00 |FF", "00 31 32 |FF"},
+        PasteCase{"BlockAtTheSecondDigitGoesBeforeTheByte", eaDigits, Binary("AB"), "00 F|F", "00 41 42 |FF"},
+        PasteCase{"EmptyBlockPastesNothing", eaText, Binary(""), "00 |FF", "00 |FF"},
+        // Text in the digits area is read as digits where it can be.
+        PasteCase{"DigitPairsAtAByte", eaDigits, Text("12 34"), "00 |FF", "00 12 34 |FF"},
+        PasteCase{"OddDigitDropped", eaDigits, Text("abc"), "00 |FF", "00 AB |FF"},
+        PasteCase{"OneDigitReplacesTheHighDigit", eaDigits, Text("a"), "00 |FF", "00 A|F"},
+        PasteCase{"OneDigitAtTheLowDigit", eaDigits, Text("a"), "00 F|F 11", "00 FA |11"},
+        PasteCase{"DigitsAtTheLowDigitSplitTheByte", eaDigits, Text("ab"), "00 7|E", "00 7A B|E"},
+        PasteCase{"DigitsAtTheEnd", eaDigits, Text("0102"), "00|", "00 01 02|"},
+        PasteCase{"NotDigitsGoInAsCharacters", eaDigits, Text("hello"), "00 |FF", "00 68 65 6C 6C 6F |FF"},
+        PasteCase{"TextAreaTakesCharacters", eaText, Text("12"), "00 |FF", "00 31 32 |FF"},
+        PasteCase{"TextBeyondAsciiAsLatin1", eaText, Text("\xE9\xFF"), "|00", "E9 FF |00"},
+        PasteCase{"EmptyTextPastesNothing", eaDigits, Text(""), "00 |FF", "00 |FF"},
+        // Otherwise the first format's raw bytes.
+        PasteCase{"OtherFormatRawBytes", eaDigits, Other(std::string("\x01\0", 2)), "|FF", "01 00 |FF"},
+        PasteCase{"OtherFormatEmpty", eaText, Other(""), "|FF", "|FF"},
+        // A selection goes first, at digit precision.
+        PasteCase{"ReplacesTheSelection", eaText, Binary("AB"), "00 [11 22] 33", "00 41 42 |33"},
+        PasteCase{"ReplacesDigitsOfTheSelection", eaDigits, Text("ab"), "1[2 34 5]6", "1A B|6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PasteEnabled, NeedsAFormatAWritableEditorAndAnArea) {
+  TTestHexEditor hex;
+  hex.SetState("00 |FF");
+  QGuiApplication::clipboard()->clear();
+  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  Put(Binary("A"));
+  hex.SetReadOnly(true);
+  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  hex.SetReadOnly(false);
+  hex.SetDrawStyles({edAddress});
+  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  EXPECT_EQ(hex.Bytes(), HexBytes("00 FF"));
+}
+
+// Bytes copied in the text area of one editor arrive whole in another,
+// zero bytes included; digits copied and pasted back give the same bytes.
+TEST(CopyPaste, RoundTrips) {
+  TTestHexEditor from, to;
+  from.SetEditArea(eaText);
+  from.SetState("[41 00 42] 43");
+  ASSERT_TRUE(from.ExecuteCommand(ecCopy));
+  to.SetState("FF|");
+  ASSERT_TRUE(to.ExecuteCommand(ecPaste));
+  EXPECT_EQ(to.State(), ParseMarkup("FF 41 00 42|"));
+
+  from.SetEditArea(eaDigits);
+  from.SetState("[12 AB] 3C");
+  ASSERT_TRUE(from.ExecuteCommand(ecCopy));
+  from.SetSelStart({3, 0});
+  from.SetSelEnd({3, 0});
+  ASSERT_TRUE(from.ExecuteCommand(ecPaste));
+  EXPECT_EQ(from.State(), ParseMarkup("12 AB 3C 12 AB|"));
+  // One undo takes the paste back.
+  ASSERT_TRUE(from.ExecuteCommand(ecUndo));
+  EXPECT_EQ(from.Bytes(), HexBytes("12 AB 3C"));
+}
+
+struct CutCase {
+  const char* name;
+  TKHexEditorArea area;
+  const char* before;
+  const char* after;
+  const char* text;
+};
+
+class Cut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(Cut, CopiesThenDeletes) {
+  const CutCase& c = GetParam();
+  ClearClipboard();
+  TTestHexEditor hex;
+  hex.SetEditArea(c.area);
+  hex.SetState(c.before);
+  EXPECT_TRUE(hex.ExecuteCommand(ecCut));
+  EXPECT_EQ(ClipboardAsText(), c.text);
+  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cut,
+    ::testing::Values(CutCase{"TextArea", eaText, "00 [41 42] 33", "00 |33", "AB"},
+                      CutCase{"WholeBytesOfDigits", eaDigits, "00 [41 42] 33", "00 |33", "4142"},
+                      CutCase{"DigitsCloseUp", eaDigits, "1[2 3]4", "1|4", "23"},
+                      // One digit: copied, and no byte deleted.
+                      CutCase{"HighDigitOfAByte", eaDigits, "[1]2 34", "[1]2 34", "1"},
+                      CutCase{"LowDigitUpToTheNextByte", eaDigits, "1[2] 34", "1|2 34", "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutEnabled, NotWhenReadOnly) {
+  QGuiApplication::clipboard()->setText("before");
+  TTestHexEditor hex;
+  hex.SetState("[41] 42");
+  hex.SetReadOnly(true);
+  EXPECT_FALSE(hex.ExecuteCommand(ecCut));
+  EXPECT_EQ(ClipboardAsText(), "before");
+  EXPECT_EQ(hex.Bytes(), "AB");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 #include "platform/Clipboard.h"
 
@@ -66,6 +67,17 @@ TEST_F(Clipboard, EmptyClipboardAndEmptyFormats) {
   EXPECT_EQ(ClipboardFormats(), std::vector<std::string>{"application/x-empty"});
   EXPECT_EQ(ClipboardData("application/x-empty"), "");
   EXPECT_FALSE(ClipboardHasText());
+}
+
+// A list of URLs is not plain text here (QMimeData::hasText says it is).
+TEST_F(Clipboard, UrlsAreNotText) {
+  auto* mime = new QMimeData;
+  mime->setUrls({QUrl("file:///tmp/a")});
+  QGuiApplication::clipboard()->setMimeData(mime);
+  EXPECT_FALSE(ClipboardHasText());
+  EXPECT_EQ(ClipboardAsText(), "");
+  ASSERT_EQ(ClipboardFormatCount(), 1);
+  EXPECT_EQ(ClipboardData(ClipboardFormats().front()).substr(0, 13), "file:///tmp/a");
 }
 
 TEST_F(Clipboard, UncommittedChangeLeavesTheClipboard) {
