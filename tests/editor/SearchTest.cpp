@@ -393,6 +393,21 @@ TEST(ReplaceCommand, ReadOnlyAndUndo) {
   EXPECT_EQ(hex.Bytes(), "ababa");
 }
 
+// A replacement ends with a caret record that holds the replacement
+// selected, so that undo and redo come back to it.
+TEST(ReplaceCommand, EachReplacementEndsWithACaretRecord) {
+  TTestHexEditor hex;
+  hex.SetState("|00 61 62");
+  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope}, "ab", "xyz");
+  ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+  const TKHexEditorChangeList& undo = hex.UndoList();
+  ASSERT_GE(undo.Index(), 0);
+  const TKHexEditorChangeItem& newest = undo.Item(undo.Index());
+  EXPECT_EQ(newest.Reason, ecrCaretPos);
+  EXPECT_EQ(newest.SelStart, (TKHexEditorSelection{1, 0}));
+  EXPECT_EQ(newest.SelEnd, (TKHexEditorSelection{4, 0}));
+}
+
 TEST(SearchData, InitAndPackDigits) {
   TKHexEditorSearchData sd;
   sd.ErrorReason = eseNotFound;
