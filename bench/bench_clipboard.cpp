@@ -1,5 +1,6 @@
-// Copying a large selection to the clipboard, beside one plain copy of the
-// same bytes into a fresh block (the least any copy has to do).
+// Copying a large selection to the clipboard and pasting it, beside one
+// plain copy of the same bytes into a fresh block (the least either has to
+// do).
 
 #include <benchmark/benchmark.h>
 
@@ -59,10 +60,37 @@ void BM_EditorCopy(benchmark::State& state) {
   state.SetLabel(state.range(1) == 0 ? "digits" : "text");
 }
 
+// Pasting what the copy above placed into an empty editor; the same two
+// areas (digits: the text read back as digits).
+void BM_EditorPaste(benchmark::State& state) {
+  const int32_t size = int32_t(state.range(0));
+  {
+    TKHexEditor source;
+    const std::string bytes = SampleBytes(size);
+    source.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
+    source.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
+    source.SetSelStart({0, 0});
+    source.SetSelEnd({size, 0});
+    source.ExecuteCommand(ecCopy);
+  }
+  TKHexEditor hex;
+  hex.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
+  for (auto _ : state) {
+    hex.ExecuteCommand(ecPaste);
+    if (hex.Size() != size) state.SkipWithError("the paste lost bytes");
+    state.PauseTiming();
+    hex.Clear();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+  state.SetLabel(state.range(1) == 0 ? "digits" : "text");
+}
+
 }  // namespace
 
 BENCHMARK(BM_CopyReference)->Arg(256 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditorCopy)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditorPaste)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
