@@ -107,17 +107,19 @@ std::string Utf8ToLatin1(const QByteArray& utf8) {
 
 }  // namespace
 
-int ClipboardFormatCount() {
-  const QMimeData* mime = Current();
-  return mime ? int(mime->formats().size()) : 0;
-}
-
 std::vector<std::string> ClipboardFormats() {
   std::vector<std::string> result;
-  if (const QMimeData* mime = Current())
-    for (const QString& f : mime->formats()) result.push_back(f.toStdString());
+  if (const QMimeData* mime = Current()) {
+    // Under X11 the list also names the selection protocol's own targets
+    // (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS), which hold no data to
+    // paste; data formats are MIME types.
+    for (const QString& f : mime->formats())
+      if (f.contains(QLatin1Char('/'))) result.push_back(f.toStdString());
+  }
   return result;
 }
+
+int ClipboardFormatCount() { return int(ClipboardFormats().size()); }
 
 bool ClipboardHasFormat(const std::string& Format) {
   const QMimeData* mime = Current();

@@ -69,6 +69,17 @@ TEST_F(Clipboard, EmptyClipboardAndEmptyFormats) {
   EXPECT_FALSE(ClipboardHasText());
 }
 
+// The X11 selection protocol's own targets are no formats to paste.
+TEST_F(Clipboard, ProtocolTargetsAreNotFormats) {
+  auto* mime = new QMimeData;
+  mime->setData("TARGETS", QByteArray("\x01\x02"));
+  mime->setData("image/png", QByteArray("png"));
+  mime->setData("TIMESTAMP", QByteArray("\x03"));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  EXPECT_EQ(ClipboardFormats(), std::vector<std::string>{"image/png"});
+  EXPECT_EQ(ClipboardFormatCount(), 1);
+}
+
 // A list of URLs is not plain text here (QMimeData::hasText says it is).
 TEST_F(Clipboard, UrlsAreNotText) {
   auto* mime = new QMimeData;
