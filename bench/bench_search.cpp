@@ -171,6 +171,9 @@ BENCHMARK(BM_EditorSearch)->ArgsProduct({{0, 1}})->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // BYTELOOM_SCAN_BASELINE=1 measures the SSE2 kernels that every x86-64 has.
+  if (qEnvironmentVariableIsSet("BYTELOOM_SCAN_BASELINE")) TKHexEditorPattern::UseBaselineKernels(true);
+  benchmark::AddCustomContext("scan kernels", TKHexEditorPattern::KernelName());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -53,25 +53,21 @@ size_t CountHighBytes(const uint8_t* p, size_t n) {
   return count;
 }
 
-// The text's Latin-1 characters as UTF-8, which is what the clipboard holds
-// for plain text.
-QByteArray Latin1ToUtf8(QByteArray text) {
-  const auto* in = reinterpret_cast<const uint8_t*>(text.constData());
-  const size_t n = size_t(text.size());
-  const size_t high = CountHighBytes(in, n);
-  if (high == 0) return text;
-  // One spare byte: every character writes two and advances by one or two.
-  QByteArray out = NewBlock(n + high + 1);
-  auto* o = reinterpret_cast<uint8_t*>(out.data());
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t c = in[i];
+// Turns the N Latin-1 characters at the start of Text, HIGH of them at or
+// above 0x80, into UTF-8 in the same block, which holds N + HIGH bytes.
+// Working from the end, no character is overwritten before it is read.
+void ExpandLatin1ToUtf8(char* Text, size_t n, size_t high) {
+  auto* t = reinterpret_cast<uint8_t*>(Text);
+  size_t i = n, o = n + high;
+  // Below the last character of two bytes, everything stays where it is.
+  while (o > i) {
+    const uint8_t c = t[--i];
     const unsigned wide = c >> 7;
-    o[0] = wide ? uint8_t(0xC0 | (c >> 6)) : c;
-    o[1] = uint8_t(0x80 | (c & 0x3F));
-    o += 1 + wide;
+    t[o - 1] = wide ? uint8_t(0x80 | (c & 0x3F)) : c;
+    // The lead byte; for a one-byte character the next round overwrites it.
+    t[o - 2] = uint8_t(0xC0 | (c >> 6));
+    o -= 1 + wide;
   }
-  out.truncate(qsizetype(n + high));
-  return out;
 }
 
 // UTF-8 to Latin-1 up to the first zero byte; characters beyond Latin-1 and
@@ -162,13 +158,18 @@ void TClipboardChange::SetText(std::string_view Text) {
 }
 
 void TClipboardChange::SetText(size_t Length, const std::function<void(char* Out)>& Fill) {
-  QByteArray text = NewBlock(Length);
+  // Room for the text's UTF-8 form, at most two bytes a character; pages
+  // that are never written cost no memory.
+  QByteArray text = NewBlock(2 * Length);
   Fill(text.data());
   const void* zero = std::memchr(text.constData(), 0, Length);
-  if (zero) text.truncate(static_cast<const char*>(zero) - text.constData());
+  const size_t n = zero ? size_t(static_cast<const char*>(zero) - text.constData()) : Length;
   // Stored as UTF-8 bytes: half the size of a QString, and what other
   // programs are given for plain text.
-  FData->setData(QString::fromLatin1(ClipboardTextFormat), Latin1ToUtf8(std::move(text)));
+  const size_t high = CountHighBytes(reinterpret_cast<const uint8_t*>(text.constData()), n);
+  ExpandLatin1ToUtf8(text.data(), n, high);
+  text.truncate(qsizetype(n + high));
+  FData->setData(QString::fromLatin1(ClipboardTextFormat), text);
 }
 
 void TClipboardChange::SetData(const std::string& Format, std::string_view Bytes) {

@@ -27,6 +27,22 @@ TEST_F(Clipboard, TextTravelsAsLatin1AndEndsAtTheFirstZero) {
   EXPECT_TRUE(ClipboardHasText());
 }
 
+// Other programs get the text as UTF-8, exactly as Qt would encode it.
+TEST_F(Clipboard, TextIsStoredAsUtf8) {
+  std::string text(100000, '\0');
+  uint32_t x = 12345;
+  for (auto& c : text) {
+    x = x * 1103515245 + 12345;
+    c = char(1 + (x >> 16) % 255);
+  }
+  TClipboardChange change;
+  change.SetText(text);
+  change.Commit();
+  const QByteArray stored = QGuiApplication::clipboard()->mimeData()->data("text/plain");
+  EXPECT_EQ(stored, QString::fromLatin1(text.data(), qsizetype(text.size())).toUtf8());
+  EXPECT_EQ(ClipboardAsText(), text);
+}
+
 TEST_F(Clipboard, TextFromOtherProgramsReadsAsLatin1) {
   QGuiApplication::clipboard()->setText(QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80!"));  // "café €😀!"
   EXPECT_EQ(ClipboardAsText(), "caf\xE9 ?" "?!");
