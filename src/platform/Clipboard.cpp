@@ -53,8 +53,8 @@ size_t CountHighBytes(const uint8_t* p, size_t n) {
   return count;
 }
 
-// Turns the N Latin-1 characters at the start of Text, HIGH of them at or
-// above 0x80, into UTF-8 in the same block, which holds N + HIGH bytes.
+// Turns the first n Latin-1 characters of Text, high of them at or above
+// 0x80, into UTF-8 in the same block, which has room for n + high bytes.
 // Working from the end, no character is overwritten before it is read.
 void ExpandLatin1ToUtf8(char* Text, size_t n, size_t high) {
   auto* t = reinterpret_cast<uint8_t*>(Text);
