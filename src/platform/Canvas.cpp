@@ -1,12 +1,20 @@
 #include "platform/Canvas.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QScreen>
+#include <QTextLayout>
 
 int ScreenPixelsPerInch() {
   if (QGuiApplication::instance()) {
@@ -43,16 +51,21 @@ void TFont::Changed() {
   if (OnChange) OnChange();
 }
 
+void TFont::ShapeChanged() {
+  ++FGeneration;
+  Changed();
+}
+
 void TFont::SetName(const QString& name) {
   if (name == FName) return;
   FName = name;
-  Changed();
+  ShapeChanged();
 }
 
 void TFont::SetHeight(int32_t height) {
   if (height == FHeight) return;
   FHeight = height;
-  Changed();
+  ShapeChanged();
 }
 
 // Points and pixels convert with rounding, as -Height = Size * PPI / 72.
@@ -67,13 +80,13 @@ void TFont::SetSize(int32_t points) {
 void TFont::SetStyle(TFontStyles style) {
   if (style == FStyle) return;
   FStyle = style;
-  Changed();
+  ShapeChanged();
 }
 
 void TFont::SetPitch(TFontPitch pitch) {
   if (pitch == FPitch) return;
   FPitch = pitch;
-  Changed();
+  ShapeChanged();
 }
 
 void TFont::SetColor(TColor color) {
@@ -84,13 +97,15 @@ void TFont::SetColor(TColor color) {
 
 void TFont::Assign(const TFont& other) {
   if (&other == this) return;
-  const bool same = FName == other.FName && FHeight == other.FHeight && FStyle == other.FStyle &&
-                    FPitch == other.FPitch && FColor == other.FColor;
+  const bool sameShape = FName == other.FName && FHeight == other.FHeight && FStyle == other.FStyle &&
+                         FPitch == other.FPitch;
+  const bool same = sameShape && FColor == other.FColor;
   FName = other.FName;
   FHeight = other.FHeight;
   FStyle = other.FStyle;
   FPitch = other.FPitch;
   FColor = other.FColor;
+  if (!sameShape) ++FGeneration;
   if (!same) Changed();
 }
 
@@ -111,10 +126,305 @@ QFont TFont::ToQFont() const {
   return f;
 }
 
+// ---------------------------------------------------------------- glyph cache
+
+namespace {
+
+// How one character of a font is drawn, found once with a text layout so
+// that font fallback is the same as for drawn text.
+struct TCharGlyph {
+  enum TKind : uint8_t { Unknown, Glyph, Blank, Complex };
+  TKind Kind = Unknown;
+  uint8_t Font = 0;  // index into TFontCache::RawFonts
+  uint32_t Index = 0;
+  float Dx = 0, Dy = 0;  // glyph position from the pen position on the baseline
+  float Advance = 0;
+  // Ink measured at TFontCache::InkScale, in logical pixels from the pen
+  // position on the baseline (right and bottom exclusive).
+  bool InkKnown = false;
+  bool NoInk = false;
+  int32_t InkLeft = 0, InkTop = 0, InkRight = 0, InkBottom = 0;
+};
+
+struct TFontCache {
+  QFont Font;
+  int Dpi = 0;
+  int Ascent = 0;
+  int Height = 0;
+  std::vector<QRawFont> RawFonts;
+  std::array<TCharGlyph, 256> Chars;
+  int InkScale = 0;
+};
+
+int DeviceDpi(const QPaintDevice* device) { return device ? device->logicalDpiY() : ScreenPixelsPerInch(); }
+
+// A few fonts stay resolved across canvases: the screen paints with a new
+// canvas every time.
+std::shared_ptr<TFontCache> FindFontCache(const QFont& font, QPaintDevice* device) {
+  thread_local std::vector<std::shared_ptr<TFontCache>> caches;
+  const int dpi = DeviceDpi(device);
+  for (size_t i = 0; i < caches.size(); ++i) {
+    if (caches[i]->Dpi == dpi && caches[i]->Font == font) {
+      std::rotate(caches.begin(), caches.begin() + ptrdiff_t(i), caches.begin() + ptrdiff_t(i) + 1);
+      return caches.front();
+    }
+  }
+  auto cache = std::make_shared<TFontCache>();
+  cache->Font = font;
+  cache->Dpi = dpi;
+  const QFontMetrics fm(font, device);
+  cache->Ascent = fm.ascent();
+  cache->Height = fm.height();
+  caches.insert(caches.begin(), cache);
+  if (caches.size() > 4) caches.pop_back();
+  return cache;
+}
+
+const TCharGlyph& LookUpGlyph(TFontCache& fc, uint8_t ch, QPaintDevice* device) {
+  TCharGlyph& g = fc.Chars[ch];
+  if (g.Kind != TCharGlyph::Unknown) return g;
+  QTextLayout layout(QString(QChar(ch)), fc.Font, device);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  g.Advance = float(line.isValid() ? line.horizontalAdvance() : 0);
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  qsizetype count = 0;
+  for (const QGlyphRun& run : runs) count += run.glyphIndexes().size();
+  if (count == 0) {
+    g.Kind = TCharGlyph::Blank;
+  } else if (count > 1 || fc.RawFonts.size() >= 255) {
+    g.Kind = TCharGlyph::Complex;
+  } else {
+    const QGlyphRun& run = runs.front().glyphIndexes().isEmpty() ? runs.back() : runs.front();
+    const QRawFont raw = run.rawFont();
+    size_t font = 0;
+    while (font < fc.RawFonts.size() && !(fc.RawFonts[font] == raw)) ++font;
+    if (font == fc.RawFonts.size()) fc.RawFonts.push_back(raw);
+    g.Kind = TCharGlyph::Glyph;
+    g.Font = uint8_t(font);
+    g.Index = run.glyphIndexes().front();
+    g.Dx = float(run.positions().front().x());
+    g.Dy = float(run.positions().front().y() - line.ascent());
+  }
+  return g;
+}
+
+// Draws the glyph once, scaled as the target is, and notes where ink fell.
+void MeasureInk(const TFontCache& fc, TCharGlyph& g, int scale) {
+  g.InkKnown = true;
+  const int pad = 2 * (fc.Height + int(std::ceil(g.Advance))) + 4;
+  QImage image(2 * pad * scale, 2 * pad * scale, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.scale(scale, scale);
+    p.setPen(Qt::black);
+    QGlyphRun run;
+    run.setRawFont(fc.RawFonts[g.Font]);
+    run.setGlyphIndexes({g.Index});
+    run.setPositions({QPointF(pad + g.Dx, pad + g.Dy)});
+    p.drawGlyphRun(QPointF(0, 0), run);
+  }
+  int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+  }
+  g.NoInk = maxX < 0;
+  if (g.NoInk) return;
+  auto floorDiv = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+  auto ceilDiv = [scale](int v) { return v >= 0 ? (v + scale - 1) / scale : -(-v / scale); };
+  g.InkLeft = floorDiv(minX) - pad;
+  g.InkRight = ceilDiv(maxX + 1) - pad;
+  g.InkTop = floorDiv(minY) - pad;
+  g.InkBottom = ceilDiv(maxY + 1) - pad;
+}
+
+}  // namespace
+
 // -------------------------------------------------------------------- TCanvas
 
+struct TCanvas::TImpl {
+  struct TFill {
+    QRect Rect;
+    QRgb Color;
+  };
+  struct TGlyph {
+    float X, Y;
+    uint32_t Index;
+    uint16_t Font;
+    uint16_t Color;
+    int32_t Clip;  // index into Clips, or -1 when the glyph stays in its rectangle
+  };
+
+  int BatchDepth = 0;
+  // Integer scale from logical to device pixels when glyphs whose ink stays
+  // in their rectangle may be drawn unclipped and work may be held back; 0
+  // when every glyph is clipped and drawn at once.
+  int InkScale = 0;
+
+  std::shared_ptr<TFontCache> Font;
+  uint32_t FontGeneration = ~0u;
+
+  std::vector<TFill> Fills;
+  std::vector<TGlyph> Glyphs;
+  std::vector<QRect> Clips;
+  std::vector<QRgb> Colors;
+  // Bounds of the rectangles whose glyphs are held back.
+  bool Pending = false;
+  int32_t PendLeft = 0, PendTop = 0, PendRight = 0, PendBottom = 0;
+
+  std::array<QRgb, 256> SystemColors{};
+  std::array<bool, 256> SystemKnown{};
+
+  QList<quint32> RunGlyphs;
+  QList<QPointF> RunPositions;
+  QGlyphRun Run;
+
+  QRgb Resolve(TColor color) {
+    if (!IsSystemColor(color)) return qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    const uint8_t index = uint8_t(color);
+    if (BatchDepth == 0) return ToQColor(color).rgb();
+    if (!SystemKnown[index]) {
+      SystemColors[index] = ToQColor(color).rgb();
+      SystemKnown[index] = true;
+    }
+    return SystemColors[index];
+  }
+
+  uint16_t ColorIndex(QRgb rgb) {
+    for (size_t i = Colors.size(); i-- > 0;) {
+      if (Colors[i] == rgb) return uint16_t(i);
+    }
+    Colors.push_back(rgb);
+    return uint16_t(Colors.size() - 1);
+  }
+
+  bool OverlapsPending(const TRect& r) const {
+    return Pending && r.Left < PendRight && r.Right > PendLeft && r.Top < PendBottom && r.Bottom > PendTop;
+  }
+
+  void AddPending(const TRect& r) {
+    if (!Pending) {
+      Pending = true;
+      PendLeft = r.Left;
+      PendTop = r.Top;
+      PendRight = r.Right;
+      PendBottom = r.Bottom;
+      return;
+    }
+    PendLeft = std::min(PendLeft, r.Left);
+    PendTop = std::min(PendTop, r.Top);
+    PendRight = std::max(PendRight, r.Right);
+    PendBottom = std::max(PendBottom, r.Bottom);
+  }
+
+  // Joins a fill to a recent one of the same colour that it continues, when
+  // nothing drawn in between overlaps it.
+  void AddFill(const QRect& r, QRgb color) {
+    const size_t n = Fills.size();
+    for (size_t back = 1; back <= std::min<size_t>(n, 4); ++back) {
+      TFill& f = Fills[n - back];
+      if (f.Color == color && f.Rect.top() == r.top() && f.Rect.bottom() == r.bottom() &&
+          f.Rect.x() + f.Rect.width() == r.x()) {
+        f.Rect.setWidth(f.Rect.width() + r.width());
+        return;
+      }
+      if (f.Rect.intersects(r)) break;
+    }
+    Fills.push_back({r, color});
+  }
+
+  void Draw(QPainter& painter) {
+    for (const TFill& f : Fills) painter.fillRect(f.Rect, QColor::fromRgb(f.Color));
+    // One glyph run per font and colour.
+    bool anyClipped = false;
+    for (size_t first = 0; first < Glyphs.size(); ++first) {
+      const TGlyph& head = Glyphs[first];
+      if (head.Clip >= 0) {
+        anyClipped = true;
+        continue;
+      }
+      if (head.Font == UINT16_MAX) continue;  // drawn with an earlier run
+      const uint16_t font = head.Font, color = head.Color;
+      RunGlyphs.clear();
+      RunPositions.clear();
+      for (size_t i = first; i < Glyphs.size(); ++i) {
+        TGlyph& g = Glyphs[i];
+        if (g.Clip < 0 && g.Font == font && g.Color == color) {
+          RunGlyphs.append(g.Index);
+          RunPositions.append(QPointF(g.X, g.Y));
+          g.Font = UINT16_MAX;
+        }
+      }
+      DrawRun(painter, font, color);
+    }
+    if (anyClipped) {
+      const bool hadClip = painter.hasClipping();
+      for (const TGlyph& g : Glyphs) {
+        if (g.Clip < 0) continue;
+        if (hadClip) {
+          painter.save();
+          painter.setClipRect(Clips[size_t(g.Clip)], Qt::IntersectClip);
+        } else {
+          painter.setClipRect(Clips[size_t(g.Clip)], Qt::ReplaceClip);
+        }
+        RunGlyphs.clear();
+        RunPositions.clear();
+        RunGlyphs.append(g.Index);
+        RunPositions.append(QPointF(g.X, g.Y));
+        DrawRun(painter, g.Font, g.Color);
+        if (hadClip) painter.restore();
+      }
+      if (!hadClip) painter.setClipping(false);
+    }
+    Clear();
+  }
+
+  void DrawRun(QPainter& painter, uint16_t font, uint16_t color) {
+    painter.setPen(QColor::fromRgb(Colors[color]));
+    Run.setRawFont(Font->RawFonts[font]);
+    Run.setGlyphIndexes(RunGlyphs);
+    Run.setPositions(RunPositions);
+    painter.drawGlyphRun(QPointF(0, 0), Run);
+    // Hand the lists back so that they are refilled without allocating.
+    Run.setGlyphIndexes({});
+    Run.setPositions({});
+  }
+
+  void Clear() {
+    Fills.clear();
+    Glyphs.clear();
+    Clips.clear();
+    Colors.clear();
+    Pending = false;
+  }
+};
+
 TCanvas::TCanvas(QPainter* painter, QPaintDevice* device)
-    : FPainter(painter), FDevice(device ? device : (painter ? painter->device() : nullptr)) {}
+    : FPainter(painter),
+      FDevice(device ? device : (painter ? painter->device() : nullptr)),
+      FImpl(std::make_unique<TImpl>()) {
+  FImpl->Fills.reserve(256);
+  FImpl->Glyphs.reserve(1024);
+  FImpl->Clips.reserve(256);
+  FImpl->Colors.reserve(16);
+  FImpl->RunGlyphs.reserve(1024);
+  FImpl->RunPositions.reserve(1024);
+}
+
+TCanvas::~TCanvas() {
+  // Only an unbalanced batch leaves work behind.
+  if (!FImpl->Fills.empty() || !FImpl->Glyphs.empty()) Flush();
+}
 
 void TCanvas::SetCharExtra(int32_t pixels) { FCharExtra = pixels; }
 
@@ -124,13 +434,48 @@ QFont TCanvas::CurrentQFont() {
   return f;
 }
 
+void TCanvas::BeginBatch() {
+  if (FImpl->BatchDepth++ > 0) return;
+  FImpl->SystemKnown.fill(false);
+  FImpl->InkScale = 0;
+  if (!FPainter || !FPainter->isActive()) return;
+  // Unclipped glyphs only where their measured ink maps to whole device
+  // pixels the same way everywhere: the raster engine, at an integer scale.
+  const QPaintEngine* engine = FPainter->paintEngine();
+  const QTransform t = FPainter->deviceTransform();
+  if (engine && engine->type() == QPaintEngine::Raster && t.type() <= QTransform::TxScale &&
+      t.m11() == t.m22() && t.m11() >= 1 && t.m11() <= 8 && t.m11() == std::floor(t.m11()) &&
+      t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
+    FImpl->InkScale = int(t.m11());
+  }
+}
+
+void TCanvas::EndBatch() {
+  if (FImpl->BatchDepth == 0) return;
+  if (--FImpl->BatchDepth == 0) Flush();
+}
+
+void TCanvas::Flush() {
+  if (FPainter && FPainter->isActive()) {
+    FImpl->Draw(*FPainter);
+  } else {
+    FImpl->Clear();
+  }
+}
+
 void TCanvas::FillRect(const TRect& rect) {
   if (!FPainter || rect.IsEmpty()) return;
-  FPainter->fillRect(rect.ToQRect(), ToQColor(FBrushColor));
+  if (FImpl->BatchDepth == 0 || FImpl->InkScale == 0) {
+    FPainter->fillRect(rect.ToQRect(), QColor::fromRgb(FImpl->Resolve(FBrushColor)));
+    return;
+  }
+  if (FImpl->OverlapsPending(rect)) Flush();
+  FImpl->AddFill(rect.ToQRect(), FImpl->Resolve(FBrushColor));
 }
 
 void TCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   if (!FPainter) return;
+  Flush();
   const QFont f = CurrentQFont();
   FPainter->setFont(f);
   const QFontMetrics fm(f, FDevice);
@@ -143,22 +488,90 @@ void TCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
 }
 
 void TCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text) {
-  if (!FPainter) return;
-  if (FBrushStyle == bsSolid) FillRect(rect);
-  if (text.empty() || rect.IsEmpty()) return;
-  const QFont f = CurrentQFont();
-  FPainter->setFont(f);
-  FPainter->setPen(ToQColor(FFont.Color()));
-  const QFontMetrics fm(f, FDevice);
-  const bool hadClip = FPainter->hasClipping();
-  const QRegion oldClip = hadClip ? FPainter->clipRegion() : QRegion();
-  FPainter->setClipRect(rect.ToQRect(), hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
-  FPainter->drawText(QPoint(x, y + fm.ascent()), BytesToQString(text));
-  if (hadClip) {
-    FPainter->setClipRegion(oldClip);
-  } else {
-    FPainter->setClipping(false);
+  DrawText(rect, x, y, 0, text);
+}
+
+void TCanvas::CellTextRect(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
+  DrawText(rect, x, y, std::max(pitch, 1), text);
+}
+
+// Pitch 0 advances by the font's widths plus CharExtra.
+void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
+  if (!FPainter || rect.IsEmpty()) return;
+  TCanvasBatch batch(*this);
+  TImpl& d = *FImpl;
+  const bool solid = FBrushStyle == bsSolid;
+  if (solid) {
+    if (d.OverlapsPending(rect)) Flush();
+    d.AddFill(rect.ToQRect(), d.Resolve(FBrushColor));
   }
+  if (text.empty()) return;
+  if (!solid && d.OverlapsPending(rect)) Flush();
+
+  if (!d.Font || d.FontGeneration != FFont.Generation()) {
+    Flush();
+    d.Font = FindFontCache(FFont.ToQFont(), FDevice);
+    d.FontGeneration = FFont.Generation();
+  }
+  TFontCache& fc = *d.Font;
+  if (fc.InkScale != d.InkScale) {
+    for (TCharGlyph& g : fc.Chars) g.InkKnown = false;
+    fc.InkScale = d.InkScale;
+  }
+
+  bool complex = false;
+  for (char ch : text) {
+    if (LookUpGlyph(fc, uint8_t(ch), FDevice).Kind == TCharGlyph::Complex) complex = true;
+  }
+  const QRgb color = d.Resolve(FFont.Color());
+  if (complex) {
+    // A character that is more than one glyph: draw the text plainly, over
+    // its own background, clipped as it would be.
+    Flush();
+    const QFont f = CurrentQFont();
+    const QFontMetrics fm(f, FDevice);
+    FPainter->save();
+    FPainter->setFont(f);
+    FPainter->setPen(QColor::fromRgb(color));
+    FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
+    if (pitch > 0) {
+      for (size_t k = 0; k < text.size(); ++k) {
+        FPainter->drawText(QPoint(x + int32_t(k) * pitch, y + fm.ascent()), QString(QChar(uint8_t(text[k]))));
+      }
+    } else {
+      FPainter->drawText(QPoint(x, y + fm.ascent()), BytesToQString(text));
+    }
+    FPainter->restore();
+    return;
+  }
+
+  const uint16_t colorIndex = d.ColorIndex(color);
+  const int32_t baseline = y + fc.Ascent;
+  int32_t clip = -1;
+  float pen = float(x);
+  for (size_t k = 0; k < text.size(); ++k) {
+    TCharGlyph& g = fc.Chars[uint8_t(text[k])];
+    const float X = pitch > 0 ? float(x + int32_t(k) * pitch) : pen;
+    pen += g.Advance + float(FCharExtra);
+    if (g.Kind != TCharGlyph::Glyph) continue;
+    bool inside = false;
+    if (d.InkScale > 0 && X == std::floor(X)) {
+      if (!g.InkKnown) MeasureInk(fc, g, d.InkScale);
+      if (g.NoInk) continue;
+      const int32_t ix = int32_t(X);
+      inside = ix + g.InkLeft >= rect.Left && ix + g.InkRight <= rect.Right && baseline + g.InkTop >= rect.Top &&
+               baseline + g.InkBottom <= rect.Bottom;
+    }
+    if (!inside && clip < 0) {
+      d.Clips.push_back(rect.ToQRect());
+      clip = int32_t(d.Clips.size() - 1);
+    }
+    d.Glyphs.push_back({X + g.Dx, float(baseline) + g.Dy, g.Index, g.Font, colorIndex, inside ? -1 : clip});
+  }
+  d.AddPending(rect);
+  // Under other transforms neighbouring rectangles may share device pixels,
+  // so nothing is held back there.
+  if (d.InkScale == 0) Flush();
 }
 
 int32_t TCanvas::TextWidth(std::string_view text) {
