@@ -11,7 +11,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEngine>
+#include <QBrush>
 #include <QPainter>
+#include <QPen>
 #include <QRawFont>
 #include <QScreen>
 #include <QTextLayout>
@@ -252,10 +254,23 @@ void MeasureInk(const TFontCache& fc, TCharGlyph& g, int scale) {
 
 // -------------------------------------------------------------------- TCanvas
 
+namespace {
+
+// Grayscale anti-aliasing everywhere, so that a glyph looks the same drawn
+// straight onto the target or through the scratch image.
+QFont DrawingFont(const TFont& font, int32_t charExtra) {
+  QFont f = font.ToQFont();
+  f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoSubpixelAntialias));
+  if (charExtra != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, charExtra);
+  return f;
+}
+
+}  // namespace
+
 struct TCanvas::TImpl {
   struct TFill {
     QRect Rect;
-    QRgb Color;
+    uint16_t Color;
   };
   struct TGlyph {
     float X, Y;
@@ -263,6 +278,17 @@ struct TCanvas::TImpl {
     uint16_t Font;
     uint16_t Color;
     int32_t Clip;  // index into Clips, or -1 when the glyph stays in its rectangle
+  };
+  // A text with a glyph that leaves its rectangle: all its glyphs are drawn
+  // clipped, after the rest.
+  struct TClip {
+    QRect Rect;
+    uint16_t Background;
+    bool ViaScratch;  // over its own background, drawn through the scratch image
+    size_t First, Count;  // its glyphs
+    // How far its ink reaches past the rectangle on each side (known when
+    // InkScale > 0).
+    int32_t OverLeft, OverTop, OverRight, OverBottom;
   };
 
   int BatchDepth = 0;
@@ -276,8 +302,11 @@ struct TCanvas::TImpl {
 
   std::vector<TFill> Fills;
   std::vector<TGlyph> Glyphs;
-  std::vector<QRect> Clips;
+  std::vector<TClip> Clips;
+  // The batch's colours, each with its pen and brush made once.
   std::vector<QRgb> Colors;
+  std::vector<QPen> Pens;
+  std::vector<QBrush> Brushes;
   // Bounds of the rectangles whose glyphs are held back.
   bool Pending = false;
   int32_t PendLeft = 0, PendTop = 0, PendRight = 0, PendBottom = 0;
@@ -288,6 +317,8 @@ struct TCanvas::TImpl {
   QList<quint32> RunGlyphs;
   QList<QPointF> RunPositions;
   QGlyphRun Run;
+  // Clipped texts are drawn side by side here and copied to the target.
+  QImage Scratch;
 
   QRgb Resolve(TColor color) {
     if (!IsSystemColor(color)) return qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
@@ -305,6 +336,8 @@ struct TCanvas::TImpl {
       if (Colors[i] == rgb) return uint16_t(i);
     }
     Colors.push_back(rgb);
+    Pens.emplace_back(QColor::fromRgb(rgb));
+    Brushes.emplace_back(QColor::fromRgb(rgb));
     return uint16_t(Colors.size() - 1);
   }
 
@@ -329,7 +362,7 @@ struct TCanvas::TImpl {
 
   // Joins a fill to a recent one of the same colour that it continues, when
   // nothing drawn in between overlaps it.
-  void AddFill(const QRect& r, QRgb color) {
+  void AddFill(const QRect& r, uint16_t color) {
     const size_t n = Fills.size();
     for (size_t back = 1; back <= std::min<size_t>(n, 4); ++back) {
       TFill& f = Fills[n - back];
@@ -343,68 +376,97 @@ struct TCanvas::TImpl {
     Fills.push_back({r, color});
   }
 
-  void Draw(QPainter& painter) {
-    for (const TFill& f : Fills) painter.fillRect(f.Rect, QColor::fromRgb(f.Color));
-    // One glyph run per font and colour.
-    bool anyClipped = false;
-    for (size_t first = 0; first < Glyphs.size(); ++first) {
-      const TGlyph& head = Glyphs[first];
-      if (head.Clip >= 0) {
-        anyClipped = true;
-        continue;
-      }
-      if (head.Font == UINT16_MAX) continue;  // drawn with an earlier run
-      const uint16_t font = head.Font, color = head.Color;
+  // One glyph run per font and colour of the glyphs in [first, last) that
+  // belong to `clip`, moved by (dx, dy).
+  void DrawRuns(QPainter& painter, size_t first, size_t last, int32_t clip, float dx, float dy) {
+    for (size_t head = first; head < last; ++head) {
+      if (Glyphs[head].Clip != clip || Glyphs[head].Font == UINT16_MAX) continue;
+      const uint16_t font = Glyphs[head].Font, color = Glyphs[head].Color;
       RunGlyphs.clear();
       RunPositions.clear();
-      for (size_t i = first; i < Glyphs.size(); ++i) {
+      for (size_t i = head; i < last; ++i) {
         TGlyph& g = Glyphs[i];
-        if (g.Clip < 0 && g.Font == font && g.Color == color) {
+        if (g.Clip == clip && g.Font == font && g.Color == color) {
           RunGlyphs.append(g.Index);
-          RunPositions.append(QPointF(g.X, g.Y));
-          g.Font = UINT16_MAX;
+          RunPositions.append(QPointF(g.X + dx, g.Y + dy));
+          g.Font = UINT16_MAX;  // drawn
         }
       }
-      DrawRun(painter, font, color);
+      painter.setPen(Pens[color]);
+      Run.setRawFont(Font->RawFonts[font]);
+      Run.setGlyphIndexes(RunGlyphs);
+      Run.setPositions(RunPositions);
+      painter.drawGlyphRun(QPointF(0, 0), Run);
+      // Hand the lists back so that they are refilled without allocating.
+      Run.setGlyphIndexes({});
+      Run.setPositions({});
     }
-    if (anyClipped) {
-      const bool hadClip = painter.hasClipping();
-      for (const TGlyph& g : Glyphs) {
-        if (g.Clip < 0) continue;
-        if (hadClip) {
-          painter.save();
-          painter.setClipRect(Clips[size_t(g.Clip)], Qt::IntersectClip);
-        } else {
-          painter.setClipRect(Clips[size_t(g.Clip)], Qt::ReplaceClip);
-        }
-        RunGlyphs.clear();
-        RunPositions.clear();
-        RunGlyphs.append(g.Index);
-        RunPositions.append(QPointF(g.X, g.Y));
-        DrawRun(painter, g.Font, g.Color);
-        if (hadClip) painter.restore();
-      }
-      if (!hadClip) painter.setClipping(false);
-    }
+  }
+
+  void Draw(QPainter& painter) {
+    for (const TFill& f : Fills) painter.fillRect(f.Rect, Brushes[f.Color]);
+    DrawRuns(painter, 0, Glyphs.size(), -1, 0, 0);
+    if (!Clips.empty()) DrawClipped(painter);
     Clear();
   }
 
-  void DrawRun(QPainter& painter, uint16_t font, uint16_t color) {
-    painter.setPen(QColor::fromRgb(Colors[color]));
-    Run.setRawFont(Font->RawFonts[font]);
-    Run.setGlyphIndexes(RunGlyphs);
-    Run.setPositions(RunPositions);
-    painter.drawGlyphRun(QPointF(0, 0), Run);
-    // Hand the lists back so that they are refilled without allocating.
-    Run.setGlyphIndexes({});
-    Run.setPositions({});
+  // A clipped text over its own background is drawn into the scratch image
+  // and copied: the same pixels as drawing it clipped, without setting a
+  // clip for every text. Others get a clip of their own.
+  void DrawClipped(QPainter& painter) {
+    // Slots of the scratch image keep a margin as wide as any ink reaches,
+    // so no text spills into its neighbour's slot.
+    int32_t left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
+    for (const TClip& c : Clips) {
+      if (!c.ViaScratch) continue;
+      left = std::max(left, c.OverLeft);
+      top = std::max(top, c.OverTop);
+      right = std::max(right, c.OverRight);
+      bottom = std::max(bottom, c.OverBottom);
+      width += c.Rect.width();
+      height = std::max(height, c.Rect.height());
+    }
+    if (width > 0) {
+      const int s = InkScale;
+      int32_t count = 0;
+      for (const TClip& c : Clips) count += c.ViaScratch ? 1 : 0;
+      const int32_t w = (width + count * (left + right)) * s, h = (height + top + bottom) * s;
+      if (Scratch.width() < w || Scratch.height() < h || Scratch.devicePixelRatio() != s) {
+        Scratch = QImage(std::max(w, Scratch.width()), std::max(h, Scratch.height()), QImage::Format_ARGB32_Premultiplied);
+        Scratch.setDevicePixelRatio(s);
+      }
+      {
+        QPainter sp(&Scratch);
+        int32_t x = left;
+        for (size_t i = 0; i < Clips.size(); ++i) {
+          const TClip& c = Clips[i];
+          if (!c.ViaScratch) continue;
+          sp.fillRect(QRect(x, top, c.Rect.width(), c.Rect.height()), Brushes[c.Background]);
+          DrawRuns(sp, c.First, c.First + c.Count, int32_t(i), float(x - c.Rect.left()), float(top - c.Rect.top()));
+          x += c.Rect.width() + right + left;
+        }
+      }
+      int32_t x = left;
+      for (const TClip& c : Clips) {
+        if (!c.ViaScratch) continue;
+        painter.drawImage(c.Rect, Scratch, QRect(x * s, top * s, c.Rect.width() * s, c.Rect.height() * s));
+        x += c.Rect.width() + right + left;
+      }
+    }
+    for (size_t i = 0; i < Clips.size(); ++i) {
+      const TClip& c = Clips[i];
+      if (c.ViaScratch) continue;
+      painter.save();
+      painter.setClipRect(c.Rect, Qt::IntersectClip);
+      DrawRuns(painter, c.First, c.First + c.Count, int32_t(i), 0, 0);
+      painter.restore();
+    }
   }
 
   void Clear() {
     Fills.clear();
     Glyphs.clear();
     Clips.clear();
-    Colors.clear();
     Pending = false;
   }
 };
@@ -416,7 +478,9 @@ TCanvas::TCanvas(QPainter* painter, QPaintDevice* device)
   FImpl->Fills.reserve(256);
   FImpl->Glyphs.reserve(1024);
   FImpl->Clips.reserve(256);
-  FImpl->Colors.reserve(16);
+  FImpl->Colors.reserve(32);
+  FImpl->Pens.reserve(32);
+  FImpl->Brushes.reserve(32);
   FImpl->RunGlyphs.reserve(1024);
   FImpl->RunPositions.reserve(1024);
 }
@@ -428,25 +492,26 @@ TCanvas::~TCanvas() {
 
 void TCanvas::SetCharExtra(int32_t pixels) { FCharExtra = pixels; }
 
-QFont TCanvas::CurrentQFont() {
-  QFont f = FFont.ToQFont();
-  if (FCharExtra != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, FCharExtra);
-  return f;
-}
+QFont TCanvas::CurrentQFont() { return DrawingFont(FFont, FCharExtra); }
 
 void TCanvas::BeginBatch() {
-  if (FImpl->BatchDepth++ > 0) return;
-  FImpl->SystemKnown.fill(false);
-  FImpl->InkScale = 0;
+  TImpl& d = *FImpl;
+  if (d.BatchDepth++ > 0) return;
+  d.SystemKnown.fill(false);
+  d.Colors.clear();
+  d.Pens.clear();
+  d.Brushes.clear();
+  d.InkScale = 0;
   if (!FPainter || !FPainter->isActive()) return;
-  // Unclipped glyphs only where their measured ink maps to whole device
-  // pixels the same way everywhere: the raster engine, at an integer scale.
+  // Glyphs go unclipped and work is held back only where measured ink maps
+  // to whole device pixels the same way everywhere: the raster engine, at an
+  // integer scale.
   const QPaintEngine* engine = FPainter->paintEngine();
   const QTransform t = FPainter->deviceTransform();
   if (engine && engine->type() == QPaintEngine::Raster && t.type() <= QTransform::TxScale &&
       t.m11() == t.m22() && t.m11() >= 1 && t.m11() <= 8 && t.m11() == std::floor(t.m11()) &&
       t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
-    FImpl->InkScale = int(t.m11());
+    d.InkScale = int(t.m11());
   }
 }
 
@@ -465,12 +530,14 @@ void TCanvas::Flush() {
 
 void TCanvas::FillRect(const TRect& rect) {
   if (!FPainter || rect.IsEmpty()) return;
-  if (FImpl->BatchDepth == 0 || FImpl->InkScale == 0) {
-    FPainter->fillRect(rect.ToQRect(), QColor::fromRgb(FImpl->Resolve(FBrushColor)));
+  TImpl& d = *FImpl;
+  if (d.BatchDepth == 0 || d.InkScale == 0) {
+    FPainter->fillRect(rect.ToQRect(), QColor::fromRgb(d.Resolve(FBrushColor)));
     return;
   }
-  if (FImpl->OverlapsPending(rect)) Flush();
-  FImpl->AddFill(rect.ToQRect(), FImpl->Resolve(FBrushColor));
+  if (d.OverlapsPending(rect)) Flush();
+  if (d.Colors.size() >= 4096) Flush();
+  d.AddFill(rect.ToQRect(), d.ColorIndex(d.Resolve(FBrushColor)));
 }
 
 void TCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
@@ -500,17 +567,16 @@ void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, s
   if (!FPainter || rect.IsEmpty()) return;
   TCanvasBatch batch(*this);
   TImpl& d = *FImpl;
+  if (d.OverlapsPending(rect)) Flush();
+  if (d.Colors.size() >= 4096) Flush();
   const bool solid = FBrushStyle == bsSolid;
-  if (solid) {
-    if (d.OverlapsPending(rect)) Flush();
-    d.AddFill(rect.ToQRect(), d.Resolve(FBrushColor));
-  }
+  const uint16_t background = d.ColorIndex(d.Resolve(FBrushColor));
+  if (solid) d.AddFill(rect.ToQRect(), background);
   if (text.empty()) return;
-  if (!solid && d.OverlapsPending(rect)) Flush();
 
   if (!d.Font || d.FontGeneration != FFont.Generation()) {
     Flush();
-    d.Font = FindFontCache(FFont.ToQFont(), FDevice);
+    d.Font = FindFontCache(DrawingFont(FFont, 0), FDevice);
     d.FontGeneration = FFont.Generation();
   }
   TFontCache& fc = *d.Font;
@@ -547,6 +613,7 @@ void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, s
 
   const uint16_t colorIndex = d.ColorIndex(color);
   const int32_t baseline = y + fc.Ascent;
+  const size_t first = d.Glyphs.size();
   int32_t clip = -1;
   float pen = float(x);
   for (size_t k = 0; k < text.size(); ++k) {
@@ -555,7 +622,8 @@ void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, s
     pen += g.Advance + float(FCharExtra);
     if (g.Kind != TCharGlyph::Glyph) continue;
     bool inside = false;
-    if (d.InkScale > 0 && X == std::floor(X)) {
+    const bool measured = d.InkScale > 0 && X == std::floor(X);
+    if (measured) {
       if (!g.InkKnown) MeasureInk(fc, g, d.InkScale);
       if (g.NoInk) continue;
       const int32_t ix = int32_t(X);
@@ -563,11 +631,26 @@ void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, s
                baseline + g.InkBottom <= rect.Bottom;
     }
     if (!inside && clip < 0) {
-      d.Clips.push_back(rect.ToQRect());
-      clip = int32_t(d.Clips.size() - 1);
+      // The whole text goes through the clipped path.
+      clip = int32_t(d.Clips.size());
+      d.Clips.push_back({rect.ToQRect(), background, solid && d.InkScale > 0, first, 0, 0, 0, 0, 0});
+      for (size_t i = first; i < d.Glyphs.size(); ++i) d.Glyphs[i].Clip = clip;
     }
-    d.Glyphs.push_back({X + g.Dx, float(baseline) + g.Dy, g.Index, g.Font, colorIndex, inside ? -1 : clip});
+    if (clip >= 0 && d.Clips[size_t(clip)].ViaScratch) {
+      TImpl::TClip& c = d.Clips[size_t(clip)];
+      if (!measured) {
+        c.ViaScratch = false;  // ink of unknown reach: clip it in place
+      } else {
+        const int32_t ix = int32_t(X);
+        c.OverLeft = std::max(c.OverLeft, rect.Left - (ix + g.InkLeft));
+        c.OverRight = std::max(c.OverRight, ix + g.InkRight - rect.Right);
+        c.OverTop = std::max(c.OverTop, rect.Top - (baseline + g.InkTop));
+        c.OverBottom = std::max(c.OverBottom, baseline + g.InkBottom - rect.Bottom);
+      }
+    }
+    d.Glyphs.push_back({X + g.Dx, float(baseline) + g.Dy, g.Index, g.Font, colorIndex, clip});
   }
+  if (clip >= 0) d.Clips[size_t(clip)].Count = d.Glyphs.size() - first;
   d.AddPending(rect);
   // Under other transforms neighbouring rectangles may share device pixels,
   // so nothing is held back there.

@@ -72,8 +72,8 @@ class TPlainPainter {
   int32_t FExtra = 0;
 };
 
-QImage Blank(int w, int h) {
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+QImage Blank(int w, int h, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+  QImage img(w, h, format);
   img.fill(Qt::white);
   return img;
 }
@@ -143,20 +143,23 @@ TEST_P(CanvasFonts, EveryByteLooksAsPlainClippedDrawingDraws) {
       {"device scale 2", [](QPainter& p) { p.scale(2, 2); }},
       {"preview scale 0.7", [](QPainter& p) { p.scale(0.7, 0.7); }},
   };
-  for (const auto& [name, transform] : transforms) {
-    SCOPED_TRACE(name);
-    QImage plain = Blank(460, 850), canvas = Blank(460, 850);
-    PaintByteGrid(GetParam(), transform, plain, canvas);
-    // Cover the soft hyphen's cell in both before comparing.
-    {
-      QPainter p1(&plain), p2(&canvas);
-      transform(p1);
-      transform(p2);
-      const QRect shy(5 + (0xAD % 16) * 13, 3 + (0xAD / 16) * 24, 13, 24);
-      p1.fillRect(shy, Qt::green);
-      p2.fillRect(shy, Qt::green);
+  // The formats of the screen's backing stores.
+  for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+    for (const auto& [name, transform] : transforms) {
+      SCOPED_TRACE(testing::Message() << name << ", format " << int(format));
+      QImage plain = Blank(460, 850, format), canvas = Blank(460, 850, format);
+      PaintByteGrid(GetParam(), transform, plain, canvas);
+      // Cover the soft hyphen's cell in both before comparing.
+      {
+        QPainter p1(&plain), p2(&canvas);
+        transform(p1);
+        transform(p2);
+        const QRect shy(5 + (0xAD % 16) * 13, 3 + (0xAD / 16) * 24, 13, 24);
+        p1.fillRect(shy, Qt::green);
+        p2.fillRect(shy, Qt::green);
+      }
+      EXPECT_EQ(Difference(plain, canvas), "");
     }
-    EXPECT_EQ(Difference(plain, canvas), "");
   }
 }
 
