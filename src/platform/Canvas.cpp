@@ -145,6 +145,7 @@ struct TCharGlyph {
   // position on the baseline (right and bottom exclusive).
   bool InkKnown = false;
   bool NoInk = false;
+  bool InkBounded = false;  // the ink stayed inside the measuring image
   int32_t InkLeft = 0, InkTop = 0, InkRight = 0, InkBottom = 0;
 };
 
@@ -161,9 +162,10 @@ struct TFontCache {
 int DeviceDpi(const QPaintDevice* device) { return device ? device->logicalDpiY() : ScreenPixelsPerInch(); }
 
 // A few fonts stay resolved across canvases: the screen paints with a new
-// canvas every time.
+// canvas every time. The list is never destroyed, so that no font outlives
+// the application's font machinery at exit.
 std::shared_ptr<TFontCache> FindFontCache(const QFont& font, QPaintDevice* device) {
-  thread_local std::vector<std::shared_ptr<TFontCache>> caches;
+  thread_local auto& caches = *new std::vector<std::shared_ptr<TFontCache>>;
   const int dpi = DeviceDpi(device);
   for (size_t i = 0; i < caches.size(); ++i) {
     if (caches[i]->Dpi == dpi && caches[i]->Font == font) {
@@ -242,6 +244,7 @@ void MeasureInk(const TFontCache& fc, TCharGlyph& g, int scale) {
   }
   g.NoInk = maxX < 0;
   if (g.NoInk) return;
+  g.InkBounded = minX > 0 && minY > 0 && maxX < image.width() - 1 && maxY < image.height() - 1;
   auto floorDiv = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
   auto ceilDiv = [scale](int v) { return v >= 0 ? (v + scale - 1) / scale : -(-v / scale); };
   g.InkLeft = floorDiv(minX) - pad;
@@ -622,10 +625,13 @@ void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, s
     pen += g.Advance + float(FCharExtra);
     if (g.Kind != TCharGlyph::Glyph) continue;
     bool inside = false;
-    const bool measured = d.InkScale > 0 && X == std::floor(X);
+    bool measured = d.InkScale > 0 && X == std::floor(X);
     if (measured) {
       if (!g.InkKnown) MeasureInk(fc, g, d.InkScale);
       if (g.NoInk) continue;
+      measured = g.InkBounded;
+    }
+    if (measured) {
       const int32_t ix = int32_t(X);
       inside = ix + g.InkLeft >= rect.Left && ix + g.InkRight <= rect.Right && baseline + g.InkTop >= rect.Top &&
                baseline + g.InkBottom <= rect.Bottom;
