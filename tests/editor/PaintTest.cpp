@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "support/RecordingCanvas.h"
+#include "support/PaintRecordingCanvas.h"
 #include "support/TestEditor.h"
 
 namespace {
@@ -138,14 +138,14 @@ class Paint : public ::testing::Test {
   }
 
   TTestHexEditor hex{800, 400};
-  TRecordingCanvas canvas;
+  TPaintRecordingCanvas canvas;
 };
 
 TEST_F(Paint, CellsShowTheirBytes) {
   hex.SetState("0A FF 09 41 |");
   PaintRows();
   EXPECT_EQ(AddressText(0), "0x00000000");
-  const auto at = [&](int32_t x, int32_t y) { return canvas.At(x + 3, y + 5).value_or(TRecordingCanvas::TPixel{}); };
+  const auto at = [&](int32_t x, int32_t y) { return canvas.At(x + 3, y + 5).value_or(TPaintRecordingCanvas::TPixel{}); };
   EXPECT_EQ(at(DigitX(0, 0), 0).Char, '0');
   EXPECT_EQ(at(DigitX(0, 1), 0).Char, 'A');
   EXPECT_EQ(at(DigitX(1, 0), 0).Char, 'F');
@@ -271,7 +271,7 @@ TEST_F(Paint, ModesPaintInTheirOwnColours) {
   hex.SetDrawStyles(hex.DrawStyles() + TKHexEditorDrawStyles{edHorzLines, edVertLines});
   auto onlyColours = [&](TColor text, TColor background) {
     for (const auto& op : canvas.Ops) {
-      if (op.Kind == TRecordingCanvas::TOp::opText) {
+      if (op.Kind == TPaintRecordingCanvas::TOp::opText) {
         EXPECT_EQ(op.FontColor, text) << op.Text;
         EXPECT_EQ(op.Brush, background) << op.Text;
       } else {
@@ -314,7 +314,7 @@ TEST_F(Paint, SingleBackgroundPaintsTheColumnsOnTheEditorBackground) {
 }
 
 // Thickness of the runs of one colour crossing a point, down or across.
-int32_t RunLength(const TRecordingCanvas& canvas, TPoint from, int dx, int dy, TColor color) {
+int32_t RunLength(const TPaintRecordingCanvas& canvas, TPoint from, int dx, int dy, TColor color) {
   int32_t n = 0;
   for (TPoint p = from; canvas.BackgroundAt(p.X, p.Y) == color; p = {p.X + dx, p.Y + dy}) ++n;
   return n;
@@ -422,7 +422,7 @@ TEST_F(Paint, EveryPixelOfTheClientAreaIsPainted) {
     h.SetDigitGrouping(c.Grouping);
     if (c.Bytes > 0) h.SetBytes(std::string(size_t(c.Bytes), 'x'));
     h.SetLeftChar(c.LeftChar);
-    TRecordingCanvas rec;
+    TPaintRecordingCanvas rec;
     rec.Font().Assign(h.Font());
     TKHexEditorPaintData pd;
     pd.Canvas = &rec;

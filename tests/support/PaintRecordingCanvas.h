@@ -10,7 +10,7 @@
 
 #include "platform/Canvas.h"
 
-class TRecordingCanvas : public TCanvas {
+class TPaintRecordingCanvas : public TCanvas {
  public:
   struct TOp {
     enum TKind : uint8_t { opFill, opText };
@@ -36,7 +36,7 @@ class TRecordingCanvas : public TCanvas {
     TColor TextColor = 0;
   };
 
-  explicit TRecordingCanvas(QPainter* painter = nullptr) : TCanvas(painter) {}
+  explicit TPaintRecordingCanvas(QPainter* painter = nullptr) : TCanvas(painter) {}
 
   void FillRect(const TRect& rect) override;
   void TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text) override;

@@ -1,15 +1,15 @@
-#include "support/RecordingCanvas.h"
+#include "support/PaintRecordingCanvas.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-void TRecordingCanvas::Record(TOp op) {
+void TPaintRecordingCanvas::Record(TOp op) {
   if (FailAt >= 0 && int64_t(Ops.size()) == FailAt) throw std::runtime_error("canvas failure");
   op.CharExtra = CharExtra();
   Ops.push_back(std::move(op));
 }
 
-void TRecordingCanvas::FillRect(const TRect& rect) {
+void TPaintRecordingCanvas::FillRect(const TRect& rect) {
   if (rect.IsEmpty()) return;
   TOp op;
   op.Kind = TOp::opFill;
@@ -19,7 +19,7 @@ void TRecordingCanvas::FillRect(const TRect& rect) {
   TCanvas::FillRect(rect);
 }
 
-void TRecordingCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text) {
+void TPaintRecordingCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text) {
   TOp op;
   op.Kind = TOp::opText;
   op.Rect = rect;
@@ -33,7 +33,7 @@ void TRecordingCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, std::st
   TCanvas::TextRect(rect, x, y, text);
 }
 
-void TRecordingCanvas::CellTextRect(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
+void TPaintRecordingCanvas::CellTextRect(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
   TOp op;
   op.Kind = TOp::opText;
   op.Rect = rect;
@@ -48,7 +48,7 @@ void TRecordingCanvas::CellTextRect(const TRect& rect, int32_t x, int32_t y, int
   TCanvas::CellTextRect(rect, x, y, pitch, text);
 }
 
-void TRecordingCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
+void TPaintRecordingCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   TOp op;
   op.Kind = TOp::opText;
   op.X = x;
@@ -63,7 +63,7 @@ void TRecordingCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   TCanvas::TextOut(x, y, text);
 }
 
-std::optional<TRecordingCanvas::TPixel> TRecordingCanvas::At(int32_t x, int32_t y) const {
+std::optional<TPaintRecordingCanvas::TPixel> TPaintRecordingCanvas::At(int32_t x, int32_t y) const {
   TPixel px;
   bool top = true;
   for (auto it = Ops.rbegin(); it != Ops.rend(); ++it) {
@@ -88,20 +88,20 @@ std::optional<TRecordingCanvas::TPixel> TRecordingCanvas::At(int32_t x, int32_t 
   return std::nullopt;
 }
 
-std::optional<TColor> TRecordingCanvas::BackgroundAt(int32_t x, int32_t y) const {
+std::optional<TColor> TPaintRecordingCanvas::BackgroundAt(int32_t x, int32_t y) const {
   const auto px = At(x, y);
   if (!px) return std::nullopt;
   return px->Background;
 }
 
-const TRecordingCanvas::TOp* TRecordingCanvas::TextAt(int32_t x, int32_t y) const {
+const TPaintRecordingCanvas::TOp* TPaintRecordingCanvas::TextAt(int32_t x, int32_t y) const {
   for (auto it = Ops.rbegin(); it != Ops.rend(); ++it) {
     if (it->Kind == TOp::opText && it->Rect.Contains({x, y})) return &*it;
   }
   return nullptr;
 }
 
-TRecordingCanvas::THoles TRecordingCanvas::Holes(const TRect& area) const {
+TPaintRecordingCanvas::THoles TPaintRecordingCanvas::Holes(const TRect& area) const {
   THoles holes;
   if (area.IsEmpty()) return holes;
   const int32_t w = area.Width(), h = area.Height();
