@@ -114,6 +114,8 @@ void BM_Repaint(benchmark::State& state) {
     allocations += Allocations.load() - before;
   }
   state.counters["rows"] = double(view.VisibleRows());
+  state.counters["client_w"] = view.Hex.ClientWidth();
+  state.counters["client_h"] = view.Hex.ClientHeight();
   state.counters["allocs/paint"] = double(allocations) / double(state.iterations());
 }
 
