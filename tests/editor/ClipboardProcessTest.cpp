@@ -88,6 +88,12 @@ class ClipboardBetweenProcesses : public ::testing::Test {
     env.insert(RoleVariable, role);
     env.insert("DISPLAY", FDisplay);
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // Under AddressSanitizer, strict string checks trip over a strndup in
+    // libxkbcommon-x11 (it bounds the read; the check assumes a terminated
+    // string) as soon as Qt connects to an X server.
+    if (env.contains("ASAN_OPTIONS"))
+      env.insert("ASAN_OPTIONS",
+                 env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
     side.setProcessEnvironment(env);
     side.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClipboardRole.Run"});
     ASSERT_TRUE(side.waitForStarted(10000));
