@@ -165,6 +165,7 @@ void TKCustomHexEditor::SetDrawStyles(TKHexEditorDrawStyles Value) {
   if (Value == FDrawStyles) return;
   FDrawStyles = Value;
   UpdateEditArea();
+  ClampSelectionToArea();
   UpdateScrollRange();
 }
 
@@ -172,7 +173,18 @@ void TKCustomHexEditor::SetEditArea(TKHexEditorArea Value) {
   if (Value == FEditArea) return;
   FEditArea = Value;
   UpdateEditArea();
+  ClampSelectionToArea();
+  // The caret moves to the new column, or goes where there is none.
+  UpdateCaret(false);
   Invalidate();
+}
+
+void TKCustomHexEditor::ClampSelectionToArea() {
+  // Ends left at {-1, 0} while no column was editable would otherwise be
+  // edited from once one is again: a delete that records but removes
+  // nothing, a selection that stays broken.
+  ClampSelection(FSelEnd, FEditArea);
+  ClampSelection(FSelStart, FEditArea);
 }
 
 void TKCustomHexEditor::SetLineHeightPercent(int32_t Value) {

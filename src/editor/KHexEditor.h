@@ -284,6 +284,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void RecreateWnd();
   // Pushes the control's drop-target state to Qt.
   void UpdateDropTarget();
+  // Keeps both selection ends valid for the edit area after it changed.
+  void ClampSelectionToArea();
   // Scroll toward a point given in 64 bits (see SelToPoint64).
   void ScrollToPoint64(TPoint64 Point, bool Timed, bool ForceHorz);
   // A scroll-bar action of Qt as the scroll code of ModifyScrollBar.

@@ -209,7 +209,9 @@ bool TKCustomHexEditor::CommandEnabled(TKHexEditorCommand Command) {
     case ecSearch:
       return data;
     case ecReplace:
-      return data && writable;
+      // It replaces through the editing commands, which need an area: without
+      // one it would report a replace that changed nothing.
+      return data && writable && area;
     case ecPreview: case ecPrint:
       return true;
     case ecInsertMode:

@@ -144,6 +144,7 @@ const EnabledCase kEnabledCases[] = {
     {.name = "search empty buffer", .command = ecSearch, .expected = false, .size = 0},
     {.name = "replace", .command = ecReplace, .expected = true},
     {.name = "replace read-only", .command = ecReplace, .expected = false, .flags = ReadOnly},
+    {.name = "replace without area", .command = ecReplace, .expected = false, .caret = {-1, 0}, .flags = NoArea},
     {.name = "preview, empty and read-only", .command = ecPreview, .expected = true, .size = 0, .flags = ReadOnly},
     {.name = "print without area", .command = ecPrint, .expected = true, .caret = {-1, 0}, .flags = NoArea},
     {.name = "insert mode while inserting", .command = ecInsertMode, .expected = false},

@@ -284,6 +284,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "61 62 [62] 61", eseOk}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Without a digit or text column there is no area to edit in: a replace used
+// to select the occurrence, change nothing and report success.
+TEST(ReplaceRecord, ReplaceWithoutEditAreaIsRefused) {
+  TTestHexEditor hex;
+  hex.SetState("|61 62 61");
+  hex.SetDrawStyles({edAddress});
+  ASSERT_EQ(hex.EditArea(), eaNone);
+  TKHexEditorSearchData sd = Record(O{New, All, esoReplaceAll}, "a", "x");
+  const TKHexEditorSearchData before = sd;
+  EXPECT_FALSE(hex.ExecuteCommand(ecReplace, &sd));
+  EXPECT_EQ(hex.Bytes(), HexBytes("61 62 61"));
+  EXPECT_EQ(sd.Options, before.Options);
+  EXPECT_EQ(sd.TextToFind, "a");
+  EXPECT_FALSE(hex.UndoList().CanPop());
+}
+
 TEST(ReplaceRecord, FailedReplaceConversionKeepsTheRecord) {
   TTestHexEditor hex;
   hex.SetState("|61 62");

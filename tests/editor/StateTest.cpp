@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/Caret.h"
 #include "support/TestEditor.h"
 
 namespace {
@@ -145,6 +146,27 @@ TEST(EditorState, NoAreaClearsBothEndsAtNextSelectionUpdate) {
   hex.SetSelEnd({2, 0});
   EXPECT_EQ(hex.SelStart(), NoSelection);
   EXPECT_EQ(hex.SelEnd(), NoSelection);
+}
+
+// The ends stayed at {-1, 0} when the columns came back: a delete at the end
+// of the row then recorded a change, removed nothing and left the selection
+// broken, and the caret stayed in the column it had left.
+TEST(EditorState, SelectionAndCaretFollowTheAreaBackFromNone) {
+  TTestHexEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  hex.SetState("40 2|3");
+  hex.SetDrawStyles({edAddress});
+  EXPECT_EQ(hex.SelEnd(), NoSelection);
+  hex.SetDrawStyles({edAddress, edDigits, edText});
+  EXPECT_EQ(hex.State(), ParseMarkup("|40 23"));
+  EXPECT_TRUE(hex.ExecuteCommand(ecDeleteEOL));
+  EXPECT_EQ(hex.State(), ParseMarkup("|"));
+
+  hex.SetState("40 2|3");
+  const TPoint digit = hex.SelToPoint(hex.SelEnd(), eaDigits);
+  EXPECT_EQ(hex.Caret().Rect().Left, digit.X);
+  hex.SetEditArea(eaText);
+  EXPECT_EQ(hex.Caret().Rect().Left, hex.SelToPoint(hex.SelEnd(), eaText).X);
 }
 
 TEST(EditorState, SelectionEndsAreClamped) {

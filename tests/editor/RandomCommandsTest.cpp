@@ -1,0 +1,1403 @@
+// A seeded random run over the whole command set: movement, typing, editing,
+// clipboard, search and replace, modes, focus, undo and redo, keys, mouse and
+// wheel, and property changes (LineSize, DrawStyles, EditArea, the view's
+// size ...) in between. After every step the selection and the view keep
+// their invariants and the bytes match a plain byte string kept beside the
+// editor; every undo lands on bytes the history really had, and at the end
+// of each stretch undoing everything gives back the bytes it began with.
+//
+// The suite runs a fixed seed. For a long run (BYTELOOM_RANDOM_SEED picks
+// another seed):
+//   BYTELOOM_RANDOM_COMMANDS=1000000 build/tests/test_editor --gtest_filter='RandomCommands.*'
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "EditModel.h"
+#include "editor/KHexEditorSearch.h"
+#include "platform/Clipboard.h"
+#include "platform/Streams.h"
+
+namespace {
+
+using namespace edit_model;
+
+// ------------------------------------------------------------ plain helpers
+
+// The area the editor settles on for the draw styles shown.
+TKHexEditorArea SettledArea(TKHexEditorArea a, TKHexEditorDrawStyles d) {
+  if (a == eaNone) a = eaDigits;
+  if (a == eaAddress && !d.Contains(edAddress)) a = eaDigits;
+  if (a == eaDigits && !d.Contains(edDigits)) a = eaText;
+  if (a == eaText && !d.Contains(edText)) a = d.Contains(edDigits) ? eaDigits : eaNone;
+  return a;
+}
+
+bool ValidPosition(TSel s, TKHexEditorArea area, int32_t size) {
+  if (area == eaNone) return s == TSel{-1, 0};
+  return s.Index >= 0 && s.Index <= size && (s.Digit == 0 || s.Digit == 1) && !(s.Index == size && s.Digit != 0);
+}
+
+TSel Clamped(TSel s, TKHexEditorArea area, int32_t size) {
+  if (area == eaNone) return {-1, 0};
+  s.Index = std::clamp(s.Index, 0, size);
+  s.Digit = s.Index == size ? 0 : std::clamp(s.Digit, 0, 1);
+  return s;
+}
+
+std::string ShowSel(TSel s) { return "{" + std::to_string(s.Index) + "," + std::to_string(s.Digit) + "}"; }
+
+std::string ShowBytes(const std::string& b) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < b.size() && i < 96; ++i) {
+    if (i) out += ' ';
+    out += digits[uint8_t(b[i]) >> 4];
+    out += digits[uint8_t(b[i]) & 15];
+  }
+  if (b.size() > 96) out += " ...";
+  return out + " (" + std::to_string(b.size()) + " bytes)";
+}
+
+// The digits from position Lo up to Hi, as a copy in the digits area puts
+// them on the clipboard.
+std::string DigitText(const std::string& bytes, TSel lo, TSel hi) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string all;
+  for (const char c : bytes) {
+    all += digits[uint8_t(c) >> 4];
+    all += digits[uint8_t(c) & 15];
+  }
+  const int64_t from = std::max<int64_t>(0, 2 * int64_t(lo.Index) + lo.Digit);
+  const int64_t to = std::min<int64_t>(2 * int64_t(hi.Index) + hi.Digit, int64_t(all.size()));
+  return to > from ? all.substr(size_t(from), size_t(to - from)) : std::string();
+}
+
+// Digit texts: blanks and tabs skipped, anything else must be a digit.
+bool ParsedDigits(const std::string& t, std::vector<uint8_t>* out) {
+  out->clear();
+  for (const char c : t) {
+    if (c == ' ' || c == '\t') continue;
+    const int32_t v = DigitValue(c);
+    if (v < 0) return false;
+    out->push_back(uint8_t(v));
+  }
+  return true;
+}
+
+std::string PackedDigits(const std::vector<uint8_t>& d) {
+  if (d.size() == 1) return std::string(1, char(d[0]));
+  std::string bytes;
+  for (size_t i = 0; i < d.size(); i += 2) bytes.push_back(char(d[i] << 4 | (i + 1 < d.size() ? d[i + 1] : 0)));
+  return bytes;
+}
+
+uint8_t Folded(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
+
+// What a search or replace does, stated plainly on the bytes.
+struct TSearchOutcome {
+  TKHexEditorSearchData Record;
+  std::string Bytes;
+  bool Matched = false;
+  TSel SelStart, SelEnd;                  // before the editor's final clamp
+  std::vector<std::string> Middle;        // the bytes after each replacement
+  std::vector<std::pair<TKHexEditorReplaceAction, int64_t>> Prompts;  // incoming action, position
+  std::optional<std::pair<TSel, TSel>> FirstReplaced;  // what its first undo record holds
+  int64_t PatternLength = 0;
+  std::string Find, Replace;
+};
+
+TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const std::string& bytes, TSel selStart,
+                           TSel selEnd, bool prompting, const std::vector<TKHexEditorReplaceAction>& script) {
+  TSearchOutcome r;
+  r.Bytes = bytes;
+  r.SelStart = selStart;
+  r.SelEnd = selEnd;
+  TKHexEditorSearchOptions& o = sd.Options;
+  const bool newSearch = o.Contains(esoNewSearch);
+  const TSel lo = selEnd.Index < selStart.Index ? selEnd : selStart;
+  const TSel hi = selEnd.Index < selStart.Index ? selStart : selEnd;
+  const int64_t size = int64_t(bytes.size());
+  sd.ErrorReason = eseOk;
+  std::string F = sd.TextToFind, R = replace ? sd.TextToReplace : std::string();
+  if (o.Contains(esoSelectedOnly)) {
+    if (newSearch) {
+      sd.ScopeStart = lo.Index;
+      sd.ScopeEnd = hi.Index;
+    } else {
+      sd.ScopeStart = int32_t(std::clamp<int64_t>(sd.ScopeStart, 0, size));
+      sd.ScopeEnd = int32_t(std::clamp<int64_t>(sd.ScopeEnd, 0, size));
+    }
+  }
+  if (newSearch) o.Exclude(esoHexConverted);
+  bool ok = true;
+  if (o.Contains(esoHexDigits)) {
+    std::vector<uint8_t> fd, rd;
+    if (!ParsedDigits(F, &fd)) {
+      sd.ErrorReason = eseFindNotHex;
+      ok = false;
+    } else if (replace && !ParsedDigits(R, &rd)) {
+      sd.ErrorReason = eseReplaceNotHex;
+      ok = false;
+    } else {
+      F = PackedDigits(fd);
+      if (replace) R = PackedDigits(rd), sd.TextToReplace = R;
+      sd.TextToFind = F;
+      o.Exclude(esoHexDigits);
+      o.Include(esoHexConverted);
+    }
+  }
+  r.Find = F;
+  r.Replace = R;
+  const int64_t L = int64_t(F.size());
+  r.PatternLength = L;
+  if (ok && L == 0) {
+    sd.ErrorReason = eseNotFound;
+    ok = false;
+  }
+  if (ok) {
+    const bool backward = o.Contains(esoBackward);
+    const bool fromEnd = o.Contains(esoEntireScope) && newSearch;
+    const bool scoped = o.Contains(esoSelectedOnly);
+    int64_t first = 0, last = 0;
+    bool empty = false;
+    if (!backward) {
+      int64_t start = fromEnd ? 0 : hi.Index, limit = size;
+      if (scoped) {
+        limit = sd.ScopeEnd;
+        if (newSearch) start = sd.ScopeStart;
+      }
+      first = std::max<int64_t>(start, 0);
+      last = std::min(limit - 1, size - L);
+      empty = first > last;
+    } else {
+      int64_t top = fromEnd ? size : int64_t(lo.Index) - 1, bottom = 0;
+      if (scoped) {
+        bottom = sd.ScopeStart;
+        if (newSearch) top = sd.ScopeEnd;
+      }
+      first = std::min(top, size - L);
+      last = std::max<int64_t>(bottom, 0);
+      empty = first < last;
+    }
+    const bool exact = o.Contains(esoMatchCase) || o.Contains(esoHexConverted);
+    std::string& B = r.Bytes;
+    auto matches = [&](int64_t p) {
+      if (p < 0 || p + L > int64_t(B.size())) return false;
+      for (int64_t i = 0; i < L; ++i) {
+        const uint8_t a = uint8_t(B[size_t(p + i)]), b = uint8_t(F[size_t(i)]);
+        if (exact ? a != b : Folded(a) != Folded(b)) return false;
+      }
+      return true;
+    };
+    TKHexEditorReplaceAction action = eraYes;
+    size_t scriptAt = 0;
+    bool matched = false;
+    for (int64_t at = first; !empty;) {
+      int64_t p = -1;
+      if (!backward) {
+        for (int64_t q = at; q <= std::min<int64_t>(last, int64_t(B.size()) - L); ++q)
+          if (matches(q)) {
+            p = q;
+            break;
+          }
+      } else {
+        for (int64_t q = std::min<int64_t>(at, int64_t(B.size()) - L); q >= last; --q)
+          if (matches(q)) {
+            p = q;
+            break;
+          }
+      }
+      if (p < 0) break;
+      matched = true;
+      r.SelStart = {int32_t(p), 0};
+      r.SelEnd = {int32_t(p + L), 0};
+      if (!replace) break;
+      if (prompting && o.Contains(esoPromptOnReplace)) {
+        r.Prompts.push_back({action, p});
+        action = scriptAt < script.size() ? script[scriptAt++] : eraYes;
+      } else {
+        action = eraYes;
+      }
+      if (action == eraCancel) break;
+      if (action == eraYes || action == eraAll) {
+        if (!r.FirstReplaced) r.FirstReplaced = {{{int32_t(p), 0}, {int32_t(p + L), 0}}};
+        B.replace(size_t(p), size_t(L), R);
+        r.Middle.push_back(B);
+        r.SelStart = {int32_t(p), 0};
+        r.SelEnd = {int32_t(p + int64_t(R.size())), 0};
+        if (action == eraAll) o.Include(esoReplaceAll);
+      }
+      if (!o.Contains(esoReplaceAll)) break;
+      at = backward ? p - 1 : p + 1;
+    }
+    r.Matched = matched;
+    if (!matched) sd.ErrorReason = eseNotFound;
+  }
+  o.Exclude(esoNewSearch);
+  r.Record = sd;
+  if (!r.Matched) {
+    r.SelStart = selStart;
+    r.SelEnd = selEnd;
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------- the run
+
+// Qt keys for the virtual keys of the default key map.
+Qt::Key QtKeyOf(uint16_t vk) {
+  switch (vk) {
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    default: return Qt::Key(vk);  // letters: the same codes
+  }
+}
+
+Qt::KeyboardModifiers ModifiersOf(TShiftState s) {
+  Qt::KeyboardModifiers m;
+  if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
+  if (s.Contains(ssAlt)) m |= Qt::AltModifier;
+  if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
+  return m;
+}
+
+// The editor's state before a step.
+struct TBefore {
+  std::string Bytes;
+  TSel SelStart, SelEnd;
+  TKHexEditorArea Area = eaDigits;
+  bool Overwrite = false;
+  bool Writable = true;
+  bool Enabled = true;
+  int32_t LineSize = 16;
+  int32_t UndoIndex = -1;
+  int32_t SelBytes() const { return std::abs(SelEnd.Index - SelStart.Index); }
+  int32_t SelDigits() const { return std::abs(SelEnd.Digit - SelStart.Digit); }
+  TSel Low() const { return SelEnd.Index < SelStart.Index ? SelEnd : SelStart; }
+  TSel High() const { return SelEnd.Index < SelStart.Index ? SelStart : SelEnd; }
+};
+
+// What a step must do.
+struct TExpected {
+  std::optional<bool> Result;
+  bool BytesKnown = false;
+  std::string Bytes;
+  std::optional<std::pair<TSel, TSel>> Selection;  // before the final clamp
+  std::vector<std::string> Middle;
+  // What an undo back to the step's first record restores; none when the
+  // step's first record holds no selection worth checking.
+  std::optional<std::pair<TSel, TSel>> UndoSelection;
+  TKHexEditorArea UndoArea = eaDigits;
+  std::optional<bool> Overwrite;
+};
+
+// The records of one step: where an undo or redo may stop and the bytes
+// that belong there.
+struct TSpan {
+  int32_t First = 0, Last = 0;
+  std::string Before, After;
+  std::vector<std::string> Middle;
+  bool Loose = false;  // no prediction was made: the middle is not known
+  std::optional<std::pair<TSel, TSel>> UndoSelection;
+  TKHexEditorArea UndoArea = eaDigits;
+};
+
+class TCommandRun {
+ public:
+  explicit TCommandRun(uint32_t seed) : Seed(seed), Dice(seed), Hex(400, 200) {
+    Hex.SetUndoLimit(10000);
+    Hex.SetLineSize(8);
+    Hex.OnReplaceText = [this](TKCustomHexEditor* sender, const std::string& f, const std::string& r,
+                               TKHexEditorReplaceAction& action) { Prompted(sender, f, r, action); };
+    GiveFocus(&Hex);
+    NewStretch();
+  }
+
+  // Runs steps until Count commands have run or a check fails.
+  void Run(int64_t count) {
+    while (Commands < count && !Failed) {
+      Step();
+      if (++StretchSteps >= StretchLength || Hex.UndoList().Count() > 6000) EndStretch();
+      if ((Steps & 7) == 0 && !Failed) Hex.viewport()->repaint();
+      if ((Steps & 255) == 0) QApplication::processEvents();
+    }
+    if (!Failed) EndStretch();
+  }
+
+  uint32_t Seed;
+  TDice Dice;
+  TTestHexEditor Hex;
+  std::string Bytes;  // the plain byte string beside the editor
+  bool Failed = false;
+  int64_t Steps = 0, Commands = 0, Stretches = 0, Undos = 0, Redos = 0, Matches = 0, Replacements = 0;
+
+ private:
+  // ------------------------------------------------------------ reporting
+  void Fail(const std::string& what) {
+    if (Failed) return;
+    Failed = true;
+    std::ostringstream o;
+    o << what << "\nseed " << Seed << ", step " << Steps << " (command " << Commands << ")\nlast steps:";
+    for (const std::string& s : Recent) o << "\n  " << s;
+    o << "\neditor: " << RenderMarkup(Hex.State()) << " area " << int(Hex.EditArea()) << " line size "
+      << Hex.LineSize() << "\nmodel:  " << ShowBytes(Bytes);
+    ADD_FAILURE() << o.str();
+  }
+  void Note(std::string what) {
+    Recent.push_back(std::move(what));
+    if (Recent.size() > 16) Recent.pop_front();
+  }
+#define RUN_CHECK(cond, detail)                                   \
+  do {                                                            \
+    if (!(cond)) {                                                \
+      std::ostringstream detail_;                                 \
+      detail_ << #cond << ": " << detail;                         \
+      Fail(detail_.str());                                        \
+      return;                                                     \
+    }                                                             \
+  } while (0)
+
+  // --------------------------------------------------------------- state
+  TBefore Before() {
+    TBefore b;
+    b.Bytes = Bytes;
+    b.SelStart = Hex.SelStart();
+    b.SelEnd = Hex.SelEnd();
+    b.Area = Hex.EditArea();
+    b.Overwrite = Hex.States().Contains(esOverwrite);
+    b.Writable = !Hex.ReadOnly();
+    b.Enabled = Hex.isEnabled();
+    b.LineSize = Hex.LineSize();
+    b.UndoIndex = Hex.UndoList().Index();
+    return b;
+  }
+
+  TModel ModelOf(const TBefore& b) const {
+    TModel m;
+    m.S = {b.Bytes, b.SelStart, b.SelEnd, b.Area};
+    m.Overwrite = b.Overwrite;
+    m.LineSize = b.LineSize;
+    return m;
+  }
+
+  // A model step of TModel: bytes, selection and result.
+  static void FromModel(TExpected& e, const TModel& m, bool result) {
+    e.Result = result;
+    e.BytesKnown = true;
+    e.Bytes = m.S.Bytes;
+    e.Selection = {{m.S.SelStart, m.S.SelEnd}};
+  }
+
+  void Unchanged(TExpected& e, const TBefore& b) {
+    e.BytesKnown = true;
+    e.Bytes = b.Bytes;
+  }
+
+  void CheckInvariants() {
+    const int32_t size = Hex.Size();
+    RUN_CHECK((size == 0) == (Hex.Buffer() == nullptr) && Hex.Empty() == (size == 0), "size " << size);
+    RUN_CHECK(Hex.Bytes() == Bytes, "\neditor " << ShowBytes(Hex.Bytes()) << "\nmodel  " << ShowBytes(Bytes));
+    const TKHexEditorArea area = Hex.EditArea();
+    RUN_CHECK(SettledArea(area, Hex.DrawStyles()) == area, "area " << int(area));
+    RUN_CHECK(ValidPosition(Hex.SelStart(), area, size), "SelStart " << ShowSel(Hex.SelStart()));
+    RUN_CHECK(ValidPosition(Hex.SelEnd(), area, size), "SelEnd " << ShowSel(Hex.SelEnd()));
+    RUN_CHECK(Hex.TopLine() >= 0 && Hex.TopLine() <= Hex.GetMaxTopLine(0), "TopLine " << Hex.TopLine());
+    RUN_CHECK(Hex.LeftChar() >= 0 && Hex.LeftChar() <= Hex.GetMaxLeftChar(0), "LeftChar " << Hex.LeftChar());
+    const TKHexEditorChangeList& undo = Hex.UndoList();
+    RUN_CHECK(undo.Index() >= -1 && undo.Index() < undo.Count(), "undo index " << undo.Index());
+    RUN_CHECK(undo.GroupLevel() == 0, "an undo group left open");
+    RUN_CHECK(!Hex.States().Contains(esCaretUpdating), "caret update left running");
+  }
+
+  // ------------------------------------------------------------ stretches
+  // A stretch starts from fresh bytes and an empty history.
+  void NewStretch() {
+    std::string bytes;
+    const int n = Dice.Chance(5) ? 0 : Dice.Below(Dice.Chance(20) ? 300 : 64);
+    for (int i = 0; i < n; ++i) bytes.push_back(char(Dice.Chance(30) ? 'a' + Dice.Below(3) : Dice.Below(256)));
+    Hex.SetBytes(bytes);
+    Bytes = bytes;
+    StartHistory();
+    StretchLength = 100 + Dice.Below(500);
+    StretchSteps = 0;
+  }
+
+  void StartHistory() {
+    Spans.clear();
+    Original = Bytes;
+  }
+
+  // Undoes everything, checking each step, then redoes everything.
+  void EndStretch() {
+    ++Stretches;
+    Note("end of stretch: undo and redo everything");
+    Hex.setEnabled(true);
+    Hex.SetReadOnly(false);
+    // What waits to be redone belongs to the history's end.
+    for (int guard = Hex.RedoList().Count() + 2; guard > 0 && !Failed; --guard) {
+      if (!Hex.ExecuteCommand(ecRedo)) break;
+      AfterRedo();
+    }
+    if (Failed) return;
+    const std::string final = Bytes;
+    const int32_t top = Hex.UndoList().Index();
+    for (int guard = Hex.UndoList().Count() + 2; guard > 0 && !Failed; --guard) {
+      const int32_t before = Hex.UndoList().Index();
+      if (!Hex.ExecuteCommand(ecUndo)) break;
+      RUN_CHECK(Hex.UndoList().Index() < before, "undo did not move back");
+      AfterUndo();
+    }
+    if (Failed) return;
+    RUN_CHECK(!Hex.UndoList().CanPop(), "undo stopped early");
+    RUN_CHECK(Hex.Bytes() == Original,
+              "undoing everything\neditor   " << ShowBytes(Hex.Bytes()) << "\noriginal " << ShowBytes(Original));
+    for (int guard = Hex.UndoList().Count() + 2; guard > 0 && !Failed; --guard) {
+      if (!Hex.ExecuteCommand(ecRedo)) break;
+      AfterRedo();
+    }
+    if (Failed) return;
+    RUN_CHECK(Hex.UndoList().Index() == top, "redo stopped at record " << Hex.UndoList().Index() << " of " << top
+                                                                       << "; redo list " << Hex.RedoList().Count()
+                                                                       << " records, index " << Hex.RedoList().Index());
+    RUN_CHECK(Hex.Bytes() == final,
+              "redoing everything\neditor " << ShowBytes(Hex.Bytes()) << "\nfinal  " << ShowBytes(final));
+    CheckInvariants();
+    if (Dice.Chance(50)) {
+      NewStretch();
+    } else {
+      // Go on with these bytes from an empty history.
+      Hex.UndoList().Clear();
+      Hex.RedoList().Clear();
+      StartHistory();
+      StretchLength = 100 + Dice.Below(500);
+      StretchSteps = 0;
+    }
+  }
+
+  // ----------------------------------------------------------- undo, redo
+  const TSpan* SpanOf(int32_t record) const {
+    auto it = Spans.upper_bound(record);
+    if (it == Spans.begin()) return nullptr;
+    --it;
+    return record <= it->second.Last ? &it->second : nullptr;
+  }
+
+  void AfterUndo() {
+    ++Undos;
+    const std::string now = Hex.Bytes();
+    const int32_t first = Hex.UndoList().Index() + 1;  // the oldest record taken back
+    const TSpan* span = SpanOf(first);
+    RUN_CHECK(span, "undo took back record " << first << ", which no step made");
+    if (first == span->First) {
+      RUN_CHECK(now == span->Before, "undo to the start of a step\neditor " << ShowBytes(now) << "\nbefore "
+                                                                          << ShowBytes(span->Before));
+      if (span->UndoSelection) {
+        const TKHexEditorArea area = SettledArea(span->UndoArea, Hex.DrawStyles());
+        RUN_CHECK(Hex.EditArea() == area, "undo restored area " << int(Hex.EditArea()));
+        const TSel start = Clamped(span->UndoSelection->first, area, Hex.Size());
+        const TSel end = Clamped(span->UndoSelection->second, area, Hex.Size());
+        RUN_CHECK(Hex.SelStart() == start && Hex.SelEnd() == end,
+                  "undo restored " << ShowSel(Hex.SelStart()) << ".." << ShowSel(Hex.SelEnd()) << ", not "
+                                   << ShowSel(start) << ".." << ShowSel(end));
+      }
+    } else if (!span->Loose) {
+      RUN_CHECK(std::find(span->Middle.begin(), span->Middle.end(), now) != span->Middle.end(),
+                "undo stopped inside a step on bytes it never had: " << ShowBytes(now));
+    }
+    Bytes = now;
+    if (first == 0) RUN_CHECK(now == Original, "all undone but not the original bytes");
+    CheckInvariants();
+  }
+
+  void AfterRedo() {
+    ++Redos;
+    const std::string now = Hex.Bytes();
+    const int32_t last = Hex.UndoList().Index();
+    const TSpan* span = SpanOf(last);
+    RUN_CHECK(span, "redo brought back record " << last << ", which no step made");
+    if (last == span->Last) {
+      RUN_CHECK(now == span->After, "redo to the end of a step\neditor " << ShowBytes(now) << "\nafter  "
+                                                                         << ShowBytes(span->After));
+    } else if (!span->Loose) {
+      RUN_CHECK(std::find(span->Middle.begin(), span->Middle.end(), now) != span->Middle.end(),
+                "redo stopped inside a step on bytes it never had: " << ShowBytes(now));
+    }
+    Bytes = now;
+    CheckInvariants();
+  }
+
+  // ------------------------------------------------------------- one step
+  // Runs one command (Action), then compares the editor with what was
+  // expected and keeps the history's spans.
+  template <typename TAction>
+  void Command(const std::string& what, const TBefore& b, TExpected e, TAction&& action, bool counts = true) {
+    if (Failed) return;
+    Commands += counts;
+    Note(what);
+    const bool result = action();
+    if (Failed) return;
+    const std::string now = Hex.Bytes();
+    if (e.Result) RUN_CHECK(result == *e.Result, "returned " << result);
+    if (e.BytesKnown) {
+      RUN_CHECK(now == e.Bytes, "\neditor   " << ShowBytes(now) << "\nexpected " << ShowBytes(e.Bytes));
+      if (e.Selection) {
+        const TSel start = Clamped(e.Selection->first, Hex.EditArea(), Hex.Size());
+        const TSel end = Clamped(e.Selection->second, Hex.EditArea(), Hex.Size());
+        RUN_CHECK(Hex.SelStart() == start && Hex.SelEnd() == end,
+                  "selection " << ShowSel(Hex.SelStart()) << ".." << ShowSel(Hex.SelEnd()) << ", expected "
+                               << ShowSel(start) << ".." << ShowSel(end));
+      }
+    }
+    if (e.Overwrite) RUN_CHECK(Hex.States().Contains(esOverwrite) == *e.Overwrite, "mode");
+    Bytes = now;
+    const int32_t index = Hex.UndoList().Index();
+    if (index > b.UndoIndex) {
+      Spans.erase(Spans.upper_bound(b.UndoIndex), Spans.end());
+      TSpan s;
+      s.First = b.UndoIndex + 1;
+      s.Last = index;
+      s.Before = b.Bytes;
+      s.After = now;
+      s.Middle = e.Middle;
+      s.Loose = !e.BytesKnown;
+      s.UndoSelection = e.UndoSelection;
+      s.UndoArea = e.UndoArea;
+      Spans[s.First] = std::move(s);
+    } else {
+      RUN_CHECK(index == b.UndoIndex, "a command took records out of the history");
+      RUN_CHECK(now == b.Bytes, "the bytes changed with nothing recorded\nbefore " << ShowBytes(b.Bytes));
+    }
+    CheckInvariants();
+  }
+
+  // The expectations of a command run with Data on the state B.
+  TExpected Expect(TKHexEditorCommand c, const TBefore& b, const void* data) {
+    TExpected e;
+    e.UndoSelection = {{b.SelStart, b.SelEnd}};
+    e.UndoArea = b.Area;
+    Unchanged(e, b);
+    const bool area = b.Area != eaNone;
+    const bool edit = b.Enabled && b.Writable && area;
+    const bool hasData = !b.Bytes.empty();
+    if (!b.Enabled) {
+      e.Result = false;
+      return e;
+    }
+    TModel m = ModelOf(b);
+    switch (c) {
+      case ecInsertChar:
+        if (!edit) e.Result = false;
+        else if (data) FromModel(e, m, m.InsertChar(*static_cast<const int32_t*>(data)));
+        break;
+      case ecInsertDigits:
+        if (!edit || b.Area != eaDigits) e.Result = false;
+        else FromModel(e, m, m.InsertDigits(*static_cast<const std::string*>(data)));
+        break;
+      case ecInsertString:
+        if (!edit) e.Result = false;
+        else FromModel(e, m, m.InsertString(*static_cast<const std::string*>(data)));
+        break;
+      case ecDeleteLastChar: case ecDeleteChar: case ecDeleteBOL: case ecDeleteEOL: case ecDeleteLine:
+        if (!edit) e.Result = false;
+        else FromModel(e, m, m.Delete(c));
+        break;
+      case ecClearSelection: case ecClearIndexSelection:
+        if (!edit) e.Result = false;
+        else FromModel(e, m, m.ClearSelectionCommand(c == ecClearSelection));
+        break;
+      case ecSelectAll:
+        if (!edit) e.Result = false;
+        else FromModel(e, m, m.SelectAll());
+        break;
+      case ecClearAll:
+        if (!edit) {
+          e.Result = false;
+        } else {
+          FromModel(e, m, m.ClearAll());
+          e.Middle.push_back(b.Bytes);  // after selecting all
+        }
+        break;
+      case ecCopy:
+        e.Result = hasData && (b.SelBytes() > 0 || b.SelDigits() > 0);
+        e.Selection = {{b.SelStart, b.SelEnd}};
+        break;
+      case ecCut:
+        e.Result = hasData && b.Writable && (b.SelBytes() > 0 || b.SelDigits() > 0);
+        if (*e.Result && area && b.SelBytes() > 0) {
+          m.ClearSelectionCommand(true);
+          FromModel(e, m, true);
+        }
+        break;
+      case ecInsertMode:
+        e.Result = b.Overwrite;
+        e.Overwrite = false;
+        break;
+      case ecOverwriteMode:
+        e.Result = !b.Overwrite;
+        e.Overwrite = true;
+        break;
+      case ecToggleMode:
+        e.Result = true;
+        e.Overwrite = !b.Overwrite;
+        break;
+      case ecUndo:
+        e.Result = b.Writable && b.UndoIndex >= 0;
+        break;
+      default:
+        // Movement, scrolling and focus change no bytes; their rules have
+        // tests of their own.
+        break;
+    }
+    return e;
+  }
+
+  // A command run directly or through its key; undo and redo are checked
+  // against the history.
+  void RunCommand(TKHexEditorCommand c, void* data, bool byKey, const std::string& what) {
+    if (Failed) return;
+    const TBefore b = Before();
+    if (c == ecUndo || c == ecRedo) {
+      ++Commands;
+      Note(what);
+      const bool can = b.Enabled && b.Writable && (c == ecUndo ? Hex.UndoList() : Hex.RedoList()).CanPop();
+      bool result = can;
+      if (byKey) SendBinding(c);
+      else result = Hex.ExecuteCommand(c);
+      const int32_t index = Hex.UndoList().Index();
+      RUN_CHECK(result == can, "returned " << result);
+      RUN_CHECK((index != b.UndoIndex) == can, "the history moved: " << (index != b.UndoIndex));
+      if (index == b.UndoIndex) {
+        RUN_CHECK(Hex.Bytes() == b.Bytes, "nothing undone or redone, yet the bytes changed");
+        return;
+      }
+      RUN_CHECK(c == ecUndo ? index < b.UndoIndex : index > b.UndoIndex, "the history moved the wrong way");
+      if (c == ecUndo) AfterUndo();
+      else AfterRedo();
+      return;
+    }
+    TExpected e = Expect(c, b, data);
+    Command(what, b, e, [&] {
+      if (byKey) {
+        SendBinding(c);
+        return e.Result.value_or(true);
+      }
+      return Hex.ExecuteCommand(c, data);
+    });
+  }
+
+  // Presses a key bound to C in the default map.
+  void SendBinding(TKHexEditorCommand c) {
+    std::vector<const TKHexEditorKeyBinding*> keys;
+    for (const TKHexEditorKeyBinding& k : DefaultKeyMapping())
+      if (k.Command == c) keys.push_back(&k);
+    const TKHexEditorKeyBinding& k = *keys[size_t(Dice.Below(int32_t(keys.size())))];
+    const bool letter = k.Key >= 'A' && k.Key <= 'Z';
+    SendKey(QtKeyOf(k.Key), ModifiersOf(k.Shift),
+            letter && k.Shift.Contains(ssCtrl) ? QString(QChar(k.Key & 0x1F)) : QString());
+  }
+
+  // A key pressed and released, as the window system delivers it.
+  void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&Hex, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(&Hex, &release);
+  }
+
+  // ------------------------------------------------------------- actions
+  // A selection made as a movement command makes it: a caret record, then
+  // the new ends.
+  void Select() {
+    const TSel s = RandomPosition(), to = RandomPosition();
+    const TBefore b = Before();
+    TExpected e;
+    Unchanged(e, b);
+    e.UndoSelection = {{b.SelStart, b.SelEnd}};
+    e.UndoArea = b.Area;
+    e.Selection = {{s, to}};
+    Command("select " + ShowSel(s) + ".." + ShowSel(to), b, e, [&] {
+      MoveCaret(Hex, s, to);
+      return true;
+    }, false);
+  }
+
+  TSel RandomPosition() {
+    const int32_t size = Hex.Size();
+    const int32_t index = Dice.Below(size + 1);
+    return {index, index < size ? Dice.Below(2) : 0};
+  }
+
+  std::string RandomBytes(int max) {
+    std::string s;
+    const int n = Dice.Below(max + 1);
+    for (int i = 0; i < n; ++i) s.push_back(char(Dice.Chance(40) ? 'a' + Dice.Below(3) : Dice.Below(256)));
+    return s;
+  }
+
+  std::string RandomDigitText(int max) {
+    static const char digits[] = "0123456789abcdefABCDEF  \t";
+    std::string t;
+    const int n = Dice.Below(max + 1);
+    for (int i = 0; i < n; ++i) t.push_back(digits[Dice.Below(int32_t(sizeof digits) - 1)]);
+    if (Dice.Chance(8)) t.insert(size_t(Dice.Below(int32_t(t.size()) + 1)), 1, "gxZ-"[Dice.Below(4)]);
+    return t;
+  }
+
+  std::string HexOf(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string t;
+    for (const char c : bytes) {
+      if (!t.empty() && Dice.Chance(30)) t += Dice.Chance(80) ? ' ' : '\t';
+      t += digits[uint8_t(c) >> 4];
+      t += digits[uint8_t(c) & 15];
+    }
+    if (!t.empty() && Dice.Chance(10)) t.pop_back();  // an odd digit over
+    return t;
+  }
+
+  void Step() {
+    ++Steps;
+    int32_t roll = Dice.Below(1000);
+    // Keep the buffer small enough to meet its edges often.
+    if (Hex.Size() > 400 && roll < 400) roll = 400 + Dice.Below(100);
+    if (roll < 200) return Move();
+    if (roll < 230) return Scroll();
+    if (roll < 330) return Type();
+    if (roll < 370) return InsertDigitsOrString();
+    if (roll < 500) return Delete();
+    if (roll < 530) return SelectOrClear();
+    if (roll < 610) return Clipboard();
+    if (roll < 680) return Search();
+    if (roll < 700) return Mode();
+    if (roll < 800) return UndoRedo();
+    if (roll < 850) return BoundKey();
+    if (roll < 950) return Property();
+    if (roll < 985) return Mouse();
+    return Files();
+  }
+
+  void Move() {
+    if (Dice.Chance(10)) {
+      TPoint p{Dice.Below(Hex.ClientWidth() + 60) - 30, Dice.Below(Hex.ClientHeight() + 60) - 30};
+      const bool sel = Dice.Chance(30);
+      RunCommand(sel ? ecSelGotoXY : ecGotoXY, &p, false,
+                 std::string(sel ? "sel goto " : "goto ") + std::to_string(p.X) + "," + std::to_string(p.Y));
+      return;
+    }
+    const auto c = TKHexEditorCommand(Dice.Below(29));  // ecLeft .. ecSelEditorBottom but ecGotoXY
+    const auto cmd = c >= ecGotoXY ? TKHexEditorCommand(c + 1) : c;
+    RunCommand(cmd, nullptr, false, "move " + std::to_string(int(cmd)));
+  }
+
+  void Scroll() {
+    const auto c = TKHexEditorCommand(ecScrollUp + Dice.Below(5));
+    RunCommand(c, nullptr, false, "scroll " + std::to_string(int(c)));
+  }
+
+  void Type() {
+    if (Dice.Chance(30)) {
+      // Typing through key events.
+      const TBefore b = Before();
+      static const char keys[] = "0123456789abcdefABCDEFxyz ~!";
+      const char ch = keys[Dice.Below(int32_t(sizeof keys) - 1)];
+      const bool ctrl = Dice.Chance(10) && ch >= 'x' && ch <= 'z';
+      // Ctrl+X is cut; Ctrl+Y deletes the line; Ctrl+Z undoes: those go
+      // through the key map.
+      if (ctrl) {
+        const TKHexEditorCommand c = ch == 'x' ? ecCut : ch == 'y' ? ecDeleteLine : ecUndo;
+        RunCommand(c, nullptr, true, std::string("ctrl+") + ch);
+        return;
+      }
+      int32_t value = -1;
+      if (b.Area == eaDigits) value = DigitValue(ch);
+      else if (b.Area == eaText) value = uint8_t(ch);
+      TExpected e;
+      if (value >= 0) {
+        e = Expect(ecInsertChar, b, &value);
+      } else {
+        Unchanged(e, b);
+        e.Selection = {{b.SelStart, b.SelEnd}};
+      }
+      e.Result.reset();
+      Command(std::string("key '") + ch + "'", b, e, [&] {
+        const bool shifted = std::isupper(uint8_t(ch)) || ch == '~' || ch == '!';
+        SendKey(Qt::Key(std::toupper(uint8_t(ch))), shifted ? Qt::ShiftModifier : Qt::NoModifier,
+                QString(QChar(ch)));
+        return true;
+      });
+      return;
+    }
+    const TBefore b = Before();
+    int32_t value = b.Area == eaDigits && Dice.Chance(90) ? Dice.Below(16) : Dice.Below(256);
+    RunCommand(ecInsertChar, &value, false, "type " + std::to_string(value));
+  }
+
+  void InsertDigitsOrString() {
+    if (Dice.Chance(50)) {
+      std::string t = Dice.Chance(70) ? HexOf(RandomBytes(4)) : RandomDigitText(8);
+      RunCommand(ecInsertDigits, &t, false, "insert digits \"" + t + "\"");
+    } else {
+      std::string s = RandomBytes(6);
+      RunCommand(ecInsertString, &s, false, "insert " + ShowBytes(s));
+    }
+  }
+
+  void Delete() {
+    if (Dice.Chance(25)) Select();  // something to delete
+    const auto c = TKHexEditorCommand(ecDeleteLastChar + Dice.Below(5));
+    RunCommand(c, nullptr, Dice.Chance(20) && c != ecDeleteBOL, "delete " + std::to_string(int(c)));
+  }
+
+  void SelectOrClear() {
+    static const TKHexEditorCommand commands[] = {ecSelectAll, ecClearAll, ecClearSelection, ecClearIndexSelection};
+    const TKHexEditorCommand c = commands[Dice.Below(4)];
+    if (c == ecClearSelection || c == ecClearIndexSelection) Select();
+    RunCommand(c, nullptr, false, "command " + std::to_string(int(c)));
+  }
+
+  // ------------------------------------------------------------ clipboard
+  struct TClip {
+    std::vector<std::string> Formats;
+    bool HasBinary = false, HasText = false;
+    std::string Binary, Text, FirstData;
+  };
+
+  static TClip ReadClipboard() {
+    TClip c;
+    c.Formats = ClipboardFormats();
+    c.HasBinary = ClipboardHasFormat(ClipboardBinaryFormat);
+    c.HasText = ClipboardHasText();
+    c.Binary = ClipboardData(ClipboardBinaryFormat);
+    c.Text = ClipboardAsText();
+    if (!c.Formats.empty()) c.FirstData = ClipboardData(c.Formats.front());
+    return c;
+  }
+
+  void PutOnClipboard() {
+    auto* mime = new QMimeData;
+    const int32_t kind = Dice.Below(5);
+    std::string what;
+    switch (kind) {
+      case 0: {
+        const std::string t = Dice.Chance(60) ? HexOf(RandomBytes(5)) : RandomDigitText(6);
+        mime->setText(QString::fromLatin1(t.data(), qsizetype(t.size())));
+        what = "text \"" + t + "\"";
+        break;
+      }
+      case 1: {
+        std::string t = RandomBytes(6);
+        mime->setText(QString::fromLatin1(t.data(), qsizetype(t.size())));
+        what = "text " + ShowBytes(t);
+        break;
+      }
+      case 2: {
+        const std::string b = Dice.Chance(10) ? std::string() : RandomBytes(6);
+        mime->setData(ClipboardBinaryFormat, QByteArray(b.data(), qsizetype(b.size())));
+        if (Dice.Chance(50)) mime->setText(QStringLiteral("12"));
+        what = "block " + ShowBytes(b);
+        break;
+      }
+      case 3: {
+        const std::string b = RandomBytes(6);
+        mime->setData("application/octet-stream", QByteArray(b.data(), qsizetype(b.size())));
+        what = "other format " + ShowBytes(b);
+        break;
+      }
+      default:
+        delete mime;
+        mime = nullptr;
+        QGuiApplication::clipboard()->clear();
+        what = "nothing";
+        break;
+    }
+    if (mime) QGuiApplication::clipboard()->setMimeData(mime);
+    Note("clipboard: " + what);
+  }
+
+  void Clipboard() {
+    const int32_t roll = Dice.Below(100);
+    if (roll < 15) return PutOnClipboard();
+    if (roll < 25) Select();  // something to copy or cut
+    if (roll < 55) return CopyOrCut(roll < 42 ? ecCopy : ecCut);
+    Paste();
+  }
+
+  void CopyOrCut(TKHexEditorCommand c) {
+    const TBefore b = Before();
+    const TClip old = ReadClipboard();
+    const bool byKey = Dice.Chance(25);
+    RunCommand(c, nullptr, byKey, c == ecCopy ? "copy" : "cut");
+    if (Failed || !b.Enabled) return;
+    const bool ran = !b.Bytes.empty() && (b.SelBytes() > 0 || b.SelDigits() > 0) && (c == ecCopy || b.Writable);
+    const TClip now = ReadClipboard();
+    std::string text, binary;
+    bool placed = false;
+    if (ran && b.Area == eaDigits) {
+      TSel lo = b.Low(), hi = b.High();
+      if (lo.Index == hi.Index && lo.Digit > hi.Digit) std::swap(lo, hi);
+      text = DigitText(b.Bytes, lo, hi);
+      placed = true;
+    } else if (ran && b.SelBytes() > 0) {
+      const TSel lo = b.Low();
+      binary = b.Bytes.substr(size_t(lo.Index), size_t(b.SelBytes()));
+      for (const char ch : binary) text.push_back(Mapping[uint8_t(ch)]);
+      if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+      placed = true;
+    }
+    if (!placed) {
+      RUN_CHECK(now.Formats == old.Formats && now.Text == old.Text && now.Binary == old.Binary,
+                "the clipboard changed though nothing was copied");
+      return;
+    }
+    RUN_CHECK(now.Text == text, "clipboard text \"" << now.Text << "\", expected \"" << text << "\"");
+    RUN_CHECK(now.HasBinary == (b.Area != eaDigits), "binary block present: " << now.HasBinary);
+    RUN_CHECK(now.Binary == binary, "clipboard block " << ShowBytes(now.Binary));
+  }
+
+  void Paste() {
+    const TBefore b = Before();
+    const TClip clip = ReadClipboard();
+    TExpected e;
+    e.UndoSelection = {{b.SelStart, b.SelEnd}};
+    e.UndoArea = b.Area;
+    Unchanged(e, b);
+    const bool enabled = b.Enabled && b.Writable && b.Area != eaNone && !clip.Formats.empty();
+    e.Result = enabled;
+    if (enabled) {
+      TModel m = ModelOf(b);
+      if (b.SelBytes() > 0) {
+        m.ClearSelectionCommand(true);
+        e.Middle.push_back(m.S.Bytes);
+      }
+      std::string s;
+      bool done = false;
+      if (clip.HasBinary) {
+        s = clip.Binary;
+      } else if (clip.HasText) {
+        s = clip.Text;
+        if (s.empty()) done = true;
+        if (!done && b.Area == eaDigits && m.InsertDigits(s)) {
+          int64_t digits = 0;
+          for (const char ch : s) digits += DigitValue(ch) >= 0;
+          TSel end = m.S.SelEnd;
+          if (digits >= 2) {
+            end.Index = int32_t(std::min<int64_t>(end.Index + digits / 2, m.Size()));
+          } else {
+            end.Digit += int32_t(digits);
+            if (end.Digit >= 2) end.Index += 1, end.Digit %= 2;
+          }
+          end = Clamped(end, b.Area, m.Size());
+          m.Collapse(end);
+          done = true;
+        }
+      } else {
+        s = clip.FirstData;
+      }
+      if (!done && !s.empty()) {
+        m.InsertString(s);
+        m.Collapse({int32_t(std::min<int64_t>(int64_t(m.S.SelEnd.Index) + int64_t(s.size()), m.Size())), 0});
+      }
+      e.Bytes = m.S.Bytes;
+      e.Selection = {{m.S.SelStart, m.S.SelEnd}};
+    }
+    const bool byKey = Dice.Chance(25);
+    Command("paste", b, e, [&] {
+      if (byKey) {
+        SendBinding(ecPaste);
+        return enabled;
+      }
+      return Hex.ExecuteCommand(ecPaste);
+    });
+  }
+
+  // ------------------------------------------------------- search, replace
+  std::string RandomFindText() {
+    const std::string& b = Bytes;
+    const int32_t roll = Dice.Below(100);
+    if (roll < 55 && !b.empty()) {
+      const int32_t at = Dice.Below(int32_t(b.size()));
+      std::string t = b.substr(size_t(at), size_t(1 + Dice.Below(3)));
+      if (Dice.Chance(30))
+        for (char& ch : t)
+          if (std::isalpha(uint8_t(ch))) ch = char(ch ^ 0x20);
+      return t;
+    }
+    if (roll < 85) return RandomBytes(3);
+    if (roll < 93) return std::string(size_t(Dice.Below(3)), ' ');
+    return RandomDigitText(4);
+  }
+
+  TKHexEditorSearchOptions RandomOptions() {
+    TKHexEditorSearchOptions o;
+    auto maybe = [&](TKHexEditorSearchOption x, int p) {
+      if (Dice.Chance(p)) o.Include(x);
+    };
+    maybe(esoReplaceAll, 40);
+    maybe(esoBackward, 35);
+    maybe(esoEntireScope, 40);
+    maybe(esoNewSearch, 65);
+    maybe(esoMatchCase, 40);
+    maybe(esoPromptOnReplace, 50);
+    maybe(esoSelectedOnly, 20);
+    maybe(esoHexDigits, 35);
+    maybe(esoHexConverted, 5);
+    return o;
+  }
+
+  void Search() {
+    const bool replace = Dice.Chance(45);
+    if (!Dice.Chance(40) || Record.TextToFind.empty()) {
+      // A new record as a dialog fills it.
+      Record = {};
+      Record.Options = RandomOptions();
+      Record.TextToFind = RandomFindText();
+      Record.TextToReplace = Dice.Chance(20) ? std::string() : RandomBytes(3);
+      if (Record.Options.Contains(esoHexDigits)) {
+        if (Dice.Chance(85)) Record.TextToFind = HexOf(Record.TextToFind);
+        if (Dice.Chance(85)) Record.TextToReplace = HexOf(Record.TextToReplace);
+      }
+    } else if (Dice.Chance(30)) {
+      // Search again with a tweak.
+      Record.Options.Set(esoBackward, Dice.Chance(50));
+      if (Dice.Chance(30)) Record.Options.Set(esoReplaceAll, Dice.Chance(50));
+    }
+    if (Dice.Chance(15)) {
+      Record.ScopeStart = Dice.Below(Hex.Size() + 12) - 6;
+      Record.ScopeEnd = Dice.Below(Hex.Size() + 12) - 6;
+    }
+    if (Dice.Chance(15)) Select();
+    const TBefore b = Before();
+    const bool prompting = Dice.Chance(60);
+    std::vector<TKHexEditorReplaceAction> script;
+    for (int i = 0; i < 6; ++i) {
+      const int32_t r = Dice.Below(100);
+      script.push_back(r < 45 ? eraYes : r < 75 ? eraNo : r < 88 ? eraAll : eraCancel);
+    }
+    const bool enabled = b.Enabled && !b.Bytes.empty() && (!replace || (b.Writable && b.Area != eaNone));
+    TSearchOutcome model = ModelSearch(Record, replace, b.Bytes, b.SelStart, b.SelEnd, prompting, script);
+
+    TExpected e;
+    Unchanged(e, b);
+    e.Result = enabled;
+    if (enabled) {
+      e.Bytes = model.Bytes;
+      e.Selection = {{model.SelStart, model.SelEnd}};
+      e.Middle = model.Middle;
+      if (model.FirstReplaced) {
+        e.UndoSelection = model.FirstReplaced;
+        e.UndoArea = b.Area;
+      }
+    }
+    Expected = &model;
+    Script = &script;
+    PromptCount = 0;
+    std::ostringstream what;
+    what << (replace ? "replace " : "search ") << ShowBytes(Record.TextToFind) << " by "
+         << ShowBytes(Record.TextToReplace) << " options " << Record.Options.ToBits() << " scope "
+         << Record.ScopeStart << ".." << Record.ScopeEnd << (prompting ? " prompting" : "");
+    TKHexEditorSearchData& record = Record;
+    Command(what.str(), b, e, [&] {
+      if (!prompting) Hex.OnReplaceText = nullptr;
+      const bool r = Hex.ExecuteCommand(replace ? ecReplace : ecSearch, &record);
+      if (!prompting) {
+        Hex.OnReplaceText = [this](TKCustomHexEditor* sender, const std::string& f, const std::string& t,
+                                   TKHexEditorReplaceAction& action) { Prompted(sender, f, t, action); };
+      }
+      return r;
+    });
+    Expected = nullptr;
+    Script = nullptr;
+    if (Failed || !enabled) return;
+    RUN_CHECK(PromptCount == model.Prompts.size(), PromptCount << " prompts, expected " << model.Prompts.size());
+    const TKHexEditorSearchData& m = model.Record;
+    RUN_CHECK(Record.ErrorReason == m.ErrorReason, "error " << int(Record.ErrorReason) << ", expected "
+                                                             << int(m.ErrorReason));
+    RUN_CHECK(Record.Options == m.Options, "options " << Record.Options.ToBits() << ", expected "
+                                                      << m.Options.ToBits());
+    RUN_CHECK(Record.ScopeStart == m.ScopeStart && Record.ScopeEnd == m.ScopeEnd,
+              "scope " << Record.ScopeStart << ".." << Record.ScopeEnd);
+    RUN_CHECK(Record.TextToFind == m.TextToFind && Record.TextToReplace == m.TextToReplace, "texts");
+    Matches += model.Matched;
+    Replacements += int64_t(model.Middle.size());
+  }
+
+  void Prompted(TKCustomHexEditor* sender, const std::string& f, const std::string& r,
+                TKHexEditorReplaceAction& action) {
+    if (!Expected) {
+      Fail("a prompt outside a replace");
+      return;
+    }
+    const size_t k = PromptCount++;
+    if (k >= Expected->Prompts.size()) {
+      Fail("one prompt too many");
+      action = eraCancel;
+      return;
+    }
+    const auto [incoming, p] = Expected->Prompts[k];
+    RUN_CHECK(sender == &Hex, "sender");
+    RUN_CHECK(f == Expected->Find && r == Expected->Replace, "prompt texts " << ShowBytes(f) << " / " << ShowBytes(r));
+    RUN_CHECK(action == incoming, "prompt " << k << " got action " << int(action) << ", expected " << int(incoming));
+    const TKHexEditorArea area = Hex.EditArea();
+    const TSel start = Clamped({int32_t(p), 0}, area, Hex.Size());
+    const TSel end = Clamped({int32_t(p + Expected->PatternLength), 0}, area, Hex.Size());
+    RUN_CHECK(Hex.SelStart() == start && Hex.SelEnd() == end, "prompt " << k << " shows " << ShowSel(Hex.SelStart())
+                                                                          << ".." << ShowSel(Hex.SelEnd()));
+    action = k < Script->size() ? (*Script)[k] : eraYes;
+  }
+
+  // ------------------------------------------------------------- the rest
+  void Mode() {
+    static const TKHexEditorCommand commands[] = {ecInsertMode, ecOverwriteMode, ecToggleMode, ecGotFocus,
+                                                  ecLostFocus};
+    const TKHexEditorCommand c = commands[Dice.Below(5)];
+    RunCommand(c, nullptr, c == ecToggleMode && Dice.Chance(30), "mode " + std::to_string(int(c)));
+  }
+
+  void UndoRedo() {
+    const bool undo = Dice.Chance(60);
+    RunCommand(undo ? ecUndo : ecRedo, nullptr, Dice.Chance(20), undo ? "undo" : "redo");
+  }
+
+  void BoundKey() {
+    const TKHexEditorKeyMapping& map = DefaultKeyMapping();
+    const TKHexEditorCommand c = map[size_t(Dice.Below(int32_t(map.size())))].Command;
+    if (c == ecPaste) return Paste();
+    if (c == ecCopy || c == ecCut) return CopyOrCut(c);
+    RunCommand(c, nullptr, true, "key for " + std::to_string(int(c)));
+  }
+
+  void Property() {
+    const TBefore b = Before();
+    std::ostringstream what;
+    bool selectionKept = true;  // only EditArea and DrawStyles may clamp it
+    switch (Dice.Below(16)) {
+      case 0: case 1: {
+        static const int32_t sizes[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 32, 64, 127, 128, 0, 200, -3};
+        const int32_t v = sizes[Dice.Below(int32_t(std::size(sizes)))];
+        Hex.SetLineSize(v);
+        what << "LineSize " << v;
+        break;
+      }
+      case 2: case 3: {
+        TKHexEditorDrawStyles d = TKHexEditorDrawStyles::FromBits(uint32_t(Dice.Below(256)));
+        if (Dice.Chance(80)) d.Include(Dice.Chance(50) ? edDigits : edText);
+        Hex.SetDrawStyles(d);
+        selectionKept = false;
+        what << "DrawStyles " << d.ToBits();
+        break;
+      }
+      case 4: case 5: {
+        const auto a = TKHexEditorArea(Dice.Below(4));
+        Hex.SetEditArea(a);
+        selectionKept = false;
+        what << "EditArea " << int(a);
+        break;
+      }
+      case 6: {
+        const int32_t v = Dice.Below(12) - 1;
+        Hex.SetDigitGrouping(v);
+        what << "DigitGrouping " << v;
+        break;
+      }
+      case 7: {
+        const int32_t v = Dice.Below(14) - 1;
+        Hex.SetAddressSize(v);
+        Hex.SetAddressMode(Dice.Chance(50) ? eamHex : eamDec);
+        static const char* prefixes[] = {"", "0x", "$", "address:"};
+        Hex.SetAddressPrefix(prefixes[Dice.Below(4)]);
+        what << "address " << v;
+        break;
+      }
+      case 8: {
+        const int w = Dice.Chance(10) ? Dice.Below(12) : 20 + Dice.Below(900);
+        const int h = Dice.Chance(10) ? Dice.Below(25) : 20 + Dice.Below(500);
+        Hex.SetClientSize(w, h);
+        what << "client " << w << "x" << h;
+        break;
+      }
+      case 9: {
+        Hex.FixedCharWidth = 1 + Dice.Below(20);
+        Hex.FixedLineHeight = 1 + Dice.Below(30);
+        Hex.ApplyMetrics();
+        what << "metrics " << Hex.FixedCharWidth << "x" << Hex.FixedLineHeight;
+        break;
+      }
+      case 10: case 11:
+        Hex.SetReadOnly(!Hex.ReadOnly());
+        what << "ReadOnly " << Hex.ReadOnly();
+        break;
+      case 12: {
+        TKHexEditorOptions o = Hex.Options();
+        const auto x = TKHexEditorOption(Dice.Below(3));
+        o.Set(x, !o.Contains(x));
+        Hex.SetOptions(o);
+        what << "Options " << o.ToBits();
+        break;
+      }
+      case 13: {
+        TKHexEditorCharMapping map = DefaultCharMapping();
+        if (Dice.Chance(70))
+          for (int i = 0; i < 8; ++i) map[size_t(Dice.Below(256))] = char(Dice.Below(256));
+        Hex.SetCharMapping(map);
+        Mapping = map;
+        what << "CharMapping";
+        break;
+      }
+      case 14:
+        if (Dice.Chance(40)) {
+          Hex.setEnabled(!Hex.isEnabled());
+          what << "enabled " << Hex.isEnabled();
+        } else if (Dice.Chance(50)) {
+          GiveFocus(&Hex);
+          what << "focus";
+        } else {
+          Hex.clearFocus();
+          what << "no focus";
+        }
+        break;
+      default: {
+        Hex.SetScrollBars(TScrollStyle(Dice.Below(4)));
+        Hex.SetBorderStyle(Dice.Chance(50) ? bsNone : bsSingle);
+        what << "scroll bars " << int(Hex.ScrollBars()) << " border " << int(Hex.BorderStyle());
+        break;
+      }
+    }
+    Note(what.str());
+    if (selectionKept) {
+      RUN_CHECK(Hex.SelStart() == b.SelStart && Hex.SelEnd() == b.SelEnd, "a property moved the selection");
+    } else {
+      const TKHexEditorArea area = Hex.EditArea();
+      RUN_CHECK(Hex.SelStart() == Clamped(b.SelStart, area, Hex.Size()) &&
+                    Hex.SelEnd() == Clamped(b.SelEnd, area, Hex.Size()),
+                "the area changed, the selection more than clamped");
+    }
+    RUN_CHECK(Hex.UndoList().Index() == b.UndoIndex, "a property change was recorded");
+    CheckInvariants();
+  }
+
+  void Mouse() {
+    QWidget* vp = Hex.viewport();
+    const QPointF p(Dice.Below(Hex.ClientWidth() + 80) - 40, Dice.Below(Hex.ClientHeight() + 80) - 40);
+    if (Dice.Chance(30)) {
+      const int delta = Dice.Chance(30) ? Dice.Below(241) - 120 : (Dice.Chance(50) ? 120 : -120);
+      const Qt::KeyboardModifiers mods = Dice.Chance(20) ? Qt::ControlModifier : Qt::NoModifier;
+      QWheelEvent wheel(p, vp->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                        false);
+      const TBefore b = Before();
+      Note("wheel " + std::to_string(delta));
+      QApplication::sendEvent(vp, &wheel);
+      RUN_CHECK(Hex.SelStart() == b.SelStart && Hex.SelEnd() == b.SelEnd, "the wheel moved the selection");
+      CheckInvariants();
+      return;
+    }
+    // A press (a command), a drag and a release.
+    const TBefore b = Before();
+    TExpected e;
+    Unchanged(e, b);
+    e.UndoSelection = {{b.SelStart, b.SelEnd}};
+    e.UndoArea = b.Area;
+    const bool shift = Dice.Chance(30);
+    const QPointF to(Dice.Below(Hex.ClientWidth() + 80) - 40, Dice.Below(Hex.ClientHeight() + 80) - 40);
+    std::ostringstream what;
+    what << "mouse " << p.x() << "," << p.y() << " to " << to.x() << "," << to.y() << (shift ? " shift" : "");
+    Command(what.str(), b, e, [&] {
+      const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+      QMouseEvent press(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, mods);
+      QApplication::sendEvent(vp, &press);
+      QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, mods);
+      QApplication::sendEvent(vp, &move);
+      QMouseEvent release(QEvent::MouseButtonRelease, to, vp->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, mods);
+      QApplication::sendEvent(vp, &release);
+      Hex.ScrollTimer()->stop();
+      return true;
+    });
+    RUN_CHECK(!Hex.States().Contains(esMouseSelecting), "still selecting after the release");
+  }
+
+  void Files() {
+    const int32_t roll = Dice.Below(100);
+    if (roll < 40) {
+      TMemoryStream out;
+      Hex.SaveToStream(out);
+      Note("save to a stream");
+      RUN_CHECK(out.Data() == Bytes, "saved " << ShowBytes(out.Data()));
+      return;
+    }
+    if (roll < 70) {
+      // A save point: with eoUndoAfterSave the history stays, otherwise it goes.
+      Hex.SetModified(false);
+      Note("saved");
+      RUN_CHECK(!Hex.Modified(), "modified after a save");
+      if (!Hex.UndoList().CanPop() && Hex.UndoList().Count() == 0) StartHistory();
+      return;
+    }
+    std::string bytes = RandomBytes(Dice.Chance(50) ? 0 : 80);
+    TMemoryStream in(bytes);
+    Hex.LoadFromStream(in);
+    Note("load " + ShowBytes(bytes));
+    if (!bytes.empty()) {
+      Bytes = bytes;
+      StartHistory();
+      RUN_CHECK(!Hex.UndoList().CanPop() && !Hex.RedoList().CanPop(), "history kept after a load");
+    }
+    CheckInvariants();
+  }
+
+  std::deque<std::string> Recent;
+  std::map<int32_t, TSpan> Spans;
+  std::string Original;  // the bytes the history begins with
+  int StretchLength = 0, StretchSteps = 0;
+  TKHexEditorSearchData Record;
+  TKHexEditorCharMapping Mapping = DefaultCharMapping();
+  const TSearchOutcome* Expected = nullptr;
+  const std::vector<TKHexEditorReplaceAction>* Script = nullptr;
+  size_t PromptCount = 0;
+#undef RUN_CHECK
+};
+
+int64_t EnvNumber(const char* name, int64_t fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
+}
+
+TEST(RandomCommands, EditorKeepsItsInvariantsAndFollowsThePlainBytes) {
+  const int64_t count = EnvNumber("BYTELOOM_RANDOM_COMMANDS", 20000);
+  const auto seed = uint32_t(EnvNumber("BYTELOOM_RANDOM_SEED", 20260611));
+  const auto started = std::chrono::steady_clock::now();
+  TCommandRun run(seed);
+  run.Run(count);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "random commands: seed " << seed << ", " << run.Commands << " commands in " << run.Steps
+            << " steps, " << run.Stretches << " stretches undone and redone whole, " << run.Undos << " undo and "
+            << run.Redos << " redo steps checked, " << run.Matches << " searches matched, " << run.Replacements
+            << " replacements, " << seconds << " s" << std::endl;
+  EXPECT_GE(run.Commands, count);
+}
+
+}  // namespace
