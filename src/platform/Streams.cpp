@@ -52,14 +52,29 @@ void TStream::WriteBuffer(const void* buffer, size_t count) {
 
 TFileStream::TFileStream(const QString& fileName) : FFileName(fileName) {
   const std::string path = Encode(fileName);
-  FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a named pipe would otherwise wait for a writer
+  // with the whole program frozen.
+  FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (FHandle < 0) throw EFOpenError(fileName, SystemErrorText(errno));
   struct stat st;
-  if (fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(FHandle);
-    FHandle = -1;
-    throw EFOpenError(fileName, SystemErrorText(EISDIR));
+  QString refused;
+  if (fstat(FHandle, &st) != 0) {
+    refused = SystemErrorText(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    refused = SystemErrorText(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    // Pipes and devices have no size to read up to: they would load
+    // nothing, or never end.
+    refused = QStringLiteral("It is not a regular file.");
   }
+  if (refused.isEmpty()) {
+    const int flags = fcntl(FHandle, F_GETFL);
+    if (flags >= 0) fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK);
+    return;
+  }
+  ::close(FHandle);
+  FHandle = -1;
+  throw EFOpenError(fileName, refused);
 }
 
 TFileStream::~TFileStream() {
@@ -123,6 +138,9 @@ QString ResolveTarget(const QString& fileName) {
 
 TAtomicFileStream::TAtomicFileStream(const QString& fileName) : FFileName(fileName) {
   FTarget = ResolveTarget(fileName);
+  // Still a link after every hop: the links go round in a circle. Saving
+  // must not break the circle by putting a file in place of one of them.
+  if (QFileInfo(FTarget).isSymLink()) throw EFCreateError(fileName, SystemErrorText(ELOOP));
   const std::string target = Encode(FTarget);
 
   struct stat st;

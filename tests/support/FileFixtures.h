@@ -26,3 +26,21 @@ class TTempFolder {
 // when the tests run as root, or directly otherwise. Returns the check's
 // result (false when the child failed in any way).
 bool RunUnprivileged(const std::function<bool()>& check);
+
+// How a check run in a child process ended.
+struct TChildResult {
+  enum { Passed, Failed, Unavailable } Outcome = Failed;
+  std::string Message;  // what failed, or why the check could not run
+};
+
+// Runs check in a child process; it returns an empty text when it passes,
+// otherwise what failed. The same with the child dropped to an unprivileged
+// user first when the tests run as root.
+TChildResult RunInChild(const std::function<std::string()>& check);
+TChildResult RunInChildUnprivileged(const std::function<std::string()>& check);
+
+// Runs check in a child process that sees a fresh tmpfs of Bytes bytes
+// mounted on the folder it is given, in a mount namespace of its own (so
+// nothing outside the child ever sees it). Unavailable when no such mount
+// can be made here.
+TChildResult RunOnSmallFilesystem(size_t Bytes, const std::function<std::string(const QString& Folder)>& check);
