@@ -36,226 +36,7 @@ namespace {
 
 using namespace edit_model;
 
-// ------------------------------------------------------------ plain helpers
-
-// The area the editor settles on for the draw styles shown.
-TKHexEditorArea SettledArea(TKHexEditorArea a, TKHexEditorDrawStyles d) {
-  if (a == eaNone) a = eaDigits;
-  if (a == eaAddress && !d.Contains(edAddress)) a = eaDigits;
-  if (a == eaDigits && !d.Contains(edDigits)) a = eaText;
-  if (a == eaText && !d.Contains(edText)) a = d.Contains(edDigits) ? eaDigits : eaNone;
-  return a;
-}
-
-bool ValidPosition(TSel s, TKHexEditorArea area, int32_t size) {
-  if (area == eaNone) return s == TSel{-1, 0};
-  return s.Index >= 0 && s.Index <= size && (s.Digit == 0 || s.Digit == 1) && !(s.Index == size && s.Digit != 0);
-}
-
-TSel Clamped(TSel s, TKHexEditorArea area, int32_t size) {
-  if (area == eaNone) return {-1, 0};
-  s.Index = std::clamp(s.Index, 0, size);
-  s.Digit = s.Index == size ? 0 : std::clamp(s.Digit, 0, 1);
-  return s;
-}
-
 std::string ShowSel(TSel s) { return "{" + std::to_string(s.Index) + "," + std::to_string(s.Digit) + "}"; }
-
-std::string ShowBytes(const std::string& b) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < b.size() && i < 96; ++i) {
-    if (i) out += ' ';
-    out += digits[uint8_t(b[i]) >> 4];
-    out += digits[uint8_t(b[i]) & 15];
-  }
-  if (b.size() > 96) out += " ...";
-  return out + " (" + std::to_string(b.size()) + " bytes)";
-}
-
-// The digits from position Lo up to Hi, as a copy in the digits area puts
-// them on the clipboard.
-std::string DigitText(const std::string& bytes, TSel lo, TSel hi) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string all;
-  for (const char c : bytes) {
-    all += digits[uint8_t(c) >> 4];
-    all += digits[uint8_t(c) & 15];
-  }
-  const int64_t from = std::max<int64_t>(0, 2 * int64_t(lo.Index) + lo.Digit);
-  const int64_t to = std::min<int64_t>(2 * int64_t(hi.Index) + hi.Digit, int64_t(all.size()));
-  return to > from ? all.substr(size_t(from), size_t(to - from)) : std::string();
-}
-
-// Digit texts: blanks and tabs skipped, anything else must be a digit.
-bool ParsedDigits(const std::string& t, std::vector<uint8_t>* out) {
-  out->clear();
-  for (const char c : t) {
-    if (c == ' ' || c == '\t') continue;
-    const int32_t v = DigitValue(c);
-    if (v < 0) return false;
-    out->push_back(uint8_t(v));
-  }
-  return true;
-}
-
-std::string PackedDigits(const std::vector<uint8_t>& d) {
-  if (d.size() == 1) return std::string(1, char(d[0]));
-  std::string bytes;
-  for (size_t i = 0; i < d.size(); i += 2) bytes.push_back(char(d[i] << 4 | (i + 1 < d.size() ? d[i + 1] : 0)));
-  return bytes;
-}
-
-uint8_t Folded(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
-
-// What a search or replace does, stated plainly on the bytes.
-struct TSearchOutcome {
-  TKHexEditorSearchData Record;
-  std::string Bytes;
-  bool Matched = false;
-  TSel SelStart, SelEnd;                  // before the editor's final clamp
-  std::vector<std::string> Middle;        // the bytes after each replacement
-  std::vector<std::pair<TKHexEditorReplaceAction, int64_t>> Prompts;  // incoming action, position
-  std::optional<std::pair<TSel, TSel>> FirstReplaced;  // what its first undo record holds
-  int64_t PatternLength = 0;
-  std::string Find, Replace;
-};
-
-TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const std::string& bytes, TSel selStart,
-                           TSel selEnd, bool prompting, const std::vector<TKHexEditorReplaceAction>& script) {
-  TSearchOutcome r;
-  r.Bytes = bytes;
-  r.SelStart = selStart;
-  r.SelEnd = selEnd;
-  TKHexEditorSearchOptions& o = sd.Options;
-  const bool newSearch = o.Contains(esoNewSearch);
-  const TSel lo = selEnd.Index < selStart.Index ? selEnd : selStart;
-  const TSel hi = selEnd.Index < selStart.Index ? selStart : selEnd;
-  const int64_t size = int64_t(bytes.size());
-  sd.ErrorReason = eseOk;
-  std::string F = sd.TextToFind, R = replace ? sd.TextToReplace : std::string();
-  if (o.Contains(esoSelectedOnly)) {
-    if (newSearch) {
-      sd.ScopeStart = lo.Index;
-      sd.ScopeEnd = hi.Index;
-    } else {
-      sd.ScopeStart = int32_t(std::clamp<int64_t>(sd.ScopeStart, 0, size));
-      sd.ScopeEnd = int32_t(std::clamp<int64_t>(sd.ScopeEnd, 0, size));
-    }
-  }
-  if (newSearch) o.Exclude(esoHexConverted);
-  bool ok = true;
-  if (o.Contains(esoHexDigits)) {
-    std::vector<uint8_t> fd, rd;
-    if (!ParsedDigits(F, &fd)) {
-      sd.ErrorReason = eseFindNotHex;
-      ok = false;
-    } else if (replace && !ParsedDigits(R, &rd)) {
-      sd.ErrorReason = eseReplaceNotHex;
-      ok = false;
-    } else {
-      F = PackedDigits(fd);
-      if (replace) R = PackedDigits(rd), sd.TextToReplace = R;
-      sd.TextToFind = F;
-      o.Exclude(esoHexDigits);
-      o.Include(esoHexConverted);
-    }
-  }
-  r.Find = F;
-  r.Replace = R;
-  const int64_t L = int64_t(F.size());
-  r.PatternLength = L;
-  if (ok && L == 0) {
-    sd.ErrorReason = eseNotFound;
-    ok = false;
-  }
-  if (ok) {
-    const bool backward = o.Contains(esoBackward);
-    const bool fromEnd = o.Contains(esoEntireScope) && newSearch;
-    const bool scoped = o.Contains(esoSelectedOnly);
-    int64_t first = 0, last = 0;
-    bool empty = false;
-    if (!backward) {
-      int64_t start = fromEnd ? 0 : hi.Index, limit = size;
-      if (scoped) {
-        limit = sd.ScopeEnd;
-        if (newSearch) start = sd.ScopeStart;
-      }
-      first = std::max<int64_t>(start, 0);
-      last = std::min(limit - 1, size - L);
-      empty = first > last;
-    } else {
-      int64_t top = fromEnd ? size : int64_t(lo.Index) - 1, bottom = 0;
-      if (scoped) {
-        bottom = sd.ScopeStart;
-        if (newSearch) top = sd.ScopeEnd;
-      }
-      first = std::min(top, size - L);
-      last = std::max<int64_t>(bottom, 0);
-      empty = first < last;
-    }
-    const bool exact = o.Contains(esoMatchCase) || o.Contains(esoHexConverted);
-    std::string& B = r.Bytes;
-    auto matches = [&](int64_t p) {
-      if (p < 0 || p + L > int64_t(B.size())) return false;
-      for (int64_t i = 0; i < L; ++i) {
-        const uint8_t a = uint8_t(B[size_t(p + i)]), b = uint8_t(F[size_t(i)]);
-        if (exact ? a != b : Folded(a) != Folded(b)) return false;
-      }
-      return true;
-    };
-    TKHexEditorReplaceAction action = eraYes;
-    size_t scriptAt = 0;
-    bool matched = false;
-    for (int64_t at = first; !empty;) {
-      int64_t p = -1;
-      if (!backward) {
-        for (int64_t q = at; q <= std::min<int64_t>(last, int64_t(B.size()) - L); ++q)
-          if (matches(q)) {
-            p = q;
-            break;
-          }
-      } else {
-        for (int64_t q = std::min<int64_t>(at, int64_t(B.size()) - L); q >= last; --q)
-          if (matches(q)) {
-            p = q;
-            break;
-          }
-      }
-      if (p < 0) break;
-      matched = true;
-      r.SelStart = {int32_t(p), 0};
-      r.SelEnd = {int32_t(p + L), 0};
-      if (!replace) break;
-      if (prompting && o.Contains(esoPromptOnReplace)) {
-        r.Prompts.push_back({action, p});
-        action = scriptAt < script.size() ? script[scriptAt++] : eraYes;
-      } else {
-        action = eraYes;
-      }
-      if (action == eraCancel) break;
-      if (action == eraYes || action == eraAll) {
-        if (!r.FirstReplaced) r.FirstReplaced = {{{int32_t(p), 0}, {int32_t(p + L), 0}}};
-        B.replace(size_t(p), size_t(L), R);
-        r.Middle.push_back(B);
-        r.SelStart = {int32_t(p), 0};
-        r.SelEnd = {int32_t(p + int64_t(R.size())), 0};
-        if (action == eraAll) o.Include(esoReplaceAll);
-      }
-      if (!o.Contains(esoReplaceAll)) break;
-      at = backward ? p - 1 : p + 1;
-    }
-    r.Matched = matched;
-    if (!matched) sd.ErrorReason = eseNotFound;
-  }
-  o.Exclude(esoNewSearch);
-  r.Record = sd;
-  if (!r.Matched) {
-    r.SelStart = selStart;
-    r.SelEnd = selEnd;
-  }
-  return r;
-}
 
 // ---------------------------------------------------------------- the run
 
@@ -881,22 +662,6 @@ class TCommandRun {
   }
 
   // ------------------------------------------------------------ clipboard
-  struct TClip {
-    std::vector<std::string> Formats;
-    bool HasBinary = false, HasText = false;
-    std::string Binary, Text, FirstData;
-  };
-
-  static TClip ReadClipboard() {
-    TClip c;
-    c.Formats = ClipboardFormats();
-    c.HasBinary = ClipboardHasFormat(ClipboardBinaryFormat);
-    c.HasText = ClipboardHasText();
-    c.Binary = ClipboardData(ClipboardBinaryFormat);
-    c.Text = ClipboardAsText();
-    if (!c.Formats.empty()) c.FirstData = ClipboardData(c.Formats.front());
-    return c;
-  }
 
   void PutOnClipboard() {
     auto* mime = new QMimeData;
@@ -949,12 +714,12 @@ class TCommandRun {
 
   void CopyOrCut(TKHexEditorCommand c) {
     const TBefore b = Before();
-    const TClip old = ReadClipboard();
+    const TClipboardContent old = ReadClipboardContent();
     const bool byKey = Dice.Chance(25);
     RunCommand(c, nullptr, byKey, c == ecCopy ? "copy" : "cut");
     if (Failed || !b.Enabled) return;
     const bool ran = !b.Bytes.empty() && (b.SelBytes() > 0 || b.SelDigits() > 0) && (c == ecCopy || b.Writable);
-    const TClip now = ReadClipboard();
+    const TClipboardContent now = ReadClipboardContent();
     std::string text, binary;
     bool placed = false;
     if (ran && b.Area == eaDigits) {
@@ -981,7 +746,7 @@ class TCommandRun {
 
   void Paste() {
     const TBefore b = Before();
-    const TClip clip = ReadClipboard();
+    const TClipboardContent clip = ReadClipboardContent();
     TExpected e;
     e.UndoSelection = {{b.SelStart, b.SelEnd}};
     e.UndoArea = b.Area;
@@ -990,38 +755,7 @@ class TCommandRun {
     e.Result = enabled;
     if (enabled) {
       TModel m = ModelOf(b);
-      if (b.SelBytes() > 0) {
-        m.ClearSelectionCommand(true);
-        e.Middle.push_back(m.S.Bytes);
-      }
-      std::string s;
-      bool done = false;
-      if (clip.HasBinary) {
-        s = clip.Binary;
-      } else if (clip.HasText) {
-        s = clip.Text;
-        if (s.empty()) done = true;
-        if (!done && b.Area == eaDigits && m.InsertDigits(s)) {
-          int64_t digits = 0;
-          for (const char ch : s) digits += DigitValue(ch) >= 0;
-          TSel end = m.S.SelEnd;
-          if (digits >= 2) {
-            end.Index = int32_t(std::min<int64_t>(end.Index + digits / 2, m.Size()));
-          } else {
-            end.Digit += int32_t(digits);
-            if (end.Digit >= 2) end.Index += 1, end.Digit %= 2;
-          }
-          end = Clamped(end, b.Area, m.Size());
-          m.Collapse(end);
-          done = true;
-        }
-      } else {
-        s = clip.FirstData;
-      }
-      if (!done && !s.empty()) {
-        m.InsertString(s);
-        m.Collapse({int32_t(std::min<int64_t>(int64_t(m.S.SelEnd.Index) + int64_t(s.size()), m.Size())), 0});
-      }
+      ModelPaste(m, clip, &e.Middle);
       e.Bytes = m.S.Bytes;
       e.Selection = {{m.S.SelStart, m.S.SelEnd}};
     }
@@ -1386,7 +1120,7 @@ int64_t EnvNumber(const char* name, int64_t fallback) {
 }
 
 TEST(RandomCommands, EditorKeepsItsInvariantsAndFollowsThePlainBytes) {
-  const int64_t count = EnvNumber("BYTELOOM_RANDOM_COMMANDS", 20000);
+  const int64_t count = EnvNumber("BYTELOOM_RANDOM_COMMANDS", 50000);
   const auto seed = uint32_t(EnvNumber("BYTELOOM_RANDOM_SEED", 20260611));
   const auto started = std::chrono::steady_clock::now();
   TCommandRun run(seed);
