@@ -466,14 +466,11 @@ void TKHexEditorPrintPreview::KeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 void TKHexEditorPrintPreview::keyPressEvent(QKeyEvent* e) {
-  uint16_t key = VirtualKey(e->key());
-  if (key != 0) KeyDown(key, ShiftFromModifiers(e->modifiers()));
+  const uint16_t vk = VirtualKey(e->key());
+  uint16_t key = vk;
+  if (vk != 0) KeyDown(key, ShiftFromModifiers(e->modifiers()));
   // Keys left alone go on to the window (Escape, Enter, shortcuts).
-  if (key == 0 && VirtualKey(e->key()) != 0) {
-    e->accept();
-  } else {
-    e->ignore();
-  }
+  e->setAccepted(vk != 0 && key == 0);
 }
 
 void TKHexEditorPrintPreview::wheelEvent(QWheelEvent* e) {
