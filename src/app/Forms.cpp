@@ -1,7 +1,9 @@
 #include "app/Forms.h"
 
+#include <algorithm>
+
 #include <QComboBox>
-#include <QFontDatabase>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,4 +69,16 @@ QComboBox* NewTextCombo(QWidget* parent, const char* objectName) {
   // Lists of earlier texts are searched by the code, not completed inline.
   combo->setCompleter(nullptr);
   return combo;
+}
+
+void MakeRoomForLabels(std::initializer_list<QLabel*> Labels) {
+  int left = 0;
+  for (QLabel* label : Labels) {
+    left = std::max({left, label->buddy()->x(), label->x() + label->width() + 4});
+  }
+  for (QLabel* label : Labels) {
+    QWidget* box = label->buddy();
+    const int right = box->x() + box->width();
+    box->setGeometry(left, box->y(), right - left, box->height());
+  }
 }

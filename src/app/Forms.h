@@ -4,6 +4,7 @@
 // result, and combo boxes that take only single-byte characters.
 
 #include <functional>
+#include <initializer_list>
 
 #include <QDialog>
 #include <QFont>
@@ -11,6 +12,7 @@
 
 class QPushButton;
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // "Tahoma" of 11 pixels, or the nearest installed sans-serif face.
@@ -43,6 +45,12 @@ class TLatin1Validator : public QValidator {
   using QValidator::QValidator;
   State validate(QString& input, int& pos) const override;
 };
+
+// Moves the boxes that the labels name to the right, keeping their right
+// edges, where a label's text is wider than the room before its box (fonts
+// differ from the ones the places were chosen for). All boxes keep one left
+// edge.
+void MakeRoomForLabels(std::initializer_list<QLabel*> Labels);
 
 // An editable combo box for texts typed by the user, keeping its list only
 // through the code (Enter does not add to it).

@@ -24,6 +24,7 @@ TReplaceForm::TReplaceForm(QWidget* parent) : TSearchForm(parent) {
   LBReplaceText->adjustSize();
   LBReplaceText->move(8, 44);
   LBReplaceText->setBuddy(CBTextToReplace);
+  MakeRoomForLabels({LBFindText, LBReplaceText});
 
   GBOptions->setGeometry(8, 72, 173, 85);
   CBPromptOnReplace = new QCheckBox(QStringLiteral("&Prompt on replace"), GBOptions);

@@ -52,6 +52,7 @@ TSearchForm::TSearchForm(QWidget* parent) : TDialogForm(parent, QStringLiteral("
   CBTextToFind->setGeometry(72, 8, 249, 21);
   LBFindText = Place(new QLabel(QStringLiteral("&Text to find:"), this), "LBFindText", 8, 12);
   LBFindText->setBuddy(CBTextToFind);
+  MakeRoomForLabels({LBFindText});
 
   GBOptions = NewGroup(this, "GBOptions", QStringLiteral("Options"), 8, 36, 173, 61);
   CBMatchCase = NewOption<QCheckBox>(GBOptions, "CBMatchCase", QStringLiteral("&Case sensitive"), 8, 16);
