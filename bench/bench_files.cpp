@@ -109,12 +109,12 @@ void BM_SaveEditor(benchmark::State& state) {
 constexpr int64_t MiB = 1 << 20;
 
 // Each editor benchmark runs right after its reference, on the same file.
-BENCHMARK(BM_LoadReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_LoadEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_LoadReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LoadEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SaveReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SaveEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_LoadEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_LoadReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoadEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SaveReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SaveEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 

@@ -1,10 +1,108 @@
 #pragma once
-// Print records, page measurement and page painting of the hex-editor control.
+// Print records, margin units, page measurement and page painting of the
+// hex-editor control. All page geometry is in printer pixels; the preview
+// paints in the same units through a scaled canvas.
+
+#include <cstdint>
+
+#include <QString>
 
 #include "editor/KHexEditor.h"
 
+enum TKHexEditorMarginUnits : uint8_t {
+  emuMillimeters,
+  emuCentimeters,
+  emuInches,
+  emuHundredthsOfInch,
+};
+
+struct TKHexEditorMargins {
+  double Left = 0;
+  double Top = 0;
+  double Right = 0;
+  double Bottom = 0;
+  friend bool operator==(const TKHexEditorMargins&, const TKHexEditorMargins&) = default;
+};
+
+enum TKHexEditorPrintOption : uint8_t {
+  epoFitToPage,      // one row fills the printable width; Scale is ignored
+  epoMirrorMargins,  // left and right margins change places on even pages
+  epoPageNumbers,    // "- %d -" above the bottom margin
+  epoUseColor,       // the editor's colours instead of black on white
+};
+using TKHexEditorPrintOptions = TSet<TKHexEditorPrintOption>;
+
+enum TKHexEditorPrintRange : uint8_t { eprAll, eprSelectedOnly, eprRange };
+
 enum TKHexEditorPrintStatus : uint8_t { epsBegin, epsNewPage, epsEnd };
 
-struct TKHexEditorPrintData {};
-struct TKHexEditorPrintSettings {};
-struct TKHexEditorPageCopyInfo {};
+// The measurement of a print job, in printer pixels.
+struct TKHexEditorPrintSettings {
+  int32_t ScreenPPIX = 0;
+  int32_t ScreenPPIY = 0;
+  int32_t PrinterPPIX = 0;
+  int32_t PrinterPPIY = 0;
+  // Printable area of the page.
+  int32_t PageWidth = 0;
+  int32_t PageHeight = 0;
+  // One cell, one row and the font on the page, scaled.
+  int32_t CharWidth = 0;
+  int32_t LineHeight = 0;
+  int32_t FontHeight = 0;
+  // One full row at scale 1.
+  int32_t LineWidth = 0;
+  int32_t LinesPerPage = 0;
+  // Pages for all rows taking part; 0 when no row fits on a page.
+  int32_t PageCount = 0;
+  // Page p starts with row (p - 1) * LinesPerPage + FirstLineOffset.
+  int32_t FirstLineOffset = 0;
+  // Rows from row 0 taking part; rows at or past it are never printed.
+  int32_t LineCount = 0;
+  // Margin widths (not coordinates).
+  TRect MarginRect;
+  float PixelRatioX = 0;
+  float PixelRatioY = 0;
+  // 1.0 puts the editor's screen font on paper at its screen size.
+  float ScaleFactor = 0;
+};
+
+struct TKHexEditorPrintData {
+  TKHexEditorMarginUnits MarginUnits = emuCentimeters;
+  TKHexEditorMargins Margins{1.0, 1.0, 1.0, 1.0};
+  TKHexEditorPrintOptions Options{epoFitToPage, epoPageNumbers};
+  TKHexEditorPrintRange Range = eprAll;
+  int32_t StartPage = 1;
+  // 0: up to the last page.
+  int32_t EndPage = 0;
+  int32_t Copies = 1;
+  // Percent, 10..500.
+  int32_t Scale = 100;
+  // The print job's title.
+  QString Title;
+  // Where ecPreview paints; one logical unit is one printer pixel.
+  TCanvas* Canvas = nullptr;
+  // The page ecPreview paints.
+  int32_t PreviewPage = 0;
+  // When set, ecPrint and ecPreview use this measurement instead of
+  // measuring (not owned).
+  TKHexEditorPrintSettings* PrintSettings = nullptr;
+};
+
+// Which page of which copy is being produced; Page and Copy are 0 in the
+// begin and end notifications.
+struct TKHexEditorPageCopyInfo {
+  int32_t Page = 0;
+  int32_t PageCount = 0;
+  int32_t Copy = 0;
+  int32_t CopyCount = 0;
+  friend bool operator==(const TKHexEditorPageCopyInfo&, const TKHexEditorPageCopyInfo&) = default;
+};
+
+// Resets every field but Canvas and PreviewPage to its default.
+void InitPrintData(TKHexEditorPrintData& PrintData);
+
+// Margins between their unit and hundredths of an inch.
+double ValueToHundredths(TKHexEditorMarginUnits Units, double Value);
+double HundredthsToValue(TKHexEditorMarginUnits Units, double Value);
+void MarginsToHundredths(TKHexEditorMarginUnits Units, TKHexEditorMargins& Margins);
+void HundredthsToMargins(TKHexEditorMarginUnits Units, TKHexEditorMargins& Margins);

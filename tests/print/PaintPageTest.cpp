@@ -1,0 +1,187 @@
+// Painting one page: rows of the page, placement between (mirrored)
+// margins, the page font, the host's paint event and the page number.
+
+#include <optional>
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "print/PrintSupport.h"
+
+namespace {
+
+// A 2000 x 3000 page with margins 100, 50, 300, 80; ten 40-pixel rows a page
+// and 25 rows in all; characters on the recording canvas are 7 wide.
+class PaintPageTest : public testing::Test {
+ protected:
+  PaintPageTest() {
+    ed.SetBytes(std::string(390, 'x'));
+    s.PageWidth = 2000;
+    s.PageHeight = 3000;
+    s.MarginRect = {100, 50, 300, 80};
+    s.CharWidth = 30;
+    s.LineHeight = 40;
+    s.FontHeight = 36;
+    s.LinesPerPage = 10;
+    s.LineCount = 25;
+    s.PageCount = 3;
+    pd.Canvas = &canvas;
+    pd.PrintSettings = &s;
+    pd.StartPage = 1;
+    pd.EndPage = 3;
+    pd.Options = {epoPageNumbers};
+  }
+
+  const TPaintCall& Preview(int32_t page) {
+    pd.PreviewPage = page;
+    ed.PaintCalls.clear();
+    canvas.Texts.clear();
+    EXPECT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+    EXPECT_EQ(ed.PaintCalls.size(), 1u);
+    return ed.PaintCalls.back();
+  }
+
+  TPrinterScope printer{std::make_unique<TNoPrinter>()};
+  TPrintTestEditor ed;
+  TRecordingCanvas canvas{7};
+  TKHexEditorPrintSettings s;
+  TKHexEditorPrintData pd;
+};
+
+struct PageCase {
+  const char* Name;
+  int32_t Page;
+  bool Mirror;
+  int32_t FirstLineOffset;
+  // Expected rows and placement.
+  int32_t TopLine, BottomLine;
+  TRect PaintRect;
+  int32_t NumberX;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.Name; }
+
+class PageCaseTest : public PaintPageTest, public testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageCaseTest, PlacesRowsAndPageNumber) {
+  const PageCase& c = GetParam();
+  if (c.Mirror) pd.Options.Include(epoMirrorMargins);
+  s.FirstLineOffset = c.FirstLineOffset;
+  const TKHexEditorPaintData& paint = Preview(c.Page).PaintData;
+  EXPECT_EQ(paint.TopLine, c.TopLine);
+  EXPECT_EQ(paint.BottomLine, c.BottomLine);
+  EXPECT_EQ(paint.PaintRect, c.PaintRect);
+
+  // "- n -" is 35 pixels wide: centred between the page's margins, one font
+  // height above the bottom margin.
+  ASSERT_EQ(canvas.Texts.size(), 1u);
+  const TRecordingCanvas::TText& number = canvas.Texts[0];
+  EXPECT_EQ(number.Text, "- " + std::to_string(c.Page) + " -");
+  EXPECT_EQ(number.X, c.NumberX);
+  EXPECT_EQ(number.Y, 3000 - 36 - 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageCaseTest,
+    testing::Values(PageCase{"OddPageMirrored", 1, true, 0, 0, 9, {100, 50, 1700, 450}, 882},
+                    PageCase{"EvenPageMirrored", 2, true, 0, 10, 19, {300, 50, 1900, 450}, 1082},
+                    PageCase{"EvenPageWithoutMirroring", 2, false, 0, 10, 19, {100, 50, 1700, 450}, 882},
+                    PageCase{"LastPageHoldsTheRemainingRows", 3, true, 0, 20, 24, {100, 50, 1700, 250}, 882},
+                    PageCase{"ShiftedGrid", 1, false, 5, 5, 14, {100, 50, 1700, 450}, 882},
+                    PageCase{"PageSevenBeyondTheRowsHasOnlyItsNumber", 7, true, 0, 60, 59, {100, 50, 1700, 50}, 882},
+                    PageCase{"PageZeroHasNoRows", 0, false, 0, 0, -1, {100, 50, 1700, 50}, 882}),
+    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(PaintPageTest, RowsGetThePageFontAndCellsOfTheMeasurement) {
+  const TPaintCall& call = Preview(2);
+  const TKHexEditorPaintData& paint = call.PaintData;
+  EXPECT_EQ(paint.Canvas, &canvas);
+  EXPECT_EQ(paint.CharWidth, 30);
+  EXPECT_EQ(paint.LineHeight, 40);
+  EXPECT_EQ(paint.CharExtra, 30 - 7) << "one character advances one cell";
+  EXPECT_EQ(paint.LeftChar, 0);
+  EXPECT_TRUE(paint.Printing);
+  EXPECT_TRUE(paint.PrintUnselected);
+  EXPECT_FALSE(paint.PrintColors);
+  EXPECT_EQ(call.FontHeight, 36);
+  EXPECT_EQ(call.FontStyle, ed.Font().Style());
+  EXPECT_EQ(call.BrushStyle, bsSolid);
+  EXPECT_EQ(canvas.Font().Name(), ed.Font().Name());
+
+  const TRecordingCanvas::TText& number = canvas.Texts.at(0);
+  EXPECT_EQ(number.Style, TFontStyles{fsBold});
+  EXPECT_EQ(number.Color, clBlack);
+  EXPECT_EQ(number.Brush, bsClear);
+  EXPECT_EQ(number.CharExtra, 0);
+
+  pd.Options = {epoUseColor};
+  pd.Range = eprSelectedOnly;
+  const TKHexEditorPaintData& selected = Preview(1).PaintData;
+  EXPECT_FALSE(selected.PrintUnselected);
+  EXPECT_TRUE(selected.PrintColors);
+  EXPECT_TRUE(canvas.Texts.empty()) << "no page number without epoPageNumbers";
+}
+
+TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
+  std::optional<TKHexEditorPaintData> seen;
+  ed.OnPrintPaint = [&](TKCustomHexEditor* sender, const TKHexEditorPageCopyInfo& info,
+                        const TKHexEditorPaintData& paint, const TKHexEditorPrintSettings& settings) {
+    EXPECT_EQ(sender, &ed);
+    EXPECT_EQ(info.Page, 2);
+    EXPECT_EQ(settings.FontHeight, 36);
+    EXPECT_TRUE(ed.PaintCalls.empty()) << "raised before the rows are painted";
+    seen = paint;
+    paint.Canvas->Font().SetHeight(5);
+    paint.Canvas->Font().SetStyle({fsItalic});
+    paint.Canvas->SetBrushStyle(bsClear);
+  };
+  pd.Options.Include(epoMirrorMargins);
+  const TPaintCall& call = Preview(2);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->PaintRect, call.PaintData.PaintRect);
+  EXPECT_EQ(seen->TopLine, call.PaintData.TopLine);
+  EXPECT_EQ(seen->BottomLine, call.PaintData.BottomLine);
+  EXPECT_EQ(seen->CharExtra, call.PaintData.CharExtra);
+  EXPECT_EQ(call.FontHeight, 36);
+  EXPECT_EQ(call.FontStyle, ed.Font().Style());
+  EXPECT_EQ(call.BrushStyle, bsSolid);
+}
+
+// The preview's way of painting: a canvas whose painter maps the page's
+// printer pixels onto a smaller image.
+TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
+  TPrinterScope printer{std::make_unique<TNoPrinter>()};
+  TPrintTestEditor ed;
+  ed.ForwardPaint = true;
+  ed.SetBytes(std::string(64, 'A'));
+  TKHexEditorPrintData pd;
+  TKHexEditorPrintSettings s;
+  ASSERT_TRUE(ed.MeasurePages(pd, s, false));
+
+  QImage image(590, 850, QImage::Format_RGB32);  // a quarter of 2360 x 3400
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setWindow(0, 0, s.PageWidth, s.PageHeight);
+    painter.setViewport(0, 0, image.width(), image.height());
+    TCanvas canvas(&painter);
+    pd.Canvas = &canvas;
+    pd.PrintSettings = &s;
+    pd.PreviewPage = 1;
+    ASSERT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+  }
+  auto inkInRows = [&](int top, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    return ink;
+  };
+  const int marginTop = s.MarginRect.Top / 4;
+  const int rowsBottom = (s.MarginRect.Top + s.LineCount * s.LineHeight) / 4;
+  EXPECT_EQ(inkInRows(0, marginTop - 1), 0) << "nothing above the top margin";
+  EXPECT_GT(inkInRows(marginTop, rowsBottom + 1), 0) << "the rows are drawn";
+}
+
+}  // namespace

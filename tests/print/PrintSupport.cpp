@@ -1,0 +1,56 @@
+#include "print/PrintSupport.h"
+
+#include <cstdlib>
+
+#include <QFile>
+#include <QRegularExpression>
+
+TPrintTestEditor::TPrintTestEditor(int ScreenPPI) : ScreenPPI(ScreenPPI) {}
+
+int TPrintTestEditor::metric(PaintDeviceMetric m) const {
+  if (m == PdmDpiX || m == PdmDpiY) return ScreenPPI;
+  return TTestHexEditor::metric(m);
+}
+
+void TPrintTestEditor::PaintLines(const TKHexEditorPaintData& PaintData) {
+  TCanvas& c = *PaintData.Canvas;
+  PaintCalls.push_back({PaintData, c.Font().Height(), c.Font().Style(), c.BrushStyle()});
+  if (ForwardPaint) TTestHexEditor::PaintLines(PaintData);
+}
+
+void TRecordingCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
+  Texts.push_back({x, y, std::string(text), Font().Style(), Font().Color(), BrushStyle(), CharExtra()});
+}
+
+TTextMetric TRecordingCanvas::TextMetrics() {
+  TTextMetric tm;
+  tm.AveCharWidth = FAve;
+  tm.Height = std::abs(Font().Height());
+  return tm;
+}
+
+void TLoggingPdfPrinter::BeginDoc() {
+  TPdfPrinter::BeginDoc();
+  Log += "B(" + Title().toStdString() + ")";
+}
+
+void TLoggingPdfPrinter::NewPage() {
+  TPdfPrinter::NewPage();
+  Log += " N";
+}
+
+void TLoggingPdfPrinter::EndDoc() {
+  Log += " E";
+  TPdfPrinter::EndDoc();
+}
+
+int PdfPageCount(const QString& fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QString text = QString::fromLatin1(f.readAll());
+  // Page objects, not the page tree ("/Type /Pages").
+  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"));
+  int n = 0;
+  for (auto it = page.globalMatch(text); it.hasNext(); it.next()) ++n;
+  return n;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Fixtures for the printing tests: an editor with fixed cells and a fixed
+// screen resolution that can record what it is asked to paint, a canvas
+// with fixed metrics that records text, printers that list nothing or log
+// the document's steps, and a page counter for PDF files.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/Printer.h"
+#include "print/KHexEditorPrint.h"
+#include "support/TestEditor.h"
+
+// What the row painter was handed, with the canvas's state at that moment.
+struct TPaintCall {
+  TKHexEditorPaintData PaintData;
+  int32_t FontHeight = 0;
+  TFontStyles FontStyle;
+  TBrushStyle BrushStyle = bsSolid;
+};
+
+class TPrintTestEditor : public TTestHexEditor {
+ public:
+  // Cells of 10 x 20 pixels on a screen of ScreenPPI pixels per inch.
+  explicit TPrintTestEditor(int ScreenPPI = 96);
+  int ScreenPPI;
+  // Whether recorded rows are also painted by the real row painter.
+  bool ForwardPaint = false;
+  std::vector<TPaintCall> PaintCalls;
+  void PaintLines(const TKHexEditorPaintData& PaintData) override;
+
+ protected:
+  int metric(PaintDeviceMetric m) const override;
+};
+
+// Measures every character AveCharWidth wide and records TextOut calls.
+class TRecordingCanvas : public TCanvas {
+ public:
+  explicit TRecordingCanvas(int32_t AveCharWidth = 7) : FAve(AveCharWidth) {}
+  struct TText {
+    int32_t X, Y;
+    std::string Text;
+    TFontStyles Style;
+    TColor Color;
+    TBrushStyle Brush;
+    int32_t CharExtra;
+  };
+  std::vector<TText> Texts;
+  void TextOut(int32_t x, int32_t y, std::string_view text) override;
+  int32_t TextWidth(std::string_view text) override { return int32_t(text.size()) * FAve; }
+  TTextMetric TextMetrics() override;
+
+ private:
+  int32_t FAve;
+};
+
+// A printer subsystem with no printer installed.
+class TNoPrinter : public TPrinter {
+ public:
+  TNoPrinter() : TPrinter(false) { TNoPrinter::Refresh(); }
+  void Refresh() override { SetPrinterList({}, -1); }
+};
+
+// A PDF printer that logs begin, new page and end ("B(title) N E").
+class TLoggingPdfPrinter : public TPdfPrinter {
+ public:
+  using TPdfPrinter::TPdfPrinter;
+  std::string Log;
+  void BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+};
+
+// Installs a printer for the life of the scope.
+class TPrinterScope {
+ public:
+  explicit TPrinterScope(std::unique_ptr<TPrinter> printer) : FOld(SetPrinter(std::move(printer))) {}
+  ~TPrinterScope() { SetPrinter(std::move(FOld)); }
+  TPrinterScope(const TPrinterScope&) = delete;
+  TPrinterScope& operator=(const TPrinterScope&) = delete;
+
+ private:
+  std::unique_ptr<TPrinter> FOld;
+};
+
+// Pages of a PDF file (its page objects); -1 when it can't be read.
+int PdfPageCount(const QString& fileName);
