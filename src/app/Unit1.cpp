@@ -243,6 +243,8 @@ void TForm1::btnsaveasClick() {
   sd.SetTitle(QStringLiteral("Save File As..."));
   sd.SetFilter(QStringLiteral("All Files (*.*)|*.*"));
   sd.SetFileName(QFileInfo(CurrentFileName).fileName());
+  // The name alone is proposed; the dialog opens beside the current file.
+  sd.SetInitialDir(CurrentFileName.isEmpty() ? QString() : QFileInfo(CurrentFileName).absolutePath());
   if (!sd.Execute(this)) return;
   const QString name = QFileInfo(sd.FileName()).absoluteFilePath();
   hex->SaveToFile(name);

@@ -103,6 +103,7 @@ QString LastFolder;
 
 bool TFileDialog::Execute(QWidget* Owner) {
   QString chosen;
+  const QString folder = FInitialDir.isEmpty() ? LastFolder : FInitialDir;
   if (DialogHandler) {
     TDialogRequest request;
     request.Kind = FKind;
@@ -110,12 +111,12 @@ bool TFileDialog::Execute(QWidget* Owner) {
     request.Caption = FTitle;
     request.Filter = FFilter;
     request.FileName = FFileName;
-    request.InitialDir = LastFolder;
+    request.InitialDir = folder;
     const TDialogAnswer answer = DialogHandler(request);
     if (answer.ModalResult != mrOk || answer.FileName.isEmpty()) return false;
     chosen = answer.FileName;
   } else {
-    QFileDialog dialog(Owner, FTitle, LastFolder, QtFileFilter(FFilter));
+    QFileDialog dialog(Owner, FTitle, folder, QtFileFilter(FFilter));
     dialog.setAcceptMode(FKind == dkSaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(FOptions.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!FOptions.Contains(ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);

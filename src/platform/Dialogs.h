@@ -77,7 +77,8 @@ enum TOpenOption : uint8_t { ofHideReadOnly, ofPathMustExist, ofFileMustExist, o
 using TOpenOptions = TSet<TOpenOption>;
 
 // The open and save dialogs. A confirmed dialog holds the chosen file in
-// FileName, and the next dialog of either kind opens in that file's folder.
+// FileName. A dialog opens in InitialDir, or when that is empty in the
+// folder of the file last chosen in a dialog of either kind.
 class TFileDialog {
  public:
   virtual ~TFileDialog() = default;
@@ -88,6 +89,8 @@ class TFileDialog {
   void SetFilter(const QString& Value) { FFilter = Value; }
   const QString& FileName() const { return FFileName; }
   void SetFileName(const QString& Value) { FFileName = Value; }
+  const QString& InitialDir() const { return FInitialDir; }
+  void SetInitialDir(const QString& Value) { FInitialDir = Value; }
   TOpenOptions Options() const { return FOptions; }
   void SetOptions(TOpenOptions Value) { FOptions = Value; }
 
@@ -102,6 +105,7 @@ class TFileDialog {
   QString FTitle;
   QString FFilter;
   QString FFileName;
+  QString FInitialDir;
   TOpenOptions FOptions;
 };
 

@@ -7,7 +7,7 @@
 TScriptedUser::TScriptedUser() {
   DialogHandler = [this](const TDialogRequest& Request) {
     Asked.push_back({Request.Kind, Request.Caption, Request.Text, Request.Type, Request.Filter, Request.FileName,
-                     Request.Form});
+                     Request.InitialDir, Request.Form});
     if (FAnswers.empty()) {
       ADD_FAILURE() << "Unexpected question \"" << Request.Caption.toStdString() << "\": "
                     << Request.Text.toStdString();

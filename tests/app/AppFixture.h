@@ -25,6 +25,7 @@ struct TAsked {
   TMsgDlgType Type = mtCustom;
   QString Filter;
   QString FileName;
+  QString InitialDir;
   QDialog* Form = nullptr;
 };
 

@@ -262,6 +262,7 @@ TEST_F(MainWindow, SaveAsProposesTheNameWithoutItsFolder) {
   Form1->btnsaveas->click();
   ASSERT_EQ(User.Asked.size(), 2u);
   EXPECT_EQ(User.Asked[1].FileName, "source.bin");
+  EXPECT_EQ(User.Asked[1].InitialDir, QFileInfo(path).absolutePath());
   EXPECT_EQ(Form1->CurrentFileName, path);
 }
 
