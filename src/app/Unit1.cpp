@@ -137,6 +137,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
 }
 
+TForm1::~TForm1() {
+  // The editor outlives this object's members while Qt deletes the children.
+  hex->OnChange = nullptr;
+  hex->OnReplaceText = nullptr;
+}
+
 QToolButton* TForm1::AddButton(const char* objectName, const QString& hint, int image,
                                void (TForm1::*handler)()) {
   auto* button = new QToolButton(ToolBar1);

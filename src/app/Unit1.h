@@ -29,6 +29,7 @@ class TForm1 : public QMainWindow {
 
  public:
   explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
 
   TKHexEditor* hex;
   QToolBar* ToolBar1;
