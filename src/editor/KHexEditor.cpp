@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -39,7 +40,8 @@ TKCustomHexEditor::TKCustomHexEditor(QWidget* parent) : QAbstractScrollArea(pare
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_NoSystemBackground);
   viewport()->setAutoFillBackground(false);
-  viewport()->setMouseTracking(false);
+  // Moves without a button pressed keep the mouse cursor in step with the column.
+  viewport()->setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, false);
 
@@ -366,6 +368,10 @@ void TKCustomHexEditor::changeEvent(QEvent* e) {
 }
 
 bool TKCustomHexEditor::event(QEvent* e) {
+  if (e->type() == QEvent::ShortcutOverride && ClaimsKey(static_cast<QKeyEvent*>(e))) {
+    e->accept();
+    return true;
+  }
   if (e->type() == QEvent::ApplicationPaletteChange) {
     FColors->ClearFadedColors();
     Invalidate();

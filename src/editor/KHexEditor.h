@@ -20,6 +20,7 @@
 #include "platform/Canvas.h"
 #include "platform/Types.h"
 
+class QKeyEvent;
 class QTimer;
 class TStream;
 class TCaret;
@@ -285,6 +286,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void ScrollToPoint64(TPoint64 Point, bool Timed, bool ForceHorz);
   // A scroll-bar action of Qt as the scroll code of ModifyScrollBar.
   void ModifyScrollBarAction(Qt::Orientation Bar, int Action);
+  // Whether a key goes to the control before the window's shortcuts: the
+  // keys the key map binds, and plain typing.
+  bool ClaimsKey(const QKeyEvent* e) const;
 
   // ---------------------------------------------------------------- state
   uint8_t* FBuffer = nullptr;

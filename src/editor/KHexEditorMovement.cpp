@@ -1,9 +1,178 @@
 // Caret movement, selection and scroll commands.
 
+#include <algorithm>
+#include <climits>
+
 #include "editor/KHexEditor.h"
 
-// Placeholder bodies until the movement commands are built: they do nothing.
-bool TKCustomHexEditor::CmdMove(TKHexEditorCommand, void*) { return true; }
-void TKCustomHexEditor::CmdScroll(TKHexEditorCommand) {}
-void TKCustomHexEditor::MoveLeft() {}
-void TKCustomHexEditor::MoveRight() {}
+namespace {
+
+int32_t ClampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+void TKCustomHexEditor::MoveLeft() {
+  if (FEditArea == eaDigits) {
+    if (FSelEnd.Digit > 0) {
+      --FSelEnd.Digit;
+    } else if (FSelEnd.Index > 0) {
+      FSelEnd.Digit = 1;
+      --FSelEnd.Index;
+    }
+  } else {
+    --FSelEnd.Index;
+  }
+}
+
+void TKCustomHexEditor::MoveRight() {
+  if (FEditArea == eaDigits) {
+    if (FSelEnd.Index < FSize && FSelEnd.Digit < 1) {
+      ++FSelEnd.Digit;
+    } else {
+      FSelEnd.Digit = 0;
+      ++FSelEnd.Index;
+    }
+  } else {
+    ++FSelEnd.Index;
+  }
+}
+
+bool TKCustomHexEditor::CmdMove(TKHexEditorCommand Command, void* Data) {
+  const bool collapse = Command < ecSelLeft;
+  const auto plain = TKHexEditorCommand(collapse ? Command : Command - (ecSelLeft - ecLeft));
+  const int64_t lineSize = FLineSize;
+  const int64_t index = FSelEnd.Index;
+  const int64_t col = index % lineSize;
+  const int64_t lineStart = index - col;
+  // Row offsets can be far beyond 32 bits when the caret is out of view in a
+  // large buffer; the result is clamped into the buffer (the common ending
+  // would clamp it there anyway).
+  auto moveTo = [this](int64_t newIndex) { FSelEnd.Index = int32_t(std::clamp<int64_t>(newIndex, 0, FSize)); };
+  // The top of the caret's row in the current area, in client pixels.
+  auto rowY = [&]() { return SelToPoint64({FSelEnd.Index, 0}, FEditArea).Y; };
+
+  switch (plain) {
+    case ecLeft:
+      MoveLeft();
+      break;
+    case ecRight:
+      MoveRight();
+      break;
+    case ecUp:
+      moveTo(index - lineSize);
+      break;
+    case ecDown:
+      moveTo(index + lineSize);
+      break;
+    case ecLineStart:
+      FSelEnd = {int32_t(lineStart), 0};
+      break;
+    case ecLineEnd:
+      moveTo(lineStart + lineSize - 1);
+      FSelEnd.Digit = 1;
+      break;
+    case ecPageUp: {
+      const int64_t n = std::min<int64_t>(ClientHeight() / FLineHeight, index / lineSize);
+      moveTo(index - n * lineSize);
+      break;
+    }
+    case ecPageDown: {
+      const int64_t n = std::min<int64_t>(ClientHeight() / FLineHeight, (FSize - index) / lineSize);
+      moveTo(index + n * lineSize);
+      break;
+    }
+    case ecPageLeft:
+      moveTo(index - std::min<int64_t>(PageWidthBytes(), col));
+      break;
+    case ecPageRight:
+      moveTo(index + std::min<int64_t>(PageWidthBytes(), lineSize - 1 - col));
+      break;
+    case ecPageTop:
+      moveTo(index - (rowY() / FLineHeight) * lineSize);
+      break;
+    case ecPageBottom:
+      moveTo(index + ((ClientHeight() - rowY()) / FLineHeight - 1) * lineSize);
+      break;
+    case ecEditorTop:
+      FSelEnd = {0, 0};
+      break;
+    case ecEditorBottom:
+      FSelEnd = {FSize, 0};
+      break;
+    case ecGotoXY: {
+      if (!Data) return false;
+      TKHexEditorSelection Sel;
+      TKHexEditorArea Area = eaNone;
+      PointToSel(*static_cast<const TPoint*>(Data), false, Sel, Area);
+      if (Area == eaNone) return false;
+      FSelEnd = Sel;
+      // Repaints when the area changes: the selection's colours and the
+      // inactive caret depend on it.
+      SetEditArea(Area);
+      break;
+    }
+    default:
+      return true;
+  }
+  UpdateSelection(collapse, true);
+  return true;
+}
+
+void TKCustomHexEditor::CmdScroll(TKHexEditorCommand Command) {
+  auto caretPoint = [this]() { return SelToPoint64(FSelEnd, FEditArea); };
+  const int32_t col = FSelEnd.Index % FLineSize;
+  switch (Command) {
+    case ecScrollUp:
+    case ecScrollDown: {
+      const bool up = Command == ecScrollUp;
+      const TRect R = GetEditRect();
+      const int64_t y = caretPoint().Y;
+      // The caret would leave the view: take it along by one line.
+      const bool takeCaret = FEditArea != eaNone && (up ? y >= R.Bottom - FLineHeight : y <= R.Top);
+      if (takeCaret) {
+        ScrollBy(0, up ? -1 : 1, false);
+        FSelEnd.Index = ClampTo32(int64_t(FSelEnd.Index) + (up ? -FLineSize : FLineSize));
+        UpdateSelection(true, false);
+        Invalidate();
+      } else {
+        ScrollBy(0, up ? -1 : 1, true);
+      }
+      break;
+    }
+    case ecScrollLeft: {
+      if (FEditArea == eaNone) {
+        ScrollBy(-1, 0, true);
+        break;
+      }
+      // The area's first column stays in view.
+      const int64_t firstX = SelToPoint64({0, 0}, FEditArea).X;
+      if (firstX < GetEditRect().Right - FCharWidth) {
+        ScrollBy(-1, 0, true);
+        if (caretPoint().X >= GetEditRect().Right && (col > 0 || FSelEnd.Digit > 0)) ExecuteCommand(ecLeft);
+      }
+      break;
+    }
+    case ecScrollRight: {
+      if (FEditArea == eaNone) {
+        ScrollBy(1, 0, true);
+        break;
+      }
+      // The area's last column stays in view.
+      const int64_t lastX = SelToPoint64({FLineSize - 1, 1}, FEditArea).X;
+      if (lastX > 0) {
+        ScrollBy(1, 0, true);
+        if (caretPoint().X < 0 && (col < FLineSize - 1 || FSelEnd.Digit < 1)) ExecuteCommand(ecRight);
+      }
+      break;
+    }
+    case ecScrollCenter: {
+      const TPoint64 P = caretPoint();
+      const int64_t dx = (P.X - ClientWidth() / 2) / FCharWidth;
+      const int64_t dy = (P.Y - ClientHeight() / 2) / FLineHeight;
+      ScrollBy(ClampTo32(dx), ClampTo32(dy), true);
+      break;
+    }
+    default:
+      break;
+  }
+}

@@ -177,8 +177,17 @@ void TKCustomHexEditor::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
   FUpdatingScrollBars = false;
 }
 
-void TKCustomHexEditor::scrollContentsBy(int, int) {
-  // The rows are painted from TopLine and LeftChar; nothing to move.
+void TKCustomHexEditor::scrollContentsBy(int dx, int dy) {
+  // The rows are painted from TopLine and LeftChar, so there is nothing to
+  // move. A bar given a position directly (its "Scroll here" menu entry)
+  // is followed as if its thumb had been dragged there.
+  if (FUpdatingScrollBars) return;
+  if (dx != 0 && horizontalScrollBar()->value() != FLeftChar) {
+    ModifyScrollBar(Qt::Horizontal, SB_THUMBTRACK, 0, true);
+  }
+  if (dy != 0 && verticalScrollBar()->value() != FTopLine) {
+    ModifyScrollBar(Qt::Vertical, SB_THUMBTRACK, 0, true);
+  }
 }
 
 void TKCustomHexEditor::ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh) {
@@ -236,7 +245,14 @@ void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) 
   FScrollDeltaY = ClampTo32(dy);
   if (FScrollDeltaX != 0 || FScrollDeltaY != 0) {
     if (Timed) {
+      const int32_t oldTop = FTopLine, oldLeft = FLeftChar;
       ScrollBy(FScrollDeltaX, FScrollDeltaY, false);
+      // The moving end usually changes with the view and repaints then;
+      // when it does not, the moved view must not be left unpainted.
+      if (FTopLine != oldTop || FLeftChar != oldLeft) {
+        UpdateCaret(false);
+        Invalidate();
+      }
       FScrollTimer->start();
     } else {
       ScrollBy(FScrollDeltaX, FScrollDeltaY, true);
@@ -258,10 +274,14 @@ bool TKCustomHexEditor::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) 
 
 void TKCustomHexEditor::wheelEvent(QWheelEvent* e) {
   // Qt reports a notch as 120, and high-resolution wheels and touchpads
-  // smaller amounts that add up through the remainder.
-  int delta = e->angleDelta().y();
-  if (delta == 0) delta = e->angleDelta().x();
-  if (e->inverted()) delta = -delta;
+  // smaller amounts that add up through the remainder. The delta already
+  // follows the desktop's scrolling direction ("natural scrolling"), so
+  // inverted() is not applied again. A sideways turn alone is left alone.
+  const int delta = e->angleDelta().y();
+  if (delta == 0) {
+    e->ignore();
+    return;
+  }
   DoMouseWheel(ShiftFromModifiers(e->modifiers()), delta, TPoint::FromQPoint(e->position().toPoint()));
   e->accept();
 }
@@ -269,15 +289,20 @@ void TKCustomHexEditor::wheelEvent(QWheelEvent* e) {
 // ---------------------------------------------------------------------- mouse
 
 void TKCustomHexEditor::mousePressEvent(QMouseEvent* e) {
-  if (!isEnabled() || e->button() != Qt::LeftButton) return;
+  if (!isEnabled() || e->button() != Qt::LeftButton) {
+    e->ignore();
+    return;
+  }
+  e->accept();
   SafeSetFocus();
   TPoint P = TPoint::FromQPoint(e->position().toPoint());
   const bool shift = e->modifiers() & Qt::ShiftModifier;
   if (ExecuteCommand(shift ? ecSelGotoXY : ecGotoXY, &P)) FStates.Include(esMouseSelecting);
 }
 
-void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent*) {
+void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent* e) {
   // The second press of a double-click changes nothing.
+  e->accept();
 }
 
 void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
@@ -316,7 +341,11 @@ void TKCustomHexEditor::UpdateMouseCursor() {
   } else if (Area == eaDigits || Area == eaText) {
     cursor = crIBeam;
   }
-  viewport()->setCursor(ToQCursor(cursor));
+  // Runs on every mouse move: leave an unchanged cursor alone.
+  const QCursor q = ToQCursor(cursor);
+  if (!viewport()->testAttribute(Qt::WA_SetCursor) || viewport()->cursor().shape() != q.shape()) {
+    viewport()->setCursor(q);
+  }
 }
 
 bool TKCustomHexEditor::viewportEvent(QEvent* e) {
@@ -333,7 +362,9 @@ void TKCustomHexEditor::focusInEvent(QFocusEvent* e) {
 
 void TKCustomHexEditor::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
-  ExecuteCommand(ecLostFocus);
+  // A control that loses the focus because it is being hidden or disabled
+  // runs no command, but its caret must still go.
+  if (!ExecuteCommand(ecLostFocus)) CmdFocus();
 }
 
 void TKCustomHexEditor::CmdFocus() {

@@ -2,12 +2,26 @@
 
 QCursor ToQCursor(TCursor cursor) {
   switch (cursor) {
-    case crIBeam: return QCursor(Qt::IBeamCursor);
-    case crHandPoint: return QCursor(Qt::PointingHandCursor);
+    case crNone: return QCursor(Qt::BlankCursor);
     case crCross: return QCursor(Qt::CrossCursor);
-    case crSizeAll: return QCursor(Qt::SizeAllCursor);
+    case crIBeam: return QCursor(Qt::IBeamCursor);
+    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS: return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE: return QCursor(Qt::SizeHorCursor);
+    case crUpArrow: return QCursor(Qt::UpArrowCursor);
     case crHourGlass: return QCursor(Qt::WaitCursor);
     case crDrag: return QCursor(Qt::DragMoveCursor);
+    case crNoDrop: return QCursor(Qt::ForbiddenCursor);
+    case crHSplit: return QCursor(Qt::SplitHCursor);
+    case crVSplit: return QCursor(Qt::SplitVCursor);
+    case crMultiDrag: return QCursor(Qt::DragCopyCursor);
+    case crSQLWait: return QCursor(Qt::WaitCursor);
+    case crNo: return QCursor(Qt::ForbiddenCursor);
+    case crAppStart: return QCursor(Qt::BusyCursor);
+    case crHelp: return QCursor(Qt::WhatsThisCursor);
+    case crHandPoint: return QCursor(Qt::PointingHandCursor);
+    case crSizeAll: return QCursor(Qt::SizeAllCursor);
     case crArrow:
     case crDefault:
     default: return QCursor(Qt::ArrowCursor);

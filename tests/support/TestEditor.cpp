@@ -1,9 +1,12 @@
 #include "support/TestEditor.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include <QApplication>
 #include <QTest>
+
+#include "platform/Memory.h"
 
 namespace {
 
@@ -127,6 +130,17 @@ void TTestHexEditor::SetClientSize(int clientWidth, int clientHeight) {
   if (viewport()->width() != clientWidth || viewport()->height() != clientHeight) {
     viewport()->resize(clientWidth, clientHeight);
   }
+  UpdateScrollRange();
+}
+
+void TTestHexEditor::AdoptZeroBuffer(int32_t size) {
+  Clear();
+  // A large block is a fresh mapping: it reads as zeros and is backed by
+  // memory only once written. Small blocks are cleared.
+  FBuffer = AllocBytes(size_t(size));
+  if (size <= (1 << 20)) std::memset(FBuffer, 0, size_t(size));
+  FSize = size;
+  FSelStart = FSelEnd = {0, 0};
   UpdateScrollRange();
 }
 

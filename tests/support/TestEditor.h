@@ -57,6 +57,10 @@ class TTestHexEditor : public TKHexEditor {
     FSelStart = start;
     FSelEnd = end;
   }
+  // Takes a zero-filled buffer of the given size without copying into it, so
+  // that a 2 GiB buffer costs address space only; caret and selection go to
+  // {0, 0}. No change notification.
+  void AdoptZeroBuffer(int32_t size);
 };
 
 // Gives the widget's window the activation and the widget the focus, as a

@@ -1,0 +1,299 @@
+// The key map and keyboard routing, driven by Qt key events.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/Caret.h"
+#include "support/TestEditor.h"
+
+namespace {
+
+// Records every command run through ExecuteCommand, with the value typed.
+class TRecordingEditor : public TTestHexEditor {
+ public:
+  using TTestHexEditor::TTestHexEditor;
+  struct Call {
+    TKHexEditorCommand Command;
+    int32_t Value;
+  };
+  std::vector<Call> Calls;
+
+  bool ExecuteCommand(TKHexEditorCommand Command, void* Data) override {
+    if (Command != ecGotFocus && Command != ecLostFocus) {
+      Calls.push_back({Command, Command == ecInsertChar && Data ? *static_cast<int32_t*>(Data) : -1});
+    }
+    return TTestHexEditor::ExecuteCommand(Command, Data);
+  }
+  // The commands run since the last call.
+  std::vector<TKHexEditorCommand> Take() {
+    std::vector<TKHexEditorCommand> r;
+    for (const Call& c : Calls) r.push_back(c.Command);
+    Calls.clear();
+    return r;
+  }
+  // The values typed since the last call.
+  std::vector<int32_t> Typed() {
+    std::vector<int32_t> r;
+    for (const Call& c : Calls) {
+      if (c.Command == ecInsertChar) r.push_back(c.Value);
+    }
+    Calls.clear();
+    return r;
+  }
+};
+
+using Cmds = std::vector<TKHexEditorCommand>;
+
+constexpr auto None = Qt::NoModifier;
+constexpr auto Shift = Qt::ShiftModifier;
+constexpr auto Ctrl = Qt::ControlModifier;
+constexpr auto Alt = Qt::AltModifier;
+
+struct Binding {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  TKHexEditorCommand command;
+};
+
+// The default key map as a grid of key and modifiers.
+const std::vector<Binding>& ExpectedBindings() {
+  static const std::vector<Binding> b = {
+      {Qt::Key_Left, None, ecLeft}, {Qt::Key_Left, Shift, ecSelLeft}, {Qt::Key_Left, Ctrl, ecScrollLeft},
+      {Qt::Key_Left, Alt | Ctrl, ecPageLeft}, {Qt::Key_Left, Shift | Alt | Ctrl, ecSelPageLeft},
+      {Qt::Key_Right, None, ecRight}, {Qt::Key_Right, Shift, ecSelRight}, {Qt::Key_Right, Ctrl, ecScrollRight},
+      {Qt::Key_Right, Alt | Ctrl, ecPageRight}, {Qt::Key_Right, Shift | Alt | Ctrl, ecSelPageRight},
+      {Qt::Key_Up, None, ecUp}, {Qt::Key_Up, Shift, ecSelUp}, {Qt::Key_Up, Ctrl, ecScrollUp},
+      {Qt::Key_Down, None, ecDown}, {Qt::Key_Down, Shift, ecSelDown}, {Qt::Key_Down, Ctrl, ecScrollDown},
+      {Qt::Key_Home, None, ecLineStart}, {Qt::Key_Home, Shift, ecSelLineStart},
+      {Qt::Key_Home, Ctrl, ecEditorTop}, {Qt::Key_Home, Shift | Ctrl, ecSelEditorTop},
+      {Qt::Key_End, None, ecLineEnd}, {Qt::Key_End, Shift, ecSelLineEnd},
+      {Qt::Key_End, Ctrl, ecEditorBottom}, {Qt::Key_End, Shift | Ctrl, ecSelEditorBottom},
+      {Qt::Key_PageUp, None, ecPageUp}, {Qt::Key_PageUp, Shift, ecSelPageUp},
+      {Qt::Key_PageUp, Ctrl, ecPageTop}, {Qt::Key_PageUp, Shift | Ctrl, ecSelPageTop},
+      {Qt::Key_PageDown, None, ecPageDown}, {Qt::Key_PageDown, Shift, ecSelPageDown},
+      {Qt::Key_PageDown, Ctrl, ecPageBottom}, {Qt::Key_PageDown, Shift | Ctrl, ecSelPageBottom},
+      {Qt::Key_Return, None, ecRight}, {Qt::Key_Return, Ctrl, ecScrollCenter},
+      {Qt::Key_Backspace, None, ecDeleteLastChar}, {Qt::Key_Backspace, Shift, ecDeleteLastChar},
+      {Qt::Key_Backspace, Alt, ecUndo}, {Qt::Key_Backspace, Shift | Alt, ecRedo},
+      {Qt::Key_Insert, None, ecToggleMode}, {Qt::Key_Insert, Shift, ecPaste}, {Qt::Key_Insert, Ctrl, ecCopy},
+      {Qt::Key_Delete, None, ecDeleteChar}, {Qt::Key_Delete, Shift, ecCut},
+      {Qt::Key_A, Ctrl, ecSelectAll}, {Qt::Key_C, Ctrl, ecCopy}, {Qt::Key_V, Ctrl, ecPaste},
+      {Qt::Key_X, Ctrl, ecCut}, {Qt::Key_Y, Ctrl, ecDeleteLine}, {Qt::Key_Y, Shift | Ctrl, ecDeleteEOL},
+      {Qt::Key_Z, Ctrl, ecUndo}, {Qt::Key_Z, Shift | Ctrl, ecRedo},
+  };
+  return b;
+}
+
+TEST(KeyMap, DefaultMapHas51DistinctBindings) {
+  const TKHexEditorKeyMapping& map = DefaultKeyMapping();
+  EXPECT_EQ(map.size(), 51u);
+  EXPECT_EQ(ExpectedBindings().size(), 51u);
+  std::set<std::pair<uint16_t, uint32_t>> seen;
+  for (const TKHexEditorKeyBinding& b : map) {
+    EXPECT_TRUE(seen.insert({b.Key, b.Shift.ToBits()}).second) << "key " << b.Key << " bound twice";
+  }
+  TTestHexEditor hex;
+  EXPECT_EQ(hex.KeyMapping(), map);
+}
+
+TEST(KeyMap, EveryBindingReachesItsCommandAndTypesNothing) {
+  TRecordingEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  for (const TKHexEditorArea area : {eaDigits, eaText}) {
+    for (const Binding& b : ExpectedBindings()) {
+      hex.SetState("00 11 |22 33");
+      hex.SetEditArea(area);
+      hex.Calls.clear();
+      QTest::keyClick(&hex, b.key, b.modifiers);
+      EXPECT_EQ(hex.Take(), Cmds{b.command}) << "key " << std::hex << b.key << " modifiers " << b.modifiers.toInt();
+    }
+  }
+}
+
+TEST(KeyMap, BoundKeyIsConsumedEvenWhenItsCommandIsDisabled) {
+  TRecordingEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  hex.SetEditArea(eaText);
+  hex.SetState("00 11 |22");
+  ASSERT_FALSE(hex.CommandEnabled(ecUndo));
+  QTest::keyClick(&hex, 'z', Ctrl);
+  ASSERT_EQ(hex.Calls.size(), 1u);
+  EXPECT_EQ(hex.Calls[0].Command, ecUndo);
+  EXPECT_EQ(hex.State(), ParseMarkup("00 11 |22"));
+  EXPECT_FALSE(hex.States().Contains(esIgnoreKeyPress)) << "the swallowed character cleared the flag";
+}
+
+TEST(KeyMap, CustomMapFirstBindingWins) {
+  TRecordingEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  hex.SetKeyMapping({{ecEditorBottom, VK_F1 + 1, {}}, {ecEditorTop, VK_F1 + 1, {}}, {ecSelectAll, 'Q', {ssCtrl, ssShift}}});
+  hex.SetState("00 |11 22");
+  QTest::keyClick(&hex, Qt::Key_F2);
+  QTest::keyClick(&hex, Qt::Key_Q, Ctrl | Shift);
+  QTest::keyClick(&hex, Qt::Key_Left);  // no longer bound
+  EXPECT_EQ(hex.Take(), (Cmds{ecEditorBottom, ecSelectAll}));
+  // Writing the map stored a copy; the default map is untouched.
+  EXPECT_EQ(DefaultKeyMapping().size(), 51u);
+}
+
+// ----------------------------------------------------------------- typing
+
+TEST(Typing, CharactersByArea) {
+  struct Case {
+    const char* name;
+    TKHexEditorArea area;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;  // a char or a Qt::Key
+    std::vector<int32_t> typed;
+  };
+  const Case cases[] = {
+      {"hex digits", eaDigits, {{'0', None}, {'9', None}, {'a', None}, {'F', Shift}, {'f', None}}, {0, 9, 10, 15, 15}},
+      {"not a hex digit", eaDigits, {{'g', None}, {'G', Shift}, {' ', None}, {'-', None}}, {}},
+      {"Ctrl+B in the digits", eaDigits, {{'b', Ctrl}}, {}},
+      {"characters", eaText, {{'g', None}, {'G', Shift}, {' ', None}, {'~', Shift}}, {'g', 'G', ' ', '~'}},
+      {"Ctrl+letter gives its control code", eaText, {{'b', Ctrl}, {'w', Ctrl | Shift}}, {2, 23}},
+      {"Ctrl+[ and Ctrl+digit", eaText, {{'[', Ctrl}, {'5', Ctrl}}, {27}},
+      {"Alt+letter types nothing", eaText, {{'b', Alt}}, {}},
+      {"unbound Enter and Backspace type their codes", eaText, {{Qt::Key_Return, Shift}, {Qt::Key_Backspace, Ctrl}}, {13, 127}},
+      {"Escape types nothing", eaText, {{Qt::Key_Escape, None}, {Qt::Key_Escape, Shift}}, {}},
+      {"keys without a character", eaText, {{Qt::Key_Delete, Ctrl}, {Qt::Key_F5, None}, {Qt::Key_Home, Alt}}, {}},
+      {"nothing in the address column", eaAddress, {{'a', None}, {'b', Ctrl}}, {}},
+  };
+  for (const Case& c : cases) {
+    TRecordingEditor hex;
+    ASSERT_TRUE(GiveFocus(&hex));
+    hex.SetState("00 |11 22");
+    if (c.area == eaAddress) {
+      TPoint p{50, 5};
+      ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &p));
+    } else {
+      hex.SetEditArea(c.area);
+    }
+    hex.Calls.clear();
+    for (const auto& [key, modifiers] : c.keys) {
+      if (key < 0x100) {
+        QTest::keyClick(&hex, char(key), modifiers);
+      } else {
+        QTest::keyClick(&hex, Qt::Key(key), modifiers);
+      }
+    }
+    EXPECT_EQ(hex.Typed(), c.typed) << c.name;
+  }
+}
+
+TEST(Typing, Latin1AndBeyond) {
+  TRecordingEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  hex.SetEditArea(eaText);
+  QTest::sendKeyEvent(QTest::Click, &hex, Qt::Key(0xE9), QStringLiteral("\u00E9"), None);
+  QTest::sendKeyEvent(QTest::Click, &hex, Qt::Key_unknown, QStringLiteral("\u20AC"), None);
+  EXPECT_EQ(hex.Typed(), (std::vector<int32_t>{0xE9}));
+}
+
+TEST(Typing, KeyPressStepSwallowsOneCharacterAfterABoundKey) {
+  TRecordingEditor hex;
+  hex.SetEditArea(eaText);
+  hex.SetState("00 |11 22");
+  uint16_t key = VK_RIGHT;
+  hex.KeyDown(key, {});
+  EXPECT_EQ(key, 0) << "a bound key is consumed";
+  char c = 'x';
+  hex.KeyPress(c);
+  hex.KeyPress(c);
+  EXPECT_EQ(hex.Typed(), (std::vector<int32_t>{'x'}));
+
+  key = VK_ESCAPE;
+  hex.KeyDown(key, {});
+  EXPECT_EQ(key, VK_ESCAPE) << "an unbound Escape is not consumed";
+  hex.KeyPress(c);
+  EXPECT_TRUE(hex.Typed().empty());
+
+  // Every key-down clears the flag, also one that types nothing.
+  key = VK_RIGHT;
+  hex.KeyDown(key, {});
+  key = VK_SHIFT;
+  hex.KeyDown(key, {ssShift});
+  hex.KeyPress(c);
+  EXPECT_EQ(hex.Typed(), (std::vector<int32_t>{'x'}));
+}
+
+// ------------------------------------------------------ within a window
+
+TEST(KeyRouting, BoundKeysWinOverTheWindowsShortcuts) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* hex = new TRecordingEditor(800, 400);
+  layout->addWidget(hex);
+  int undoShortcut = 0, boldShortcut = 0;
+  auto* undo = new QAction(&window);
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QObject::connect(undo, &QAction::triggered, [&] { ++undoShortcut; });
+  auto* bold = new QAction(&window);
+  bold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  QObject::connect(bold, &QAction::triggered, [&] { ++boldShortcut; });
+  auto* letter = new QAction(&window);
+  letter->setShortcut(QKeySequence(Qt::Key_E));
+  window.addActions({undo, bold, letter});
+  window.show();
+  ASSERT_TRUE(GiveFocus(hex));
+  hex->SetEditArea(eaText);
+  hex->Calls.clear();
+
+  QTest::keyClick(hex, Qt::Key_Z, Ctrl);
+  QTest::keyClick(hex, Qt::Key_E);
+  QTest::keyClick(hex, Qt::Key_B, Ctrl);
+  EXPECT_EQ(undoShortcut, 0);
+  EXPECT_EQ(boldShortcut, 1) << "an unbound Ctrl+letter is left to the window";
+  ASSERT_EQ(hex->Calls.size(), 2u);
+  EXPECT_EQ(hex->Calls[0].Command, ecUndo);
+  EXPECT_EQ(hex->Calls[1].Command, ecInsertChar);
+  EXPECT_EQ(hex->Calls[1].Value, 'e') << "plain typing reaches the control";
+}
+
+TEST(KeyRouting, TabMovesTheFocusAndEscapeGoesToTheWindow) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* hex = new TRecordingEditor(800, 400);
+  auto* next = new QLineEdit(&window);
+  layout->addWidget(hex);
+  layout->addWidget(next);
+  window.show();
+  ASSERT_TRUE(GiveFocus(hex));
+  hex->SetEditArea(eaText);
+  hex->Calls.clear();
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+  QApplication::sendEvent(hex, &escape);
+  EXPECT_FALSE(escape.isAccepted());
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(hex, &right);
+  EXPECT_TRUE(right.isAccepted());
+
+  QTest::keyClick(hex, Qt::Key_Tab);
+  EXPECT_TRUE(next->hasFocus());
+  EXPECT_EQ(hex->Take(), Cmds{ecRight}) << "Tab types nothing";
+  EXPECT_FALSE(hex->States().Contains(esCaretCreated));
+}
+
+TEST(KeyRouting, InsertTogglesTheCaretShape) {
+  TTestHexEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  const int32_t thin = hex.Caret().Rect().Width();
+  QTest::keyClick(&hex, Qt::Key_Insert);
+  EXPECT_TRUE(hex.States().Contains(esOverwrite));
+  EXPECT_EQ(hex.Caret().Rect().Width(), hex.CharWidth());
+  QTest::keyClick(&hex, Qt::Key_Insert);
+  EXPECT_FALSE(hex.States().Contains(esOverwrite));
+  EXPECT_EQ(hex.Caret().Rect().Width(), thin);
+  EXPECT_LT(thin, hex.CharWidth());
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// Caret movement, selection twins and the scroll commands.
+
+#include <gtest/gtest.h>
+
+#include "support/TestEditor.h"
+
+namespace {
+
+struct MoveCase {
+  const char* name;
+  TKHexEditorCommand command;
+  int32_t size;
+  TKHexEditorSelection from;
+  TKHexEditorSelection to;
+  TKHexEditorArea area = eaDigits;
+  int32_t topLine = 0;
+  int clientWidth = 800;
+  int clientHeight = 400;
+};
+
+// Line size 16; cells of 10 x 20 pixels.
+const MoveCase kMoveCases[] = {
+    {"down onto the end position", ecDown, 20, {10, 1}, {20, 0}},
+    {"down keeps the digit", ecDown, 20, {1, 1}, {17, 1}},
+    {"up keeps the digit", ecUp, 20, {17, 1}, {1, 1}},
+    {"up from the end position", ecUp, 20, {20, 0}, {4, 0}},
+    {"line end on the last line", ecLineEnd, 20, {17, 0}, {20, 0}},
+    {"line end", ecLineEnd, 20, {3, 0}, {15, 1}},
+    {"line end, text area sets the digit", ecLineEnd, 20, {3, 0}, {15, 1}, eaText},
+    {"line start", ecLineStart, 20, {19, 1}, {16, 0}},
+    {"page down, no whole line below", ecPageDown, 100, {90, 1}, {90, 1}},
+    {"page down by the lines left", ecPageDown, 100, {82, 0}, {98, 0}},
+    {"page down by a page", ecPageDown, 1000, {33, 1}, {353, 1}},
+    {"down from there", ecDown, 100, {90, 0}, {100, 0}},
+    {"page up by a page", ecPageUp, 1000, {500, 1}, {180, 1}},
+    {"page up by the lines above", ecPageUp, 1000, {40, 0}, {8, 0}},
+    {"left into the low digit", ecLeft, 20, {5, 0}, {4, 1}},
+    {"left within the byte", ecLeft, 20, {0, 1}, {0, 0}},
+    {"right onto the next byte", ecRight, 20, {4, 1}, {5, 0}},
+    {"right within the byte", ecRight, 20, {5, 0}, {5, 1}},
+    {"right onto the end position", ecRight, 20, {19, 1}, {20, 0}},
+    {"left in the text area", ecLeft, 20, {5, 1}, {4, 1}, eaText},
+    {"right in the text area", ecRight, 20, {5, 0}, {6, 0}, eaText},
+    {"right onto the end, text area", ecRight, 20, {19, 1}, {20, 0}, eaText},
+    {"right in the address area", ecRight, 20, {16, 0}, {17, 0}, eaAddress},
+    // A 200-pixel view holds 8 bytes of digits (200 * 2 / 50) or 20 characters.
+    {"page left", ecPageLeft, 20, {13, 1}, {5, 1}, eaDigits, 0, 200},
+    {"page left stops at the line start", ecPageLeft, 20, {13, 0}, {0, 0}, eaText, 0, 200},
+    {"page right", ecPageRight, 20, {3, 0}, {11, 0}, eaDigits, 0, 200},
+    {"page right stops at the line end", ecPageRight, 20, {13, 1}, {15, 1}, eaDigits, 0, 200},
+    {"page right ends on the end position", ecPageRight, 20, {17, 1}, {20, 0}, eaDigits, 0, 200},
+    {"page top", ecPageTop, 1000, {245, 1}, {165, 1}, eaDigits, 10},
+    {"page top from above the view", ecPageTop, 1000, {50, 0}, {162, 0}, eaDigits, 10},
+    {"page bottom", ecPageBottom, 1000, {245, 0}, {469, 0}, eaDigits, 10},
+    {"page bottom from below the view", ecPageBottom, 1000, {900, 1}, {468, 1}, eaDigits, 10},
+    {"page bottom past the data", ecPageBottom, 100, {5, 1}, {100, 0}},
+    {"editor top", ecEditorTop, 20, {17, 1}, {0, 0}},
+    {"editor bottom", ecEditorBottom, 20, {3, 1}, {20, 0}},
+};
+
+TEST(Movement, CaretTable) {
+  for (const MoveCase& c : kMoveCases) {
+    TTestHexEditor hex(c.clientWidth, c.clientHeight);
+    hex.SetBytes(std::string(size_t(c.size), 'x'));
+    hex.SetEditArea(c.area);
+    hex.SetTopLine(c.topLine);
+    hex.SetRawSelection(c.from, c.from);
+    ASSERT_TRUE(hex.ExecuteCommand(c.command)) << c.name;
+    EXPECT_EQ(hex.SelEnd(), c.to) << c.name;
+    EXPECT_EQ(hex.SelStart(), c.to) << c.name << ": a plain movement collapses";
+    EXPECT_TRUE(hex.CaretInView()) << c.name;
+  }
+}
+
+TEST(Movement, PlainMovesCollapseOntoTheMovedCaretTwinsKeepTheAnchor) {
+  TTestHexEditor hex;
+  hex.SetState("00 [11 22 3]3 44");
+  ASSERT_TRUE(hex.ExecuteCommand(ecRight));
+  EXPECT_EQ(hex.State(), ParseMarkup("00 11 22 33 |44"));
+
+  hex.SetState("00 [11 22 3]3 44");
+  ASSERT_TRUE(hex.ExecuteCommand(ecSelRight));
+  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22 33 ]44"));
+  ASSERT_TRUE(hex.ExecuteCommand(ecSelEditorTop));
+  EXPECT_EQ(hex.State(), ParseMarkup("]00 [11 22 33 44"));
+  ASSERT_TRUE(hex.ExecuteCommand(ecSelEditorBottom));
+  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22 33 44]"));
+  ASSERT_TRUE(hex.ExecuteCommand(ecLeft));
+  EXPECT_EQ(hex.State(), ParseMarkup("00 11 22 33 4|4"));
+}
+
+TEST(Movement, CaretIsScrolledIntoView) {
+  TTestHexEditor hex(300, 400);  // 30 cells across, 20 rows
+  hex.SetBytes(std::string(1000, 'x'));
+  ASSERT_TRUE(hex.ExecuteCommand(ecEditorBottom));
+  EXPECT_EQ(hex.TopLine(), 62 - 19);
+  EXPECT_TRUE(hex.CaretInView());
+  // Horizontally too: the end position's digit cell lies right of the view.
+  hex.SetEditArea(eaText);
+  ASSERT_TRUE(hex.ExecuteCommand(ecLineStart));
+  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_GT(hex.LeftChar(), 0);
+  ASSERT_TRUE(hex.ExecuteCommand(ecEditorTop));
+  EXPECT_EQ(hex.TopLine(), 0);
+  EXPECT_TRUE(hex.CaretInView());
+}
+
+TEST(Movement, GotoXYSwitchesTheArea) {
+  TTestHexEditor hex;
+  hex.SetBytes(std::string(100, 'x'));
+  TPoint address{50, 65};  // row 3
+  ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &address));
+  EXPECT_EQ(hex.EditArea(), eaAddress);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0}));
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{48, 0}));
+
+  TPoint text{585, 25};  // right half of the character of byte 21
+  ASSERT_TRUE(hex.ExecuteCommand(ecSelGotoXY, &text));
+  EXPECT_EQ(hex.EditArea(), eaText);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{22, 0}));
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{48, 0}));
+
+  TPoint offRight{700, 5};
+  EXPECT_FALSE(hex.ExecuteCommand(ecGotoXY, &offRight));
+  EXPECT_EQ(hex.EditArea(), eaText);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{22, 0}));
+}
+
+TEST(Movement, ArrowsInTheAddressAreaStepByBytesAndLines) {
+  TTestHexEditor hex;
+  hex.SetBytes(std::string(100, 'x'));
+  TPoint address{50, 25};  // row 1
+  ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &address));
+  ASSERT_TRUE(hex.ExecuteCommand(ecDown));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{32, 0}));
+  EXPECT_EQ(hex.EditArea(), eaAddress);
+}
+
+// ------------------------------------------------------------------- scrolling
+
+TEST(ScrollCommands, UpTakesTheCaretOnTheLastVisibleLineAlong) {
+  TTestHexEditor hex(800, 400);  // 20 rows
+  hex.SetBytes(std::string(1000, 'x'));
+  hex.SetTopLine(10);
+  hex.SetRawSelection({300, 0}, {469, 1});  // caret on row 29, the last visible one
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollUp));
+  EXPECT_EQ(hex.TopLine(), 9);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{453, 1}));
+  EXPECT_EQ(hex.SelStart(), hex.SelEnd());
+
+  // Elsewhere in the view only the view moves.
+  hex.SetRawSelection({300, 0}, {200, 1});
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollUp));
+  EXPECT_EQ(hex.TopLine(), 8);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{200, 1}));
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{300, 0}));
+}
+
+TEST(ScrollCommands, DownTakesTheCaretOnTheFirstVisibleLineAlong) {
+  TTestHexEditor hex(800, 400);
+  hex.SetBytes(std::string(1000, 'x'));
+  hex.SetTopLine(10);
+  hex.SetRawSelection({165, 0}, {165, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollDown));
+  EXPECT_EQ(hex.TopLine(), 11);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{181, 0}));
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollDown));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{197, 0}));
+  EXPECT_TRUE(hex.CaretInView());
+}
+
+TEST(ScrollCommands, Sideways) {
+  // 30 cells across: the digit column starts at cell 12 and byte 11's high
+  // digit sits at cell 39.
+  TTestHexEditor hex(300, 400);
+  hex.SetBytes(std::string(100, 'x'));
+
+  hex.SetLeftChar(10);  // cells 10..39 visible
+  hex.SetRawSelection({11, 0}, {11, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollLeft));
+  EXPECT_EQ(hex.LeftChar(), 9);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{10, 1})) << "the caret left the view on the right";
+  EXPECT_TRUE(hex.CaretInView());
+
+  hex.SetLeftChar(12);  // byte 0's high digit at the left edge
+  hex.SetRawSelection({0, 0}, {0, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollRight));
+  EXPECT_EQ(hex.LeftChar(), 13);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{0, 1}));
+  EXPECT_TRUE(hex.CaretInView());
+
+  // In the text column (cells 53..68) a scroll that would push the column's
+  // first cell out of view on the right is refused.
+  hex.SetEditArea(eaText);
+  hex.SetLeftChar(25);
+  hex.SetRawSelection({0, 0}, {0, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollLeft));
+  EXPECT_EQ(hex.LeftChar(), 24);
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollLeft));
+  EXPECT_EQ(hex.LeftChar(), 24);
+}
+
+TEST(ScrollCommands, CenterBringsTheCaretToTheMiddle) {
+  TTestHexEditor hex(800, 400);
+  hex.SetBytes(std::string(2000, 'x'));
+  hex.SetRawSelection({1600, 0}, {1600, 0});  // row 100, far below
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollCenter));
+  EXPECT_EQ(hex.TopLine(), 90);
+  EXPECT_EQ(hex.SelToPoint(hex.SelEnd(), eaDigits).Y, 200);
+  EXPECT_FALSE(hex.CommandEnabled(ecScrollCenter));
+}
+
+TEST(ScrollCommands, LeaveTheSelectionAndRecordNothing) {
+  TTestHexEditor hex(800, 400);
+  hex.SetBytes(std::string(1000, 'x'));
+  hex.SetRawSelection({100, 0}, {120, 1});
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollDown));
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollDown));
+  ASSERT_TRUE(hex.ExecuteCommand(ecScrollUp));
+  EXPECT_EQ(hex.TopLine(), 1);
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{100, 0}));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{120, 1}));
+  EXPECT_EQ(hex.UndoList().Count(), 0);
+}
+
+// ------------------------------------------------------------ large buffers
+
+TEST(Movement, FarPositionsInTheLargestBuffer) {
+  TTestHexEditor hex(800, 400);
+  hex.SetLineSize(1);
+  hex.AdoptZeroBuffer(KHexEditorMaxSize);
+  const int32_t maxTop = hex.GetMaxTopLine(0);
+  ASSERT_EQ(maxTop, KHexEditorMaxSize + 1 - 20 + 1);
+
+  ASSERT_TRUE(hex.ExecuteCommand(ecEditorBottom));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{KHexEditorMaxSize, 0}));
+  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.TopLine(), KHexEditorMaxSize - 19);
+
+  // The caret two billion rows above the view: rows times pixels overflow 32 bits.
+  hex.SetRawSelection({5, 0}, {5, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecPageTop));
+  EXPECT_EQ(hex.SelEnd().Index, KHexEditorMaxSize - 19);
+  EXPECT_EQ(hex.TopLine(), KHexEditorMaxSize - 19);
+
+  hex.SetTopLine(0);
+  hex.SetRawSelection({2000000000, 0}, {2000000000, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecPageBottom));
+  EXPECT_EQ(hex.SelEnd().Index, 19);
+  ASSERT_TRUE(hex.ExecuteCommand(ecPageDown));
+  EXPECT_EQ(hex.SelEnd().Index, 39);
+}
+
+}  // namespace

@@ -1,0 +1,466 @@
+// The caret, the scroll range and bars, the wheel, the mouse and the focus.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "platform/Caret.h"
+#include "support/TestEditor.h"
+
+namespace {
+
+void Wheel(TKCustomHexEditor& hex, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF pos(100, 100);
+  QWheelEvent e(pos, hex.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(hex.viewport(), &e);
+}
+
+// A 1000-byte buffer (63 rows) in a view of 20 rows: TopLine runs 0 .. 44.
+struct TallEditor : TTestHexEditor {
+  TallEditor() : TTestHexEditor(800, 400) { SetBytes(std::string(1000, 'x')); }
+};
+
+// ------------------------------------------------------------------- caret
+
+TEST(Caret, SizeFollowsModeFontAndLines) {
+  struct Case {
+    const char* name;
+    int32_t fontHeight;
+    int32_t lineHeight;
+    bool overwrite;
+    bool horzLines;
+    int32_t width, height;
+  };
+  const Case cases[] = {
+      {"insert, font 15", -15, 20, false, false, 2, 20},
+      {"insert, font 40", -40, 20, false, false, 3, 20},
+      {"overwrite", -15, 20, true, false, 10, 20},
+      {"lines, 19 high", -15, 19, false, true, 2, 18},
+      {"lines, 60 high", -15, 60, true, true, 10, 58},
+  };
+  for (const Case& c : cases) {
+    TTestHexEditor hex;
+    hex.FixedLineHeight = c.lineHeight;
+    hex.ApplyMetrics();
+    ASSERT_TRUE(GiveFocus(&hex));
+    hex.Font().SetHeight(c.fontHeight);
+    if (c.overwrite) hex.ExecuteCommand(ecOverwriteMode);
+    if (c.horzLines) hex.SetDrawStyles(hex.DrawStyles() + TKHexEditorDrawStyles{edHorzLines});
+    ASSERT_TRUE(hex.Caret().Created()) << c.name;
+    EXPECT_EQ(hex.Caret().Rect().Width(), c.width) << c.name;
+    EXPECT_EQ(hex.Caret().Rect().Height(), c.height) << c.name;
+  }
+}
+
+TEST(Caret, LifeAcrossFocusAreaEnabledAndVisibility) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* hex = new TTestHexEditor(800, 400);
+  auto* other = new QLineEdit(&window);
+  layout->addWidget(hex);
+  layout->addWidget(other);
+  window.resize(900, 600);
+  window.show();
+  hex->SetState("00 11 2|2 33");
+  auto created = [&] { return hex->States().Contains(esCaretCreated) && hex->Caret().Created(); };
+  EXPECT_FALSE(created()) << "no caret without the focus";
+
+  ASSERT_TRUE(GiveFocus(hex));
+  EXPECT_TRUE(created());
+  EXPECT_TRUE(hex->Caret().Visible());
+  EXPECT_EQ(hex->Caret().Rect().Left, hex->SelToPoint({2, 1}, eaDigits).X);
+
+  // A click on the address column: no caret there.
+  QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(50, 5));
+  EXPECT_EQ(hex->EditArea(), eaAddress);
+  EXPECT_FALSE(created());
+  QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(545, 5));
+  EXPECT_EQ(hex->EditArea(), eaText);
+  EXPECT_TRUE(created());
+  EXPECT_EQ(hex->Caret().Rect().Left, 550) << "the text cell of byte 2";
+
+  ASSERT_TRUE(GiveFocus(other));
+  EXPECT_FALSE(created());
+  ASSERT_TRUE(GiveFocus(hex));
+  EXPECT_TRUE(created());
+
+  hex->setEnabled(false);
+  EXPECT_FALSE(created());
+  hex->setEnabled(true);
+  ASSERT_TRUE(GiveFocus(hex));
+  EXPECT_TRUE(created());
+
+  // Hidden while focused: the focus and the caret go, although no command
+  // runs on a hidden control.
+  hex->hide();
+  EXPECT_FALSE(created());
+  EXPECT_FALSE(hex->Caret().Visible());
+}
+
+TEST(Caret, BlinksAtTheDesktopRate) {
+  const int saved = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(200);
+  {
+    TTestHexEditor hex;
+    ASSERT_TRUE(GiveFocus(&hex));
+    hex.SetState("00 |11");  // moving the caret restarts the blink on
+    ASSERT_TRUE(hex.Caret().BlinkOn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hex.Caret().BlinkOn(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hex.Caret().BlinkOn(); }, 1000));
+  }
+  QApplication::setCursorFlashTime(saved);
+}
+
+TEST(Caret, IsDrawnOverTheRows) {
+  TTestHexEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  hex.SetState("00 |11");
+  ASSERT_TRUE(hex.Caret().Visible() && hex.Caret().BlinkOn());
+  const TRect r = hex.Caret().Rect();
+  const QPoint inside(r.Left, r.Top + r.Height() / 2);
+  const QRgb withCaret = hex.viewport()->grab().toImage().pixel(inside);
+  hex.Caret().Hide();
+  const QRgb without = hex.viewport()->grab().toImage().pixel(inside);
+  EXPECT_EQ(withCaret, without ^ 0x00FFFFFFu) << "the caret inverts the cell under it";
+}
+
+// ------------------------------------------------------ scroll range and bars
+
+TEST(ScrollBars, RangeAndPageFollowTheView) {
+  TallEditor hex;
+  hex.SetScrollBars(ssVertical);
+  hex.resize(800, 400);
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
+  QScrollBar* bar = hex.verticalScrollBar();
+  ASSERT_EQ(hex.VisibleLines(), 20);
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), 44) << "63 rows, 20 visible, maximum - page + 1";
+  EXPECT_EQ(bar->pageStep(), 20);
+  EXPECT_TRUE(bar->isVisible());
+
+  hex.SetBytes(std::string(100, 'x'));
+  QApplication::processEvents();
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(ScrollBars, ActionsMoveTheView) {
+  TallEditor hex;
+  hex.SetScrollBars(ssVertical);
+  hex.resize(800, 400);
+  QApplication::sendPostedEvents();
+  QScrollBar* bar = hex.verticalScrollBar();
+  const TEditorState selection = hex.State();
+  struct Step {
+    QAbstractSlider::SliderAction action;
+    int32_t topLine;
+  };
+  const Step steps[] = {
+      {QAbstractSlider::SliderSingleStepAdd, 1}, {QAbstractSlider::SliderPageStepAdd, 21},
+      {QAbstractSlider::SliderPageStepAdd, 41},  {QAbstractSlider::SliderPageStepAdd, 44},
+      {QAbstractSlider::SliderToMinimum, 44},    {QAbstractSlider::SliderPageStepSub, 24},
+      {QAbstractSlider::SliderToMaximum, 24},    {QAbstractSlider::SliderSingleStepSub, 23},
+  };
+  for (const Step& s : steps) {
+    bar->triggerAction(s.action);
+    EXPECT_EQ(hex.TopLine(), s.topLine) << "action " << s.action;
+    EXPECT_EQ(bar->value(), s.topLine) << "action " << s.action;
+  }
+  // The thumb dragged, and the bar's "Scroll here".
+  bar->setSliderDown(true);
+  bar->setSliderPosition(30);
+  bar->setSliderDown(false);
+  EXPECT_EQ(hex.TopLine(), 30);
+  bar->setValue(5);
+  EXPECT_EQ(hex.TopLine(), 5);
+  EXPECT_EQ(hex.State(), selection) << "scrolling never moves the caret";
+}
+
+TEST(ScrollBars, ClickOnABarFocusesTheEditor) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* hex = new TallEditor;
+  auto* other = new QLineEdit(&window);
+  layout->addWidget(hex);
+  layout->addWidget(other);
+  window.resize(700, 500);
+  window.show();
+  hex->SetScrollBars(ssBoth);
+  ASSERT_TRUE(GiveFocus(other));
+  hex->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_TRUE(hex->hasFocus());
+  EXPECT_EQ(hex->TopLine(), 1);
+}
+
+TEST(ScrollBars, ThumbReachesEveryRowOfTheLargestBuffer) {
+  TTestHexEditor hex(800, 400);
+  hex.SetLineSize(1);
+  hex.AdoptZeroBuffer(KHexEditorMaxSize);
+  hex.SetScrollBars(ssVertical);
+  hex.resize(800, 400);
+  QApplication::sendPostedEvents();
+  QScrollBar* bar = hex.verticalScrollBar();
+  const int32_t maxTop = hex.GetMaxTopLine(0);
+  ASSERT_EQ(bar->maximum(), maxTop);
+  for (int32_t row : {maxTop, 1234567891, 65537, maxTop - 1}) {
+    bar->setSliderDown(true);
+    bar->setSliderPosition(row);
+    bar->setSliderDown(false);
+    EXPECT_EQ(hex.TopLine(), row);
+  }
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(hex.TopLine(), maxTop);
+}
+
+TEST(ScrollBars, RangeClampsTheScrollPosition) {
+  TallEditor hex;
+  hex.ScrollBy(0, 40, true);
+  EXPECT_EQ(hex.TopLine(), 40);
+  hex.SetClientSize(800, 600);  // 30 rows: the largest TopLine is 34
+  EXPECT_EQ(hex.TopLine(), 34);
+  hex.ScrollBy(0, -100, true);
+  EXPECT_EQ(hex.TopLine(), 0);
+}
+
+// ------------------------------------------------------------------- wheel
+
+TEST(Wheel, NotchesAndRemainders) {
+  struct Case {
+    const char* name;
+    std::vector<int> deltas;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<int32_t> topLines;  // after each delta, from TopLine 20
+  };
+  const Case cases[] = {
+      {"a notch away scrolls 3 rows up", {120}, Qt::NoModifier, {17}},
+      {"a notch toward", {-120, -120}, Qt::NoModifier, {23, 26}},
+      {"thirds of a notch", {40, 40, 40, 40, 40, 40}, Qt::NoModifier, {20, 20, 17, 17, 17, 14}},
+      {"a touchpad's small steps", {15, 15, 15, 15, 15, 15, 15, 15}, Qt::NoModifier, {20, 20, 20, 20, 20, 20, 20, 17}},
+      {"back and forth", {60, -90, -90}, Qt::NoModifier, {20, 20, 23}},
+      {"Ctrl scrolls a page", {-120}, Qt::ControlModifier, {40}},
+      {"stops at the end", {-240, -240, -240, -240}, Qt::NoModifier, {26, 32, 38, 44}},
+  };
+  for (const Case& c : cases) {
+    TallEditor hex;
+    hex.ScrollBy(0, 20, true);
+    hex.SetRawSelection({5, 0}, {5, 1});
+    for (size_t i = 0; i < c.deltas.size(); ++i) {
+      Wheel(hex, c.deltas[i], c.modifiers);
+      EXPECT_EQ(hex.TopLine(), c.topLines[i]) << c.name << ", delta " << i;
+    }
+    EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{5, 1})) << c.name;
+  }
+}
+
+TEST(Wheel, RemainderKeepsTheSignOfTheSum) {
+  TallEditor hex;
+  hex.ScrollBy(0, 20, true);
+  Wheel(hex, 60);
+  Wheel(hex, -100);
+  EXPECT_EQ(hex.MouseWheelRemainder(), -40);
+  Wheel(hex, -80);
+  EXPECT_EQ(hex.TopLine(), 23);
+  EXPECT_EQ(hex.MouseWheelRemainder(), 0);
+}
+
+TEST(Wheel, AtTheTopNothingChanges) {
+  TallEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  QApplication::processEvents();
+  const TRect caretBefore = hex.Caret().Rect();
+  Wheel(hex, 120);
+  EXPECT_EQ(hex.TopLine(), 0);
+  EXPECT_EQ(hex.Caret().Rect(), caretBefore);
+}
+
+TEST(Wheel, CaretStaysAtItsByteWhenScrolledOutOfView) {
+  TallEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  hex.SetState("00 |11 22");
+  hex.SetBytes(std::string(1000, 'x'));
+  hex.SetRawSelection({17, 1}, {17, 1});
+  Wheel(hex, -240);  // 6 rows toward the end
+  EXPECT_EQ(hex.TopLine(), 6);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{17, 1}));
+  EXPECT_TRUE(hex.Caret().Created());
+  EXPECT_EQ(hex.Caret().Rect().Top, -100);
+}
+
+// ------------------------------------------------------------------- mouse
+
+TEST(Mouse, ClicksPlaceTheCaret) {
+  TallEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  QWidget* v = hex.viewport();
+  QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(245, 25));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{21, 1}));
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{21, 1}));
+
+  QTest::mouseClick(v, Qt::LeftButton, Qt::ShiftModifier, QPoint(241, 65));
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{21, 1})) << "Shift-click extends from the anchor";
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{53, 0}));
+
+  QTest::mouseClick(v, Qt::RightButton, {}, QPoint(120, 5));
+  QTest::mouseDClick(v, Qt::LeftButton, {}, QPoint(120, 5));
+  QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(700, 5));  // right of every column
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{21, 1}));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{53, 0}));
+  EXPECT_EQ(hex.EditArea(), eaDigits);
+}
+
+TEST(Mouse, ClickFocusesTheEditor) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* hex = new TallEditor;
+  auto* other = new QLineEdit(&window);
+  layout->addWidget(hex);
+  layout->addWidget(other);
+  window.show();
+  ASSERT_TRUE(GiveFocus(other));
+  QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(245, 25));
+  EXPECT_TRUE(hex->hasFocus());
+  EXPECT_TRUE(hex->States().Contains(esCaretCreated));
+}
+
+TEST(Mouse, DragStaysInItsColumn) {
+  TallEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  QWidget* v = hex.viewport();
+  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 5));  // {1, 0}
+  EXPECT_TRUE(hex.States().Contains(esMouseSelecting));
+  QTest::mouseMove(v, QPoint(245, 45));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{37, 1}));
+  QTest::mouseMove(v, QPoint(600, 45));  // over the text column
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0})) << "the start of the next row";
+  EXPECT_EQ(hex.EditArea(), eaDigits);
+  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(600, 45));
+  EXPECT_FALSE(hex.States().Contains(esMouseSelecting));
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{1, 0}));
+
+  // A press over no column starts no drag.
+  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(750, 5));
+  EXPECT_FALSE(hex.States().Contains(esMouseSelecting));
+  QTest::mouseMove(v, QPoint(245, 45));
+  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(245, 45));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0}));
+}
+
+TEST(Mouse, AutoScrollStepGrowsWithTheDistance) {
+  struct Case {
+    const char* name;
+    int y;
+    int32_t step;
+  };
+  const Case cases[] = {
+      {"5 pixels below", 405, 1},
+      {"45 pixels below", 445, 3},
+      {"45 pixels above", -45, -3},
+  };
+  for (const Case& c : cases) {
+    TallEditor hex;
+    hex.SetScrollSpeed(100);
+    hex.ScrollBy(0, 20, true);
+    ASSERT_TRUE(GiveFocus(&hex));
+    QWidget* v = hex.viewport();
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 205));
+    const QPoint outside(300, c.y);
+    QCursor::setPos(v->mapToGlobal(outside));
+    QTest::mouseMove(v, outside);
+    EXPECT_EQ(hex.ScrollDeltaY(), c.step) << c.name;
+    EXPECT_EQ(hex.TopLine(), 20 + c.step) << c.name << ": the first step is taken at once";
+    EXPECT_TRUE(hex.ScrollTimer()->isActive()) << c.name;
+    EXPECT_EQ(hex.ScrollTimer()->interval(), 100) << c.name;
+    EXPECT_TRUE(hex.CaretInView()) << c.name;
+
+    hex.ScrollTimerTick();
+    EXPECT_EQ(hex.TopLine(), 20 + 2 * c.step) << c.name;
+    EXPECT_TRUE(hex.CaretInView()) << c.name;
+    // Moves outside the view do nothing while the timer runs.
+    QTest::mouseMove(v, QPoint(300, c.y + (c.y > 0 ? 100 : -100)));
+    EXPECT_EQ(hex.TopLine(), 20 + 2 * c.step) << c.name;
+
+    // The timer does the work at ScrollSpeed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hex.TopLine() == 20 + 3 * c.step; }, 1000)) << c.name;
+    QTest::mouseRelease(v, Qt::LeftButton, {}, outside);
+    hex.ScrollTimerTick();
+    EXPECT_FALSE(hex.ScrollTimer()->isActive()) << c.name << ": the tick after the release stops it";
+    EXPECT_EQ(hex.TopLine(), 20 + 3 * c.step) << c.name;
+    EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{481, 0})) << c.name;
+  }
+}
+
+TEST(Mouse, AutoScrollStopsWhenThePointerReturns) {
+  TallEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  QWidget* v = hex.viewport();
+  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 205));
+  QCursor::setPos(v->mapToGlobal(QPoint(141, 420)));
+  QTest::mouseMove(v, QPoint(141, 420));
+  ASSERT_TRUE(hex.ScrollTimer()->isActive());
+  QCursor::setPos(v->mapToGlobal(QPoint(141, 300)));
+  QTest::mouseMove(v, QPoint(141, 300));
+  hex.ScrollTimerTick();
+  EXPECT_FALSE(hex.ScrollTimer()->isActive());
+  EXPECT_TRUE(hex.States().Contains(esMouseSelecting));
+  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(141, 300));
+}
+
+TEST(Mouse, AutoScrollOntoTheLastRowRepaintsAndPlacesTheCaret) {
+  // Regression: at the end of the data the view scrolls by one more row
+  // while the moving end stays on the last row; nothing repainted the view
+  // or moved the caret then.
+  TallEditor hex;
+  hex.ScrollBy(0, 43, true);  // rows 43 .. 62 visible, 62 the last one
+  ASSERT_TRUE(GiveFocus(&hex));
+  QWidget* v = hex.viewport();
+  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 385));
+  ASSERT_EQ(hex.SelEnd(), (TKHexEditorSelection{993, 0}));
+  QApplication::processEvents();
+  int paints = 0;
+  struct Counter : QObject {
+    int& n;
+    explicit Counter(int& n) : n(n) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && static_cast<QPaintEvent*>(e)->rect().height() >= 400) ++n;
+      return false;
+    }
+  } counter(paints);
+  v->installEventFilter(&counter);
+  QCursor::setPos(v->mapToGlobal(QPoint(141, 405)));
+  QTest::mouseMove(v, QPoint(141, 405));
+  QApplication::processEvents();
+  EXPECT_EQ(hex.TopLine(), 44);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{993, 0}));
+  EXPECT_EQ(hex.Caret().Rect().Top, 360);
+  EXPECT_EQ(paints, 1);
+  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(141, 405));
+}
+
+TEST(Mouse, CursorShowsTheColumn) {
+  TallEditor hex;
+  hex.SetAddressCursor(crCross);
+  struct Case {
+    QPoint at;
+    Qt::CursorShape shape;
+  };
+  const Case cases[] = {
+      {{50, 5}, Qt::CrossCursor}, {{245, 5}, Qt::IBeamCursor}, {{585, 5}, Qt::IBeamCursor}, {{750, 5}, Qt::ArrowCursor},
+  };
+  for (const Case& c : cases) {
+    QTest::mouseMove(hex.viewport(), c.at);
+    EXPECT_EQ(hex.viewport()->cursor().shape(), c.shape) << c.at.x();
+  }
+}
+
+}  // namespace
