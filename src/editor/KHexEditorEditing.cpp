@@ -1,17 +1,293 @@
 // Typing and editing commands and the buffer primitives under them.
 
-#include "editor/KHexEditor.h"
+#include <algorithm>
+#include <cstring>
 
-// Placeholder bodies until the editing commands are built: they do nothing.
-void TKCustomHexEditor::InsertBytes(int32_t, const std::string&, int32_t) {}
-void TKCustomHexEditor::InsertByte(int32_t, uint8_t) {}
-void TKCustomHexEditor::DeleteBytes(int32_t, int32_t) {}
-void TKCustomHexEditor::DeleteByte(int32_t) {}
-void TKCustomHexEditor::CmdInsertChar(int32_t, void*) {}
-bool TKCustomHexEditor::CmdInsertDigits(int32_t, void*) { return true; }
-bool TKCustomHexEditor::CmdInsertString(int32_t, void*) { return true; }
-void TKCustomHexEditor::CmdDelete(TKHexEditorCommand, int32_t) {}
-void TKCustomHexEditor::CmdSelectAll() {}
-void TKCustomHexEditor::CmdClearAll() {}
-void TKCustomHexEditor::CmdClearIndexSelection(int32_t) {}
-void TKCustomHexEditor::CmdClearSelection(int32_t) {}
+#include "editor/KHexEditor.h"
+#include "editor/KHexEditorDigits.h"
+#include "platform/Errors.h"
+#include "platform/Memory.h"
+
+namespace {
+
+// Group reasons of the editing commands; under eoGroupUndo an undo goes on
+// through older records of the same reason.
+constexpr uint8_t GroupClearSelection = 2;
+constexpr uint8_t GroupDelete = 3;
+constexpr uint8_t GroupInsertChar = 4;
+constexpr uint8_t GroupInsertDigits = 5;
+constexpr uint8_t GroupInsertString = 6;
+
+// Results below this size are built in a fresh block, so that a failed
+// allocation leaves the buffer as it was; larger blocks are mapped and
+// shrink in place.
+constexpr int32_t FreshBlockLimit = 1 << 20;
+
+// Closes an undo group on every way out of a command.
+class TUndoGroup {
+ public:
+  TUndoGroup(TKHexEditorChangeList& List, uint8_t Reason) : FList(List) { FList.BeginGroup(Reason); }
+  ~TUndoGroup() { FList.EndGroup(); }
+  TUndoGroup(const TUndoGroup&) = delete;
+  TUndoGroup& operator=(const TUndoGroup&) = delete;
+
+ private:
+  TKHexEditorChangeList& FList;
+};
+
+// Refuses, before anything changes, data that would outgrow the buffer.
+void CheckGrowth(int32_t Size, int64_t Count) {
+  if (int64_t(Size) + Count <= KHexEditorMaxSize) return;
+  throw EPlatformError(QStringLiteral("Cannot insert %1 bytes into %2 bytes of data: Byteloom edits at most "
+                                      "%3 bytes (2 GiB - 4 KiB).")
+                           .arg(Count)
+                           .arg(Size)
+                           .arg(KHexEditorMaxSize));
+}
+
+// Records a change and makes it; a change that fails leaves no record
+// behind, so the history never describes bytes that are not there.
+template <typename TChange>
+void Recorded(TKHexEditorChangeList& List, TKHexEditorChangeReason Reason, std::string Data, bool Inserted,
+              TChange&& Change) {
+  List.AddChange(Reason, std::move(Data), Inserted);
+  try {
+    Change();
+  } catch (...) {
+    List.WithdrawChange();
+    throw;
+  }
+}
+
+std::string BytesAt(const uint8_t* Buffer, int32_t At, int32_t Count) {
+  return std::string(reinterpret_cast<const char*>(Buffer) + At, size_t(Count));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ buffer primitives
+
+void TKCustomHexEditor::InsertBytes(int32_t At, const std::string& S, int32_t Count) {
+  if (At < 0 || At > FSize || S.empty() || Count <= 0) return;
+  Count = int32_t(std::min<int64_t>(Count, int64_t(S.size())));
+  CheckGrowth(FSize, Count);
+  // Grown first: when that fails nothing has changed.
+  uint8_t* block = ReallocBytes(FBuffer, size_t(FSize), size_t(FSize) + size_t(Count));
+  FBuffer = block;
+  std::memmove(block + At + Count, block + At, size_t(FSize - At));
+  std::memcpy(block + At, S.data(), size_t(Count));
+  FSize += Count;
+  UpdateScrollRange();
+}
+
+void TKCustomHexEditor::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std::string(1, char(B)), 1); }
+
+void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
+  if (!FBuffer || Count <= 0 || At < 0 || At > FSize - Count) return;
+  const int32_t newSize = FSize - Count;
+  const int32_t tail = newSize - At;
+  if (newSize == 0) {
+    FreeBytes(FBuffer, size_t(FSize));
+    FBuffer = nullptr;
+  } else if (newSize < FreshBlockLimit) {
+    uint8_t* fresh = AllocBytes(size_t(newSize));
+    std::memcpy(fresh, FBuffer, size_t(At));
+    std::memcpy(fresh + At, FBuffer + At + Count, size_t(tail));
+    FreeBytes(FBuffer, size_t(FSize));
+    FBuffer = fresh;
+  } else {
+    std::memmove(FBuffer + At, FBuffer + At + Count, size_t(tail));
+    FBuffer = ReallocBytes(FBuffer, size_t(FSize), size_t(newSize));
+  }
+  FSize = newSize;
+  UpdateScrollRange();
+  Invalidate();
+}
+
+void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
+
+// ------------------------------------------------------------------- typing
+
+void TKCustomHexEditor::CmdInsertChar(int32_t Sel, void* Data) {
+  if (!Data) return;
+  const int32_t V = *static_cast<const int32_t*>(Data) & 0xFF;
+  TUndoGroup group(*FUndoList, GroupInsertChar);
+  if (Sel > 0) ExecuteCommand(ecClearSelection);
+  ClampSelection(FSelEnd, FEditArea);
+  if (FSelEnd.Index < 0) return;
+  const int32_t at = FSelEnd.Index;
+  const uint8_t Old = FBuffer && at < FSize ? FBuffer[at] : 0;
+  // Insert mode makes a byte only at the first digit; overwrite mode only at
+  // the end position.
+  const bool Insert =
+      Empty() || (FSelEnd.Digit == 0 && (!FStates.Contains(esOverwrite) || at == FSize));
+  // A deleted selection always leaves room, or leaves the caret on a digit
+  // that is overwritten: only plain typing can be refused, with no change.
+  if (Insert) CheckGrowth(FSize, 1);
+  Recorded(*FUndoList, ecrInsertChar, std::string(1, char(Old)), Insert, [&] {
+    if (Insert) {
+      InsertByte(at, 0);
+    } else {
+      Invalidate();
+    }
+  });
+  if (FEditArea == eaDigits) {
+    FBuffer[at] = SetDigit(FBuffer[at], V, FSelEnd.Digit);
+    MoveRight();
+  } else if (FEditArea == eaText) {
+    FBuffer[at] = uint8_t(V);
+    MoveRight();
+  }
+  UpdateSelection(true, true);
+}
+
+bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
+  if (!Data) return false;
+  // The caller's text stays as it is.
+  std::string d = *static_cast<const std::string*>(Data);
+  if (d.empty() || !ParseDigits(d, true)) return false;
+  int32_t m = int32_t(d.size());
+  const bool Multi = m >= 2;
+  if (Multi && m % 2 != 0) --m;
+
+  TUndoGroup group(*FUndoList, GroupInsertDigits);
+  if (Sel > 0) ExecuteCommand(ecClearSelection);
+  ClampSelection(FSelEnd, FEditArea);
+  if (FSelEnd.Index < 0) return true;
+  const int32_t at = FSelEnd.Index;
+  const int32_t digit = FSelEnd.Digit;
+
+  // Digit k (0-based) of the text.
+  auto dk = [&](int32_t k) { return int32_t(uint8_t(d[size_t(k)])); };
+  std::string S;
+  std::string tail;
+  int32_t k = 0, used = 0;
+  const bool merge = FBuffer && (!Multi || digit > 0);
+  // At the end position there is no byte to merge a lone digit (or blanks)
+  // with: a zero byte stands in, and nothing is removed for it.
+  const bool removesByte = merge && at < FSize;
+  if (merge) {
+    const uint8_t B = at < FSize ? FBuffer[at] : 0;
+    uint8_t head = B;
+    for (int32_t dg = digit; dg <= 1 && k < m; ++dg) head = SetDigit(head, dk(k++), dg);
+    S.push_back(char(head));
+    if (m > k) {
+      uint8_t t = B;
+      int32_t j = m;
+      for (int32_t dg = digit - 1; dg >= 0 && j > k; --dg) t = SetDigit(t, dk(--j), dg);
+      tail.push_back(char(t));
+    }
+    used = 2;
+  }
+  if (Multi) {
+    for (int32_t i = 0; i < (m - used) / 2; ++i) S.push_back(char(dk(k + 2 * i) * 16 + dk(k + 2 * i + 1)));
+  }
+  S += tail;
+
+  CheckGrowth(FSize - (removesByte ? 1 : 0), int64_t(S.size()));
+  if (removesByte) {
+    Recorded(*FUndoList, ecrDeleteChar, std::string(1, char(FBuffer[at])), true, [&] { DeleteByte(at); });
+  }
+  if (!S.empty()) {
+    Recorded(*FUndoList, ecrInsertDigits, S, true, [&] { InsertBytes(at, S, int32_t(S.size())); });
+  }
+  UpdateSelection(true, true);
+  return true;
+}
+
+bool TKCustomHexEditor::CmdInsertString(int32_t Sel, void* Data) {
+  if (!Data) return false;
+  const std::string& S = *static_cast<const std::string*>(Data);
+  if (S.empty()) return false;
+  // The selection goes first; refused before it is deleted.
+  CheckGrowth(FSize - Sel, int64_t(S.size()));
+  TUndoGroup group(*FUndoList, GroupInsertString);
+  if (Sel > 0) ExecuteCommand(ecClearIndexSelection);
+  const int32_t at = FSelEnd.Index;
+  if (at < 0 || at > FSize) return true;
+  Recorded(*FUndoList, ecrInsertString, S, true, [&] { InsertBytes(at, S, int32_t(S.size())); });
+  UpdateSelection(true, true);
+  return true;
+}
+
+// ----------------------------------------------------------------- deleting
+
+void TKCustomHexEditor::CmdDelete(TKHexEditorCommand Command, int32_t Sel) {
+  if (Sel > 0) {
+    ExecuteCommand(ecClearSelection);
+    return;
+  }
+  TUndoGroup group(*FUndoList, GroupDelete);
+  FUndoList->AddChange(ecrCaretPos, std::string(), true);
+  // Only the indexes change; the digits of both ends stay.
+  const int32_t lineStart = (FSelEnd.Index / FLineSize) * FLineSize;
+  switch (Command) {
+    case ecDeleteLastChar: FSelStart.Index = FSelEnd.Index - 1; break;
+    case ecDeleteChar: FSelStart.Index = FSelEnd.Index + 1; break;
+    case ecDeleteBOL: FSelStart.Index = lineStart; break;
+    case ecDeleteEOL: FSelStart.Index = std::min(lineStart + FLineSize, FSize); break;
+    case ecDeleteLine:
+      FSelStart.Index = lineStart;
+      FSelEnd.Index = std::min(lineStart + FLineSize, FSize);
+      break;
+    default: return;
+  }
+  ExecuteCommand(ecClearIndexSelection);
+}
+
+void TKCustomHexEditor::CmdClearIndexSelection(int32_t Sel) {
+  const TKHexEditorSelection lo = SelLow();
+  if (lo.Index < 0 || lo.Index > FSize) return;
+  const int32_t n = std::min(Sel, FSize - lo.Index);
+  if (n > 0) {
+    Recorded(*FUndoList, ecrDeleteString, BytesAt(FBuffer, lo.Index, n), true, [&] { DeleteBytes(lo.Index, n); });
+  }
+  FSelEnd = {lo.Index, 0};
+  UpdateSelection(true, true);
+}
+
+void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
+  const TKHexEditorSelection lo = SelLow();
+  const TKHexEditorSelection hi = SelHigh();
+  if (lo.Digit == 0) {
+    ExecuteCommand(ecClearIndexSelection);
+    return;
+  }
+  // The selection begins at the low digit of byte lo: the digits after it
+  // close up as far as whole bytes allow.
+  if (!FBuffer || lo.Index < 0 || hi.Index > FSize || hi.Index <= lo.Index) return;
+  TUndoGroup group(*FUndoList, GroupClearSelection);
+  FUndoList->AddChange(ecrCaretPos, std::string(), true);
+  FSelEnd = {lo.Index + 1, 0};
+  FSelStart = FSelEnd;
+  int32_t n = Sel;
+  uint8_t V;
+  if (hi.Digit == 0) {
+    --n;
+    V = FBuffer[hi.Index - 1];
+  } else {
+    V = FBuffer[hi.Index];
+  }
+  if (n > 0) {
+    Recorded(*FUndoList, ecrDeleteDigits, BytesAt(FBuffer, lo.Index + 1, n), true,
+             [&] { DeleteBytes(lo.Index + 1, n); });
+  }
+  FSelEnd = lo;
+  Recorded(*FUndoList, ecrInsertChar, std::string(1, char(FBuffer[lo.Index])), false,
+           [&] { FBuffer[lo.Index] = SetDigit(FBuffer[lo.Index], V & 0x0F, 1); });
+  UpdateSelection(true, true);
+}
+
+// ---------------------------------------------------------------- selecting
+
+void TKCustomHexEditor::CmdSelectAll() {
+  FUndoList->AddChange(ecrCaretPos, std::string(), true);
+  FSelStart = {0, 0};
+  FSelEnd = {FSize, 0};
+  UpdateSelection(false, true);
+}
+
+void TKCustomHexEditor::CmdClearAll() {
+  ExecuteCommand(ecSelectAll);
+  ExecuteCommand(ecClearIndexSelection);
+}

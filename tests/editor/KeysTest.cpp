@@ -17,7 +17,9 @@
 
 namespace {
 
-// Records every command run through ExecuteCommand, with the value typed.
+// Records every command that the routing runs through ExecuteCommand, with
+// the value typed; commands that a command's body runs in turn are not its
+// business.
 class TRecordingEditor : public TTestHexEditor {
  public:
   using TTestHexEditor::TTestHexEditor;
@@ -28,9 +30,14 @@ class TRecordingEditor : public TTestHexEditor {
   std::vector<Call> Calls;
 
   bool ExecuteCommand(TKHexEditorCommand Command, void* Data) override {
-    if (Command != ecGotFocus && Command != ecLostFocus) {
+    if (Command != ecGotFocus && Command != ecLostFocus && FDepth == 0) {
       Calls.push_back({Command, Command == ecInsertChar && Data ? *static_cast<int32_t*>(Data) : -1});
     }
+    ++FDepth;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{FDepth};
     return TTestHexEditor::ExecuteCommand(Command, Data);
   }
   // The commands run since the last call.
@@ -49,6 +56,9 @@ class TRecordingEditor : public TTestHexEditor {
     Calls.clear();
     return r;
   }
+
+ private:
+  int FDepth = 0;
 };
 
 using Cmds = std::vector<TKHexEditorCommand>;

@@ -1,0 +1,93 @@
+// Inserting and deleting one byte at offset 0 of a 100 MiB buffer, beside a
+// bare realloc + memmove of the same size: the buffer is contiguous and
+// always exactly as large as its data, so every edit moves everything after
+// it. The control is never shown, so nothing is repainted.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <QApplication>
+
+#include "editor/KHexEditor.h"
+
+namespace {
+
+constexpr int32_t MiB = 1 << 20;
+
+std::string Pattern(int32_t size) {
+  std::string data(size_t(size), '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 31 + 7);
+  return data;
+}
+
+void BM_Reference(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  const std::string data = Pattern(int32_t(n));
+  auto* p = static_cast<uint8_t*>(std::malloc(n));
+  std::memcpy(p, data.data(), n);
+  for (auto _ : state) {
+    p = static_cast<uint8_t*>(std::realloc(p, n + 1));
+    std::memmove(p + 1, p, n);
+    p[0] = 'x';
+    std::memmove(p, p + 1, n);
+    p = static_cast<uint8_t*>(std::realloc(p, n));
+    benchmark::DoNotOptimize(p);
+  }
+  if (std::memcmp(p, data.data(), n) != 0) state.SkipWithError("reference lost its bytes");
+  std::free(p);
+}
+
+// The buffer primitives under every edit.
+void BM_EditorPrimitives(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  const std::string data = Pattern(n);
+  TKHexEditor hex;
+  hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
+  for (auto _ : state) {
+    hex.InsertByte(0, 'x');
+    hex.DeleteByte(0);
+    benchmark::DoNotOptimize(hex.Buffer());
+  }
+  if (hex.Size() != n || std::memcmp(hex.Buffer(), data.data(), size_t(n)) != 0) {
+    state.SkipWithError("editor lost its bytes");
+  }
+}
+
+// The same through the commands, with their undo records.
+void BM_EditorCommands(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  const std::string data = Pattern(n);
+  TKHexEditor hex;
+  hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
+  std::string x = "x";
+  for (auto _ : state) {
+    if (!hex.ExecuteCommand(ecInsertString, &x) || !hex.ExecuteCommand(ecDeleteChar)) {
+      state.SkipWithError("command refused");
+      break;
+    }
+    benchmark::DoNotOptimize(hex.Buffer());
+  }
+  if (hex.Size() != n || std::memcmp(hex.Buffer(), data.data(), size_t(n)) != 0) {
+    state.SkipWithError("editor lost its bytes");
+  }
+}
+
+// Each editor benchmark runs right after the reference, on the same size.
+BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EditorPrimitives)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EditorCommands)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

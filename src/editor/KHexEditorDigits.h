@@ -1,0 +1,37 @@
+#pragma once
+// Hexadecimal digits: their values, digit-text parsing and replacing one
+// digit of a byte. Shared by typing, digit insertion and the search engine.
+
+#include <cstdint>
+#include <string>
+
+// '0'..'9' -> 0..9, 'a'..'f' and 'A'..'F' -> 10..15, anything else -> -1.
+constexpr int32_t DigitValue(char Ch) {
+  if (Ch >= '0' && Ch <= '9') return Ch - '0';
+  if (Ch >= 'a' && Ch <= 'f') return Ch - 'a' + 10;
+  if (Ch >= 'A' && Ch <= 'F') return Ch - 'A' + 10;
+  return -1;
+}
+
+// The byte Value with digit Digit (0 = high-order, 1 = low-order) replaced by
+// V mod 16.
+constexpr uint8_t SetDigit(uint8_t Value, int32_t V, int32_t Digit) {
+  const uint8_t v = uint8_t(V & 0x0F);
+  return Digit == 0 ? uint8_t((Value & 0x0F) | (v << 4)) : uint8_t((Value & 0xF0) | v);
+}
+
+// True when T holds only hexadecimal digits, blanks and tabs (an empty text
+// or blanks only included). With Convert, T then becomes the digit values,
+// one byte 0..15 per digit, blanks dropped. On False T is left unchanged.
+inline bool ParseDigits(std::string& T, bool Convert) {
+  std::string values;
+  if (Convert) values.reserve(T.size());
+  for (const char c : T) {
+    if (c == ' ' || c == '\t') continue;
+    const int32_t v = DigitValue(c);
+    if (v < 0) return false;
+    if (Convert) values.push_back(char(v));
+  }
+  if (Convert) T = std::move(values);
+  return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers for the typing, editing and undo tests.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/KHexEditorDigits.h"
+#include "support/TestEditor.h"
+
+// Types one value as the key-press step does: a digit value in the digits
+// area, a character code elsewhere.
+inline bool TypeValue(TKCustomHexEditor& hex, int32_t value) { return hex.ExecuteCommand(ecInsertChar, &value); }
+
+// Types each character of keys: hexadecimal digits in the digits area,
+// character codes in the other areas.
+inline void TypeKeys(TKCustomHexEditor& hex, std::string_view keys) {
+  for (const char c : keys) {
+    TypeValue(hex, hex.EditArea() == eaDigits ? DigitValue(c) : int32_t(uint8_t(c)));
+  }
+}
+
+inline bool InsertDigits(TKCustomHexEditor& hex, std::string text) { return hex.ExecuteCommand(ecInsertDigits, &text); }
+inline bool InsertString(TKCustomHexEditor& hex, std::string bytes) {
+  return hex.ExecuteCommand(ecInsertString, &bytes);
+}
+
+// What a movement command does to the history and the selection: a caret
+// record (merged into a preceding one), then the new ends.
+inline void MoveCaret(TKCustomHexEditor& hex, TKHexEditorSelection start, TKHexEditorSelection end) {
+  hex.UndoList().AddChange(ecrCaretPos, std::string(), false);
+  hex.SetSelStart(start);
+  hex.SetSelEnd(end);
+}
+inline void MoveCaret(TKCustomHexEditor& hex, TKHexEditorSelection at) { MoveCaret(hex, at, at); }
+
+// Counts OnChange notifications.
+struct TChangeCounter {
+  int Count = 0;
+  explicit TChangeCounter(TKCustomHexEditor& hex) {
+    hex.OnChange = [this](TKCustomHexEditor*) { ++Count; };
+  }
+};

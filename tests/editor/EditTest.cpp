@@ -1,0 +1,249 @@
+// The delete commands, the two selection deletes, select-all and clear-all,
+// and the buffer primitives under them.
+
+#include <gtest/gtest.h>
+
+#include "EditFixture.h"
+#include "platform/Errors.h"
+#include "platform/Memory.h"
+
+namespace {
+
+struct DeleteCase {
+  const char* name;
+  TKHexEditorCommand command;
+  const char* before;
+  bool result;
+  const char* after;
+  int changes;
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
+class DeleteCommands : public ::testing::TestWithParam<DeleteCase> {};
+
+// Four bytes per line keep the line commands readable.
+TEST_P(DeleteCommands, GiveTheExpectedBytesAndCaret) {
+  const DeleteCase& c = GetParam();
+  TTestHexEditor hex;
+  hex.SetLineSize(4);
+  hex.SetState(c.before);
+  TChangeCounter changes(hex);
+  EXPECT_EQ(hex.ExecuteCommand(c.command), c.result);
+  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+  EXPECT_EQ(changes.Count, c.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteCommands,
+    ::testing::Values(
+        DeleteCase{"BackspaceOnLowDigitDeletesPreviousByte", ecDeleteLastChar, "00 01 02 03 04 0|5", true,
+                   "00 01 02 03 |05", 1},
+        DeleteCase{"BackspaceAtEnd", ecDeleteLastChar, "00 01|", true, "00 |", 1},
+        DeleteCase{"BackspaceAtStartIsDisabled", ecDeleteLastChar, "|00 01", false, "|00 01", 0},
+        DeleteCase{"DeleteOnLowDigitDeletesCaretByte", ecDeleteChar, "00 01 02 03 04 0|5 06", true,
+                   "00 01 02 03 04 |06", 1},
+        DeleteCase{"DeleteAtEndIsDisabled", ecDeleteChar, "00 01|", false, "00 01|", 0},
+        DeleteCase{"DeleteLastByteEmptiesBuffer", ecDeleteChar, "|00", true, "|", 1},
+        DeleteCase{"DeleteToLineStart", ecDeleteBOL, "00 01 02 03 04 05 |06 07", true, "00 01 02 03 |06 07", 1},
+        DeleteCase{"DeleteToLineStartAtColumnZeroIsDisabled", ecDeleteBOL, "00 01 02 03 |04", false,
+                   "00 01 02 03 |04", 0},
+        DeleteCase{"DeleteToLineEnd", ecDeleteEOL, "00 01 02 03 04 |05 06 07 08", true, "00 01 02 03 04 |08", 1},
+        DeleteCase{"DeleteToLineEndOnShortLastLine", ecDeleteEOL, "00 01 02 03 04 |05 06", true,
+                   "00 01 02 03 04 |", 1},
+        DeleteCase{"DeleteToLineEndAtEndDeletesNothing", ecDeleteEOL, "00 01 02 03 04|", true,
+                   "00 01 02 03 04|", 0},
+        DeleteCase{"DeleteLine", ecDeleteLine, "00 01 02 03 04 0|5 06 07 08", true, "00 01 02 03 |08", 1},
+        DeleteCase{"DeleteShortLastLine", ecDeleteLine, "00 01 02 03 04 0|5 06", true, "00 01 02 03 |", 1},
+        DeleteCase{"DeleteLineAtEndPosition", ecDeleteLine, "00 01 02 03 04 05|", true, "00 01 02 03 |", 1},
+        DeleteCase{"DeleteLineOnEmptyLastRowIsDisabled", ecDeleteLine, "00 01 02 03|", false, "00 01 02 03|", 0},
+        // With a selection every delete command deletes just the selection,
+        // digit-exact.
+        DeleteCase{"BackspaceWithSelection", ecDeleteLastChar, "0[0 11 2]2 33", true, "0|2 33", 2},
+        DeleteCase{"DeleteLineWithSelection", ecDeleteLine, "00 [11 22] 33 44 55", true, "00 |33 44 55", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------- selection deletes
+
+struct ClearCase {
+  const char* name;
+  const char* before;
+  const char* after;
+  int changes;
+};
+
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
+
+class ClearSelectionCases : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(ClearSelectionCases, RemovesTheSelectedDigits) {
+  const ClearCase& c = GetParam();
+  TTestHexEditor hex;
+  hex.SetState(c.before);
+  TChangeCounter changes(hex);
+  EXPECT_TRUE(hex.ExecuteCommand(ecClearSelection));
+  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+  EXPECT_EQ(changes.Count, c.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClearSelectionCases,
+    ::testing::Values(
+        ClearCase{"WholeBytes", "AA [12 34] CC", "AA |CC", 1},
+        ClearCase{"LowToLowDigitsEvenCount", "AA BB 1[2 34 56 7]8 CC", "AA BB 1|8 CC", 2},
+        ClearCase{"LowToLowDigitsBackwards", "AA BB 1]2 34 56 7[8 CC", "AA BB 1|8 CC", 2},
+        ClearCase{"HighToLowDigitKeepsLastDigit", "AA [BB C]C DD", "AA |CC DD", 1},
+        ClearCase{"LowToHighDigitMovesLastDigit", "A[A BB ]CC", "A|B CC", 2},
+        ClearCase{"LowDigitToEnd", "A[A BB CC ]", "A|C", 2},
+        ClearCase{"OneDigitChangesNoByte", "A[A ]BB", "A|A BB", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClearSelectionCommand, NeedsTheEndsOnDifferentBytes) {
+  TTestHexEditor hex;
+  hex.SetState("00 [1]1 22");
+  EXPECT_FALSE(hex.CommandEnabled(ecClearSelection));
+  EXPECT_FALSE(hex.CommandEnabled(ecClearIndexSelection));
+  EXPECT_TRUE(hex.CommandEnabled(ecCopy));
+}
+
+TEST(ClearIndexSelectionCommand, IgnoresTheDigitsOfBothEnds) {
+  TTestHexEditor hex;
+  hex.SetState("0[0 11 2]2 33");
+  TChangeCounter changes(hex);
+  EXPECT_TRUE(hex.ExecuteCommand(ecClearIndexSelection));
+  EXPECT_EQ(hex.State(), ParseMarkup("|22 33"));
+  EXPECT_EQ(changes.Count, 1);
+}
+
+// ------------------------------------------------- select all and clear all
+
+TEST(SelectAllCommand, SelectsEveryByteAndRecordsTheCaret) {
+  TTestHexEditor hex;
+  hex.SetState("00 1|1 22");
+  TChangeCounter changes(hex);
+  EXPECT_TRUE(hex.ExecuteCommand(ecSelectAll));
+  EXPECT_EQ(hex.State(), ParseMarkup("[00 11 22 ]"));
+  EXPECT_EQ(changes.Count, 0);
+  ASSERT_EQ(hex.UndoList().Index(), 0);
+  EXPECT_EQ(hex.UndoList().Item(0).Reason, ecrCaretPos);
+  EXPECT_EQ(hex.UndoList().Item(0).SelEnd, (TKHexEditorSelection{1, 1}));
+}
+
+TEST(SelectAllCommand, DisabledWhenEmptyOrReadOnly) {
+  TTestHexEditor hex;
+  hex.SetState("|");
+  EXPECT_FALSE(hex.ExecuteCommand(ecSelectAll));
+  EXPECT_FALSE(hex.ExecuteCommand(ecClearAll));
+  hex.SetState("|00");
+  hex.SetReadOnly(true);
+  EXPECT_FALSE(hex.ExecuteCommand(ecSelectAll));
+  EXPECT_FALSE(hex.ExecuteCommand(ecClearAll));
+}
+
+TEST(ClearAllCommand, EmptiesTheBuffer) {
+  TTestHexEditor hex;
+  hex.SetState("0|0");
+  TChangeCounter changes(hex);
+  EXPECT_TRUE(hex.ExecuteCommand(ecClearAll));
+  EXPECT_TRUE(hex.Empty());
+  EXPECT_EQ(hex.Buffer(), nullptr);
+  EXPECT_EQ(hex.State(), ParseMarkup("|"));
+  EXPECT_EQ(changes.Count, 1);
+}
+
+// -------------------------------------------------------- buffer primitives
+
+TEST(BufferPrimitives, InsertAndDeleteIgnoreRangesOutsideTheBuffer) {
+  TTestHexEditor hex;
+  hex.SetState("00 11 |22");
+  hex.InsertBytes(-1, "x", 1);
+  hex.InsertBytes(4, "x", 1);
+  hex.InsertBytes(1, "", 1);
+  hex.InsertBytes(1, "x", 0);
+  hex.DeleteBytes(-1, 1);
+  hex.DeleteBytes(2, 2);
+  hex.DeleteBytes(1, 0);
+  hex.DeleteBytes(INT32_MAX, 2);
+  hex.DeleteBytes(1, INT32_MAX);
+  EXPECT_EQ(hex.Bytes(), HexBytes("00 11 22"));
+}
+
+TEST(BufferPrimitives, InsertNeverReadsPastTheString) {
+  TTestHexEditor hex;
+  hex.SetState("|00");
+  hex.InsertBytes(1, "AB", 1000);
+  EXPECT_EQ(hex.Bytes(), HexBytes("00 41 42"));
+}
+
+TEST(BufferPrimitives, InsertAndDeleteAtBothEnds) {
+  TTestHexEditor hex;
+  hex.SetState("|");
+  hex.InsertByte(0, 0x22);
+  hex.InsertBytes(0, HexBytes("00 11"), 2);
+  hex.InsertByte(3, 0x33);
+  EXPECT_EQ(hex.Bytes(), HexBytes("00 11 22 33"));
+  hex.DeleteByte(0);
+  hex.DeleteByte(2);
+  EXPECT_EQ(hex.Bytes(), HexBytes("11 22"));
+  hex.DeleteBytes(0, 2);
+  EXPECT_TRUE(hex.Empty());
+  EXPECT_EQ(hex.Size(), 0);
+}
+
+// Large blocks are mapped and shrink in place; small results get a fresh
+// block. Both paths keep the bytes around the deleted range.
+TEST(BufferPrimitives, DeleteAcrossTheLargeBlockSize) {
+  TTestHexEditor hex;
+  std::string data(size_t(3) << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7 + i / 4096);
+  hex.SetBytes(data);
+  hex.DeleteBytes(10, 1 << 20);
+  data.erase(10, 1 << 20);
+  ASSERT_EQ(hex.Bytes(), data);
+  hex.DeleteBytes(100, int32_t(data.size()) - 200);
+  data.erase(100, data.size() - 200);
+  EXPECT_EQ(hex.Bytes(), data);
+}
+
+// A buffer at the largest size refuses to grow with a clear error and no
+// change, while typing over its bytes goes on.
+class TFullEditor : public TTestHexEditor {
+ public:
+  TFullEditor() {
+    // Mapped, not touched: only the pages written below take memory.
+    FBuffer = AllocBytes(size_t(KHexEditorMaxSize));
+    FSize = KHexEditorMaxSize;
+    UpdateScrollRange();
+  }
+};
+
+TEST(BufferPrimitives, NeverGrowsPastTheLargestSize) {
+  TFullEditor hex;
+  hex.SetEditArea(eaText);
+  TChangeCounter changes(hex);
+  auto refused = [&](auto&& edit) {
+    try {
+      edit();
+    } catch (const EPlatformError& e) {
+      return e.Message().contains(QStringLiteral("at most"));
+    }
+    return false;
+  };
+  EXPECT_TRUE(refused([&] { TypeValue(hex, 'x'); }));
+  EXPECT_TRUE(refused([&] { InsertString(hex, "ab"); }));
+  EXPECT_TRUE(refused([&] { hex.InsertByte(0, 1); }));
+  hex.SetEditArea(eaDigits);
+  EXPECT_TRUE(refused([&] { InsertDigits(hex, "1234"); }));
+  hex.SetEditArea(eaText);
+  EXPECT_EQ(hex.Size(), KHexEditorMaxSize);
+  EXPECT_EQ(hex.UndoList().Count(), 0);
+  EXPECT_EQ(hex.UndoList().GroupLevel(), 0);
+  EXPECT_EQ(changes.Count, 0);
+
+  hex.ExecuteCommand(ecOverwriteMode);
+  EXPECT_TRUE(TypeValue(hex, 'x'));
+  EXPECT_EQ(hex.Buffer()[0], 'x');
+  EXPECT_EQ(hex.Size(), KHexEditorMaxSize);
+}
+
+}  // namespace
