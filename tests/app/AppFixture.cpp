@@ -56,3 +56,14 @@ void TAppTest::TearDown() {
   ShutDown();
   EXPECT_EQ(User.Pending(), 0u) << "scripted answers left unused";
 }
+
+void SetEditorState(TKCustomHexEditor& Hex, std::string_view Markup) {
+  const TEditorState state = ParseMarkup(Markup);
+  Hex.SetData({reinterpret_cast<const uint8_t*>(state.Bytes.data()), int32_t(state.Bytes.size())});
+  Hex.SetSelStart(state.SelStart);
+  Hex.SetSelEnd(state.SelEnd);
+}
+
+TEditorState EditorState(const TKCustomHexEditor& Hex) {
+  return {std::string(reinterpret_cast<const char*>(Hex.Buffer()), size_t(Hex.Size())), Hex.SelStart(), Hex.SelEnd()};
+}

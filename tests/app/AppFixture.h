@@ -15,6 +15,7 @@
 
 #include "platform/Dialogs.h"
 #include "support/FileFixtures.h"
+#include "support/TestEditor.h"
 
 class QDialog;
 
@@ -69,6 +70,10 @@ class TAppTest : public ::testing::Test {
   TScriptedUser User;
   TTempFolder Dir;
 };
+
+// An editor's bytes and selection, in the markup of TestEditor.h.
+void SetEditorState(TKCustomHexEditor& Hex, std::string_view Markup);
+TEditorState EditorState(const TKCustomHexEditor& Hex);
 
 // QString in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

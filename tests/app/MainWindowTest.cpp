@@ -22,9 +22,8 @@ class MainWindow : public TAppTest {
  protected:
   TKHexEditor& hex() { return *Form1->hex; }
   std::string Bytes() { return std::string(reinterpret_cast<const char*>(hex().Buffer()), size_t(hex().Size())); }
-  // Records an edit the way the editor does, so that the content counts as
-  // modified and the change handler runs.
-  void MarkEdited() { hex().UndoList().AddChange(ecrInsertChar, "x", true); }
+  // Types one hexadecimal digit at the caret.
+  void TypeDigit(int digit) { ASSERT_TRUE(hex().ExecuteCommand(ecInsertChar, &digit)); }
   QString File(const QString& name, const std::string& bytes) {
     const QString path = Dir.Path(name);
     TTempFolder::Write(path, bytes);
@@ -159,7 +158,7 @@ TEST_F(MainWindow, EditModeButtonSwitchesReadOnly) {
 
 TEST_F(MainWindow, NewReturnsToTheStartState) {
   Open(File("a.bin", "abc"));
-  MarkEdited();
+  TypeDigit(4);
   hex().ExecuteCommand(ecInsertMode);
   Form1->btneditmode->click();
   ASSERT_EQ(Form1->PanelText(1), "MODIFIED");
@@ -269,27 +268,47 @@ TEST_F(MainWindow, SaveAsProposesTheNameWithoutItsFolder) {
 TEST_F(MainWindow, SavingClearsTheModifiedMarkAndKeepsUndo) {
   const QString path = File("data.bin", "abc");
   Open(path);
-  MarkEdited();
+  TypeDigit(4);  // overwrites the high digit of 'a'
   ASSERT_EQ(Form1->PanelText(1), "MODIFIED");
   Form1->btnsave->click();
   EXPECT_TRUE(User.Asked.size() == 1u) << "Save with a current file asks nothing";
+  EXPECT_EQ(TTempFolder::Read(path), "Abc");
   EXPECT_FALSE(hex().Modified());
   EXPECT_EQ(Form1->PanelText(1), "");
   EXPECT_TRUE(hex().UndoList().CanPop());
 
   const QString other = Dir.Path("other.bin");
-  MarkEdited();
+  TypeDigit(2);  // the low digit: "Bbc"
+  ASSERT_EQ(Form1->PanelText(1), "MODIFIED");
   User.ChooseFile(other);
   Form1->btnsaveas->click();
-  EXPECT_EQ(TTempFolder::Read(other), "abc");
+  EXPECT_EQ(TTempFolder::Read(other), "Bbc");
   EXPECT_FALSE(hex().Modified());
   EXPECT_EQ(Form1->PanelText(1), "");
+}
+
+TEST_F(MainWindow, EditingButtonsRunTheirCommands) {
+  SetEditorState(hex(), "00 [11 22] 33");
+  Form1->btndelete->click();
+  EXPECT_EQ(EditorState(hex()), ParseMarkup("00 |33"));
+  EXPECT_EQ(Form1->PanelText(1), "MODIFIED");
+  Form1->btnundo->click();
+  EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 11 22 33"));
+  Form1->btnredo->click();
+  EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 33"));
+
+  // Buttons that can't act do nothing and say nothing.
+  Form1->btneditmode->click();
+  SetEditorState(hex(), "[00 33]");
+  for (QToolButton* b : {Form1->btndelete, Form1->btnundo, Form1->btnredo}) b->click();
+  EXPECT_EQ(EditorState(hex()), ParseMarkup("[00 33]"));
+  EXPECT_TRUE(User.Asked.empty());
 }
 
 TEST_F(MainWindow, FailedSaveAsKeepsTheOldName) {
   const QString path = File("data.bin", "abc");
   Open(path);
-  MarkEdited();
+  TypeDigit(4);
   const QString bad = Dir.Path("no-such-folder/out.bin");
   User.ChooseFile(bad);
   User.Answer(mrOk);  // the error box
