@@ -99,6 +99,7 @@ TKHexEditorColors::TKHexEditorColors(TKCustomHexEditor* Owner) : FOwner(Owner) {
 void TKHexEditorColors::ClearFadedColors() { FFadedColors.fill(NotComputed); }
 
 TColor TKHexEditorColors::GetColor(int Index) {
+  if (Index < 0 || Index >= KHexEditorColorCount) return clBlack;
   switch (ColorMode) {
     case ecmBlackWhite:
       return IsBackground(Index) ? clWhite : clBlack;
@@ -118,6 +119,7 @@ TColor TKHexEditorColors::GetColor(int Index) {
 }
 
 void TKHexEditorColors::SetColor(int Index, TColor Value) {
+  if (Index < 0 || Index >= KHexEditorColorCount) return;
   if (FColorValues[size_t(Index)] == Value) return;
   FColorValues[size_t(Index)] = Value;
   FFadedColors[size_t(Index)] = NotComputed;

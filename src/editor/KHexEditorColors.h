@@ -55,10 +55,13 @@ class TKHexEditorColors {
   TKHexEditorColors(const TKHexEditorColors&) = delete;
   TKHexEditorColors& operator=(const TKHexEditorColors&) = delete;
 
+  // Indexes outside 0..19 read as black and are not stored.
   TColor GetColor(int Index);
   void SetColor(int Index, TColor Value);
   // The stored colour, whatever the lookup mode.
-  TColor StoredColor(int Index) const { return FColorValues[size_t(Index)]; }
+  TColor StoredColor(int Index) const {
+    return Index >= 0 && Index < KHexEditorColorCount ? FColorValues[size_t(Index)] : clBlack;
+  }
   void Assign(const TKHexEditorColors& Source);
   void ClearFadedColors();
 

@@ -34,15 +34,16 @@ void TKCustomHexEditor::LoadFromStream(TStream& Stream) {
   if (count <= 0) return;
   // Refused before anything changes.
   if (count > KHexEditorMaxSize) throw EStreamError(QStringLiteral("Cannot load the data. ") + TooLargeText(count));
-  Clear();
+  // The new bytes are in hand before the old ones go, so a failed
+  // allocation or read leaves the content as it was.
   uint8_t* block = AllocBytes(size_t(count));
   try {
     Stream.ReadBuffer(block, size_t(count));
   } catch (...) {
-    // A failed read leaves the control empty and consistent.
     FreeBytes(block, size_t(count));
     throw;
   }
+  Clear();
   FBuffer = block;
   FSize = int32_t(count);
   BufferChanged();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include <QFont>
@@ -47,6 +48,9 @@ class TFont {
   TColor Color() const { return FColor; }
   void SetColor(TColor color);
   int32_t PixelsPerInch() const { return FPixelsPerInch; }
+  // Counts the changes that alter the glyphs (everything but the colour),
+  // so that a canvas knows when its cached glyphs are stale.
+  uint32_t Generation() const { return FGeneration; }
 
   // Copies name, height, style, pitch and colour; raises OnChange once.
   void Assign(const TFont& other);
@@ -54,12 +58,14 @@ class TFont {
 
  private:
   void Changed();
+  void ShapeChanged();
   QString FName = QStringLiteral("Monospace");
   int32_t FHeight = -13;
   TFontStyles FStyle;
   TFontPitch FPitch = fpDefault;
   TColor FColor = clWindowText;
   int32_t FPixelsPerInch = 96;
+  uint32_t FGeneration = 0;
 };
 
 struct TTextMetric {
@@ -73,12 +79,20 @@ enum TBrushStyle : uint8_t { bsSolid, bsClear };
 
 // Drawing operations the editor and the printing code need. Virtual so that
 // tests can record what is drawn.
+//
+// Text is drawn from glyphs looked up once per font and character, so a
+// character costs no text layout. Between BeginBatch and EndBatch the canvas
+// may hold fills and texts back and draw them together (runs of glyphs of one
+// colour, neighbouring fills of one colour merged); the picture is the same
+// as drawing every call at once, because held-back work is drawn before
+// anything that overlaps it. Use the painter directly only outside a batch or
+// after Flush.
 class TCanvas {
  public:
   // The painter is not owned; it may be null for a canvas that only measures
   // (then metrics are taken for the given device, or the screen).
   explicit TCanvas(QPainter* painter = nullptr, QPaintDevice* device = nullptr);
-  virtual ~TCanvas() = default;
+  virtual ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -93,13 +107,24 @@ class TCanvas {
   // Fills left/top inclusive, right/bottom exclusive with the brush colour.
   virtual void FillRect(const TRect& rect);
   // Fills the rectangle with the brush (when solid), then draws the text
-  // with its top-left corner at (x, y), clipped to the rectangle.
+  // with its top-left corner at (x, y), clipped to the rectangle. Each
+  // character advances by its width plus CharExtra.
   virtual void TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text);
+  // As TextRect, but character k starts at x + k * pitch whatever the
+  // font's advances: text on a grid of cells never drifts, also with fonts
+  // whose advance is fractional.
+  virtual void CellTextRect(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text);
   // Draws the text with its top-left corner at (x, y); the background is
   // filled only with a solid brush.
   virtual void TextOut(int32_t x, int32_t y, std::string_view text);
   virtual int32_t TextWidth(std::string_view text);
   virtual TTextMetric TextMetrics();
+
+  // Batches nest; the outermost EndBatch draws what was held back.
+  void BeginBatch();
+  void EndBatch();
+  // Draws everything held back.
+  void Flush();
 
   QPainter* Painter() const { return FPainter; }
   QPaintDevice* Device() const { return FDevice; }
@@ -109,12 +134,27 @@ class TCanvas {
   QFont CurrentQFont();
 
  private:
+  struct TImpl;
+  void DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text);
   QPainter* FPainter;
   QPaintDevice* FDevice;
   TFont FFont;
   TColor FBrushColor = clWindow;
   TBrushStyle FBrushStyle = bsSolid;
   int32_t FCharExtra = 0;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+// Ends a batch of a canvas also when painting fails.
+class TCanvasBatch {
+ public:
+  explicit TCanvasBatch(TCanvas& canvas) : FCanvas(canvas) { FCanvas.BeginBatch(); }
+  ~TCanvasBatch() { FCanvas.EndBatch(); }
+  TCanvasBatch(const TCanvasBatch&) = delete;
+  TCanvasBatch& operator=(const TCanvasBatch&) = delete;
+
+ private:
+  TCanvas& FCanvas;
 };
 
 // Single-byte text to Qt text: one byte is one Latin-1 character.

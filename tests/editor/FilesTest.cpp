@@ -178,15 +178,18 @@ TEST_F(Files, FailingWriteRaisesAndKeepsTheContent) {
   EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22] 33"));
 }
 
-TEST_F(Files, ShortReadIsAnErrorNotATruncation) {
+TEST_F(Files, FailedReadKeepsTheOldContent) {
   // A stream that claims more bytes than it delivers.
   class TShortStream : public TMemoryStream {
    public:
     using TMemoryStream::TMemoryStream;
     int64_t Size() override { return TMemoryStream::Size() + 10; }
   } stream("abc");
+  hex.SetState("00 [11 22] 33");
+  changes = 0;
   EXPECT_THROW(hex.LoadFromStream(stream), EStreamError);
-  EXPECT_TRUE(hex.Empty());
+  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22] 33"));
+  EXPECT_EQ(changes, 0);
 }
 
 TEST_F(Files, SaveThroughSymbolicLinkKeepsTheLink) {
