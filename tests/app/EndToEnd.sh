@@ -49,7 +49,9 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$wid" ] || fail "no main window appeared"
-sleep 0.5
+# The file is opened right after the window shows; give a slow (sanitizer)
+# build time for it.
+sleep 1
 
 # No window manager: give the window the input focus directly. The editor
 # has the keyboard focus within it.
