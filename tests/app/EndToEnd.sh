@@ -21,6 +21,10 @@ fi
 
 # A real window, whatever the test run chose for the others.
 export QT_QPA_PLATFORM=xcb
+# Under AddressSanitizer: the X keyboard library copies names of a known
+# length with strndup from buffers without a terminator, which is sound but
+# trips strict_string_checks. The later setting wins.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 work=$(mktemp -d)
 app_pid=""
 cleanup() {
