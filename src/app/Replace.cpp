@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "editor/KHexEditorSearch.h"
 #include "platform/Dialogs.h"
 
 TReplaceForm* ReplaceForm = nullptr;
@@ -55,6 +56,17 @@ TReplaceForm::TReplaceForm(QWidget* parent) : TSearchForm(parent) {
   setTabOrder(RBEntireScope, BUFind);
   setTabOrder(BUFind, BUReplaceAll);
   setTabOrder(BUReplaceAll, BUCancel);
+}
+
+void TReplaceForm::SetData(const TKHexEditorSearchData& Data, bool SelAvail) {
+  TSearchForm::SetData(Data, SelAvail);
+  CBPromptOnReplace->setChecked(Data.Options.Contains(esoPromptOnReplace));
+}
+
+void TReplaceForm::GetData(TKHexEditorSearchData& Data) {
+  TSearchForm::GetData(Data);
+  Data.Options.Set(esoPromptOnReplace, CBPromptOnReplace->isChecked());
+  Data.TextToReplace = TextToReplace();
 }
 
 void TReplaceForm::FormShow() {

@@ -9,6 +9,10 @@ class TReplaceForm : public TSearchForm {
 
  public:
   explicit TReplaceForm(QWidget* parent = nullptr);
+
+  void SetData(const TKHexEditorSearchData& Data, bool SelAvail) override;
+  void GetData(TKHexEditorSearchData& Data) override;
+
   // The replacement text as a byte string.
   std::string TextToReplace() const;
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "editor/KHexEditorSearch.h"
 #include "platform/Dialogs.h"
 
 TSearchForm* SearchForm = nullptr;
@@ -113,4 +114,25 @@ void AddToTextList(QComboBox* Combo, const QString& Text) {
   const QString typed = Combo->currentText();
   Combo->insertItem(0, Text);
   Combo->setEditText(typed);
+}
+
+void TSearchForm::SetData(const TKHexEditorSearchData& Data, bool SelAvail) {
+  CBTextToFind->setFocus();
+  CBTextToFind->lineEdit()->selectAll();
+  CBMatchCase->setChecked(Data.Options.Contains(esoMatchCase));
+  CBBinarySearch->setChecked(!Data.Options.Contains(esoHexDigits));
+  (Data.Options.Contains(esoBackward) ? RBBackward : RBForward)->setChecked(true);
+  (Data.Options.Contains(esoEntireScope) ? RBEntireScope : RBFromCursor)->setChecked(true);
+  RBSelectedOnly->setEnabled(SelAvail);
+  (SelAvail && Data.Options.Contains(esoSelectedOnly) ? RBSelectedOnly : RBGlobal)->setChecked(true);
+}
+
+void TSearchForm::GetData(TKHexEditorSearchData& Data) {
+  Data.Options = {};
+  Data.Options.Set(esoMatchCase, CBMatchCase->isChecked());
+  Data.Options.Set(esoHexDigits, !CBBinarySearch->isChecked());
+  Data.Options.Set(esoBackward, RBBackward->isChecked());
+  Data.Options.Set(esoEntireScope, RBEntireScope->isChecked());
+  Data.Options.Set(esoSelectedOnly, RBSelectedOnly->isChecked());
+  Data.TextToFind = TextToFind();
 }

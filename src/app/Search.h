@@ -23,6 +23,11 @@ class TSearchForm : public TDialogForm {
  public:
   explicit TSearchForm(QWidget* parent = nullptr);
 
+  // Fills the option controls from the record; the texts stay as typed.
+  virtual void SetData(const TKHexEditorSearchData& Data, bool SelAvail);
+  // Stores the dialog's options and texts into the record.
+  virtual void GetData(TKHexEditorSearchData& Data);
+
   // The find text as a byte string.
   std::string TextToFind() const;
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include "editor/KHexEditor.h"
+#include "editor/KHexEditorSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
 #include "platform/Version.h"
@@ -83,6 +84,7 @@ class TForm1 : public QMainWindow {
   // Searching (Unit1Search.cpp): the record shared by both dialogs and
   // Search Again, the command Search Again repeats, and the texts as last
   // entered, shortened for messages.
+  TKHexEditorSearchData SearchData;
   TKHexEditorCommand LastSearchCommand = ecSearch;
   std::string ShortTextToFind;
   std::string ShortTextToReplace;
@@ -105,6 +107,8 @@ class TForm1 : public QMainWindow {
   void Saved();
   // Returns the search state and the print record to their first values.
   void NewSearchData();
+  // Runs LastSearchCommand on SearchData and reports its outcome.
+  void RunSearch();
   void NewPrintData();
 
   std::vector<QLabel*> FPanels;

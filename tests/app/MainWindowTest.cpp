@@ -297,6 +297,17 @@ TEST_F(MainWindow, EditingButtonsRunTheirCommands) {
   Form1->btnredo->click();
   EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 33"));
 
+  SetEditorState(hex(), "[00 11] 22 33");
+  Form1->btncopy->click();
+  hex().SetSelStart({4, 0});
+  hex().SetSelEnd({4, 0});
+  Form1->btnpaste->click();
+  EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 11 22 33 00 11"));
+  hex().SetSelStart({1, 0});
+  hex().SetSelEnd({3, 0});
+  Form1->btncut->click();
+  EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 33 00 11"));
+
   // Buttons that can't act do nothing and say nothing.
   Form1->btneditmode->click();
   SetEditorState(hex(), "[00 33]");
