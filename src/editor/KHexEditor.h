@@ -273,6 +273,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void CmdClearSelection(int32_t Sel);
   bool CmdSearch(void* Data);
   bool CmdReplace(void* Data);
+  // The engine under both: Replace selects ecReplace.
+  bool SearchAndReplace(TKHexEditorSearchData* Data, bool Replace);
   bool CmdPrintOrPreview(TKHexEditorCommand Command, void* Data);
   void CmdMode(TKHexEditorCommand Command);
   void CmdFocus();

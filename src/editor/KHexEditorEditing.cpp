@@ -1,5 +1,6 @@
 // Typing and editing commands and the buffer primitives under them.
 
+#include <array>
 #include <algorithm>
 #include <cstring>
 
@@ -59,8 +60,21 @@ void Recorded(TKHexEditorChangeList& List, TKHexEditorChangeReason Reason, std::
   }
 }
 
+// A copy on huge pages: a fresh block is filled many times faster that way.
+std::string LargeCopy(const std::string& S) {
+  std::string copy;
+  copy.reserve(S.size());
+  AdviseHugePages(copy.data(), S.size());
+  copy.append(S);
+  return copy;
+}
+
 std::string BytesAt(const uint8_t* Buffer, int32_t At, int32_t Count) {
-  return std::string(reinterpret_cast<const char*>(Buffer) + At, size_t(Count));
+  std::string bytes;
+  bytes.reserve(size_t(Count));
+  AdviseHugePages(bytes.data(), size_t(Count));
+  bytes.append(reinterpret_cast<const char*>(Buffer) + At, size_t(Count));
+  return bytes;
 }
 
 }  // namespace
@@ -141,12 +155,63 @@ void TKCustomHexEditor::CmdInsertChar(int32_t Sel, void* Data) {
   UpdateSelection(true, true);
 }
 
+namespace {
+
+// Digit values of a digit text, read forward without copying the text.
+class TDigitReader {
+ public:
+  explicit TDigitReader(const std::string& T) : FText(T) {}
+  int32_t Next() {
+    while (FText[FPos] == ' ' || FText[FPos] == '\t') ++FPos;
+    return DigitValue(FText[FPos++]);
+  }
+  // The character Offset places ahead, blank or not (0 past the end).
+  uint8_t PeekRaw(size_t Offset) const {
+    return FPos + Offset < FText.size() ? uint8_t(FText[FPos + Offset]) : 0;
+  }
+  void Skip(size_t Count) { FPos += Count; }
+
+ private:
+  const std::string& FText;
+  size_t FPos = 0;
+};
+
+// Digit values by their value: 0..15 for digits, 16 for blanks, 255 for
+// anything else.
+constexpr std::array<uint8_t, 256> DigitTable() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const int32_t v = DigitValue(char(c));
+    t[size_t(c)] = v >= 0 ? uint8_t(v) : (c == ' ' || c == '\t') ? 16 : 255;
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 256> Digits = DigitTable();
+
+// The number of digits of a digit text, or -1 when it holds anything other
+// than digits, blanks and tabs.
+int64_t CountValidDigits(const std::string& T) {
+  int64_t count = 0;
+  uint8_t bad = 0;
+  for (const char c : T) {
+    const uint8_t v = Digits[uint8_t(c)];
+    bad |= uint8_t(v & 0x80);
+    count += v < 16;
+  }
+  return bad ? -1 : count;
+}
+
+}  // namespace
+
 bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   if (!Data) return false;
-  // The caller's text stays as it is.
-  std::string d = *static_cast<const std::string*>(Data);
-  if (d.empty() || !ParseDigits(d, true)) return false;
-  int32_t m = int32_t(d.size());
+  // Large texts come from the clipboard: they are read in place, never
+  // copied or converted whole.
+  const std::string& T = *static_cast<const std::string*>(Data);
+  if (T.empty()) return false;
+  const int64_t count = CountValidDigits(T);
+  if (count < 0) return false;
+  int64_t m = count;
   const bool Multi = m >= 2;
   if (Multi && m % 2 != 0) --m;
 
@@ -157,39 +222,79 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   const int32_t at = FSelEnd.Index;
   const int32_t digit = FSelEnd.Digit;
 
-  // Digit k (0-based) of the text.
-  auto dk = [&](int32_t k) { return int32_t(uint8_t(d[size_t(k)])); };
+  TDigitReader reader(T);
   std::string S;
-  std::string tail;
-  int32_t k = 0, used = 0;
+  int64_t k = 0, used = 0;
+  bool haveTail = false;
+  uint8_t head = 0, tail = 0;
   const bool merge = FBuffer && (!Multi || digit > 0);
   // At the end position there is no byte to merge a lone digit (or blanks)
   // with: a zero byte stands in, and nothing is removed for it.
   const bool removesByte = merge && at < FSize;
   if (merge) {
     const uint8_t B = at < FSize ? FBuffer[at] : 0;
-    uint8_t head = B;
-    for (int32_t dg = digit; dg <= 1 && k < m; ++dg) head = SetDigit(head, dk(k++), dg);
-    S.push_back(char(head));
+    head = B;
+    for (int32_t dg = digit; dg <= 1 && k < m; ++dg, ++k) head = SetDigit(head, reader.Next(), dg);
     if (m > k) {
-      uint8_t t = B;
-      int32_t j = m;
-      for (int32_t dg = digit - 1; dg >= 0 && j > k; --dg) t = SetDigit(t, dk(--j), dg);
-      tail.push_back(char(t));
+      // The last digits used (an odd one over was dropped) go into the
+      // byte's other half, read from the end of the text.
+      std::array<int32_t, 2> last{};
+      int32_t found = 0;
+      int64_t skip = count - m;
+      for (size_t i = T.size(); i-- > 0 && found < 2;) {
+        const uint8_t v = Digits[uint8_t(T[i])];
+        if (v >= 16) continue;
+        if (skip > 0) {
+          --skip;
+          continue;
+        }
+        last[size_t(found++)] = v;
+      }
+      tail = B;
+      int64_t j = m;
+      int32_t n = 0;
+      for (int32_t dg = digit - 1; dg >= 0 && j > k; --dg, --j) tail = SetDigit(tail, last[size_t(n++)], dg);
+      haveTail = true;
     }
     used = 2;
   }
-  if (Multi) {
-    for (int32_t i = 0; i < (m - used) / 2; ++i) S.push_back(char(dk(k + 2 * i) * 16 + dk(k + 2 * i + 1)));
+  const int64_t pairs = Multi ? (m - used) / 2 : 0;
+  // Refused before anything is built or changed.
+  CheckGrowth(FSize - (removesByte ? 1 : 0), (merge ? 1 : 0) + pairs + (haveTail ? 1 : 0));
+  const size_t length = size_t(merge ? 1 : 0) + size_t(pairs) + (haveTail ? 1 : 0);
+  S.reserve(length);
+  AdviseHugePages(S.data(), length);
+  S.resize(length);
+  char* out = S.data();
+  if (merge) *out++ = char(head);
+  for (int64_t i = 0; i < pairs; ++i) {
+    // Two digits side by side are the common case; blanks go the slow way.
+    const uint8_t hi = reader.PeekRaw(0), lo = reader.PeekRaw(1);
+    if ((Digits[hi] | Digits[lo]) < 16) {
+      *out++ = char(Digits[hi] * 16 + Digits[lo]);
+      reader.Skip(2);
+    } else {
+      const int32_t h = reader.Next();
+      *out++ = char(h * 16 + reader.Next());
+    }
   }
-  S += tail;
+  if (haveTail) *out++ = char(tail);
 
-  CheckGrowth(FSize - (removesByte ? 1 : 0), int64_t(S.size()));
   if (removesByte) {
     Recorded(*FUndoList, ecrDeleteChar, std::string(1, char(FBuffer[at])), true, [&] { DeleteByte(at); });
   }
   if (!S.empty()) {
-    Recorded(*FUndoList, ecrInsertDigits, S, true, [&] { InsertBytes(at, S, int32_t(S.size())); });
+    // The bytes move into their undo record and are inserted from there:
+    // a large paste is not copied once more.
+    const int32_t n = int32_t(S.size());
+    FUndoList->AddChange(ecrInsertDigits, std::move(S), true);
+    const std::string& bytes = FUndoList->Item(FUndoList->Index()).Data;
+    try {
+      InsertBytes(at, bytes, n);
+    } catch (...) {
+      FUndoList->WithdrawChange();
+      throw;
+    }
   }
   UpdateSelection(true, true);
   return true;
@@ -205,7 +310,7 @@ bool TKCustomHexEditor::CmdInsertString(int32_t Sel, void* Data) {
   if (Sel > 0) ExecuteCommand(ecClearIndexSelection);
   const int32_t at = FSelEnd.Index;
   if (at < 0 || at > FSize) return true;
-  Recorded(*FUndoList, ecrInsertString, S, true, [&] { InsertBytes(at, S, int32_t(S.size())); });
+  Recorded(*FUndoList, ecrInsertString, LargeCopy(S), true, [&] { InsertBytes(at, S, int32_t(S.size())); });
   UpdateSelection(true, true);
   return true;
 }

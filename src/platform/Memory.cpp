@@ -79,3 +79,9 @@ uint8_t* ReallocBytes(uint8_t* block, size_t oldSize, size_t newSize) {
   FreeBytes(block, oldSize);
   return fresh;
 }
+
+void AdviseHugePages(const void* block, size_t size) {
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + HugePage - 1) & ~(uintptr_t(HugePage) - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(uintptr_t(HugePage) - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}

@@ -11,3 +11,7 @@
 uint8_t* AllocBytes(size_t size);
 uint8_t* ReallocBytes(uint8_t* block, size_t oldSize, size_t newSize);
 void FreeBytes(uint8_t* block, size_t size);
+
+// Asks for transparent huge pages for the whole 2 MiB pages inside a block
+// that has not been touched yet (for large strings and other temporaries).
+void AdviseHugePages(const void* block, size_t size);

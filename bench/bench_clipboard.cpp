@@ -1,0 +1,102 @@
+// Copying a large selection to the clipboard and pasting it, beside one
+// plain copy of the same bytes into a fresh block (the least either has to
+// do).
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <QApplication>
+#include <QClipboard>
+
+#include "editor/KHexEditor.h"
+#include "platform/Memory.h"
+
+namespace {
+
+constexpr int32_t MiB = 1 << 20;
+
+// Bytes like a binary file: all values, with runs of text.
+std::string SampleBytes(int32_t size) {
+  std::string s(size_t(size), '\0');
+  std::mt19937 rng(5);
+  for (int32_t i = 0; i < size; i += 4) {
+    const uint32_t v = rng();
+    std::memcpy(&s[size_t(i)], &v, 4);
+  }
+  return s;
+}
+
+void BM_CopyReference(benchmark::State& state) {
+  const int32_t size = int32_t(state.range(0));
+  const std::string bytes = SampleBytes(size);
+  for (auto _ : state) {
+    uint8_t* block = AllocBytes(size_t(size));
+    std::memcpy(block, bytes.data(), size_t(size));
+    benchmark::DoNotOptimize(block);
+    FreeBytes(block, size_t(size));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+// Area: 0 digits (text of two digits a byte), 1 text (raw block and text).
+void BM_EditorCopy(benchmark::State& state) {
+  const int32_t size = int32_t(state.range(0));
+  TKHexEditor hex;
+  const std::string bytes = SampleBytes(size);
+  hex.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
+  hex.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
+  hex.SetSelStart({0, 0});
+  hex.SetSelEnd({size, 0});
+  for (auto _ : state) {
+    hex.ExecuteCommand(ecCopy);
+    state.PauseTiming();
+    QGuiApplication::clipboard()->clear();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+  state.SetLabel(state.range(1) == 0 ? "digits" : "text");
+}
+
+// Pasting what the copy above placed into an empty editor; the same two
+// areas (digits: the text read back as digits).
+void BM_EditorPaste(benchmark::State& state) {
+  const int32_t size = int32_t(state.range(0));
+  {
+    TKHexEditor source;
+    const std::string bytes = SampleBytes(size);
+    source.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
+    source.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
+    source.SetSelStart({0, 0});
+    source.SetSelEnd({size, 0});
+    source.ExecuteCommand(ecCopy);
+  }
+  TKHexEditor hex;
+  hex.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
+  for (auto _ : state) {
+    hex.ExecuteCommand(ecPaste);
+    if (hex.Size() != size) state.SkipWithError("the paste lost bytes");
+    state.PauseTiming();
+    hex.Clear();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+  state.SetLabel(state.range(1) == 0 ? "digits" : "text");
+}
+
+}  // namespace
+
+BENCHMARK(BM_CopyReference)->Arg(256 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditorCopy)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditorPaste)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

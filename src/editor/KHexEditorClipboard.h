@@ -1,0 +1,15 @@
+#pragma once
+// The texts a copy puts on the clipboard.
+
+#include <cstdint>
+#include <string>
+
+#include "editor/KHexEditorTypes.h"
+
+// The hexadecimal digits (upper case, no separators) from position Lo up to,
+// not including, position Hi; empty when Hi is not after Lo. Digits past
+// Size count as absent.
+std::string HexText(const uint8_t* Buffer, int32_t Size, TKHexEditorSelection Lo, TKHexEditorSelection Hi);
+
+// The bytes From .. To - 1, each shown through Mapping; empty when From >= To.
+std::string MappedText(const uint8_t* Buffer, int32_t From, int32_t To, const TKHexEditorCharMapping& Mapping);

@@ -1,0 +1,48 @@
+#pragma once
+// The search and replace parameter record. The caller fills it and passes it
+// with ecSearch or ecReplace; the engine converts digit texts once, keeps
+// the scope of a selected-only search, adjusts the options and reports the
+// outcome, so that calling again with the same record searches on.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Types.h"
+
+enum TKHexEditorSearchError : uint8_t {
+  eseOk,
+  eseFindNotHex,     // the text to find is not hexadecimal digits
+  eseReplaceNotHex,  // the text to put in its place is not
+  eseNotFound,       // no occurrence, an empty range or an empty text to find
+};
+
+enum TKHexEditorSearchOption : uint8_t {
+  esoReplaceAll,       // go on after a replacement instead of stopping
+  esoBackward,         // toward lower indices
+  esoEntireScope,      // a new search starts at an end of the buffer
+  esoNewSearch,        // this call starts a new search; removed by every call
+  esoMatchCase,        // compare exactly; otherwise ASCII letters fold
+  esoPromptOnReplace,  // ask OnReplaceText before each replacement
+  esoSelectedOnly,     // occurrences start within ScopeStart .. ScopeEnd - 1
+  esoHexDigits,        // the texts are hexadecimal digits to turn into bytes
+  esoHexConverted,     // the texts are bytes made from digits; compare exactly
+};
+using TKHexEditorSearchOptions = TSet<TKHexEditorSearchOption>;
+
+struct TKHexEditorSearchData {
+  TKHexEditorSearchError ErrorReason = eseOk;
+  TKHexEditorSearchOptions Options;
+  int32_t ScopeStart = 0;
+  int32_t ScopeEnd = 0;
+  std::string TextToFind;
+  std::string TextToReplace;
+};
+
+// A new search for digit texts: replace all, prompting, in the whole buffer
+// from the selection on.
+void InitSearchData(TKHexEditorSearchData& SearchData);
+
+// Digit values (one byte 0..15 each) to bytes, two digits a byte with the
+// first one high; an odd last digit becomes a high digit over 0. A single
+// digit d gives the byte d.
+std::string PackDigits(const std::string& T);

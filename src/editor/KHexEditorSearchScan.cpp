@@ -1,0 +1,538 @@
+#include "editor/KHexEditorSearchScan.h"
+
+#include <algorithm>
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KHEX_SSE2 1
+#endif
+
+namespace {
+
+constexpr bool IsLetter(uint8_t b) {
+  const uint8_t l = b | 0x20;
+  return l >= 'a' && l <= 'z';
+}
+
+constexpr uint8_t Upper(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 0x20) : b; }
+
+// How common each byte value is in typical files (executables, libraries,
+// text); higher is more common. Only the filter's choice of bytes depends on
+// it, never a result.
+const std::array<uint8_t, 256>& ByteCommonness() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> r{};
+    for (int b = 0; b < 256; ++b) r[b] = 40;
+    for (int b = 0x01; b < 0x10; ++b) r[b] = 130;
+    for (int b = 0x10; b < 0x20; ++b) r[b] = 90;
+    for (int b = '0'; b <= '9'; ++b) r[b] = 100;
+    for (int b = 'A'; b <= 'Z'; ++b) r[b] = 80;
+    for (int b = 'a'; b <= 'z'; ++b) r[b] = 110;
+    const char* frequentText = "etaoinsrhldcu";
+    for (const char* c = frequentText; *c; ++c) r[uint8_t(*c)] = 150;
+    for (uint8_t b : {'.', ',', '_', '-', '/', '(', ')', '\n', '\r', '\t', '=', ':', ';', '"'}) r[b] = 100;
+    // Frequent in x86-64 machine code and ELF tables.
+    for (uint8_t b : {0x48, 0x89, 0x8B, 0x0F, 0x24, 0x44, 0x4C, 0x83, 0xE8, 0x85, 0xC0, 0x74, 0x75,
+                      0x40, 0x41, 0x45, 0x8D, 0xC3, 0x31, 0xFF, 0x80, 0x10, 0x08, 0x04, 0x01, 0x02})
+      r[b] = std::max<uint8_t>(r[b], 170);
+    r[' '] = 200;
+    r[0xFF] = 220;
+    r[0x00] = 255;
+    return r;
+  }();
+  return table;
+}
+
+#if KHEX_SSE2
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
+}  // namespace
+
+TKHexEditorPattern::TKHexEditorPattern(std::string_view Pattern, bool FoldCase)
+    : FFoldCase(FoldCase), FPattern(Pattern), FValue(Pattern.size(), '\0'), FMask(Pattern.size(), '\0') {
+  const auto& common = ByteCommonness();
+  const size_t n = Pattern.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = uint8_t(Pattern[i]);
+    const uint8_t m = (FoldCase && IsLetter(b)) ? 0x20 : 0;
+    FMask[i] = char(m);
+    FValue[i] = char(b | m);
+  }
+  if (n == 0) return;
+
+  auto rank = [&](size_t i) {
+    const uint8_t b = uint8_t(Pattern[i]);
+    if (FMask[i]) return int(common[b | 0x20]) + int(common[b & ~0x20]);
+    return int(common[b]);
+  };
+  // The rarest byte, then the rarest one of another value (or at least at
+  // another position).
+  size_t best = n - 1;
+  for (size_t i = n - 1; i-- > 0;)
+    if (rank(i) < rank(best)) best = i;
+  size_t second = best == 0 ? n - 1 : 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == best) continue;
+    const bool sameValue = FValue[i] == FValue[best];
+    const bool secondSame = FValue[second] == FValue[best];
+    if (secondSame && !sameValue) {
+      second = i;
+    } else if (sameValue == secondSame && rank(i) < rank(second)) {
+      second = i;
+    }
+  }
+  FRare1 = std::min(best, second);
+  FRare2 = std::max(best, second);
+
+  if (FoldCase) {
+    FForward = Factorize<false, true>();
+    FBackward = Factorize<true, true>();
+  } else {
+    FForward = Factorize<false, false>();
+    FBackward = Factorize<true, false>();
+  }
+}
+
+bool TKHexEditorPattern::MatchesAt(const uint8_t* H, size_t& Work) const {
+  const size_t n = FValue.size();
+  const auto* value = reinterpret_cast<const uint8_t*>(FValue.data());
+  const auto* mask = reinterpret_cast<const uint8_t*>(FMask.data());
+  size_t i = 0;
+#if KHEX_SSE2
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_or_si128(Load(H + i), Load(mask + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, Load(value + i))) != 0xFFFF) {
+      Work += i + 16;
+      return false;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (uint8_t(H[i] | mask[i]) != value[i]) {
+      Work += i + 1;
+      return false;
+    }
+  }
+  Work += n;
+  return true;
+}
+
+bool TKHexEditorPattern::PassesFilter(const uint8_t* H) const {
+  return uint8_t(H[FRare1] | FMask[FRare1]) == uint8_t(FValue[FRare1]) &&
+         uint8_t(H[FRare2] | FMask[FRare2]) == uint8_t(FValue[FRare2]);
+}
+
+// Each candidate costs its compared bytes plus about what a mispredicted
+// branch costs in scanned bytes.
+constexpr size_t CandidateCost = 32;
+
+namespace {
+
+// The two filter bytes: a position p passes when (H1[p] | M1) == V1 and
+// (H2[p] | M2) == V2.
+struct TProbe {
+  const uint8_t* H1;
+  const uint8_t* H2;
+  uint8_t M1, V1, M2, V2;
+};
+
+// The block kernels test 64 positions at a time. Forward: from P up while
+// at least 64 positions remain before End; returns the start of the first
+// block with candidates (their bits in Mask) or, with Mask 0, where fewer
+// than 64 remain. Backward: the blocks below E down to From, the same way.
+using TForwardKernel = size_t (*)(const TProbe&, size_t P, size_t End, uint64_t& Mask);
+using TBackwardKernel = size_t (*)(const TProbe&, size_t From, size_t E, uint64_t& Mask);
+
+#if KHEX_SSE2
+inline uint64_t Block64Sse2(const TProbe& pr, size_t q, __m128i m1, __m128i v1, __m128i m2, __m128i v2) {
+  uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i a = _mm_cmpeq_epi8(_mm_or_si128(Load(pr.H1 + q + 16 * k), m1), v1);
+    const __m128i b = _mm_cmpeq_epi8(_mm_or_si128(Load(pr.H2 + q + 16 * k), m2), v2);
+    mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_and_si128(a, b)))) << (16 * k);
+  }
+  return mask;
+}
+
+size_t ForwardSse2(const TProbe& pr, size_t p, size_t end, uint64_t& mask) {
+  const __m128i m1 = _mm_set1_epi8(char(pr.M1)), v1 = _mm_set1_epi8(char(pr.V1));
+  const __m128i m2 = _mm_set1_epi8(char(pr.M2)), v2 = _mm_set1_epi8(char(pr.V2));
+  for (; end - p >= 64; p += 64) {
+    const uint64_t m = Block64Sse2(pr, p, m1, v1, m2, v2);
+    if (m) {
+      mask = m;
+      return p;
+    }
+  }
+  mask = 0;
+  return p;
+}
+
+size_t BackwardSse2(const TProbe& pr, size_t from, size_t e, uint64_t& mask) {
+  const __m128i m1 = _mm_set1_epi8(char(pr.M1)), v1 = _mm_set1_epi8(char(pr.V1));
+  const __m128i m2 = _mm_set1_epi8(char(pr.M2)), v2 = _mm_set1_epi8(char(pr.V2));
+  for (; e - from >= 64; e -= 64) {
+    const uint64_t m = Block64Sse2(pr, e - 64, m1, v1, m2, v2);
+    if (m) {
+      mask = m;
+      return e - 64;
+    }
+  }
+  mask = 0;
+  return e;
+}
+#endif
+
+#if KHEX_SSE2 && defined(__GNUC__)
+#define KHEX_AVX2 1
+#include <immintrin.h>
+
+// Written without helpers or lambdas: they would not inherit the target.
+__attribute__((target("avx2"))) size_t ForwardAvx2(const TProbe& pr, size_t p, size_t end, uint64_t& mask) {
+  const __m256i m1 = _mm256_set1_epi8(char(pr.M1)), v1 = _mm256_set1_epi8(char(pr.V1));
+  const __m256i m2 = _mm256_set1_epi8(char(pr.M2)), v2 = _mm256_set1_epi8(char(pr.V2));
+  for (; end - p >= 64; p += 64) {
+    const auto* a = reinterpret_cast<const __m256i*>(pr.H1 + p);
+    const auto* b = reinterpret_cast<const __m256i*>(pr.H2 + p);
+    const __m256i e0 = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a), m1), v1),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b), m2), v2));
+    const __m256i e1 = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a + 1), m1), v1),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b + 1), m2), v2));
+    const __m256i any = _mm256_or_si256(e0, e1);
+    if (!_mm256_testz_si256(any, any)) {
+      mask = uint64_t(uint32_t(_mm256_movemask_epi8(e0))) | (uint64_t(uint32_t(_mm256_movemask_epi8(e1))) << 32);
+      return p;
+    }
+  }
+  mask = 0;
+  return p;
+}
+
+__attribute__((target("avx2"))) size_t BackwardAvx2(const TProbe& pr, size_t from, size_t e, uint64_t& mask) {
+  const __m256i m1 = _mm256_set1_epi8(char(pr.M1)), v1 = _mm256_set1_epi8(char(pr.V1));
+  const __m256i m2 = _mm256_set1_epi8(char(pr.M2)), v2 = _mm256_set1_epi8(char(pr.V2));
+  for (; e - from >= 64; e -= 64) {
+    const auto* a = reinterpret_cast<const __m256i*>(pr.H1 + e - 64);
+    const auto* b = reinterpret_cast<const __m256i*>(pr.H2 + e - 64);
+    const __m256i e0 = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a), m1), v1),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b), m2), v2));
+    const __m256i e1 = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a + 1), m1), v1),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b + 1), m2), v2));
+    const __m256i any = _mm256_or_si256(e0, e1);
+    if (!_mm256_testz_si256(any, any)) {
+      mask = uint64_t(uint32_t(_mm256_movemask_epi8(e0))) | (uint64_t(uint32_t(_mm256_movemask_epi8(e1))) << 32);
+      return e - 64;
+    }
+  }
+  mask = 0;
+  return e;
+}
+#endif
+
+#if KHEX_SSE2
+struct TKernels {
+  TForwardKernel Forward;
+  TBackwardKernel Backward;
+  const char* Name;
+};
+
+bool BaselineOnly = false;
+
+// The widest kernels this processor runs, chosen once.
+const TKernels& Kernels() {
+  static const TKernels baseline{ForwardSse2, BackwardSse2, "SSE2"};
+  static const TKernels best = [] {
+#if KHEX_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return TKernels{ForwardAvx2, BackwardAvx2, "AVX2"};
+#endif
+    return baseline;
+  }();
+  return BaselineOnly ? baseline : best;
+}
+#endif
+
+}  // namespace
+
+void TKHexEditorPattern::UseBaselineKernels(bool On) {
+#if KHEX_SSE2
+  BaselineOnly = On;
+#endif
+}
+
+const char* TKHexEditorPattern::KernelName() {
+#if KHEX_SSE2
+  return Kernels().Name;
+#else
+  return "portable";
+#endif
+}
+
+int64_t TKHexEditorPattern::ForwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work,
+                                              size_t Budget, size_t& ResumeAt) const {
+  while (Mask) {
+    const size_t pos = Q + size_t(__builtin_ctzll(Mask));
+    Work += CandidateCost;
+    if (MatchesAt(Hay + pos, Work)) return int64_t(pos);
+    Mask &= Mask - 1;
+    if (Work > Budget) {
+      ResumeAt = Q;  // from the block's start, to be safe
+      return -2;
+    }
+  }
+  return -1;
+}
+
+int64_t TKHexEditorPattern::BackwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work,
+                                               size_t Budget, size_t& ResumeAt) const {
+  while (Mask) {
+    const unsigned bit = 63u - unsigned(__builtin_clzll(Mask));
+    const size_t pos = Q + bit;
+    Work += CandidateCost;
+    if (MatchesAt(Hay + pos, Work)) return int64_t(pos);
+    Mask &= ~(uint64_t(1) << bit);
+    if (Work > Budget) {
+      ResumeAt = Q + 64;  // up to the block's end, to be safe
+      return -2;
+    }
+  }
+  return -1;
+}
+
+int64_t TKHexEditorPattern::FilterForward(const uint8_t* Hay, size_t From, size_t To, size_t& Work,
+                                          size_t Budget, size_t& ResumeAt) const {
+  const size_t end = To + 1;
+  size_t p = From;
+#if KHEX_SSE2
+  const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
+                     uint8_t(FMask[FRare2]), uint8_t(FValue[FRare2])};
+  const TForwardKernel kernel = Kernels().Forward;
+  for (;;) {
+    uint64_t m = 0;
+    p = kernel(probe, p, end, m);
+    if (!m) break;
+    const int64_t r = ForwardCandidates(Hay, p, m, Work, Budget, ResumeAt);
+    if (r != -1) return r;
+    p += 64;
+  }
+  if (p < end && end >= 64) {
+    // One overlapping block over the last positions; those below P are done.
+    const size_t q = end - 64;
+    uint64_t m = 0;
+    kernel(probe, q, end, m);
+    m &= ~((uint64_t(1) << (p - q)) - 1);
+    return m ? ForwardCandidates(Hay, q, m, Work, Budget, ResumeAt) : -1;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (!PassesFilter(Hay + p)) continue;
+    const int64_t r = ForwardCandidates(Hay, p, 1, Work, Budget, ResumeAt);
+    if (r != -1) return r;
+  }
+  return -1;
+}
+
+int64_t TKHexEditorPattern::FilterBackward(const uint8_t* Hay, size_t From, size_t To, size_t& Work,
+                                           size_t Budget, size_t& ResumeAt) const {
+  // Positions From .. e - 1 are still to be examined, highest first.
+  size_t e = To + 1;
+#if KHEX_SSE2
+  const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
+                     uint8_t(FMask[FRare2]), uint8_t(FValue[FRare2])};
+  const TBackwardKernel kernel = Kernels().Backward;
+  for (;;) {
+    uint64_t m = 0;
+    const size_t q = kernel(probe, From, e, m);
+    e = q;
+    if (!m) break;
+    const int64_t r = BackwardCandidates(Hay, q, m, Work, Budget, ResumeAt);
+    if (r != -1) return r;
+  }
+  if (e > From && e >= 64) {
+    // One overlapping block whose positions from E up are done and whose
+    // positions below From are outside the range.
+    const size_t q = e - 64;
+    uint64_t m = 0;
+    kernel(probe, q, e, m);
+    m &= ~((uint64_t(1) << (From - q)) - 1);
+    return m ? BackwardCandidates(Hay, q, m, Work, Budget, ResumeAt) : -1;
+  }
+#endif
+  while (e > From) {
+    --e;
+    if (!PassesFilter(Hay + e)) continue;
+    const int64_t r = BackwardCandidates(Hay, e, 1, Work, Budget, ResumeAt);
+    if (r != -1) return r;
+  }
+  return -1;
+}
+
+int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) const {
+  const size_t n = FValue.size();
+  if (n == 0 || Len < n) return -1;
+  const size_t last = Len - n;  // highest start position
+  // Positions are scanned in chunks; a chunk whose filter lets through more
+  // comparison work than a bound proportional to its length is finished by
+  // Two-Way. The chunk covers at least twice the pattern so that restarting
+  // Two-Way keeps the whole search linear.
+  const size_t chunk = std::max<size_t>(size_t(1) << 20, 2 * n);
+  if (!Backward) {
+    for (size_t from = 0; from <= last;) {
+      const size_t to = std::min(last, from + (chunk - 1));
+      size_t work = 0;
+      size_t resume = 0;
+      const size_t budget = 2 * (to - from + 1) + 4096;
+      const int64_t r = FilterForward(Hay, from, to, work, budget, resume);
+      if (r >= 0) return r;
+      if (r == -2) {
+        // Positions Resume .. To remain; a few before them may be examined again.
+        resume = std::max(resume, from);
+        const int64_t t = TwoWay(Hay + resume, to - resume + n, false);
+        if (t >= 0) return int64_t(resume) + t;
+      }
+      if (to == last) break;
+      from = to + 1;
+    }
+  } else {
+    for (size_t to = last;;) {
+      const size_t from = to >= chunk - 1 ? to - (chunk - 1) : 0;
+      size_t work = 0;
+      size_t resume = 0;
+      const size_t budget = 2 * (to - from + 1) + 4096;
+      const int64_t r = FilterBackward(Hay, from, to, work, budget, resume);
+      if (r >= 0) return r;
+      if (r == -2) {
+        // Positions From .. Resume - 1 remain; a few after them may be
+        // examined again.
+        resume = std::min(resume, to + 1);
+        const int64_t t = TwoWay(Hay + from, resume - 1 - from + n, true);
+        if (t >= 0) return int64_t(from) + t;
+      }
+      if (from == 0) break;
+      to = from - 1;
+    }
+  }
+  return -1;
+}
+
+int64_t TKHexEditorPattern::FindLinear(const uint8_t* Hay, size_t Len, bool Backward) const {
+  if (FValue.empty() || Len < FValue.size()) return -1;
+  return TwoWay(Hay, Len, Backward);
+}
+
+int64_t TKHexEditorPattern::TwoWay(const uint8_t* Hay, size_t Len, bool Backward) const {
+  if (FFoldCase) {
+    return Backward ? TwoWaySearch<true, true>(Hay, Len, FBackward) : TwoWaySearch<false, true>(Hay, Len, FForward);
+  }
+  return Backward ? TwoWaySearch<true, false>(Hay, Len, FBackward) : TwoWaySearch<false, false>(Hay, Len, FForward);
+}
+
+// Two-Way (Crochemore and Perrin) over the pattern and the haystack read in
+// one direction, with letters folded to upper case when asked. Reading both
+// backwards turns "first occurrence" into "last occurrence".
+template <bool Reverse, bool Fold>
+TKHexEditorPattern::TFactor TKHexEditorPattern::Factorize() const {
+  const auto* p = reinterpret_cast<const uint8_t*>(FPattern.data());
+  const ptrdiff_t m = ptrdiff_t(FPattern.size());
+  auto x = [&](ptrdiff_t i) -> uint8_t {
+    const uint8_t b = Reverse ? p[m - 1 - i] : p[i];
+    return Fold ? Upper(b) : b;
+  };
+  // Maximal suffix under one order (Greater = false) or its reverse.
+  auto maximalSuffix = [&](bool greater, size_t& period) {
+    ptrdiff_t ms = -1, j = 0, k = 1;
+    ptrdiff_t per = 1;
+    while (j + k < m) {
+      const uint8_t a = x(j + k);
+      const uint8_t b = x(ms + k);
+      if (greater ? a > b : a < b) {
+        j += k;
+        k = 1;
+        per = j - ms;
+      } else if (a == b) {
+        if (k != per) {
+          ++k;
+        } else {
+          j += per;
+          k = 1;
+        }
+      } else {
+        ms = j;
+        j = ms + 1;
+        k = per = 1;
+      }
+    }
+    period = size_t(per);
+    return ms;
+  };
+  size_t p1 = 1, p2 = 1;
+  const ptrdiff_t i1 = maximalSuffix(false, p1);
+  const ptrdiff_t i2 = maximalSuffix(true, p2);
+  TFactor f;
+  if (i1 > i2) {
+    f.Ell = i1;
+    f.Period = p1;
+  } else {
+    f.Ell = i2;
+    f.Period = p2;
+  }
+  // Periodic when the left part repeats one period further on.
+  f.Periodic = ptrdiff_t(f.Period) + f.Ell + 1 <= m;
+  for (ptrdiff_t i = 0; f.Periodic && i <= f.Ell; ++i)
+    if (x(i) != x(i + ptrdiff_t(f.Period))) f.Periodic = false;
+  if (!f.Periodic) f.Period = size_t(std::max<ptrdiff_t>(f.Ell + 1, m - f.Ell - 1) + 1);
+  return f;
+}
+
+template <bool Reverse, bool Fold>
+int64_t TKHexEditorPattern::TwoWaySearch(const uint8_t* Hay, size_t Len, const TFactor& F) const {
+  const auto* p = reinterpret_cast<const uint8_t*>(FPattern.data());
+  const ptrdiff_t m = ptrdiff_t(FPattern.size());
+  const ptrdiff_t n = ptrdiff_t(Len);
+  auto x = [&](ptrdiff_t i) -> uint8_t {
+    const uint8_t b = Reverse ? p[m - 1 - i] : p[i];
+    return Fold ? Upper(b) : b;
+  };
+  auto y = [&](ptrdiff_t i) -> uint8_t {
+    const uint8_t b = Reverse ? Hay[n - 1 - i] : Hay[i];
+    return Fold ? Upper(b) : b;
+  };
+  // Position J in the reading direction back to an offset in Hay.
+  auto offset = [&](ptrdiff_t j) -> int64_t { return Reverse ? int64_t(n - m - j) : int64_t(j); };
+  const ptrdiff_t ell = F.Ell;
+  const ptrdiff_t per = ptrdiff_t(F.Period);
+  ptrdiff_t j = 0;
+  if (F.Periodic) {
+    ptrdiff_t memory = -1;
+    while (j <= n - m) {
+      ptrdiff_t i = std::max(ell, memory) + 1;
+      while (i < m && x(i) == y(i + j)) ++i;
+      if (i >= m) {
+        i = ell;
+        while (i > memory && x(i) == y(i + j)) --i;
+        if (i <= memory) return offset(j);
+        j += per;
+        memory = m - per - 1;
+      } else {
+        j += i - ell;
+        memory = -1;
+      }
+    }
+  } else {
+    while (j <= n - m) {
+      ptrdiff_t i = ell + 1;
+      while (i < m && x(i) == y(i + j)) ++i;
+      if (i >= m) {
+        i = ell;
+        while (i >= 0 && x(i) == y(i + j)) --i;
+        if (i < 0) return offset(j);
+        j += per;
+      } else {
+        j += i - ell;
+      }
+    }
+  }
+  return -1;
+}

@@ -1,0 +1,286 @@
+// Copy, cut and paste through the system clipboard.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "editor/KHexEditorClipboard.h"
+#include "platform/Clipboard.h"
+#include "support/TestEditor.h"
+
+namespace {
+
+void ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+std::string ClipboardBytes() { return ClipboardData(ClipboardBinaryFormat); }
+
+struct CopyCase {
+  const char* name;
+  TKHexEditorArea area;
+  const char* markup;
+  const char* text;    // the clipboard's text afterwards
+  std::string binary;  // the private block; empty when there must be none
+};
+
+class Copy : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(Copy, PlacesTheSelection) {
+  const CopyCase& c = GetParam();
+  ClearClipboard();
+  TTestHexEditor hex;
+  hex.SetEditArea(c.area);
+  hex.SetState(c.markup);
+  ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
+  EXPECT_EQ(ClipboardAsText(), c.text);
+  EXPECT_EQ(ClipboardHasFormat(ClipboardBinaryFormat), !c.binary.empty());
+  EXPECT_EQ(ClipboardBytes(), c.binary);
+  // Copying changes neither the bytes nor the selection.
+  EXPECT_EQ(hex.State(), ParseMarkup(c.markup));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Copy,
+    ::testing::Values(
+        CopyCase{"DigitsFromLowDigitToLowDigit", eaDigits, "1[2 AB 3]C", "2AB3", ""},
+        CopyCase{"DigitsBackward", eaDigits, "1]2 AB 3[C", "2AB3", ""},
+        CopyCase{"DigitsWholeBytes", eaDigits, "[0A 1B] 2C", "0A1B", ""},
+        CopyCase{"DigitsUpToTheEnd", eaDigits, "0A [1B 2C]", "1B2C", ""},
+        CopyCase{"DigitsHighDigitOnly", eaDigits, "[1]2 AB", "1", ""},
+        CopyCase{"DigitsLowDigitOnly", eaDigits, "1[2] AB", "2", ""},
+        CopyCase{"DigitsBackwardInsideOneByte", eaDigits, "]1[2 AB", "1", ""},
+        CopyCase{"DigitsLowToNextHigh", eaDigits, "F[F ]EE", "F", ""},
+        CopyCase{"TextRawBytesAndShownCharacters", eaText, "[41 00 42]", "A.B", std::string("A\0B", 3)},
+        CopyCase{"TextHighBytes", eaText, "00 [E9 7F FF] 00", "\xE9\x7F\xFF", "\xE9\x7F\xFF"},
+        CopyCase{"TextBackward", eaText, "]41 42[ 43", "AB", "AB"},
+        CopyCase{"AddressAreaCopiesLikeText", eaAddress, "[30 31] 32", "01", "01"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CopyText, UsesTheCharacterMapping) {
+  ClearClipboard();
+  TTestHexEditor hex;
+  TKHexEditorCharMapping mapping = hex.CharMapping();
+  mapping['A'] = '*';
+  hex.SetCharMapping(mapping);
+  hex.SetEditArea(eaText);
+  hex.SetState("[41 42]");
+  hex.ExecuteCommand(ecCopy);
+  EXPECT_EQ(ClipboardAsText(), "*B");
+  EXPECT_EQ(ClipboardBytes(), "AB");
+}
+
+// In the text area a selection that differs only in the digit holds no
+// byte: the copy runs but places nothing.
+TEST(CopyText, DigitOnlySelectionPlacesNothing) {
+  QGuiApplication::clipboard()->setText("before");
+  TTestHexEditor hex;
+  hex.SetEditArea(eaText);
+  hex.SetState("[4]1 42");
+  EXPECT_TRUE(hex.ExecuteCommand(ecCopy));
+  EXPECT_EQ(ClipboardAsText(), "before");
+  EXPECT_FALSE(ClipboardHasFormat(ClipboardBinaryFormat));
+}
+
+TEST(CopyEnabled, NeedsDataAndASelection) {
+  QGuiApplication::clipboard()->setText("before");
+  TTestHexEditor hex;
+  EXPECT_FALSE(hex.ExecuteCommand(ecCopy));  // empty buffer
+  hex.SetState("41 4|2");
+  EXPECT_FALSE(hex.ExecuteCommand(ecCopy));  // no selection
+  EXPECT_EQ(ClipboardAsText(), "before");
+  hex.SetReadOnly(true);
+  hex.SetState("[41] 42");
+  EXPECT_TRUE(hex.ExecuteCommand(ecCopy));  // copying reads only
+  EXPECT_EQ(ClipboardAsText(), "41");
+}
+
+TEST(HexTextBuilder, DigitRanges) {
+  const uint8_t bytes[] = {0x12, 0xAB, 0x3C};
+  struct {
+    TKHexEditorSelection lo, hi;
+    const char* text;
+  } cases[] = {
+      {{0, 1}, {2, 1}, "2AB3"}, {{0, 0}, {3, 0}, "12AB3C"}, {{1, 0}, {1, 1}, "A"}, {{1, 1}, {1, 1}, ""},
+      {{1, 1}, {1, 0}, ""},     {{2, 1}, {3, 0}, "C"},      {{3, 0}, {3, 0}, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HexText(bytes, 3, c.lo, c.hi), c.text) << c.lo.Index << "." << c.lo.Digit << " " << c.hi.Index << "."
+                                                     << c.hi.Digit;
+}
+
+// A selection of several MiB goes out whole in both forms (the time large
+// copies take is measured by bench_clipboard).
+TEST(CopyLarge, WholeSelectionInBothForms) {
+  ClearClipboard();
+  const int32_t n = 6 << 20;
+  std::string bytes(size_t(n), '\0');
+  for (int32_t i = 0; i < n; ++i) bytes[size_t(i)] = char((i * 7) ^ (i >> 13));
+  TTestHexEditor hex;
+  hex.SetBytes(bytes);
+  hex.SetEditArea(eaText);
+  hex.SetSelStart({1, 0});
+  hex.SetSelEnd({n - 1, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
+  EXPECT_EQ(ClipboardBytes(), bytes.substr(1, size_t(n) - 2));
+  EXPECT_EQ(ClipboardAsText(), MappedText(hex.Buffer(), 1, n - 1, hex.CharMapping()));
+
+  hex.SetEditArea(eaDigits);
+  hex.SetSelStart({0, 1});
+  hex.SetSelEnd({n, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
+  const std::string text = ClipboardAsText();
+  ASSERT_EQ(text.size(), size_t(2 * n - 1));
+  EXPECT_EQ(text.substr(0, 5), HexText(hex.Buffer(), n, {0, 1}, {3, 0}));
+  EXPECT_EQ(text.substr(text.size() - 4), HexText(hex.Buffer(), n, {n - 2, 0}, {n, 0}));
+}
+
+// What a paste finds on the clipboard.
+struct TClip {
+  std::string binary;  // under the private format
+  bool hasBinary = false;
+  std::string text;  // Latin-1
+  bool hasText = false;
+  std::string other;  // under a format of another program
+  bool hasOther = false;
+};
+
+TClip Binary(std::string b) { return {std::move(b), true, "", false, "", false}; }
+TClip Text(std::string t) { return {"", false, std::move(t), true, "", false}; }
+TClip Other(std::string o) { return {"", false, "", false, std::move(o), true}; }
+
+void Put(const TClip& clip) {
+  auto* mime = new QMimeData;
+  if (clip.hasOther) mime->setData("application/x-other-program", QByteArray(clip.other.data(), qsizetype(clip.other.size())));
+  if (clip.hasBinary) mime->setData(ClipboardBinaryFormat, QByteArray(clip.binary.data(), qsizetype(clip.binary.size())));
+  if (clip.hasText) mime->setText(QString::fromLatin1(clip.text.data(), qsizetype(clip.text.size())));
+  QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+struct PasteCase {
+  const char* name;
+  TKHexEditorArea area;
+  TClip clip;
+  const char* before;
+  const char* after;
+};
+
+class Paste : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(Paste, InsertsAndMovesTheCaretPastIt) {
+  const PasteCase& c = GetParam();
+  Put(c.clip);
+  TTestHexEditor hex;
+  hex.SetEditArea(c.area);
+  hex.SetState(c.before);
+  EXPECT_TRUE(hex.ExecuteCommand(ecPaste));
+  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Paste,
+    ::testing::Values(
+        // The private block wins over text, in either area.
+        PasteCase{"BlockInTextArea", eaText, {std::string("A\0B", 3), true, "A.B", true, "", false}, "00 |FF",
+                  "00 41 00 42 |FF"},
+        PasteCase{"BlockInDigitsArea", eaDigits, {"12", true, "34", true, "", false}, "00 |FF", "00 31 32 |FF"},
+        PasteCase{"BlockAtTheSecondDigitGoesBeforeTheByte", eaDigits, Binary("AB"), "00 F|F", "00 41 42 |FF"},
+        PasteCase{"EmptyBlockPastesNothing", eaText, Binary(""), "00 |FF", "00 |FF"},
+        // Text in the digits area is read as digits where it can be.
+        PasteCase{"DigitPairsAtAByte", eaDigits, Text("12 34"), "00 |FF", "00 12 34 |FF"},
+        PasteCase{"OddDigitDropped", eaDigits, Text("abc"), "00 |FF", "00 AB |FF"},
+        PasteCase{"OneDigitReplacesTheHighDigit", eaDigits, Text("a"), "00 |FF", "00 A|F"},
+        PasteCase{"OneDigitAtTheLowDigit", eaDigits, Text("a"), "00 F|F 11", "00 FA |11"},
+        PasteCase{"DigitsAtTheLowDigitSplitTheByte", eaDigits, Text("ab"), "00 7|E", "00 7A B|E"},
+        PasteCase{"DigitsAtTheEnd", eaDigits, Text("0102"), "00|", "00 01 02|"},
+        PasteCase{"NotDigitsGoInAsCharacters", eaDigits, Text("hello"), "00 |FF", "00 68 65 6C 6C 6F |FF"},
+        PasteCase{"TextAreaTakesCharacters", eaText, Text("12"), "00 |FF", "00 31 32 |FF"},
+        PasteCase{"TextBeyondAsciiAsLatin1", eaText, Text("\xE9\xFF"), "|00", "E9 FF |00"},
+        PasteCase{"EmptyTextPastesNothing", eaDigits, Text(""), "00 |FF", "00 |FF"},
+        // Otherwise the first format's raw bytes.
+        PasteCase{"OtherFormatRawBytes", eaDigits, Other(std::string("\x01\0", 2)), "|FF", "01 00 |FF"},
+        PasteCase{"OtherFormatEmpty", eaText, Other(""), "|FF", "|FF"},
+        // A selection goes first, at digit precision.
+        PasteCase{"ReplacesTheSelection", eaText, Binary("AB"), "00 [11 22] 33", "00 41 42 |33"},
+        PasteCase{"ReplacesDigitsOfTheSelection", eaDigits, Text("ab"), "1[2 34 5]6", "1A B|6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PasteEnabled, NeedsAFormatAWritableEditorAndAnArea) {
+  TTestHexEditor hex;
+  hex.SetState("00 |FF");
+  QGuiApplication::clipboard()->clear();
+  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  Put(Binary("A"));
+  hex.SetReadOnly(true);
+  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  hex.SetReadOnly(false);
+  hex.SetDrawStyles({edAddress});
+  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  EXPECT_EQ(hex.Bytes(), HexBytes("00 FF"));
+}
+
+// Bytes copied in the text area of one editor arrive whole in another,
+// zero bytes included; digits copied and pasted back give the same bytes.
+TEST(CopyPaste, RoundTrips) {
+  TTestHexEditor from, to;
+  from.SetEditArea(eaText);
+  from.SetState("[41 00 42] 43");
+  ASSERT_TRUE(from.ExecuteCommand(ecCopy));
+  to.SetState("FF|");
+  ASSERT_TRUE(to.ExecuteCommand(ecPaste));
+  EXPECT_EQ(to.State(), ParseMarkup("FF 41 00 42|"));
+
+  from.SetEditArea(eaDigits);
+  from.SetState("[12 AB] 3C");
+  ASSERT_TRUE(from.ExecuteCommand(ecCopy));
+  from.SetSelStart({3, 0});
+  from.SetSelEnd({3, 0});
+  ASSERT_TRUE(from.ExecuteCommand(ecPaste));
+  EXPECT_EQ(from.State(), ParseMarkup("12 AB 3C 12 AB|"));
+  // One undo takes the paste back.
+  ASSERT_TRUE(from.ExecuteCommand(ecUndo));
+  EXPECT_EQ(from.Bytes(), HexBytes("12 AB 3C"));
+}
+
+struct CutCase {
+  const char* name;
+  TKHexEditorArea area;
+  const char* before;
+  const char* after;
+  const char* text;
+};
+
+class Cut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(Cut, CopiesThenDeletes) {
+  const CutCase& c = GetParam();
+  ClearClipboard();
+  TTestHexEditor hex;
+  hex.SetEditArea(c.area);
+  hex.SetState(c.before);
+  EXPECT_TRUE(hex.ExecuteCommand(ecCut));
+  EXPECT_EQ(ClipboardAsText(), c.text);
+  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cut,
+    ::testing::Values(CutCase{"TextArea", eaText, "00 [41 42] 33", "00 |33", "AB"},
+                      CutCase{"WholeBytesOfDigits", eaDigits, "00 [41 42] 33", "00 |33", "4142"},
+                      CutCase{"DigitsCloseUp", eaDigits, "1[2 3]4", "1|4", "23"},
+                      // One digit: copied, and no byte deleted.
+                      CutCase{"HighDigitOfAByte", eaDigits, "[1]2 34", "[1]2 34", "1"},
+                      CutCase{"LowDigitUpToTheNextByte", eaDigits, "1[2] 34", "1|2 34", "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutEnabled, NotWhenReadOnly) {
+  QGuiApplication::clipboard()->setText("before");
+  TTestHexEditor hex;
+  hex.SetState("[41] 42");
+  hex.SetReadOnly(true);
+  EXPECT_FALSE(hex.ExecuteCommand(ecCut));
+  EXPECT_EQ(ClipboardAsText(), "before");
+  EXPECT_EQ(hex.Bytes(), "AB");
+}
+
+}  // namespace
