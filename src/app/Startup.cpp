@@ -5,6 +5,9 @@
 #include "app/ReplacePrompt.h"
 #include "app/Search.h"
 #include "app/Unit1.h"
+#include "print/Preview.h"
+#include "print/PrintSetup.h"
+#include "print/PrintStatus.h"
 
 void StartUp() {
   TApplication::SetTitle(QStringLiteral("Byteloom"));
@@ -13,6 +16,9 @@ void StartUp() {
   SearchForm = new TSearchForm(Form1);
   ReplacePromptForm = new TReplacePromptForm(Form1);
   ReplaceForm = new TReplaceForm(Form1);
+  PreviewForm = new TPreviewForm(Form1, Form1->hex);
+  PrintSetupForm = new TPrintSetupForm(Form1);
+  PrintStatusForm = new TPrintStatusForm(Form1);
 }
 
 void ShutDown() {
@@ -21,4 +27,7 @@ void ShutDown() {
   SearchForm = nullptr;
   ReplacePromptForm = nullptr;
   ReplaceForm = nullptr;
+  PreviewForm = nullptr;
+  PrintSetupForm = nullptr;
+  PrintStatusForm = nullptr;
 }

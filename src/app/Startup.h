@@ -4,7 +4,8 @@
 // window) and kept, hidden, until the end.
 
 // Sets the title "Byteloom" and creates Form1, SearchForm,
-// ReplacePromptForm and ReplaceForm.
+// ReplacePromptForm, ReplaceForm, PreviewForm, PrintSetupForm and
+// PrintStatusForm.
 void StartUp();
 // Destroys the forms and clears their pointers.
 void ShutDown();

@@ -13,11 +13,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
 #include "platform/Version.h"
+#include "print/KHexEditorPrint.h"
 
 class QLabel;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class TPrintSetupForm;
 
 // The caption built from the version values.
 QString MainCaption(const TVersionInfo& Version);
@@ -97,6 +99,11 @@ class TForm1 : public QMainWindow {
   // Asks the Confirm form before each replacement.
   void hexReplaceText(const std::string& TextToFind, const std::string& TextToReplace,
                       TKHexEditorReplaceAction& Action);
+
+  // Printing (Unit1Print.cpp): the record shared by Print and Preview, and
+  // the page count the print dialog asks for while the user edits.
+  TKHexEditorPrintData PrintData;
+  int32_t PageCountNeeded(TPrintSetupForm* Sender, TKHexEditorPrintData& Data);
 
  private:
   QToolButton* AddButton(const char* objectName, const QString& hint, int image, void (TForm1::*handler)());
