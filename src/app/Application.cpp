@@ -2,15 +2,13 @@
 
 #include <exception>
 
-#include <QMessageBox>
-
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 namespace {
 
 void DefaultShowException(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok);
-  box.exec();
+  MessageBox(QApplication::activeWindow(), message, TApplication::Title(), mtError, {mbOK});
 }
 
 }  // namespace
@@ -18,6 +16,12 @@ void DefaultShowException(const QString& message) {
 std::function<void(const QString&)> TApplication::ShowException = DefaultShowException;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+// The name, not the display name: Qt appends a display name that was set to
+// every window title, and the main window's caption must stay as built.
+void TApplication::SetTitle(const QString& Title) { setApplicationName(Title); }
+
+QString TApplication::Title() { return applicationName(); }
 
 bool TApplication::Guard(const std::function<void()>& f) {
   QString message;

@@ -13,6 +13,10 @@ class TApplication : public QApplication {
   TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // The application's title: the caption of the error boxes.
+  static void SetTitle(const QString& Title);
+  static QString Title();
+
   // Shows an error that escaped a handler. Tests replace it.
   static std::function<void(const QString& message)> ShowException;
   // Runs f, showing any error it raises; returns whether it ran cleanly.

@@ -1,28 +1,24 @@
-// Program entry.
+// Program entry: byteloom [FILE]
 
-#include <QMainWindow>
-#include <QScreen>
+#include <QMetaObject>
 
 #include "app/Application.h"
-#include "editor/KHexEditor.h"
+#include "app/Startup.h"
+#include "app/Unit1.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationName(QStringLiteral("Byteloom"));
-  TApplication::setApplicationDisplayName(QStringLiteral("Byteloom"));
+  StartUp();
+  Form1->show();
 
-  QMainWindow window;
-  auto* hex = new TKHexEditor(&window);
-  window.setCentralWidget(hex);
-  window.resize(734, 514);
-  window.setWindowTitle(QStringLiteral("Byteloom"));
-  window.show();
-  hex->setFocus();
-
-  const QStringList args = app.arguments();
+  const QStringList args = TApplication::arguments();
   if (args.size() > 1) {
-    // A file that can't be opened leaves an empty editor behind the error box.
-    TApplication::Guard([&] { hex->LoadFromFile(args.at(1)); });
+    const QString file = args.at(1);
+    // Opened once the window is up, so that an error box stands above it.
+    QMetaObject::invokeMethod(
+        Form1, [file] { TApplication::Guard([&] { Form1->OpenFile(file); }); }, Qt::QueuedConnection);
   }
-  return app.exec();
+  const int result = TApplication::exec();
+  ShutDown();
+  return result;
 }

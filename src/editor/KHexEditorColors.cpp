@@ -32,7 +32,7 @@ bool IsColumnBackground(int index) {
 }  // namespace
 
 const std::array<TKHexEditorColorSpec, KHexEditorColorCount>& ColorSpecs() {
-  static const std::array<TKHexEditorColorSpec, KHexEditorColorCount> specs = {{
+  static const std::array<TKHexEditorColorSpec, KHexEditorColorCount> table = {{
       {clWindowText, QStringLiteral("Address area text")},
       {clWindow, QStringLiteral("Address area background")},
       {clWindow, QStringLiteral("Editor background")},
@@ -54,7 +54,7 @@ const std::array<TKHexEditorColorSpec, KHexEditorColorCount>& ColorSpecs() {
       {clWindow, QStringLiteral("Text area background")},
       {clWindowText, QStringLiteral("Vertical lines")},
   }};
-  return specs;
+  return table;
 }
 
 // Every step is evaluated wide and stored as a single-precision value.

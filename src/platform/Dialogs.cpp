@@ -1,0 +1,149 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+TDialogHandler DialogHandler;
+
+int ShowModal(QDialog* Form) {
+  Form->setResult(mrNone);
+  if (!DialogHandler) {
+    const int result = Form->exec();
+    return result == mrNone ? mrCancel : result;
+  }
+  TDialogRequest request;
+  request.Kind = dkModalForm;
+  request.Owner = Form->parentWidget();
+  request.Form = Form;
+  request.Caption = Form->windowTitle();
+  Form->show();
+  const TDialogAnswer answer = DialogHandler(request);
+  if (Form->isVisible()) Form->done(answer.ModalResult);
+  return Form->result() == mrNone ? mrCancel : Form->result();
+}
+
+namespace {
+
+QMessageBox::Icon MessageIcon(TMsgDlgType Type) {
+  switch (Type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QString MessageCaption(TMsgDlgType Type) {
+  switch (Type) {
+    case mtWarning: return QStringLiteral("Warning");
+    case mtError: return QStringLiteral("Error");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Confirm");
+    default: return QApplication::applicationDisplayName();
+  }
+}
+
+}  // namespace
+
+int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgType Type,
+               TMsgDlgButtons Buttons) {
+  if (Buttons.Empty()) Buttons = {mbOK};
+  if (DialogHandler) {
+    TDialogRequest request;
+    request.Kind = dkMessage;
+    request.Owner = Owner;
+    request.Caption = Caption;
+    request.Text = Text;
+    request.Type = Type;
+    request.Buttons = Buttons;
+    return DialogHandler(request).ModalResult;
+  }
+  QMessageBox box(MessageIcon(Type), Caption, Text, QMessageBox::NoButton, Owner);
+  // Texts quote file names and search texts: never read them as markup.
+  box.setTextFormat(Qt::PlainText);
+  struct {
+    TMsgDlgBtn Button;
+    QMessageBox::StandardButton Standard;
+    int Result;
+  } const map[] = {
+      {mbYes, QMessageBox::Yes, mrYes},
+      {mbNo, QMessageBox::No, mrNo},
+      {mbOK, QMessageBox::Ok, mrOk},
+      {mbCancel, QMessageBox::Cancel, mrCancel},
+  };
+  for (const auto& m : map) {
+    if (Buttons.Contains(m.Button)) box.addButton(m.Standard);
+  }
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (const auto& m : map) {
+    if (clicked && clicked == box.button(m.Standard)) return m.Result;
+  }
+  return mrCancel;
+}
+
+int MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons, QWidget* Owner) {
+  return MessageBox(Owner, Text, MessageCaption(Type), Type, Buttons);
+}
+
+// ------------------------------------------------------------- file dialogs
+
+namespace {
+
+// Where the last confirmed file dialog chose its file.
+QString LastFolder;
+
+}  // namespace
+
+bool TFileDialog::Execute(QWidget* Owner) {
+  QString chosen;
+  const QString folder = FInitialDir.isEmpty() ? LastFolder : FInitialDir;
+  if (DialogHandler) {
+    TDialogRequest request;
+    request.Kind = FKind;
+    request.Owner = Owner;
+    request.Caption = FTitle;
+    request.Filter = FFilter;
+    request.FileName = FFileName;
+    request.InitialDir = folder;
+    const TDialogAnswer answer = DialogHandler(request);
+    if (answer.ModalResult != mrOk || answer.FileName.isEmpty()) return false;
+    chosen = answer.FileName;
+  } else {
+    QFileDialog dialog(Owner, FTitle, folder, QtFileFilter(FFilter));
+    dialog.setAcceptMode(FKind == dkSaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(FOptions.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!FOptions.Contains(ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!FFileName.isEmpty()) dialog.selectFile(FFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    chosen = dialog.selectedFiles().constFirst();
+  }
+  FFileName = chosen;
+  LastFolder = QFileInfo(chosen).absolutePath();
+  return true;
+}
+
+QString QtFileFilter(const QString& Filter) {
+  const QStringList parts = Filter.split(QLatin1Char('|'));
+  QStringList filters;
+  static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i];
+    description.remove(trailingPatterns);
+    QStringList patterns;
+    for (QString p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      p = p.trimmed();
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+      if (!p.isEmpty()) patterns << p;
+    }
+    if (patterns.isEmpty()) continue;
+    filters << QStringLiteral("%1 (%2)").arg(description.trimmed(), patterns.join(QLatin1Char(' ')));
+  }
+  return filters.join(QStringLiteral(";;"));
+}

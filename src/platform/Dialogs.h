@@ -1,0 +1,124 @@
+#pragma once
+// Questions to the user: forms shown modally, message boxes, and the open
+// and save file dialogs. Every one of them passes through DialogHandler when
+// it is set, so that tests and tools answer them without a person; unset,
+// the real Qt dialogs are shown.
+
+#include <cstdint>
+#include <functional>
+
+#include <QString>
+
+#include "platform/Types.h"
+
+class QDialog;
+class QWidget;
+
+// Modal results, as the forms' buttons return them.
+enum : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 10,
+};
+
+enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn : uint8_t { mbYes, mbNo, mbOK, mbCancel };
+using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+
+enum TDialogKind : uint8_t { dkModalForm, dkMessage, dkOpenFile, dkSaveFile };
+
+struct TDialogRequest {
+  TDialogKind Kind = dkMessage;
+  QWidget* Owner = nullptr;
+  // dkModalForm: the form, shown (not modal) while the handler runs.
+  QDialog* Form = nullptr;
+  // The caption of a message box or the title of a file dialog.
+  QString Caption;
+  // dkMessage.
+  QString Text;
+  TMsgDlgType Type = mtCustom;
+  TMsgDlgButtons Buttons;
+  // File dialogs: the filter ("Text|*.txt|All Files (*.*)|*.*"), the
+  // proposed file name and the folder the dialog opens in.
+  QString Filter;
+  QString FileName;
+  QString InitialDir;
+};
+
+struct TDialogAnswer {
+  // What the person chose: a modal result (mrOk confirms a file dialog).
+  int ModalResult = mrCancel;
+  // The chosen file of a confirmed file dialog.
+  QString FileName;
+};
+
+using TDialogHandler = std::function<TDialogAnswer(const TDialogRequest& Request)>;
+// When set, receives every question instead of a person. For a modal form
+// the handler may work the form's controls; if the form is still shown when
+// the handler returns, it is closed with the answer's modal result.
+extern TDialogHandler DialogHandler;
+
+// Shows a form modally and returns its modal result (mrCancel when it was
+// closed without a choice).
+int ShowModal(QDialog* Form);
+
+// A message box with the given caption, icon and buttons (mtCustom: no
+// icon); returns the modal result of the button chosen.
+int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgType Type,
+               TMsgDlgButtons Buttons);
+// A message box captioned after its type ("Information", "Warning",
+// "Error", "Confirm"; the application's name for mtCustom).
+int MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons, QWidget* Owner = nullptr);
+
+enum TOpenOption : uint8_t { ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing, ofOverwritePrompt };
+using TOpenOptions = TSet<TOpenOption>;
+
+// The open and save dialogs. A confirmed dialog holds the chosen file in
+// FileName. A dialog opens in InitialDir, or when that is empty in the
+// folder of the file last chosen in a dialog of either kind.
+class TFileDialog {
+ public:
+  virtual ~TFileDialog() = default;
+
+  const QString& Title() const { return FTitle; }
+  void SetTitle(const QString& Value) { FTitle = Value; }
+  const QString& Filter() const { return FFilter; }
+  void SetFilter(const QString& Value) { FFilter = Value; }
+  const QString& FileName() const { return FFileName; }
+  void SetFileName(const QString& Value) { FFileName = Value; }
+  const QString& InitialDir() const { return FInitialDir; }
+  void SetInitialDir(const QString& Value) { FInitialDir = Value; }
+  TOpenOptions Options() const { return FOptions; }
+  void SetOptions(TOpenOptions Value) { FOptions = Value; }
+
+  // Shows the dialog; true when the user chose a file.
+  bool Execute(QWidget* Owner);
+
+ protected:
+  explicit TFileDialog(TDialogKind Kind) : FKind(Kind) {}
+
+ private:
+  TDialogKind FKind;
+  QString FTitle;
+  QString FFilter;
+  QString FFileName;
+  QString FInitialDir;
+  TOpenOptions FOptions;
+};
+
+class TOpenDialog : public TFileDialog {
+ public:
+  TOpenDialog() : TFileDialog(dkOpenFile) {}
+};
+
+class TSaveDialog : public TFileDialog {
+ public:
+  TSaveDialog() : TFileDialog(dkSaveFile) {}
+};
+
+// A filter of "description|patterns" pairs in Qt's form. "*.*" becomes "*",
+// since on Linux "*.*" would hide every file without a dot in its name.
+QString QtFileFilter(const QString& Filter);

@@ -1,0 +1,23 @@
+#pragma once
+// The program's version values (product name, file version, legal notice,
+// web address). They come from the build; a key that is not known reads as
+// an empty value.
+
+#include <map>
+
+#include <QString>
+
+class TVersionInfo {
+ public:
+  // The values of this program, as the build set them.
+  TVersionInfo();
+  // A given table, for tools and tests.
+  explicit TVersionInfo(std::map<QString, QString> values);
+
+  // The value stored under Key ("ProductName", "FileVersion",
+  // "LegalCopyright", "Website"); empty when there is none.
+  QString Value(const QString& Key) const;
+
+ private:
+  std::map<QString, QString> FValues;
+};

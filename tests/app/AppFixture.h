@@ -1,0 +1,79 @@
+#pragma once
+// Fixtures for the application's forms: a scripted user who answers every
+// modal question in turn (forms, message boxes, file dialogs) and keeps a
+// record of what was asked, and a test that starts and ends the program's
+// forms as the program does.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include <QString>
+
+#include "platform/Dialogs.h"
+#include "support/FileFixtures.h"
+#include "support/TestEditor.h"
+
+class QDialog;
+
+struct TAsked {
+  TDialogKind Kind = dkMessage;
+  QString Caption;
+  QString Text;
+  TMsgDlgType Type = mtCustom;
+  QString Filter;
+  QString FileName;
+  QString InitialDir;
+  QDialog* Form = nullptr;
+};
+
+class TScriptedUser {
+ public:
+  using TAnswer = std::function<TDialogAnswer(const TDialogRequest&)>;
+
+  TScriptedUser();
+  ~TScriptedUser();
+  TScriptedUser(const TScriptedUser&) = delete;
+  TScriptedUser& operator=(const TScriptedUser&) = delete;
+
+  // The next question gets this answer.
+  void Then(TAnswer Answer);
+  // Confirms the next file dialog with this file.
+  void ChooseFile(const QString& FileName);
+  // Closes the next question with this modal result (mrCancel cancels a
+  // file dialog, mrOk acknowledges a message).
+  void Answer(int ModalResult);
+  // Works the next modal form's controls; the form closes through a button
+  // clicked in Work, or with Result when it is still shown afterwards.
+  void WorkForm(std::function<void(QDialog* Form)> Work, int Result = mrCancel);
+
+  std::vector<TAsked> Asked;
+  // Answers scripted but not used yet.
+  size_t Pending() const { return FAnswers.size(); }
+  // The messages asked so far.
+  std::vector<TAsked> Messages() const;
+
+ private:
+  std::deque<TAnswer> FAnswers;
+};
+
+// The program's forms, started as at program start; every question must be
+// scripted through User.
+class TAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TScriptedUser User;
+  TTempFolder Dir;
+};
+
+// An editor's bytes and selection, in the markup of TestEditor.h.
+void SetEditorState(TKCustomHexEditor& Hex, std::string_view Markup);
+TEditorState EditorState(const TKCustomHexEditor& Hex);
+
+// QString in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

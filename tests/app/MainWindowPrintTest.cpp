@@ -1,0 +1,216 @@
+// Printing and the preview from the main window: the print record through
+// the print dialog, the live page count, the job's title, the message
+// without a printer, and the status window's Abort.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/AppFixture.h"
+#include "app/Unit1.h"
+#include "platform/Printer.h"
+#include "print/Preview.h"
+#include "print/PrintSetup.h"
+#include "print/PrintStatus.h"
+
+namespace {
+
+class TNoPrinter : public TPrinter {
+ public:
+  TNoPrinter() : TPrinter(false) { TNoPrinter::Refresh(); }
+  void Refresh() override { SetPrinterList({}, -1); }
+};
+
+// Installs a printer for the life of the scope.
+class TPrinterScope {
+ public:
+  explicit TPrinterScope(std::unique_ptr<TPrinter> printer) : FOld(SetPrinter(std::move(printer))) {}
+  ~TPrinterScope() { SetPrinter(std::move(FOld)); }
+
+ private:
+  std::unique_ptr<TPrinter> FOld;
+};
+
+int PdfPages(const QString& fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = f.readAll();
+  int n = 0;
+  for (qsizetype at = text.indexOf("/Type /Page"); at >= 0; at = text.indexOf("/Type /Page", at + 1)) {
+    if (text.mid(at, 12) != "/Type /Pages") ++n;
+  }
+  return n;
+}
+
+class MainWindowPrint : public TAppTest {
+ protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    hex().SetData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
+  }
+
+  TKHexEditor& hex() { return *Form1->hex; }
+
+  // The next print dialog runs Work and is confirmed with its Print button.
+  void ConfirmPrint(std::function<void(TPrintSetupForm*)> Work = {}) {
+    User.WorkForm([Work](QDialog* f) {
+      auto* form = qobject_cast<TPrintSetupForm*>(f);
+      ASSERT_NE(form, nullptr);
+      QApplication::setActiveWindow(form);
+      if (Work) Work(form);
+      form->BUOk->click();
+    });
+  }
+
+  QTemporaryDir pdfDir;
+  QString pdf = pdfDir.filePath("out.pdf");
+  std::string bytes = std::string(5000, 'x');
+};
+
+TEST_F(MainWindowPrint, PrintAfterNewShowsNoTitleAndALivePageCount) {
+  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  int32_t shownPages = 0, afterMargin = 0;
+  ConfirmPrint([&](TPrintSetupForm* form) {
+    EXPECT_EQ(form->LBTitle->text(), QString());
+    TKHexEditorPrintData defaults;
+    EXPECT_EQ(form->PageCount(), hex().PageCount(defaults));
+    shownPages = form->PageCount();
+    EXPECT_EQ(form->RBAll->text(), QStringLiteral("All pages (%1)").arg(shownPages));
+    // A wider top margin, as typed and left: the count follows.
+    form->EDTop->setFocus(Qt::TabFocusReason);
+    form->EDTop->setText("12");
+    form->EDCopies->setFocus(Qt::TabFocusReason);
+    form->EDCopies->setText("2");
+    afterMargin = form->PageCount();
+    EXPECT_GT(afterMargin, shownPages) << "fewer rows on a page";
+    form->CBPageNumbers->click();
+    afterMargin = form->PageCount();
+  });
+  Form1->btnprint->click();
+  EXPECT_EQ(User.Pending(), 0u);
+  ASSERT_GT(shownPages, 0);
+  EXPECT_EQ(Form1->PrintData.Margins.Top, 12.0) << "the dialog's settings are kept for the next time";
+  EXPECT_EQ(Form1->PrintData.Copies, 2);
+  EXPECT_EQ(Form1->PrintData.EndPage, afterMargin) << "measured by the print";
+  EXPECT_EQ(PdfPages(pdf), 2 * afterMargin);
+  EXPECT_TRUE(User.Messages().empty());
+}
+
+TEST_F(MainWindowPrint, CancelKeepsTheRecordButTheTitle) {
+  const QString file = Dir.Path("data.bin");
+  TTempFolder::Write(file, bytes);
+  User.ChooseFile(file);
+  Form1->btnopen->click();
+  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  User.WorkForm([&](QDialog* f) {
+    auto* form = qobject_cast<TPrintSetupForm*>(f);
+    EXPECT_EQ(form->LBTitle->text(), Form1->CurrentFileName);
+    form->EDCopies->setText("3");
+    form->BUCancel->click();
+  });
+  Form1->btnprint->click();
+  EXPECT_EQ(Form1->PrintData.Copies, 1);
+  EXPECT_EQ(Form1->PrintData.Title, Form1->CurrentFileName);
+  EXPECT_EQ(PdfPages(pdf), -1) << "nothing printed";
+}
+
+TEST_F(MainWindowPrint, WithoutPrinterPrintSaysSo) {
+  TPrinterScope printer{std::make_unique<TNoPrinter>()};
+  ConfirmPrint([](TPrintSetupForm* form) { EXPECT_GT(form->PageCount(), 0) << "counted on the default page"; });
+  User.Answer(mrOk);
+  Form1->btnprint->click();
+  const std::vector<TAsked> messages = User.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, "No printer is installed on this computer.");
+  EXPECT_EQ(messages[0].Caption, QString());
+  EXPECT_EQ(messages[0].Type, mtCustom);
+}
+
+TEST_F(MainWindowPrint, SelectionIsOfferedAndPrinted) {
+  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  SetEditorState(hex(), "00 [01 02] 03");
+  ConfirmPrint([](TPrintSetupForm* form) {
+    EXPECT_TRUE(form->RBSelectedOnly->isEnabled());
+    EXPECT_TRUE(form->RBSelectedOnly->isChecked());
+  });
+  Form1->btnprint->click();
+  EXPECT_EQ(Form1->PrintData.Range, eprSelectedOnly);
+  EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST_F(MainWindowPrint, PreviewPrintsUnderTheTitleOfTheLastPrint) {
+  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  auto printFromPreview = [&] {
+    User.WorkForm([](QDialog* f) {
+      auto* preview = qobject_cast<TPreviewForm*>(f);
+      ASSERT_NE(preview, nullptr);
+      preview->ACPrint->trigger();
+    });
+    Form1->btnprintpreview->click();
+  };
+  printFromPreview();
+  EXPECT_EQ(Printer().Title(), QString()) << "no Print yet";
+
+  const QString first = Dir.Path("first.bin");
+  const QString second = Dir.Path("second.bin");
+  TTempFolder::Write(first, bytes);
+  TTempFolder::Write(second, "ab");
+  User.ChooseFile(first);
+  Form1->btnopen->click();
+  ConfirmPrint();
+  Form1->btnprint->click();
+  EXPECT_EQ(Printer().Title(), Form1->CurrentFileName);
+  const QString firstName = Form1->CurrentFileName;
+  User.ChooseFile(second);
+  Form1->btnopen->click();
+  printFromPreview();
+  EXPECT_EQ(Printer().Title(), firstName) << "the title of the last Print";
+  EXPECT_EQ(PdfPages(pdf), 1) << "the bytes of the second file";
+  EXPECT_TRUE(User.Messages().empty());
+}
+
+TEST_F(MainWindowPrint, NewResetsThePrintRecord) {
+  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  ConfirmPrint([](TPrintSetupForm* form) {
+    form->EDCopies->setText("4");
+    form->CBUseColor->click();
+  });
+  Form1->btnprint->click();
+  ASSERT_EQ(Form1->PrintData.Copies, 4);
+  Form1->btnnew->click();
+  TKHexEditorPrintData defaults;
+  EXPECT_EQ(Form1->PrintData.Copies, defaults.Copies);
+  EXPECT_EQ(Form1->PrintData.Options, defaults.Options);
+  EXPECT_EQ(Form1->PrintData.EndPage, defaults.EndPage);
+}
+
+TEST_F(MainWindowPrint, AbortInTheStatusWindowStopsTheJob) {
+  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  bool shown = false;
+  hex().OnPrintPaint = [&](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, auto&&...) {
+    shown = shown || PrintStatusForm->isVisible();
+    // Pressed while the first page prints; answered between pages.
+    if (info.Page == 1) {
+      QMetaObject::invokeMethod(PrintStatusForm->BUAbort, &QPushButton::click, Qt::QueuedConnection);
+    }
+  };
+  ConfirmPrint([](TPrintSetupForm* form) { ASSERT_GT(form->PageCount(), 1); });
+  Form1->btnprint->click();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(PrintStatusForm->Aborted());
+  EXPECT_FALSE(PrintStatusForm->isVisible());
+  EXPECT_EQ(PdfPages(pdf), 1);
+  hex().OnPrintPaint = nullptr;
+}
+
+}  // namespace

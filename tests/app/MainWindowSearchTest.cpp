@@ -1,0 +1,264 @@
+// Searching and replacing from the main window: the dialogs filled from and
+// read into the search record, the messages, Search Again and the replace
+// prompt, with a scripted user working the real forms.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "app/AppFixture.h"
+#include "app/Replace.h"
+#include "app/ReplacePrompt.h"
+#include "app/Search.h"
+#include "app/Unit1.h"
+
+namespace {
+
+class MainWindowSearch : public TAppTest {
+ protected:
+  TKHexEditor& hex() { return *Form1->hex; }
+  TEditorState State() { return EditorState(hex()); }
+
+  // The user types Text into the dialog and presses Button (the Find or
+  // Replace button when none is given).
+  void Confirm(TSearchForm* form, const QString& text, QPushButton* button = nullptr, const QString& by = {}) {
+    User.WorkForm([=](QDialog*) {
+      form->CBTextToFind->setEditText(text);
+      if (auto* replace = qobject_cast<TReplaceForm*>(form)) replace->CBTextToReplace->setEditText(by);
+      (button ? button : form->BUFind)->click();
+    });
+  }
+  // Searches for text from the Find Text dialog; a message that follows is
+  // acknowledged when messageExpected.
+  void Find(const QString& text, bool messageExpected = false) {
+    Confirm(SearchForm, text);
+    if (messageExpected) User.Answer(mrOk);
+    Form1->btnsearch->click();
+  }
+  // Expects exactly one information box since the last call, with Text.
+  void ExpectMessage(const QString& text) {
+    const auto messages = User.Messages();
+    ASSERT_EQ(messages.size(), FSeenMessages + 1);
+    EXPECT_EQ(messages.back().Caption, "Information");
+    EXPECT_EQ(messages.back().Type, mtInformation);
+    EXPECT_EQ(messages.back().Text, text);
+    FSeenMessages = messages.size();
+  }
+  void ExpectNoNewMessage() { EXPECT_EQ(User.Messages().size(), FSeenMessages); }
+  void AcknowledgeMessage() { User.Answer(mrOk); }
+
+ private:
+  size_t FSeenMessages = 0;
+};
+
+TEST_F(MainWindowSearch, TheDialogFollowsTheCaretsColumn) {
+  struct Case {
+    TKHexEditorArea Area;
+    const char* Typed;
+    bool BinaryChecked;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {eaDigits, "4D5A", false, "00 [4D 5A] 6D 7A"},
+      {eaText, "mz", true, "00 4D 5A [6D 7A]"},  // letters in either case from the caret on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    SetEditorState(hex(), "|00 4D 5A 6D 7A");
+    if (c.Area == eaText) hex().SetSelStart({3, 0}), hex().SetSelEnd({3, 0});
+    hex().SetEditArea(c.Area);
+    bool binaryShown = !c.BinaryChecked;
+    User.WorkForm([&](QDialog*) {
+      binaryShown = SearchForm->CBBinarySearch->isChecked();
+      SearchForm->CBTextToFind->setEditText(QString::fromLatin1(c.Typed));
+      SearchForm->BUFind->click();
+    });
+    Form1->btnsearch->click();
+    EXPECT_EQ(binaryShown, c.BinaryChecked);
+    EXPECT_EQ(State(), ParseMarkup(c.Expected));
+    EXPECT_TRUE(Form1->btnsearchagain->isEnabled());
+  }
+  ExpectNoNewMessage();
+}
+
+TEST_F(MainWindowSearch, DialogsShowAndReturnTheRecordsOptions) {
+  const TKHexEditorSearchOptions shown{esoMatchCase, esoBackward, esoEntireScope, esoSelectedOnly,
+                                        esoPromptOnReplace};
+  for (const TKHexEditorSearchOptions options : {TKHexEditorSearchOptions{}, shown}) {
+    for (TSearchForm* form : {SearchForm, static_cast<TSearchForm*>(ReplaceForm)}) {
+      TKHexEditorSearchData data;
+      data.Options = options + TKHexEditorSearchOptions{esoReplaceAll, esoNewSearch, esoHexConverted};
+      data.ErrorReason = eseNotFound;
+      data.ScopeStart = 2;
+      data.ScopeEnd = 5;
+      form->SetData(data, true);
+      form->GetData(data);
+      const bool replace = form == ReplaceForm;
+      EXPECT_EQ(data.Options, replace ? options : options - TKHexEditorSearchOptions{esoPromptOnReplace})
+          << form->objectName().toStdString() << " " << options.ToBits();
+      EXPECT_EQ(data.ErrorReason, eseNotFound);
+      EXPECT_EQ(data.ScopeStart, 2);
+      EXPECT_EQ(data.ScopeEnd, 5);
+    }
+  }
+  // Without a selection the scope is global whatever the record says.
+  TKHexEditorSearchData data;
+  data.Options = {esoSelectedOnly};
+  SearchForm->SetData(data, false);
+  EXPECT_TRUE(SearchForm->RBGlobal->isChecked());
+  EXPECT_FALSE(SearchForm->RBSelectedOnly->isEnabled());
+  SearchForm->SetData(data, true);
+  EXPECT_TRUE(SearchForm->RBSelectedOnly->isChecked());
+  EXPECT_TRUE(SearchForm->RBSelectedOnly->isEnabled());
+}
+
+TEST_F(MainWindowSearch, FailuresAreReportedWithTheShortenedText) {
+  SetEditorState(hex(), "|41 42 43");
+  Find("4G", true);
+  ExpectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
+  EXPECT_EQ(State(), ParseMarkup("|41 42 43"));
+
+  const QString text41 = QString(41, QLatin1Char('7'));
+  Find(text41, true);
+  ExpectMessage("The text \"" + QString(40, QLatin1Char('7')) + "...\" was not found.");
+  EXPECT_EQ(State(), ParseMarkup("|41 42 43"));
+
+  // Search Again repeats the failure and its message.
+  Find("4G", true);
+  ExpectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
+  AcknowledgeMessage();
+  Form1->btnsearchagain->click();
+  ExpectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
+}
+
+TEST_F(MainWindowSearch, SearchAgainGoesOnFromTheOccurrenceFound) {
+  SetEditorState(hex(), "|61 62 61 62 61 62");
+  hex().SetEditArea(eaText);
+  User.WorkForm([](QDialog*) {
+    SearchForm->CBTextToFind->setEditText(QStringLiteral("ab"));
+    SearchForm->RBEntireScope->setChecked(true);
+    SearchForm->BUFind->click();
+  });
+  Form1->btnsearch->click();
+  EXPECT_EQ(State(), ParseMarkup("[61 62] 61 62 61 62"));
+  Form1->btnsearchagain->click();
+  EXPECT_EQ(State(), ParseMarkup("61 62 [61 62] 61 62"));
+
+  // A dialog opened from the digit column and cancelled leaves the record
+  // as it was: the text is still searched as typed.
+  hex().SetEditArea(eaDigits);
+  User.Answer(mrCancel);
+  Form1->btnsearch->click();
+  Form1->btnsearchagain->click();
+  EXPECT_EQ(State(), ParseMarkup("61 62 61 62 [61 62]"));
+  AcknowledgeMessage();
+  Form1->btnsearchagain->click();
+  ExpectMessage("The text \"ab\" was not found.");
+}
+
+TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
+  struct Case {
+    QPushButton* Button;
+    bool Prompt;
+    std::vector<int> Answers;  // of the Confirm form, one per occurrence asked
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {ReplaceForm->BUFind, false, {}, "[78 78] 61 61 61"},
+      // The range is fixed before the first replacement.
+      {ReplaceForm->BUReplaceAll, false, {}, "78 78 [78 78] 61 61"},
+      // Cancel leaves the occurrence asked about selected.
+      {ReplaceForm->BUReplaceAll, true, {mrNo, mrYes, mrCancel}, "61 78 78 [61] 61"},
+      {ReplaceForm->BUReplaceAll, true, {mrYes, mrAll}, "78 78 [78 78] 61 61"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    SetEditorState(hex(), "|61 61 61 61");
+    hex().SetEditArea(eaText);
+    User.WorkForm([&](QDialog*) {
+      ReplaceForm->CBTextToFind->setEditText(QStringLiteral("a"));
+      ReplaceForm->CBTextToReplace->setEditText(QStringLiteral("xx"));
+      ReplaceForm->CBPromptOnReplace->setChecked(c.Prompt);
+      c.Button->click();
+    });
+    for (int answer : c.Answers) {
+      User.WorkForm([](QDialog* form) { EXPECT_EQ(form, ReplacePromptForm); }, answer);
+    }
+    Form1->btnreplace->click();
+    EXPECT_EQ(State(), ParseMarkup(c.Expected));
+    EXPECT_EQ(Form1->SearchData.Options.Contains(esoReplaceAll), c.Button == ReplaceForm->BUReplaceAll);
+  }
+  EXPECT_EQ(ReplacePromptForm->LBText->text(), "Replace this occurence of \"a\"?");
+  ExpectNoNewMessage();
+}
+
+TEST_F(MainWindowSearch, AReplacementThatIsNotDigitsIsReported) {
+  SetEditorState(hex(), "|41 42");
+  Confirm(ReplaceForm, QStringLiteral("41"), ReplaceForm->BUFind, QStringLiteral("ZZ"));
+  AcknowledgeMessage();
+  Form1->btnreplace->click();
+  ExpectMessage("The text \"ZZ\" can't be interpreted as hexadecimal digits.");
+  EXPECT_EQ(State(), ParseMarkup("|41 42"));
+}
+
+TEST_F(MainWindowSearch, TheDialogsShareTheirOptionsButNotThePrompt) {
+  SetEditorState(hex(), "|61 62");
+  User.WorkForm([](QDialog*) {
+    ReplaceForm->CBTextToFind->setEditText(QStringLiteral("zz"));
+    ReplaceForm->RBBackward->setChecked(true);
+    ReplaceForm->CBMatchCase->setChecked(true);
+    ReplaceForm->BUFind->click();
+  });
+  AcknowledgeMessage();  // not found
+  Form1->btnreplace->click();
+  bool backward = false, matchCase = false;
+  User.WorkForm([&](QDialog*) {
+    backward = SearchForm->RBBackward->isChecked();
+    matchCase = SearchForm->CBMatchCase->isChecked();
+    SearchForm->CBTextToFind->setEditText(QStringLiteral("zz"));
+    SearchForm->BUFind->click();
+  });
+  AcknowledgeMessage();
+  Form1->btnsearch->click();
+  EXPECT_TRUE(backward);
+  EXPECT_TRUE(matchCase);
+  bool prompt = true;
+  User.WorkForm([&](QDialog*) { prompt = ReplaceForm->CBPromptOnReplace->isChecked(); });
+  Form1->btnreplace->click();
+  EXPECT_FALSE(prompt);
+}
+
+TEST_F(MainWindowSearch, NewForgetsTheSearchButTheDialogsKeepTheirTexts) {
+  SetEditorState(hex(), "|61 62");
+  hex().SetEditArea(eaText);
+  Find("b");
+  ASSERT_TRUE(Form1->btnsearchagain->isEnabled());
+  Form1->btnnew->click();
+  EXPECT_FALSE(Form1->btnsearchagain->isEnabled());
+  EXPECT_TRUE(Form1->ShortTextToFind.empty());
+  TKHexEditorSearchData initial;
+  InitSearchData(initial);
+  EXPECT_EQ(Form1->SearchData.Options, initial.Options);
+  EXPECT_EQ(Form1->SearchData.TextToFind, "");
+  EXPECT_EQ(SearchForm->CBTextToFind->currentText(), "b");
+}
+
+TEST_F(MainWindowSearch, ACommandThatCantRunShowsNoEarlierOutcome) {
+  SetEditorState(hex(), "|61 62");
+  Find("7A", true);
+  ExpectMessage("The text \"7A\" was not found.");
+  // Replacing in read-only mode does nothing and says nothing.
+  Form1->btneditmode->click();
+  Confirm(ReplaceForm, QStringLiteral("61"), ReplaceForm->BUReplaceAll, QStringLiteral("62"));
+  Form1->btnreplace->click();
+  ExpectNoNewMessage();
+  EXPECT_EQ(State(), ParseMarkup("|61 62"));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The seam for questions to the user, the file filters handed to Qt, and
+// the version values.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QPushButton>
+
+#include "platform/Dialogs.h"
+#include "platform/Version.h"
+
+namespace {
+
+TEST(QtFileFilter, TurnsPairsIntoQtFiltersAndShowsFilesWithoutADot) {
+  struct Case {
+    const char* Filter;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"All Files (*.*)|*.*", "All Files (*)"},
+      {"Binary|*.bin;*.dat|All Files (*.*)|*.*", "Binary (*.bin *.dat);;All Files (*)"},
+      {"Text files (*.txt)|*.txt", "Text files (*.txt)"},
+      {"Odd|", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QtFileFilter(c.Filter).toStdString(), c.Expected) << c.Filter;
+}
+
+class DialogSeam : public ::testing::Test {
+ protected:
+  void TearDown() override { DialogHandler = nullptr; }
+};
+
+TEST_F(DialogSeam, AModalFormEndsWithTheButtonClickedOrTheAnswer) {
+  QDialog form;
+  auto* yes = new QPushButton(QStringLiteral("Yes"), &form);
+  QObject::connect(yes, &QPushButton::clicked, &form, [&] { form.done(mrYes); });
+
+  bool shownWhileAsked = false;
+  DialogHandler = [&](const TDialogRequest& r) {
+    EXPECT_EQ(r.Kind, dkModalForm);
+    EXPECT_EQ(r.Form, &form);
+    shownWhileAsked = form.isVisible();
+    yes->click();
+    return TDialogAnswer{mrNo, QString()};
+  };
+  EXPECT_EQ(ShowModal(&form), mrYes);
+  EXPECT_TRUE(shownWhileAsked);
+  EXPECT_FALSE(form.isVisible());
+
+  // Left open by the handler: closed with the answer; no answer is Cancel.
+  DialogHandler = [](const TDialogRequest&) { return TDialogAnswer{mrAll, QString()}; };
+  EXPECT_EQ(ShowModal(&form), mrAll);
+  EXPECT_FALSE(form.isVisible());
+  DialogHandler = [](const TDialogRequest&) { return TDialogAnswer{mrNone, QString()}; };
+  EXPECT_EQ(ShowModal(&form), mrCancel);
+}
+
+TEST_F(DialogSeam, MessagesCarryCaptionTextIconAndButtons) {
+  TDialogRequest asked;
+  DialogHandler = [&](const TDialogRequest& r) {
+    asked = r;
+    return TDialogAnswer{mrOk, QString()};
+  };
+  EXPECT_EQ(MessageDlg(QStringLiteral("Done."), mtInformation, {mbOK}), mrOk);
+  EXPECT_EQ(asked.Kind, dkMessage);
+  EXPECT_EQ(asked.Caption.toStdString(), "Information");
+  EXPECT_EQ(asked.Text.toStdString(), "Done.");
+  EXPECT_EQ(asked.Type, mtInformation);
+  EXPECT_EQ(asked.Buttons, TMsgDlgButtons{mbOK});
+
+  MessageBox(nullptr, QStringLiteral("No printer."), QString(), mtCustom, {});
+  EXPECT_EQ(asked.Caption.toStdString(), "");
+  EXPECT_EQ(asked.Type, mtCustom);
+  EXPECT_EQ(asked.Buttons, TMsgDlgButtons{mbOK});  // a box always has a button
+}
+
+TEST_F(DialogSeam, FileDialogsKeepTheChosenFileAndItsFolder) {
+  std::vector<TDialogRequest> asked;
+  QString answer = QStringLiteral("/data/in/a.bin");
+  DialogHandler = [&](const TDialogRequest& r) {
+    asked.push_back(r);
+    return TDialogAnswer{answer.isEmpty() ? mrCancel : mrOk, answer};
+  };
+  TOpenDialog od;
+  od.SetTitle(QStringLiteral("Open"));
+  od.SetFilter(QStringLiteral("All Files (*.*)|*.*"));
+  ASSERT_TRUE(od.Execute(nullptr));
+  EXPECT_EQ(od.FileName().toStdString(), "/data/in/a.bin");
+  EXPECT_EQ(asked[0].Kind, dkOpenFile);
+  EXPECT_EQ(asked[0].Caption.toStdString(), "Open");
+
+  TSaveDialog sd;
+  sd.SetFileName(QStringLiteral("a.bin"));
+  answer.clear();
+  EXPECT_FALSE(sd.Execute(nullptr));
+  EXPECT_EQ(sd.FileName().toStdString(), "a.bin");  // a cancelled dialog keeps its name
+  EXPECT_EQ(asked[1].Kind, dkSaveFile);
+  EXPECT_EQ(asked[1].FileName.toStdString(), "a.bin");
+  EXPECT_EQ(asked[1].InitialDir.toStdString(), "/data/in");
+}
+
+TEST(VersionInfo, LooksValuesUpByKey) {
+  const TVersionInfo program;
+  EXPECT_EQ(program.Value(QStringLiteral("ProductName")).toStdString(), "Byteloom");
+  for (const char* key : {"FileVersion", "LegalCopyright", "Website"}) {
+    EXPECT_FALSE(program.Value(QString::fromLatin1(key)).isEmpty()) << key;
+  }
+  EXPECT_TRUE(program.Value(QStringLiteral("Comments")).isEmpty());
+  EXPECT_TRUE(program.Value(QStringLiteral("productname")).isEmpty());
+
+  const TVersionInfo given(std::map<QString, QString>{{QStringLiteral("Website"), QStringLiteral("w")}});
+  EXPECT_EQ(given.Value(QStringLiteral("Website")).toStdString(), "w");
+  EXPECT_TRUE(given.Value(QStringLiteral("ProductName")).isEmpty());
+}
+
+}  // namespace

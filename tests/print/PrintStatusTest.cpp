@@ -1,0 +1,117 @@
+// The print status window following a job: progress, Abort while the job
+// runs, and the editor's own handler before and after.
+
+#include <memory>
+#include <stdexcept>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "print/PrintStatus.h"
+#include "print/PrintSupport.h"
+
+namespace {
+
+// 5000 bytes in 40-pixel rows: four pages on the PDF printer's A4 page.
+class PrintStatusTest : public testing::Test {
+ protected:
+  PrintStatusTest() {
+    ed.SetBytes(std::string(5000, 'x'));
+    pd.Options = {};
+    pd.Title = QStringLiteral("status");
+  }
+
+  QTemporaryDir dir;
+  QString pdf = dir.filePath("status.pdf");
+  TLoggingPdfPrinter* printer = new TLoggingPdfPrinter(pdf);
+  TPrinterScope scope{std::unique_ptr<TPrinter>(printer)};
+  TPrintTestEditor ed{150};
+  TKHexEditorPrintData pd;
+  TPrintStatusForm form;
+};
+
+TEST_F(PrintStatusTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
+  pd.Range = eprRange;
+  pd.StartPage = 2;
+  pd.EndPage = 3;
+  pd.Copies = 2;
+  int earlier = 0;
+  ed.OnPrintNotify = [&](auto...) { ++earlier; };
+  std::vector<QString> shown;
+  ed.OnPrintPaint = [&](auto...) {
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowModality(), Qt::ApplicationModal);
+    shown.push_back(form.LBPage->text());
+  };
+  {
+    TPrintStatusScope status(&ed, &form);
+    ASSERT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+  }
+  EXPECT_EQ(shown, (std::vector<QString>{"Printing...", "Page 2 of copy 1 of 2 printed\n1 of 4 pages done",
+                                         "Page 3 of copy 1 of 2 printed\n2 of 4 pages done",
+                                         "Page 2 of copy 2 of 2 printed\n3 of 4 pages done"}));
+  EXPECT_EQ(form.LBPage->text(), "Page 3 of copy 2 of 2 printed\n4 of 4 pages done");
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.Aborted());
+  EXPECT_EQ(earlier, 6) << "the editor's own handler still runs";
+  ASSERT_TRUE(ed.OnPrintNotify);
+  bool abort = false;
+  ed.OnPrintNotify(&ed, epsBegin, {}, abort);
+  EXPECT_EQ(earlier, 7) << "and is given back afterwards";
+  EXPECT_EQ(PdfPageCount(pdf), 4);
+}
+
+TEST_F(PrintStatusTest, AbortPressedDuringAPageStopsAfterIt) {
+  ed.OnPrintPaint = [&](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, auto&&...) {
+    // The click waits in the queue, as a real one would, until the job
+    // lets the window answer.
+    if (info.Page == 2) QMetaObject::invokeMethod(form.BUAbort, &QPushButton::click, Qt::QueuedConnection);
+  };
+  {
+    TPrintStatusScope status(&ed, &form);
+    EXPECT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+  }
+  EXPECT_TRUE(form.Aborted());
+  EXPECT_EQ(printer->Log, "B(status) N E") << "two pages, no new page after the second";
+  EXPECT_EQ(PdfPageCount(pdf), 2);
+  EXPECT_FALSE(form.isVisible());
+
+  // The next job starts afresh.
+  ed.OnPrintPaint = nullptr;
+  printer->Log.clear();
+  {
+    TPrintStatusScope status(&ed, &form);
+    EXPECT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+  }
+  EXPECT_FALSE(form.Aborted());
+  EXPECT_EQ(printer->Log, "B(status) N N N E");
+}
+
+TEST_F(PrintStatusTest, EscapeAsksForTheAbortToo) {
+  bool abort = false;
+  form.PrintNotify(epsBegin, {0, 4, 0, 1}, abort);
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_TRUE(form.isVisible()) << "the window goes when the job ends";
+  form.PrintNotify(epsNewPage, {1, 4, 1, 1}, abort);
+  EXPECT_TRUE(abort);
+  EXPECT_FALSE(form.BUAbort->isEnabled());
+  form.PrintNotify(epsEnd, {0, 4, 0, 1}, abort);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(PrintStatusTest, JobEndedByAnErrorHidesTheWindow) {
+  ed.OnPrintPaint = [&](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, auto&&...) {
+    if (info.Page == 2) throw std::runtime_error("failed");
+  };
+  {
+    TPrintStatusScope status(&ed, &form);
+    EXPECT_THROW(ed.ExecuteCommand(ecPrint, &pd), std::runtime_error);
+    EXPECT_TRUE(form.isVisible());
+  }
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(ed.OnPrintNotify);
+}
+
+}  // namespace
