@@ -1,0 +1,86 @@
+// File faults through the main window's buttons: the error box says what
+// went wrong, and the file on disk, the editor's content, the current name
+// and the modified mark stay as they were.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QToolButton>
+
+#include "app/AppFixture.h"
+#include "app/Unit1.h"
+
+namespace {
+
+class MainWindowFiles : public TAppTest {
+ protected:
+  TKHexEditor& hex() { return *Form1->hex; }
+  QString File(const QString& name, const std::string& bytes) {
+    const QString path = Dir.Path(name);
+    TTempFolder::Write(path, bytes);
+    return path;
+  }
+  void Open(const QString& path) {
+    User.ChooseFile(path);
+    Form1->btnopen->click();
+  }
+  void TypeDigit(int digit) { ASSERT_TRUE(hex().ExecuteCommand(ecInsertChar, &digit)); }
+  // The one message asked, which must be an error box.
+  QString ErrorShown() {
+    const auto messages = User.Messages();
+    if (messages.size() != 1u || messages[0].Type != mtError) return QStringLiteral("(no single error box)");
+    return messages[0].Text;
+  }
+};
+
+TEST_F(MainWindowFiles, SaveAsOntoTheFileThatIsOpen) {
+  const QString path = File("data.bin", "abc");
+  Open(path);
+  TypeDigit(4);  // "Abc"
+  User.ChooseFile(path);
+  Form1->btnsaveas->click();
+  EXPECT_EQ(User.Messages().size(), 0u);
+  EXPECT_EQ(TTempFolder::Read(path), "Abc");
+  EXPECT_EQ(EditorState(hex()).Bytes, "Abc");
+  EXPECT_EQ(Form1->CurrentFileName, path);
+  EXPECT_EQ(Form1->PanelText(1), "");
+  EXPECT_TRUE(hex().UndoList().CanPop());
+  EXPECT_EQ(QDir(Dir.Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"data.bin"});
+}
+
+TEST_F(MainWindowFiles, SaveOntoAFileThatBecameAFolder) {
+  const QString path = File("data.bin", "abc");
+  Open(path);
+  TypeDigit(4);
+  const TEditorState edited = EditorState(hex());
+  ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
+  ASSERT_EQ(::mkdir(QFile::encodeName(path).constData(), 0755), 0);
+  User.Answer(mrOk);  // the error box
+  Form1->btnsave->click();
+  EXPECT_EQ(ErrorShown(), QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(path));
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(EditorState(hex()), edited);
+  EXPECT_EQ(Form1->CurrentFileName, path);
+  EXPECT_EQ(Form1->PanelText(1), "MODIFIED");
+}
+
+TEST_F(MainWindowFiles, OpeningAPipeIsRefusedAtOnce) {
+  // It used to wait for a writer with the whole program frozen.
+  const QString good = File("good.bin", "good");
+  Open(good);
+  const QString pipe = Dir.Path("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+  User.ChooseFile(pipe);
+  User.Answer(mrOk);  // the error box
+  Form1->btnopen->click();
+  EXPECT_EQ(ErrorShown(), QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe));
+  EXPECT_EQ(EditorState(hex()).Bytes, "good");
+  EXPECT_EQ(Form1->CurrentFileName, good);
+}
+
+}  // namespace
