@@ -9,21 +9,11 @@
 #include <QPushButton>
 #include <QScreen>
 
-QFont FormFont() {
-  QFont font;
-  // Tahoma where it exists; Liberation Sans is close to its metrics and
-  // keeps the dialogs' fixed places readable elsewhere.
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  return font;
-}
-
 TDialogForm::TDialogForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(caption);
-  setFont(FormFont());
+  setFont(DialogFont());
   SetClientSize(clientWidth, clientHeight);
 }
 

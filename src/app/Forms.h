@@ -9,14 +9,13 @@
 #include <QDialog>
 #include <QFont>
 #include <QValidator>
+#include "platform/Dialogs.h"
 
 class QPushButton;
 class QComboBox;
 class QLabel;
 class QWidget;
 
-// "Tahoma" of 11 pixels, or the nearest installed sans-serif face.
-QFont FormFont();
 
 // A dialog with a fixed client size, shown centred on the screen. Escape and
 // the close button end it with mrCancel.

@@ -56,7 +56,7 @@ class TStatusPanel : public QLabel {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Form1"));
-  setFont(FormFont());
+  setFont(DialogFont());
   resize(734, 514);
 
   for (int i = 0; i < ToolImageCount; ++i) ImageList1.push_back(ToolImage(i));

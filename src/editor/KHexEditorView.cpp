@@ -16,6 +16,7 @@
 #include "editor/KHexEditor.h"
 #include "platform/Caret.h"
 #include "platform/Cursors.h"
+#include "platform/Input.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ enum {
   SB_ENDSCROLL = 8,
 };
 
-TShiftState ShiftFromModifiers(Qt::KeyboardModifiers m) {
-  TShiftState s;
-  if (m & Qt::ShiftModifier) s.Include(ssShift);
-  if (m & Qt::AltModifier) s.Include(ssAlt);
-  if (m & Qt::ControlModifier) s.Include(ssCtrl);
-  return s;
-}
 
 }  // namespace
 
@@ -273,16 +267,14 @@ bool TKCustomHexEditor::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) 
 }
 
 void TKCustomHexEditor::wheelEvent(QWheelEvent* e) {
-  // Qt reports a notch as 120, and high-resolution wheels and touchpads
-  // smaller amounts that add up through the remainder. The delta already
-  // follows the desktop's scrolling direction ("natural scrolling"), so
-  // inverted() is not applied again. A sideways turn alone is left alone.
-  const int delta = e->angleDelta().y();
+  // High-resolution wheels and touchpads send small amounts that add up
+  // through the remainder. A sideways turn alone is left alone.
+  const int delta = WheelRotation(e);
   if (delta == 0) {
     e->ignore();
     return;
   }
-  DoMouseWheel(ShiftFromModifiers(e->modifiers()), delta, TPoint::FromQPoint(e->position().toPoint()));
+  DoMouseWheel(ShiftStateFromQt(e->modifiers()), delta, TPoint::FromQPoint(e->position().toPoint()));
   e->accept();
 }
 

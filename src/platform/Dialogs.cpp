@@ -147,3 +147,11 @@ QString QtFileFilter(const QString& Filter) {
   }
   return filters.join(QStringLiteral(";;"));
 }
+
+QFont DialogFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}

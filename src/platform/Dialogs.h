@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include <QFont>
 #include <QString>
 
 #include "platform/Types.h"
@@ -122,3 +123,8 @@ class TSaveDialog : public TFileDialog {
 // A filter of "description|patterns" pairs in Qt's form. "*.*" becomes "*",
 // since on Linux "*.*" would hide every file without a dot in its name.
 QString QtFileFilter(const QString& Filter);
+
+// The font of the program's windows and dialogs: Tahoma where it exists, and
+// Liberation Sans (close to its metrics, so the controls' fixed places stay
+// readable) or DejaVu Sans elsewhere, 11 pixels high.
+QFont DialogFont();

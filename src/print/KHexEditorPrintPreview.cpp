@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "platform/Canvas.h"
+#include "platform/Input.h"
 
 namespace {
 
@@ -44,28 +45,6 @@ int32_t RoundEven(double v) {
 // Sheet sizes stay far enough below the 32-bit limit for the room around
 // them and the scroll arithmetic.
 int32_t ClampExtent(int32_t v) { return std::clamp(v, 0, INT32_MAX / 4); }
-
-TShiftState ShiftFromModifiers(Qt::KeyboardModifiers m) {
-  TShiftState s;
-  if (m & Qt::ShiftModifier) s.Include(ssShift);
-  if (m & Qt::AltModifier) s.Include(ssAlt);
-  if (m & Qt::ControlModifier) s.Include(ssCtrl);
-  return s;
-}
-
-uint16_t VirtualKey(int QtKey) {
-  switch (QtKey) {
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_End: return VK_END;
-    default: return 0;
-  }
-}
 
 QCursor PreviewCursor(TCursor Cursor) {
   switch (Cursor) {
@@ -466,19 +445,21 @@ void TKHexEditorPrintPreview::KeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 void TKHexEditorPrintPreview::keyPressEvent(QKeyEvent* e) {
-  const uint16_t vk = VirtualKey(e->key());
+  const uint16_t vk = VirtualKeyFromQt(e->key(), e->modifiers());
   uint16_t key = vk;
-  if (vk != 0) KeyDown(key, ShiftFromModifiers(e->modifiers()));
+  if (vk != 0) KeyDown(key, ShiftStateFromQt(e->modifiers()));
   // Keys left alone go on to the window (Escape, Enter, shortcuts).
   e->setAccepted(vk != 0 && key == 0);
 }
 
 void TKHexEditorPrintPreview::wheelEvent(QWheelEvent* e) {
   // Qt reports a notch as 120; finer wheels add up through the remainder.
-  int delta = e->angleDelta().y();
-  if (delta == 0) delta = e->angleDelta().x();
-  if (e->inverted()) delta = -delta;
-  DoMouseWheel(ShiftFromModifiers(e->modifiers()), delta);
+  const int delta = WheelRotation(e);
+  if (delta == 0) {
+    e->ignore();
+    return;
+  }
+  DoMouseWheel(ShiftStateFromQt(e->modifiers()), delta);
   e->accept();
 }
 
@@ -533,7 +514,7 @@ TMouseButton ButtonOf(Qt::MouseButton b) {
 void TKHexEditorPrintPreview::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton || e->button() == Qt::MiddleButton) {
-    MouseDown(ButtonOf(e->button()), ShiftFromModifiers(e->modifiers()), p.x(), p.y());
+    MouseDown(ButtonOf(e->button()), ShiftStateFromQt(e->modifiers()), p.x(), p.y());
   }
   e->accept();
 }
@@ -543,14 +524,14 @@ void TKHexEditorPrintPreview::mouseMoveEvent(QMouseEvent* e) {
   // Qt holds the mouse for this window while the button is down; a drag
   // whose release went elsewhere ends here.
   if (FDragging && !(e->buttons() & Qt::LeftButton)) FDragging = false;
-  MouseMove(ShiftFromModifiers(e->modifiers()), p.x(), p.y());
+  MouseMove(ShiftStateFromQt(e->modifiers()), p.x(), p.y());
   e->accept();
 }
 
 void TKHexEditorPrintPreview::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::LeftButton) {
-    MouseUp(mbLeft, ShiftFromModifiers(e->modifiers()), p.x(), p.y());
+    MouseUp(mbLeft, ShiftStateFromQt(e->modifiers()), p.x(), p.y());
   }
   e->accept();
 }

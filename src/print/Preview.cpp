@@ -151,7 +151,7 @@ TPreviewForm::TPreviewForm(QWidget* parent, TKCustomHexEditor* HexEditor)
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("PreviewForm"));
   setWindowTitle(QStringLiteral("Print Preview"));
-  setFont(PrintFormFont());
+  setFont(DialogFont());
   resize(565, 506);
 
   auto* layout = new QVBoxLayout(this);

@@ -7,16 +7,6 @@
 #include <QStringList>
 #include <QWidget>
 
-QFont PrintFormFont() {
-  QFont font;
-  // Liberation Sans is close to Tahoma's metrics where Tahoma is missing, so
-  // the fixed places of the controls stay readable.
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  return font;
-}
-
 std::optional<int32_t> TextToInt(const QString& Text) {
   qsizetype i = 0;
   const qsizetype n = Text.size();

@@ -7,12 +7,11 @@
 
 #include <QFont>
 #include <QString>
+#include "platform/Dialogs.h"
 
 class QFontMetrics;
 class QWidget;
 
-// "Tahoma" of 11 pixels, or the nearest installed sans-serif face.
-QFont PrintFormFont();
 
 // A decimal integer: leading blanks and a sign are accepted; an empty text,
 // anything after the digits or a value beyond 32 bits is not an integer.

@@ -71,7 +71,7 @@ TPrintSetupForm::TPrintSetupForm(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("PrintSetupForm"));
   setWindowTitle(QStringLiteral("Print"));
-  setFont(PrintFormFont());
+  setFont(DialogFont());
   setFixedSize(464, 289);
 
   GBFileToPrint = Place(new QGroupBox(QStringLiteral("File to print:"), this), "GBFileToPrint", 8, 4, 448, 42);

@@ -13,7 +13,7 @@ TPrintStatusForm::TPrintStatusForm(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("PrintStatusForm"));
   setWindowTitle(QStringLiteral("Print status"));
-  setFont(PrintFormFont());
+  setFont(DialogFont());
   setFixedSize(248, 80);
   LBPage = new QLabel(QStringLiteral("LBPage"), this);
   LBPage->setObjectName(QStringLiteral("LBPage"));
