@@ -100,7 +100,10 @@ void BM_Reference(benchmark::State& state) {
     p.end();
     allocations += Allocations.load() - before;
   }
+  // The same counters as the repaint: the CSV report needs them in every run.
   state.counters["rows"] = double(rows.size());
+  state.counters["client_w"] = view.Hex.ClientWidth();
+  state.counters["client_h"] = view.Hex.ClientHeight();
   state.counters["allocs/paint"] = double(allocations) / double(state.iterations());
 }
 
