@@ -2,6 +2,7 @@
 // plain copy of the same bytes into a fresh block (the least either has to
 // do).
 
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -91,12 +92,3 @@ void BM_EditorPaste(benchmark::State& state) {
 BENCHMARK(BM_CopyReference)->Arg(256 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditorCopy)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditorPaste)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,6 +3,7 @@
 // always exactly as large as its data, so every edit moves everything after
 // it. The control is never shown, so nothing is repainted.
 
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -82,12 +83,3 @@ BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_EditorCommands)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

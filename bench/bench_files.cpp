@@ -1,6 +1,7 @@
 // Loading and saving files beside the plain system calls that do the same
 // work: malloc + read() for loading, write + fsync + rename for saving.
 
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -117,12 +118,3 @@ BENCHMARK(BM_SaveReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_SaveEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

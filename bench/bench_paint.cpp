@@ -6,6 +6,7 @@
 // 48, which fills the screen's width. Each paint is counted for heap
 // allocations, which must not grow with the number of cells.
 
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -129,12 +130,3 @@ BENCHMARK(BM_Reference)->Arg(48)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Repaint)->Arg(48)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

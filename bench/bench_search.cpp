@@ -11,6 +11,7 @@
 // mode (0 exact, 1 case-insensitive, 2 exact backward, 3 case-insensitive
 // backward). BM_EditorSearch runs the whole ecSearch command.
 
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <emmintrin.h>
@@ -168,14 +169,8 @@ BENCHMARK(BM_Scan)->ArgsProduct({{0, 1}, {6, 16}, {0, 1, 2, 3}})->Unit(benchmark
 
 BENCHMARK(BM_EditorSearch)->ArgsProduct({{0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1);
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+void BenchPrepare() {
   // BYTELOOM_SCAN_BASELINE=1 measures the SSE2 kernels that every x86-64 has.
   if (qEnvironmentVariableIsSet("BYTELOOM_SCAN_BASELINE")) TKHexEditorPattern::UseBaselineKernels(true);
   benchmark::AddCustomContext("scan kernels", TKHexEditorPattern::KernelName());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
 }

@@ -93,6 +93,19 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
     auto lineUnder = [&](const TRect& cell, TColor color) {
       if (H > 0) fill(cell.Left, rowBottom, cell.Right, rowBottom + H, color);
     };
+    // A digit or character cell: selected, under the inactive caret, or
+    // plain (hidden when printing only the selection).
+    struct TCellColors {
+      TColor Fg, Bg, Line;
+    };
+    auto cellColors = [&](bool inSel, bool isCaret, bool focusedArea, TColor plainText, TColor back) -> TCellColors {
+      if (Live && inSel)
+        return {col[isCaret ? ciInactiveCaretSelText : focusedArea ? ciSelTextFocused : ciSelText],
+                col[isCaret ? ciInactiveCaretSelBkGnd : focusedArea ? ciSelBkGndFocused : ciSelBkGnd],
+                col[ciLinesHighLight]};
+      if (isCaret) return {col[ciInactiveCaretText], col[ciInactiveCaretBkGnd], col[ciHorzLines]};
+      return {Live || PD.PrintUnselected || inSel ? plainText : back, back, col[ciHorzLines]};
+    };
     const int64_t s = int64_t(r) * FLineSize;
     int32_t X = X0;
 
@@ -149,15 +162,9 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
         if (p != FSelStart.Index && p != FSelEnd.Index) {
           const bool inSel = Lo.Index <= p && p < Hi.Index;
           const TRect cell{X, rowTop, X + 2 * CW, rowBottom};
-          if (Live && inSel) {
-            text(cell, textY, {t, 2}, col[focusedArea ? ciSelTextFocused : ciSelText],
-                 col[focusedArea ? ciSelBkGndFocused : ciSelBkGnd]);
-            lineUnder(cell, col[ciLinesHighLight]);
-          } else {
-            const bool visible = Live || PD.PrintUnselected || inSel;
-            text(cell, textY, {t, 2}, visible ? group : col[ciDigitBkGnd], col[ciDigitBkGnd]);
-            lineUnder(cell, col[ciHorzLines]);
-          }
+          const TCellColors c = cellColors(inSel, false, focusedArea, group, col[ciDigitBkGnd]);
+          text(cell, textY, {t, 2}, c.Fg, c.Bg);
+          lineUnder(cell, c.Line);
         } else {
           for (int32_t d = 0; d < 2; ++d) {
             const TRect cell{X + d * CW, rowTop, X + (d + 1) * CW, rowBottom};
@@ -165,23 +172,9 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
                                    ? std::min(Lo.Digit, Hi.Digit) <= d && d < std::max(Lo.Digit, Hi.Digit)
                                    : (p == Lo.Index && d >= Lo.Digit) || (p == Hi.Index && d < Hi.Digit);
             const bool isCaret = Caret && p == FSelEnd.Index && d == FSelEnd.Digit;
-            TColor fg, bg, line;
-            if (Live && inSel) {
-              line = col[ciLinesHighLight];
-              fg = col[isCaret ? ciInactiveCaretSelText : focusedArea ? ciSelTextFocused : ciSelText];
-              bg = col[isCaret ? ciInactiveCaretSelBkGnd : focusedArea ? ciSelBkGndFocused : ciSelBkGnd];
-            } else {
-              line = col[ciHorzLines];
-              if (isCaret) {
-                fg = col[ciInactiveCaretText];
-                bg = col[ciInactiveCaretBkGnd];
-              } else {
-                fg = Live || PD.PrintUnselected || inSel ? group : col[ciDigitBkGnd];
-                bg = col[ciDigitBkGnd];
-              }
-            }
-            text(cell, textY, {t + d, 1}, fg, bg);
-            lineUnder(cell, line);
+            const TCellColors c = cellColors(inSel, isCaret, focusedArea, group, col[ciDigitBkGnd]);
+            text(cell, textY, {t + d, 1}, c.Fg, c.Bg);
+            lineUnder(cell, c.Line);
           }
         }
         X += 2 * CW;
@@ -225,28 +218,14 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
         }
         const bool inSel = Lo.Index <= p && p < Hi.Index;
         const bool isCaret = Caret && p == FSelEnd.Index;
-        TColor fg, bg, line;
-        if (Live && inSel) {
-          line = col[ciLinesHighLight];
-          fg = col[isCaret ? ciInactiveCaretSelText : focusedArea ? ciSelTextFocused : ciSelText];
-          bg = col[isCaret ? ciInactiveCaretSelBkGnd : focusedArea ? ciSelBkGndFocused : ciSelBkGnd];
-        } else {
-          line = col[ciHorzLines];
-          if (isCaret) {
-            fg = col[ciInactiveCaretText];
-            bg = col[ciInactiveCaretBkGnd];
-          } else {
-            fg = Live || PD.PrintUnselected || inSel ? col[ciTextText] : col[ciTextBkgnd];
-            bg = col[ciTextBkgnd];
-          }
-        }
+        const TCellColors c = cellColors(inSel, isCaret, focusedArea, col[ciTextText], col[ciTextBkgnd]);
         const TRect cell{X, rowTop, X + CW, rowBottom};
         if (p < FSize) {
-          text(cell, textY, {&FCharMapping[FBuffer[p]], 1}, fg, bg);
+          text(cell, textY, {&FCharMapping[FBuffer[p]], 1}, c.Fg, c.Bg);
         } else {
-          fill(cell.Left, cell.Top, cell.Right, cell.Bottom, bg);
+          fill(cell.Left, cell.Top, cell.Right, cell.Bottom, c.Bg);
         }
-        lineUnder(cell, line);
+        lineUnder(cell, c.Line);
       }
     }
   }

@@ -1,0 +1,16 @@
+#include "BenchMain.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+__attribute__((weak)) void BenchPrepare() {}
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  BenchPrepare();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
