@@ -27,6 +27,17 @@ inline void StartQt() {
   (void)app;
 }
 
+}  // namespace fuzz
+
+// Each target is one translation unit, so the header can define the start
+// they share (not inline: libFuzzer looks it up by name).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartQt();
+  return 0;
+}
+
+namespace fuzz {
+
 // Reads choices from the input; past its end every read gives zeros.
 class TInput {
  public:
