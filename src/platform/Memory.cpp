@@ -46,6 +46,14 @@ uint8_t* AllocBytes(size_t size) {
   return static_cast<uint8_t*>(p);
 }
 
+uint8_t* AllocZeroedBytes(size_t size) {
+  if (size == 0) return nullptr;
+  if (IsLarge(size)) return MapLarge(size);  // fresh anonymous pages are zero
+  void* p = std::calloc(1, size);
+  if (!p) throw EOutOfMemory();
+  return static_cast<uint8_t*>(p);
+}
+
 void FreeBytes(uint8_t* block, size_t size) {
   if (!block) return;
   if (IsLarge(size)) {

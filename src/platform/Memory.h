@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// All three raise EOutOfMemory when the memory can't be had; a size of 0
+// All of them raise EOutOfMemory when the memory can't be had; a size of 0
 // gives (or frees to) a null pointer.
 uint8_t* AllocBytes(size_t size);
+// A block that reads as zeros; a large one costs memory only where written.
+uint8_t* AllocZeroedBytes(size_t size);
 uint8_t* ReallocBytes(uint8_t* block, size_t oldSize, size_t newSize);
 void FreeBytes(uint8_t* block, size_t size);
 

@@ -207,18 +207,10 @@ TEST(BufferPrimitives, DeleteAcrossTheLargeBlockSize) {
 
 // A buffer at the largest size refuses to grow with a clear error and no
 // change, while typing over its bytes goes on.
-class TFullEditor : public TTestHexEditor {
- public:
-  TFullEditor() {
-    // Mapped, not touched: only the pages written below take memory.
-    FBuffer = AllocBytes(size_t(KHexEditorMaxSize));
-    FSize = KHexEditorMaxSize;
-    UpdateScrollRange();
-  }
-};
-
 TEST(BufferPrimitives, NeverGrowsPastTheLargestSize) {
-  TFullEditor hex;
+  TTestHexEditor hex;
+  // Mapped, not touched: only the pages written below take memory.
+  hex.AdoptZeroBuffer(KHexEditorMaxSize);
   hex.SetEditArea(eaText);
   TChangeCounter changes(hex);
   auto refused = [&](auto&& edit) {

@@ -19,21 +19,7 @@ void TPaintRecordingCanvas::FillRect(const TRect& rect) {
   TCanvas::FillRect(rect);
 }
 
-void TPaintRecordingCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text) {
-  TOp op;
-  op.Kind = TOp::opText;
-  op.Rect = rect;
-  op.X = x;
-  op.Y = y;
-  op.Text = std::string(text);
-  op.Brush = BrushColor();
-  op.FontColor = Font().Color();
-  op.Opaque = BrushStyle() == bsSolid;
-  Record(std::move(op));
-  TCanvas::TextRect(rect, x, y, text);
-}
-
-void TPaintRecordingCanvas::CellTextRect(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
+void TPaintRecordingCanvas::RecordText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
   TOp op;
   op.Kind = TOp::opText;
   op.Rect = rect;
@@ -45,21 +31,21 @@ void TPaintRecordingCanvas::CellTextRect(const TRect& rect, int32_t x, int32_t y
   op.FontColor = Font().Color();
   op.Opaque = BrushStyle() == bsSolid;
   Record(std::move(op));
+}
+
+void TPaintRecordingCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text) {
+  RecordText(rect, x, y, 0, text);
+  TCanvas::TextRect(rect, x, y, text);
+}
+
+void TPaintRecordingCanvas::CellTextRect(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
+  RecordText(rect, x, y, pitch, text);
   TCanvas::CellTextRect(rect, x, y, pitch, text);
 }
 
 void TPaintRecordingCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
-  TOp op;
-  op.Kind = TOp::opText;
-  op.X = x;
-  op.Y = y;
-  op.Text = std::string(text);
-  op.Brush = BrushColor();
-  op.FontColor = Font().Color();
-  op.Opaque = BrushStyle() == bsSolid;
   // The extent is the font's business; record the starting point only.
-  op.Rect = {x, y, x, y};
-  Record(std::move(op));
+  RecordText({x, y, x, y}, x, y, 0, text);
   TCanvas::TextOut(x, y, text);
 }
 

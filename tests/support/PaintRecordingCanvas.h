@@ -63,5 +63,6 @@ class TPaintRecordingCanvas : public TCanvas {
   int64_t FailAt = -1;
 
  private:
+  void RecordText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text);
   void Record(TOp op);
 };

@@ -135,10 +135,7 @@ void TTestHexEditor::SetClientSize(int clientWidth, int clientHeight) {
 
 void TTestHexEditor::AdoptZeroBuffer(int32_t size) {
   Clear();
-  // A large block is a fresh mapping: it reads as zeros and is backed by
-  // memory only once written. Small blocks are cleared.
-  FBuffer = AllocBytes(size_t(size));
-  if (size <= (1 << 20)) std::memset(FBuffer, 0, size_t(size));
+  FBuffer = AllocZeroedBytes(size_t(size));
   FSize = size;
   FSelStart = FSelEnd = {0, 0};
   UpdateScrollRange();
