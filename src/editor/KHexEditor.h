@@ -199,6 +199,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   virtual void UpdateCaret(bool Recreate);
   virtual void UpdateCharMetrics();
   virtual void UpdateMouseCursor();
+  // The same for a point the caller has already (a mouse move's position):
+  // asking the window system where the pointer is costs a round trip.
+  void UpdateMouseCursorAt(TPoint P);
   virtual void UpdateScrollRange();
   virtual void SetSelEndFromPoint(TPoint Point, bool ClampToView);
   virtual bool CommandEnabled(TKHexEditorCommand Command);

@@ -8,10 +8,6 @@
 
 namespace {
 
-int32_t ClampTo32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // Truncating division, as the row and cell arithmetic expects.
 int64_t Div(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
 

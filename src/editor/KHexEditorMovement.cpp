@@ -5,12 +5,6 @@
 
 #include "editor/KHexEditor.h"
 
-namespace {
-
-int32_t ClampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-}  // namespace
-
 void TKCustomHexEditor::MoveLeft() {
   if (FEditArea == eaDigits) {
     if (FSelEnd.Digit > 0) {

@@ -1,7 +1,9 @@
 #pragma once
 // Value types of the hex-editor control shared by its parts.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -166,6 +168,18 @@ constexpr int32_t DivRoundUp(int32_t A, int32_t B) {
 constexpr int64_t DivRoundUp64(int64_t A, int64_t B) {
   if (B == 0) return 0;
   return A / B + (A % B > 0 ? 1 : 0);
+}
+
+// A 64-bit pixel or row figure held in 32 bits, saturating.
+inline int32_t ClampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Nearest integer, halves to even (the rounding the page geometry is
+// defined with), saturating in 32 bits; NaN gives INT32_MIN.
+inline int32_t RoundEven(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r >= double(INT32_MIN))) return INT32_MIN;
+  if (r > double(INT32_MAX)) return INT32_MAX;
+  return int32_t(r);
 }
 
 // Clamps Value into Lo..Hi; Lo and Hi are exchanged first when Lo > Hi.

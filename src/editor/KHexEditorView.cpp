@@ -20,8 +20,6 @@
 
 namespace {
 
-int32_t ClampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // Division rounding toward minus infinity.
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -29,18 +27,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return q;
 }
 
-// Scroll codes of ModifyScrollBar.
-enum {
-  SB_LINEUP = 0,
-  SB_LINEDOWN = 1,
-  SB_PAGEUP = 2,
-  SB_PAGEDOWN = 3,
-  SB_THUMBPOSITION = 4,
-  SB_THUMBTRACK = 5,
-  SB_TOP = 6,
-  SB_BOTTOM = 7,
-  SB_ENDSCROLL = 8,
-};
 
 
 }  // namespace
@@ -126,11 +112,11 @@ void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int
     New = int64_t(Old) + Delta;
   } else if (hasBar) {
     switch (ScrollCode) {
-      case SB_LINEUP: New = int64_t(Old) - 1; break;
-      case SB_LINEDOWN: New = int64_t(Old) + 1; break;
-      case SB_PAGEUP: New = int64_t(Old) - page; break;
-      case SB_PAGEDOWN: New = int64_t(Old) + page; break;
-      case SB_THUMBTRACK: New = track; break;
+      case scLineUp: New = int64_t(Old) - 1; break;
+      case scLineDown: New = int64_t(Old) + 1; break;
+      case scPageUp: New = int64_t(Old) - page; break;
+      case scPageDown: New = int64_t(Old) + page; break;
+      case scThumbTrack: New = track; break;
       default: break;
     }
   }
@@ -151,19 +137,8 @@ void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int
 
 void TKCustomHexEditor::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
   if (FUpdatingScrollBars) return;
-  int code = SB_ENDSCROLL;
-  switch (Action) {
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    default: break;
-  }
   SafeSetFocus();
-  ModifyScrollBar(Bar, code, 0, true);
+  ModifyScrollBar(Bar, ScrollCodeFromSliderAction(Action), 0, true);
   // The bar shows our position, whatever Qt's own action would have made.
   QScrollBar* bar = Bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
   FUpdatingScrollBars = true;
@@ -177,16 +152,16 @@ void TKCustomHexEditor::scrollContentsBy(int dx, int dy) {
   // is followed as if its thumb had been dragged there.
   if (FUpdatingScrollBars) return;
   if (dx != 0 && horizontalScrollBar()->value() != FLeftChar) {
-    ModifyScrollBar(Qt::Horizontal, SB_THUMBTRACK, 0, true);
+    ModifyScrollBar(Qt::Horizontal, scThumbTrack, 0, true);
   }
   if (dy != 0 && verticalScrollBar()->value() != FTopLine) {
-    ModifyScrollBar(Qt::Vertical, SB_THUMBTRACK, 0, true);
+    ModifyScrollBar(Qt::Vertical, scThumbTrack, 0, true);
   }
 }
 
 void TKCustomHexEditor::ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh) {
-  if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, -1, DeltaX, Refresh);
-  if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, -1, DeltaY, Refresh);
+  if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, scNone, DeltaX, Refresh);
+  if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, scNone, DeltaY, Refresh);
 }
 
 void TKCustomHexEditor::SafeSetFocus() {
@@ -238,19 +213,8 @@ void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) 
   FScrollDeltaX = ClampTo32(dx);
   FScrollDeltaY = ClampTo32(dy);
   if (FScrollDeltaX != 0 || FScrollDeltaY != 0) {
-    if (Timed) {
-      const int32_t oldTop = FTopLine, oldLeft = FLeftChar;
-      ScrollBy(FScrollDeltaX, FScrollDeltaY, false);
-      // The moving end usually changes with the view and repaints then;
-      // when it does not, the moved view must not be left unpainted.
-      if (FTopLine != oldTop || FLeftChar != oldLeft) {
-        UpdateCaret(false);
-        Invalidate();
-      }
-      FScrollTimer->start();
-    } else {
-      ScrollBy(FScrollDeltaX, FScrollDeltaY, true);
-    }
+    ScrollBy(FScrollDeltaX, FScrollDeltaY, true);
+    if (Timed) FScrollTimer->start();
   }
 }
 
@@ -259,9 +223,7 @@ void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) 
 bool TKCustomHexEditor::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) {
   int32_t step = 3;
   if (Shift.Contains(ssCtrl)) step = GetEditRect().Height() / FLineHeight;
-  const int64_t sum = int64_t(FMouseWheelRemainder) + WheelDelta;
-  const int64_t n = sum / 120;
-  FMouseWheelRemainder = int32_t(sum % 120);
+  const int64_t n = TakeWheelNotches(FMouseWheelRemainder, WheelDelta);
   ScrollBy(0, ClampTo32(-n * step), true);
   return true;
 }
@@ -300,7 +262,7 @@ void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent* e) {
 void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
   const TPoint P = TPoint::FromQPoint(e->position().toPoint());
   if (!FStates.Contains(esMouseSelecting)) {
-    UpdateMouseCursor();
+    UpdateMouseCursorAt(P);
     return;
   }
   if (GetEditRect().Contains(P)) {
@@ -322,7 +284,10 @@ void TKCustomHexEditor::ScrollTimerTick() {
 }
 
 void TKCustomHexEditor::UpdateMouseCursor() {
-  const TPoint P = TPoint::FromQPoint(viewport()->mapFromGlobal(QCursor::pos()));
+  UpdateMouseCursorAt(TPoint::FromQPoint(viewport()->mapFromGlobal(QCursor::pos())));
+}
+
+void TKCustomHexEditor::UpdateMouseCursorAt(TPoint P) {
   TKHexEditorSelection Sel;
   TKHexEditorArea Area = eaNone;
   PointToSel(P, false, Sel, Area);

@@ -531,6 +531,18 @@ void TCanvas::Flush() {
   }
 }
 
+void TCanvas::MakeRoomFor(const TRect& rect) {
+  TImpl& d = *FImpl;
+  if (d.OverlapsPending(rect)) Flush();
+  if (d.Colors.size() >= 4096) {
+    // Nothing held back refers to the slots once drawn, so they can go.
+    Flush();
+    d.Colors.clear();
+    d.Pens.clear();
+    d.Brushes.clear();
+  }
+}
+
 void TCanvas::FillRect(const TRect& rect) {
   if (!FPainter || rect.IsEmpty()) return;
   TImpl& d = *FImpl;
@@ -538,8 +550,7 @@ void TCanvas::FillRect(const TRect& rect) {
     FPainter->fillRect(rect.ToQRect(), QColor::fromRgb(d.Resolve(FBrushColor)));
     return;
   }
-  if (d.OverlapsPending(rect)) Flush();
-  if (d.Colors.size() >= 4096) Flush();
+  MakeRoomFor(rect);
   d.AddFill(rect.ToQRect(), d.ColorIndex(d.Resolve(FBrushColor)));
 }
 
@@ -570,8 +581,7 @@ void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, s
   if (!FPainter || rect.IsEmpty()) return;
   TCanvasBatch batch(*this);
   TImpl& d = *FImpl;
-  if (d.OverlapsPending(rect)) Flush();
-  if (d.Colors.size() >= 4096) Flush();
+  MakeRoomFor(rect);
   const bool solid = FBrushStyle == bsSolid;
   const uint16_t background = d.ColorIndex(d.Resolve(FBrushColor));
   if (solid) d.AddFill(rect.ToQRect(), background);

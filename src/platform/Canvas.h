@@ -136,6 +136,9 @@ class TCanvas {
  private:
   struct TImpl;
   void DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text);
+  // Draws what is held back where new work at rect would overlap it, or
+  // where the batch has run out of colour slots.
+  void MakeRoomFor(const TRect& rect);
   QPainter* FPainter;
   QPaintDevice* FDevice;
   TFont FFont;

@@ -17,17 +17,6 @@ constexpr int32_t DefaultPageWidth = 2360;
 constexpr int32_t DefaultPageHeight = 3400;
 constexpr int32_t DefaultPrinterPPI = 300;
 
-// Nearest integer, halves to even (the rounding the page geometry is
-// defined with), held in 32 bits.
-int32_t RoundEven(double v) {
-  const double r = std::nearbyint(v);
-  if (!(r >= double(INT32_MIN))) return INT32_MIN;  // also NaN
-  if (r > double(INT32_MAX)) return INT32_MAX;
-  return int32_t(r);
-}
-
-int32_t ClampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 }  // namespace
 
 // ------------------------------------------------------------ print record

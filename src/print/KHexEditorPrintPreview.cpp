@@ -21,8 +21,6 @@
 
 namespace {
 
-int32_t ClampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // A * B / C rounded to the nearest integer, halves away from zero; -1 for
 // C = 0.
 int32_t MulDiv(int32_t A, int32_t B, int32_t C) {
@@ -32,14 +30,6 @@ int32_t MulDiv(int32_t A, int32_t B, int32_t C) {
   const int64_t r = n % C;
   if (2 * std::llabs(r) >= std::llabs(int64_t(C))) q += ((n < 0) != (C < 0)) ? -1 : 1;
   return ClampTo32(q);
-}
-
-// Nearest integer, halves to even.
-int32_t RoundEven(double v) {
-  const double r = std::nearbyint(v);
-  if (!(r >= double(INT32_MIN))) return INT32_MIN;
-  if (r > double(INT32_MAX)) return INT32_MAX;
-  return int32_t(r);
 }
 
 // Sheet sizes stay far enough below the 32-bit limit for the room around
@@ -343,20 +333,9 @@ void TKHexEditorPrintPreview::UpdatePosition() {
 
 void TKHexEditorPrintPreview::ScrollBarAction(Qt::Orientation Bar, int Action) {
   if (FUpdatingBars) return;
-  TKPreviewScrollCode code = scEndScroll;
-  switch (Action) {
-    case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
-    case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
-    case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
-    case QAbstractSlider::SliderMove: code = scThumbTrack; break;
-    case QAbstractSlider::SliderToMinimum: code = scTop; break;
-    case QAbstractSlider::SliderToMaximum: code = scBottom; break;
-    default: break;
-  }
   FocusPreview();
   SavePosition();
-  ScrollBy(Bar, code, 0);
+  ScrollBy(Bar, ScrollCodeFromSliderAction(Action), 0);
   UpdatePosition();
   // The bar shows our position, whatever Qt's own step would have made.
   QScrollBar* bar = Bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
@@ -367,8 +346,18 @@ void TKHexEditorPrintPreview::ScrollBarAction(Qt::Orientation Bar, int Action) {
   FUpdatingBars = false;
 }
 
-void TKHexEditorPrintPreview::scrollContentsBy(int, int) {
-  // The sheet is placed from the scroll offsets; nothing to move here.
+void TKHexEditorPrintPreview::scrollContentsBy(int dx, int dy) {
+  // The sheet is placed from the scroll offsets, so there is nothing to
+  // move. A bar given a position directly (its "Scroll here" menu entry) is
+  // followed as if its thumb had been dragged there.
+  if (FUpdatingBars) return;
+  const bool horz = dx != 0 && horizontalScrollBar()->value() != FScrollPosX;
+  const bool vert = dy != 0 && verticalScrollBar()->value() != (FScaleMode == smWholePage ? FPage : FScrollPosY);
+  if (!horz && !vert) return;
+  SavePosition();
+  if (horz) ScrollBy(Qt::Horizontal, scThumbTrack, 0);
+  if (vert) ScrollBy(Qt::Vertical, scThumbTrack, 0);
+  UpdatePosition();
 }
 
 // ----------------------------------------------------------- wheel and keys
@@ -380,9 +369,7 @@ bool TKHexEditorPrintPreview::DoMouseWheel(TShiftState Shift, int WheelDelta) {
   } else {
     step = FScaleMode == smWholePage ? 1 : ClientHeight() / 10;
   }
-  const int64_t sum = int64_t(FMouseWheelRemainder) + WheelDelta;
-  const int64_t n = sum / 120;
-  FMouseWheelRemainder = int32_t(sum % 120);
+  const int64_t n = TakeWheelNotches(FMouseWheelRemainder, WheelDelta);
   SavePosition();
   ScrollBy(Qt::Vertical, scNone, ClampTo32(-n * step));
   UpdatePosition();

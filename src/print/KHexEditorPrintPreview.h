@@ -15,6 +15,7 @@
 #include "platform/Color.h"
 #include "platform/Types.h"
 #include "print/KHexEditorPrint.h"
+#include "platform/Input.h"
 
 class TKHexEditorPrintPreview;
 
@@ -31,20 +32,7 @@ enum TKPreviewColorIndex : uint8_t { pciPaper, pciBkGnd, pciBorder, pciSelBorder
 constexpr TCursor crDragHandFree = 1;
 constexpr TCursor crDragHandFull = 2;
 
-// Codes of one scroll-bar step; scNone for the internal callers that pass a
-// delta instead.
-enum TKPreviewScrollCode : int8_t {
-  scNone = -1,
-  scLineUp,
-  scLineDown,
-  scPageUp,
-  scPageDown,
-  scThumbPosition,
-  scThumbTrack,
-  scTop,
-  scBottom,
-  scEndScroll,
-};
+using TKPreviewScrollCode = TScrollCode;
 
 using TKPreviewPageChangedEvent = std::function<void(TKHexEditorPrintPreview* Sender, int32_t Page)>;
 using TKPreviewNotifyEvent = std::function<void(TKHexEditorPrintPreview* Sender)>;

@@ -250,6 +250,29 @@ TEST(Canvas, EndBatchDrawsEverythingHeldBack) {
   EXPECT_EQ(img.pixel(90, 30), qRgb(255, 255, 0));
 }
 
+// A batch with more colours than it keeps slots for: every fill still gets
+// its own colour.
+TEST(Canvas, BatchOfManyColoursKeepsEachColour) {
+  constexpr int W = 300, H = 250;  // 75 000 cells: more than 16-bit slots
+  QImage img = Blank(W, H);
+  {
+    QPainter p(&img);
+    TCanvas canvas(&p);
+    canvas.BeginBatch();
+    for (int i = 0; i < W * H; ++i) {
+      canvas.SetBrushColor(TColor(i + 1));  // 0x00BBGGRR
+      canvas.FillRect({i % W, i / W, i % W + 1, i / W + 1});
+    }
+    canvas.EndBatch();
+  }
+  int wrong = 0;
+  for (int i = 0; i < W * H; ++i) {
+    const uint32_t c = uint32_t(i + 1);
+    if (img.pixel(i % W, i / W) != qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF))) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // Text on a grid of cells puts each character on its cell, however the
 // font advances: one call for a row of characters looks like one call per
 // character at the cell positions.

@@ -228,13 +228,20 @@ TEST_F(PreviewTest, ScrollBarStepsByTenthsOrPages) {
   EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX());
   EXPECT_EQ(pv.horizontalScrollBar()->value(), pv.MaxScrollX());
   EXPECT_TRUE(pv.hasFocus()) << "using a bar focuses the preview";
+  // The bar's "Scroll here" sets its value without an action.
+  pv.verticalScrollBar()->setValue(200);
+  EXPECT_EQ(pv.ScrollPosY(), 200);
+  pv.horizontalScrollBar()->setValue(10);
+  EXPECT_EQ(pv.ScrollPosX(), 10);
 
   Mode(smWholePage);
   pv.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(pv.Page(), 2);
   pv.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
   EXPECT_EQ(pv.Page(), 4);
-  EXPECT_EQ(changes, (std::vector<int32_t>{2, 4}));
+  pv.verticalScrollBar()->setValue(3);
+  EXPECT_EQ(pv.Page(), 3);
+  EXPECT_EQ(changes, (std::vector<int32_t>{2, 4, 3}));
 }
 
 TEST_F(PreviewTest, DraggedSheetFollowsTheHandUntilAnEdge) {
