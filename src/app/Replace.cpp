@@ -69,11 +69,6 @@ void TReplaceForm::GetData(TKHexEditorSearchData& Data) {
   Data.TextToReplace = TextToReplace();
 }
 
-void TReplaceForm::FormShow() {
-  TSearchForm::FormShow();
-  BUReplaceAll->setEnabled(BUFind->isEnabled());
-}
-
 void TReplaceForm::CBTextToFindChange() {
   TSearchForm::CBTextToFindChange();
   BUReplaceAll->setEnabled(BUFind->isEnabled());

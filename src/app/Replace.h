@@ -21,7 +21,6 @@ class TReplaceForm : public TSearchForm {
   QCheckBox* CBPromptOnReplace;
   QPushButton* BUReplaceAll;
 
-  void FormShow() override;
   void CBTextToFindChange() override;
   void CBTextToReplaceClick();
 

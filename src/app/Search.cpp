@@ -99,7 +99,7 @@ void TSearchForm::showEvent(QShowEvent* e) {
   FormShow();
 }
 
-void TSearchForm::FormShow() { BUFind->setEnabled(!CBTextToFind->currentText().isEmpty()); }
+void TSearchForm::FormShow() { CBTextToFindChange(); }
 
 void TSearchForm::CBTextToFindChange() { BUFind->setEnabled(!CBTextToFind->currentText().isEmpty()); }
 

@@ -48,7 +48,7 @@ class TSearchForm : public TDialogForm {
   QRadioButton* RBFromCursor;
   QRadioButton* RBEntireScope;
 
-  virtual void FormShow();
+  void FormShow();
   virtual void CBTextToFindChange();
   void BUFindClick();
 

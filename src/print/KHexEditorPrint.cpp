@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/Printer.h"
 
@@ -22,16 +23,10 @@ constexpr int32_t DefaultPrinterPPI = 300;
 // ------------------------------------------------------------ print record
 
 void InitPrintData(TKHexEditorPrintData& PrintData) {
-  PrintData.MarginUnits = emuCentimeters;
-  PrintData.Margins = {1.0, 1.0, 1.0, 1.0};
-  PrintData.Options = {epoFitToPage, epoPageNumbers};
-  PrintData.Range = eprAll;
-  PrintData.StartPage = 1;
-  PrintData.EndPage = 0;
-  PrintData.Copies = 1;
-  PrintData.Scale = 100;
-  PrintData.Title.clear();
-  PrintData.PrintSettings = nullptr;
+  TKHexEditorPrintData fresh;
+  fresh.Canvas = PrintData.Canvas;
+  fresh.PreviewPage = PrintData.PreviewPage;
+  PrintData = std::move(fresh);
 }
 
 // The constants are taken in extended precision, as written.

@@ -1,8 +1,10 @@
 #include "app/AppFixture.h"
 
 #include <QDialog>
+#include <QToolButton>
 
 #include "app/Startup.h"
+#include "app/Unit1.h"
 
 TScriptedUser::TScriptedUser() {
   DialogHandler = [this](const TDialogRequest& Request) {
@@ -55,6 +57,21 @@ void TAppTest::SetUp() { StartUp(); }
 void TAppTest::TearDown() {
   ShutDown();
   EXPECT_EQ(User.Pending(), 0u) << "scripted answers left unused";
+}
+
+TKHexEditor& TAppTest::hex() { return *Form1->hex; }
+
+void TAppTest::TypeDigit(int digit) { ASSERT_TRUE(hex().ExecuteCommand(ecInsertChar, &digit)); }
+
+QString TAppTest::File(const QString& name, const std::string& bytes) {
+  const QString path = Dir.Path(name);
+  TTempFolder::Write(path, bytes);
+  return path;
+}
+
+void TAppTest::Open(const QString& path) {
+  User.ChooseFile(path);
+  Form1->btnopen->click();
 }
 
 void SetEditorState(TKCustomHexEditor& Hex, std::string_view Markup) {

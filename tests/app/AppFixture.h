@@ -8,13 +8,13 @@
 
 #include <deque>
 #include <functional>
-#include <ostream>
 #include <vector>
 
 #include <QString>
 
 #include "platform/Dialogs.h"
 #include "support/FileFixtures.h"
+#include "support/QStringPrinter.h"
 #include "support/TestEditor.h"
 
 class QDialog;
@@ -67,6 +67,15 @@ class TAppTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The main window's editor.
+  TKHexEditor& hex();
+  // Types one hexadecimal digit at the caret.
+  void TypeDigit(int digit);
+  // Writes a file of these bytes into Dir; returns its path.
+  QString File(const QString& name, const std::string& bytes);
+  // Opens the file through the Open button.
+  void Open(const QString& path);
+
   TScriptedUser User;
   TTempFolder Dir;
 };
@@ -74,6 +83,3 @@ class TAppTest : public ::testing::Test {
 // An editor's bytes and selection, in the markup of TestEditor.h.
 void SetEditorState(TKCustomHexEditor& Hex, std::string_view Markup);
 TEditorState EditorState(const TKCustomHexEditor& Hex);
-
-// QString in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QToolButton>
 
@@ -18,17 +17,6 @@ namespace {
 
 class MainWindowFiles : public TAppTest {
  protected:
-  TKHexEditor& hex() { return *Form1->hex; }
-  QString File(const QString& name, const std::string& bytes) {
-    const QString path = Dir.Path(name);
-    TTempFolder::Write(path, bytes);
-    return path;
-  }
-  void Open(const QString& path) {
-    User.ChooseFile(path);
-    Form1->btnopen->click();
-  }
-  void TypeDigit(int digit) { ASSERT_TRUE(hex().ExecuteCommand(ecInsertChar, &digit)); }
   // The one message asked, which must be an error box.
   QString ErrorShown() {
     const auto messages = User.Messages();
@@ -49,8 +37,7 @@ TEST_F(MainWindowFiles, SaveAsOntoTheFileThatIsOpen) {
   EXPECT_EQ(Form1->CurrentFileName, path);
   EXPECT_EQ(Form1->PanelText(1), "");
   EXPECT_TRUE(hex().UndoList().CanPop());
-  EXPECT_EQ(QDir(Dir.Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"data.bin"});
+  EXPECT_EQ(Dir.Entries(), QStringList{"data.bin"});
 }
 
 TEST_F(MainWindowFiles, SaveOntoAFileThatBecameAFolder) {

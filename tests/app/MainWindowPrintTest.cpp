@@ -22,35 +22,9 @@
 #include "print/Preview.h"
 #include "print/PrintSetup.h"
 #include "print/PrintStatus.h"
+#include "support/PrintFixtures.h"
 
 namespace {
-
-class TNoPrinter : public TPrinter {
- public:
-  TNoPrinter() : TPrinter(false) { TNoPrinter::Refresh(); }
-  void Refresh() override { SetPrinterList({}, -1); }
-};
-
-// Installs a printer for the life of the scope.
-class TPrinterScope {
- public:
-  explicit TPrinterScope(std::unique_ptr<TPrinter> printer) : FOld(SetPrinter(std::move(printer))) {}
-  ~TPrinterScope() { SetPrinter(std::move(FOld)); }
-
- private:
-  std::unique_ptr<TPrinter> FOld;
-};
-
-int PdfPages(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray text = f.readAll();
-  int n = 0;
-  for (qsizetype at = text.indexOf("/Type /Page"); at >= 0; at = text.indexOf("/Type /Page", at + 1)) {
-    if (text.mid(at, 12) != "/Type /Pages") ++n;
-  }
-  return n;
-}
 
 class MainWindowPrint : public TAppTest {
  protected:
@@ -58,8 +32,6 @@ class MainWindowPrint : public TAppTest {
     TAppTest::SetUp();
     hex().SetData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
   }
-
-  TKHexEditor& hex() { return *Form1->hex; }
 
   // The next print dialog runs Work and is confirmed with its Print button.
   void ConfirmPrint(std::function<void(TPrintSetupForm*)> Work = {}) {
@@ -102,7 +74,7 @@ TEST_F(MainWindowPrint, PrintAfterNewShowsNoTitleAndALivePageCount) {
   EXPECT_EQ(Form1->PrintData.Margins.Top, 12.0) << "the dialog's settings are kept for the next time";
   EXPECT_EQ(Form1->PrintData.Copies, 2);
   EXPECT_EQ(Form1->PrintData.EndPage, afterMargin) << "measured by the print";
-  EXPECT_EQ(PdfPages(pdf), 2 * afterMargin);
+  EXPECT_EQ(PdfPageCount(pdf), 2 * afterMargin);
   EXPECT_TRUE(User.Messages().empty());
 }
 
@@ -121,7 +93,7 @@ TEST_F(MainWindowPrint, CancelKeepsTheRecordButTheTitle) {
   Form1->btnprint->click();
   EXPECT_EQ(Form1->PrintData.Copies, 1);
   EXPECT_EQ(Form1->PrintData.Title, Form1->CurrentFileName);
-  EXPECT_EQ(PdfPages(pdf), -1) << "nothing printed";
+  EXPECT_EQ(PdfPageCount(pdf), -1) << "nothing printed";
 }
 
 TEST_F(MainWindowPrint, WithoutPrinterPrintSaysSo) {
@@ -145,7 +117,7 @@ TEST_F(MainWindowPrint, SelectionIsOfferedAndPrinted) {
   });
   Form1->btnprint->click();
   EXPECT_EQ(Form1->PrintData.Range, eprSelectedOnly);
-  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_EQ(PdfPageCount(pdf), 1);
 }
 
 TEST_F(MainWindowPrint, PreviewPrintsUnderTheTitleOfTheLastPrint) {
@@ -175,7 +147,7 @@ TEST_F(MainWindowPrint, PreviewPrintsUnderTheTitleOfTheLastPrint) {
   Form1->btnopen->click();
   printFromPreview();
   EXPECT_EQ(Printer().Title(), firstName) << "the title of the last Print";
-  EXPECT_EQ(PdfPages(pdf), 1) << "the bytes of the second file";
+  EXPECT_EQ(PdfPageCount(pdf), 1) << "the bytes of the second file";
   EXPECT_TRUE(User.Messages().empty());
 }
 
@@ -209,7 +181,7 @@ TEST_F(MainWindowPrint, AbortInTheStatusWindowStopsTheJob) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(PrintStatusForm->Aborted());
   EXPECT_FALSE(PrintStatusForm->isVisible());
-  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_EQ(PdfPageCount(pdf), 1);
   hex().OnPrintPaint = nullptr;
 }
 

@@ -22,7 +22,6 @@ namespace {
 
 class MainWindowSearch : public TAppTest {
  protected:
-  TKHexEditor& hex() { return *Form1->hex; }
   TEditorState State() { return EditorState(hex()); }
 
   // The user types Text into the dialog and presses Button (the Find or

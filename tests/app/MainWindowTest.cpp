@@ -20,19 +20,7 @@ namespace {
 
 class MainWindow : public TAppTest {
  protected:
-  TKHexEditor& hex() { return *Form1->hex; }
   std::string Bytes() { return std::string(reinterpret_cast<const char*>(hex().Buffer()), size_t(hex().Size())); }
-  // Types one hexadecimal digit at the caret.
-  void TypeDigit(int digit) { ASSERT_TRUE(hex().ExecuteCommand(ecInsertChar, &digit)); }
-  QString File(const QString& name, const std::string& bytes) {
-    const QString path = Dir.Path(name);
-    TTempFolder::Write(path, bytes);
-    return path;
-  }
-  void Open(const QString& path) {
-    User.ChooseFile(path);
-    Form1->btnopen->click();
-  }
 };
 
 TEST_F(MainWindow, ToolBarHoldsSixteenButtonsWithHintsAndPictures) {

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "platform/Errors.h"
@@ -106,7 +105,7 @@ TEST_F(FileFaults, NoWritePermissionOnTheFolder) {
            EditorIntact();
   }));
   EXPECT_EQ(TTempFolder::Read(path), "keep me too");
-  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"file.bin"});
+  EXPECT_EQ(TTempFolder::EntriesOf(folder), QStringList{"file.bin"});
 }
 
 TEST_F(FileFaults, FullFilesystemDuringSave) {
@@ -130,7 +129,7 @@ TEST_F(FileFaults, FullFilesystemDuringSave) {
           [&] { hex.SaveToFile(path); },
           QStringLiteral("Cannot write file \"%1\". No space left on device.").arg(path));
       why += Expect(TTempFolder::Read(path) == old, "the old file changed");
-      QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+      QStringList left = TTempFolder::EntriesOf(folder);
       left.removeAll("filler");
       why += Expect(left == QStringList{"data.bin"}, "left behind: " + left.join(", ").toStdString());
       return why + EditorIntact();

@@ -3,12 +3,12 @@
 // screen that answers every modal question and keeps what was asked.
 
 #include <functional>
-#include <ostream>
 #include <vector>
 
 #include <QString>
 
 #include "platform/Dialogs.h"
+#include "support/QStringPrinter.h"
 
 class QDialog;
 
@@ -41,4 +41,19 @@ class TDialogRecorder {
   TDialogHandler FPrevious;
 };
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+// Makes Form the one the program finds through Global; at the end of the
+// scope the form is deleted and Global cleared, also when a test stops early.
+template <typename T>
+class TGlobalFormScope {
+ public:
+  TGlobalFormScope(T*& Global, T* Form) : FGlobal(Global) { FGlobal = Form; }
+  ~TGlobalFormScope() {
+    delete FGlobal;
+    FGlobal = nullptr;
+  }
+  TGlobalFormScope(const TGlobalFormScope&) = delete;
+  TGlobalFormScope& operator=(const TGlobalFormScope&) = delete;
+
+ private:
+  T*& FGlobal;
+};

@@ -30,7 +30,7 @@ TEST(PrintDataTest, InitResetsAllButCanvasAndPreviewPage) {
   InitPrintData(pd);
   EXPECT_EQ(pd.MarginUnits, emuCentimeters);
   EXPECT_EQ(pd.Margins, (TKHexEditorMargins{1, 1, 1, 1}));
-  EXPECT_EQ(pd.Options.ToBits(), 5u);
+  EXPECT_EQ(pd.Options, (TKHexEditorPrintOptions{epoFitToPage, epoPageNumbers}));
   EXPECT_EQ(pd.Range, eprAll);
   EXPECT_EQ(pd.StartPage, 1);
   EXPECT_EQ(pd.EndPage, 0);
@@ -86,17 +86,6 @@ class MeasureTest : public testing::Test {
 
   bool Measure(bool needPrinter = false) { return ed.MeasurePages(pd, s, needPrinter); }
 };
-
-// Rows of 16 bytes, 100 pixels high at scale 1 (LineHeight 100), margins of
-// 1.5 x 4 inches: 1000 pixels of rows, 10 rows per page.
-void TenRowsPerPage(TPrintTestEditor& ed, TKHexEditorPrintData& pd) {
-  ed.FixedLineHeight = 100;
-  ed.ApplyMetrics();
-  pd.MarginUnits = emuHundredthsOfInch;
-  pd.Margins = {50, 400, 50, 400};
-  pd.Options = {};
-  pd.Scale = 100;
-}
 
 void Select(TPrintTestEditor& ed, int32_t from, int32_t to) { ed.SetRawSelection({from, 0}, {to, 0}); }
 

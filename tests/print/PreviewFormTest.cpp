@@ -208,7 +208,7 @@ TEST_F(PreviewFormTest, PrintShowsProgressAndGivesThePages) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("p.pdf");
   TPrinterScope scope{std::make_unique<TPdfPrinter>(pdf)};
-  PrintStatusForm = new TPrintStatusForm(&owner);
+  TGlobalFormScope status(PrintStatusForm, new TPrintStatusForm(&owner));
   pd.Title = QStringLiteral("job");
   Show();
   int visiblePages = 0;
@@ -221,8 +221,6 @@ TEST_F(PreviewFormTest, PrintShowsProgressAndGivesThePages) {
   EXPECT_EQ(visiblePages, form->Preview->EndPage()) << "the status window is up while pages print";
   EXPECT_FALSE(PrintStatusForm->isVisible());
   EXPECT_TRUE(form->isVisible());
-  delete PrintStatusForm;
-  PrintStatusForm = nullptr;
 }
 
 }  // namespace

@@ -21,12 +21,8 @@ std::string PageCopy(const TKHexEditorPageCopyInfo& info) {
 class PrintJobTest : public testing::Test {
  protected:
   PrintJobTest() {
-    ed.FixedLineHeight = 100;
-    ed.ApplyMetrics();
+    TenRowsPerPage(ed, pd);
     ed.SetBytes(std::string(400, 'x'));
-    pd.MarginUnits = emuHundredthsOfInch;
-    pd.Margins = {50, 400, 50, 400};
-    pd.Options = {};
     pd.Title = QStringLiteral("job");
   }
 

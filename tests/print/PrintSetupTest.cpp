@@ -366,7 +366,7 @@ TEST_F(PrintSetupTest, PrinterSetupUpdatesThePageCountOrReportsNoPrinter) {
 }
 
 TEST_F(PrintSetupTest, PreviewShowsTheSettingsAsTheyStand) {
-  PreviewForm = new TPreviewForm(&owner, &ed);
+  TGlobalFormScope preview(PreviewForm, new TPreviewForm(&owner, &ed));
   pd.Title = QStringLiteral("/tmp/file.bin");
   pd.Options = {};
   Open();
@@ -390,8 +390,6 @@ TEST_F(PrintSetupTest, PreviewShowsTheSettingsAsTheyStand) {
   form->BUPreview->click();
   EXPECT_EQ(user.Messages(), std::vector<QString>{"Integer value out of range 1 to 100."});
   EXPECT_EQ(user.Asked.size(), 2u) << "no preview with invalid input";
-  delete PreviewForm;
-  PreviewForm = nullptr;
 }
 
 }  // namespace

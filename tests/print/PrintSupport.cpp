@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include <QFile>
-#include <QRegularExpression>
 
 TPrintTestEditor::TPrintTestEditor(int ScreenPPI) : ScreenPPI(ScreenPPI) {}
 
@@ -44,13 +42,11 @@ void TLoggingPdfPrinter::EndDoc() {
   TPdfPrinter::EndDoc();
 }
 
-int PdfPageCount(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QString text = QString::fromLatin1(f.readAll());
-  // Page objects, not the page tree ("/Type /Pages").
-  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"));
-  int n = 0;
-  for (auto it = page.globalMatch(text); it.hasNext(); it.next()) ++n;
-  return n;
+void TenRowsPerPage(TPrintTestEditor& ed, TKHexEditorPrintData& pd) {
+  ed.FixedLineHeight = 100;
+  ed.ApplyMetrics();
+  pd.MarginUnits = emuHundredthsOfInch;
+  pd.Margins = {50, 400, 50, 400};
+  pd.Options = {};
+  pd.Scale = 100;
 }

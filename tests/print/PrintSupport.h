@@ -1,8 +1,8 @@
 #pragma once
 // Fixtures for the printing tests: an editor with fixed cells and a fixed
 // screen resolution that can record what it is asked to paint, a canvas
-// with fixed metrics that records text, printers that list nothing or log
-// the document's steps, and a page counter for PDF files.
+// with fixed metrics that records text, and a printer that logs the
+// document's steps (with the shared printer fixtures).
 
 #include <memory>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include "platform/Printer.h"
 #include "print/KHexEditorPrint.h"
+#include "support/PrintFixtures.h"
 #include "support/TestEditor.h"
 
 // What the row painter was handed, with the canvas's state at that moment.
@@ -58,13 +59,6 @@ class TRecordingCanvas : public TCanvas {
   int32_t FAve;
 };
 
-// A printer subsystem with no printer installed.
-class TNoPrinter : public TPrinter {
- public:
-  TNoPrinter() : TPrinter(false) { TNoPrinter::Refresh(); }
-  void Refresh() override { SetPrinterList({}, -1); }
-};
-
 // A PDF printer that logs begin, new page and end ("B(title) N E").
 class TLoggingPdfPrinter : public TPdfPrinter {
  public:
@@ -75,17 +69,7 @@ class TLoggingPdfPrinter : public TPdfPrinter {
   void EndDoc() override;
 };
 
-// Installs a printer for the life of the scope.
-class TPrinterScope {
- public:
-  explicit TPrinterScope(std::unique_ptr<TPrinter> printer) : FOld(SetPrinter(std::move(printer))) {}
-  ~TPrinterScope() { SetPrinter(std::move(FOld)); }
-  TPrinterScope(const TPrinterScope&) = delete;
-  TPrinterScope& operator=(const TPrinterScope&) = delete;
-
- private:
-  std::unique_ptr<TPrinter> FOld;
-};
-
-// Pages of a PDF file (its page objects); -1 when it can't be read.
-int PdfPageCount(const QString& fileName);
+// Rows 100 pixels high at scale 1 (LineHeight 100), margins of 1.5 x 4
+// inches and no options (no fitting, no page numbers): 1000 pixels of rows
+// on the default page, 10 rows per page.
+void TenRowsPerPage(TPrintTestEditor& ed, TKHexEditorPrintData& pd);

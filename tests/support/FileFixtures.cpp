@@ -34,29 +34,10 @@ std::string TTempFolder::Read(const QString& path) {
   return ss.str();
 }
 
-QStringList TTempFolder::Entries() const {
-  return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
+QStringList TTempFolder::Entries() const { return EntriesOf(FDir.path()); }
 
-bool RunUnprivileged(const std::function<bool()>& check) {
-  if (geteuid() != 0) return check();
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const gid_t nogroup = 65534;
-    const uid_t nobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0) _exit(3);
-    bool ok = false;
-    try {
-      ok = check();
-    } catch (...) {
-      ok = false;
-    }
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+QStringList TTempFolder::EntriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 namespace {
@@ -182,4 +163,11 @@ TChildResult RunOnSmallFilesystem(size_t Bytes, const std::function<std::string(
     ::rmdir(folder);
     return Report(failure, message);
   });
+}
+
+bool RunUnprivileged(const std::function<bool()>& check) {
+  if (geteuid() != 0) return check();
+  // A user that can't be dropped to fails the check, as any other fault.
+  return RunInChildUnprivileged([&] { return check() ? std::string() : std::string("check failed"); }).Outcome ==
+         TChildResult::Passed;
 }

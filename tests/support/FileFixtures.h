@@ -17,6 +17,8 @@ class TTempFolder {
   static std::string Read(const QString& path);
   // Names of all entries, hidden ones included.
   QStringList Entries() const;
+  // The same for any folder.
+  static QStringList EntriesOf(const QString& folder);
 
  private:
   QTemporaryDir FDir;
