@@ -1,5 +1,5 @@
-# Shared by scripts/run and scripts/test: install missing Debian packages,
-# configure and build in build/.
+# Shared by the scripts: install missing Debian packages, configure and
+# build (in build/ unless BYTELOOM_BUILD_DIR says otherwise).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
