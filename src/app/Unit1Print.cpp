@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 
+#include "platform/Printer.h"
 #include "print/Preview.h"
 #include "print/PrintSetup.h"
 #include "print/PrintStatus.h"
@@ -25,7 +26,7 @@ void TForm1::btnprintClick() {
     printed = hex->ExecuteCommand(ecPrint, &PrintData);
   }
   if (!printed) {
-    MessageBox(this, QStringLiteral("No printer is installed on this computer."), QString(), mtCustom, {mbOK});
+    MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});
   }
 }
 

@@ -67,7 +67,7 @@ int32_t TPrinter::PixelsPerInchY() const { return FQtPrinter->logicalDpiY(); }
 
 void TPrinter::BeginDoc() {
   if (FPrinting) throw EPrinterError(QStringLiteral("Printing is already in progress"));
-  if (FPrinterIndex < 0) throw EPrinterError(QStringLiteral("No printer is installed on this computer."));
+  if (FPrinterIndex < 0) throw EPrinterError(NoPrinterText);
   FQtPrinter->setDocName(FTitle);
   FPrinting = true;
   FStarted = false;
@@ -118,7 +118,7 @@ void TPrinter::ResetCanvas() { FCanvas = std::make_unique<TCanvas>(nullptr, FQtP
 
 bool TPrinter::ExecuteSetupDialog(QWidget* Parent) {
   Refresh();
-  if (FPrinterIndex < 0) throw EPrinterError(QStringLiteral("No printer is installed on this computer."));
+  if (FPrinterIndex < 0) throw EPrinterError(NoPrinterText);
   QPrintDialog dialog(FQtPrinter.get(), Parent);
   // Only the printer and its page: ranges and copies belong to our own dialog.
   dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);

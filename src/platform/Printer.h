@@ -20,6 +20,9 @@ class QPrinter;
 class QWidget;
 
 // Raised when a printer can't be used or a print job can't go on.
+// What the user is told when there is no printer to print to or measure for.
+inline const QString NoPrinterText = QStringLiteral("No printer is installed on this computer.");
+
 class EPrinterError : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/Printer.h"
 #include "platform/Dialogs.h"
 #include "print/PrintForms.h"
 #include "print/PrintStatus.h"
@@ -22,7 +23,6 @@ TPreviewForm* PreviewForm = nullptr;
 
 namespace {
 
-const QString NoPrinterText = QStringLiteral("No printer is installed on this computer.");
 
 // Percentages of the first eight items of the scale box.
 constexpr int32_t ScaleItems[] = {25, 50, 75, 100, 125, 150, 200, 500};

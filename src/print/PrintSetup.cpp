@@ -22,7 +22,6 @@ TPrintSetupForm* PrintSetupForm = nullptr;
 
 namespace {
 
-const QString NoPrinterText = QStringLiteral("No printer is installed on this computer.");
 
 // Decimals and unit symbol of each margin unit.
 struct TUnitDisplay {
