@@ -176,31 +176,6 @@ class TDigitReader {
   size_t FPos = 0;
 };
 
-// Digit values by their value: 0..15 for digits, 16 for blanks, 255 for
-// anything else.
-constexpr std::array<uint8_t, 256> DigitTable() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    const int32_t v = DigitValue(char(c));
-    t[size_t(c)] = v >= 0 ? uint8_t(v) : (c == ' ' || c == '\t') ? 16 : 255;
-  }
-  return t;
-}
-constexpr std::array<uint8_t, 256> Digits = DigitTable();
-
-// The number of digits of a digit text, or -1 when it holds anything other
-// than digits, blanks and tabs.
-int64_t CountValidDigits(const std::string& T) {
-  int64_t count = 0;
-  uint8_t bad = 0;
-  for (const char c : T) {
-    const uint8_t v = Digits[uint8_t(c)];
-    bad |= uint8_t(v & 0x80);
-    count += v < 16;
-  }
-  return bad ? -1 : count;
-}
-
 }  // namespace
 
 bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
@@ -209,8 +184,9 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   // copied or converted whole.
   const std::string& T = *static_cast<const std::string*>(Data);
   if (T.empty()) return false;
-  const int64_t count = CountValidDigits(T);
-  if (count < 0) return false;
+  const TDigitCount counted = CountDigits(T);
+  if (!counted.Valid) return false;
+  const int64_t count = counted.Digits;
   int64_t m = count;
   const bool Multi = m >= 2;
   if (Multi && m % 2 != 0) --m;
@@ -242,7 +218,7 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
       int32_t found = 0;
       int64_t skip = count - m;
       for (size_t i = T.size(); i-- > 0 && found < 2;) {
-        const uint8_t v = Digits[uint8_t(T[i])];
+        const uint8_t v = DigitCodes[uint8_t(T[i])];
         if (v >= 16) continue;
         if (skip > 0) {
           --skip;
@@ -270,8 +246,8 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   for (int64_t i = 0; i < pairs; ++i) {
     // Two digits side by side are the common case; blanks go the slow way.
     const uint8_t hi = reader.PeekRaw(0), lo = reader.PeekRaw(1);
-    if ((Digits[hi] | Digits[lo]) < 16) {
-      *out++ = char(Digits[hi] * 16 + Digits[lo]);
+    if ((DigitCodes[hi] | DigitCodes[lo]) < 16) {
+      *out++ = char(DigitCodes[hi] * 16 + DigitCodes[lo]);
       reader.Skip(2);
     } else {
       const int32_t h = reader.Next();

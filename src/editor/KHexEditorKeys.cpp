@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "editor/KHexEditor.h"
+#include "editor/KHexEditorDigits.h"
 #include "platform/Input.h"
 
 namespace {
@@ -79,13 +80,7 @@ void TKCustomHexEditor::KeyPress(char& Key) {
   const uint8_t c = uint8_t(Key);
   int32_t value = -1;
   if (FEditArea == eaDigits) {
-    if (c >= '0' && c <= '9') {
-      value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      value = c - 'A' + 10;
-    }
+    value = DigitValue(Key);
   } else if (FEditArea == eaText) {
     value = c;
   }
