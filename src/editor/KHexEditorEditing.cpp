@@ -61,20 +61,12 @@ void Recorded(TKHexEditorChangeList& List, TKHexEditorChangeReason Reason, std::
 }
 
 // A copy on huge pages: a fresh block is filled many times faster that way.
-std::string LargeCopy(const std::string& S) {
+std::string LargeCopy(const void* Data, size_t Size) {
   std::string copy;
-  copy.reserve(S.size());
-  AdviseHugePages(copy.data(), S.size());
-  copy.append(S);
+  copy.reserve(Size);
+  AdviseHugePages(copy.data(), Size);
+  copy.append(static_cast<const char*>(Data), Size);
   return copy;
-}
-
-std::string BytesAt(const uint8_t* Buffer, int32_t At, int32_t Count) {
-  std::string bytes;
-  bytes.reserve(size_t(Count));
-  AdviseHugePages(bytes.data(), size_t(Count));
-  bytes.append(reinterpret_cast<const char*>(Buffer) + At, size_t(Count));
-  return bytes;
 }
 
 }  // namespace
@@ -263,14 +255,8 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
     // The bytes move into their undo record and are inserted from there:
     // a large paste is not copied once more.
     const int32_t n = int32_t(S.size());
-    FUndoList->AddChange(ecrInsertDigits, std::move(S), true);
-    const std::string& bytes = FUndoList->Item(FUndoList->Index()).Data;
-    try {
-      InsertBytes(at, bytes, n);
-    } catch (...) {
-      FUndoList->WithdrawChange();
-      throw;
-    }
+    Recorded(*FUndoList, ecrInsertDigits, std::move(S), true,
+             [&] { InsertBytes(at, FUndoList->Item(FUndoList->Index()).Data, n); });
   }
   UpdateSelection(true, true);
   return true;
@@ -286,7 +272,8 @@ bool TKCustomHexEditor::CmdInsertString(int32_t Sel, void* Data) {
   if (Sel > 0) ExecuteCommand(ecClearIndexSelection);
   const int32_t at = FSelEnd.Index;
   if (at < 0 || at > FSize) return true;
-  Recorded(*FUndoList, ecrInsertString, LargeCopy(S), true, [&] { InsertBytes(at, S, int32_t(S.size())); });
+  Recorded(*FUndoList, ecrInsertString, LargeCopy(S.data(), S.size()), true,
+           [&] { InsertBytes(at, S, int32_t(S.size())); });
   UpdateSelection(true, true);
   return true;
 }
@@ -321,7 +308,8 @@ void TKCustomHexEditor::CmdClearIndexSelection(int32_t Sel) {
   if (lo.Index < 0 || lo.Index > FSize) return;
   const int32_t n = std::min(Sel, FSize - lo.Index);
   if (n > 0) {
-    Recorded(*FUndoList, ecrDeleteString, BytesAt(FBuffer, lo.Index, n), true, [&] { DeleteBytes(lo.Index, n); });
+    Recorded(*FUndoList, ecrDeleteString, LargeCopy(FBuffer + lo.Index, size_t(n)), true,
+             [&] { DeleteBytes(lo.Index, n); });
   }
   FSelEnd = {lo.Index, 0};
   UpdateSelection(true, true);
@@ -350,7 +338,7 @@ void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
     V = FBuffer[hi.Index];
   }
   if (n > 0) {
-    Recorded(*FUndoList, ecrDeleteDigits, BytesAt(FBuffer, lo.Index + 1, n), true,
+    Recorded(*FUndoList, ecrDeleteDigits, LargeCopy(FBuffer + lo.Index + 1, size_t(n)), true,
              [&] { DeleteBytes(lo.Index + 1, n); });
   }
   FSelEnd = lo;
