@@ -19,11 +19,6 @@ constexpr uint8_t GroupInsertChar = 4;
 constexpr uint8_t GroupInsertDigits = 5;
 constexpr uint8_t GroupInsertString = 6;
 
-// Results below this size are built in a fresh block, so that a failed
-// allocation leaves the buffer as it was; larger blocks are mapped and
-// shrink in place.
-constexpr int32_t FreshBlockLimit = 1 << 20;
-
 // Closes an undo group on every way out of a command.
 class TUndoGroup {
  public:
@@ -95,7 +90,9 @@ void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
   if (newSize == 0) {
     FreeBytes(FBuffer, size_t(FSize));
     FBuffer = nullptr;
-  } else if (newSize < FreshBlockLimit) {
+  } else if (size_t(newSize) < MappedBlockSize) {
+    // Built in a fresh block, so that a failed allocation leaves the buffer
+    // as it was; mapped blocks shrink in place.
     uint8_t* fresh = AllocBytes(size_t(newSize));
     std::memcpy(fresh, FBuffer, size_t(At));
     std::memcpy(fresh + At, FBuffer + At + Count, size_t(tail));
@@ -107,7 +104,6 @@ void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
   }
   FSize = newSize;
   UpdateScrollRange();
-  Invalidate();
 }
 
 void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
