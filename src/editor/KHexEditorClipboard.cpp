@@ -18,10 +18,9 @@ namespace {
 const std::array<char[2], 256>& DigitPairs() {
   static const std::array<char[2], 256> pairs = [] {
     std::array<char[2], 256> p{};
-    const char* digits = "0123456789ABCDEF";
     for (int b = 0; b < 256; ++b) {
-      p[b][0] = digits[b >> 4];
-      p[b][1] = digits[b & 15];
+      p[b][0] = HexDigits[b >> 4];
+      p[b][1] = HexDigits[b & 15];
     }
     return p;
   }();

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The digit characters by value, upper case.
+inline constexpr char HexDigits[] = "0123456789ABCDEF";
+
 // '0'..'9' -> 0..9, 'a'..'f' and 'A'..'F' -> 10..15, anything else -> -1.
 constexpr int32_t DigitValue(char Ch) {
   if (Ch >= '0' && Ch <= '9') return Ch - '0';
