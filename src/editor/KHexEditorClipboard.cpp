@@ -60,13 +60,6 @@ std::string HexText(const uint8_t* Buffer, int32_t Size, TKHexEditorSelection Lo
   return text;
 }
 
-std::string MappedText(const uint8_t* Buffer, int32_t From, int32_t To, const TKHexEditorCharMapping& Mapping) {
-  if (!Buffer || From >= To) return {};
-  std::string text(size_t(To - From), '\0');
-  WriteMappedText(text.data(), Buffer, From, To, Mapping);
-  return text;
-}
-
 void TKCustomHexEditor::CmdCopy(int32_t Sel) {
   TKHexEditorSelection lo = SelLow();
   TKHexEditorSelection hi = SelHigh();
