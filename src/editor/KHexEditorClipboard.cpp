@@ -18,10 +18,9 @@ namespace {
 const std::array<char[2], 256>& DigitPairs() {
   static const std::array<char[2], 256> pairs = [] {
     std::array<char[2], 256> p{};
-    const char* digits = "0123456789ABCDEF";
     for (int b = 0; b < 256; ++b) {
-      p[b][0] = digits[b >> 4];
-      p[b][1] = digits[b & 15];
+      p[b][0] = HexDigits[b >> 4];
+      p[b][1] = HexDigits[b & 15];
     }
     return p;
   }();
@@ -51,19 +50,6 @@ void WriteMappedText(char* Out, const uint8_t* Buffer, int32_t From, int32_t To,
   for (const uint8_t* in = Buffer + From; in < Buffer + To; ++in) *Out++ = Mapping[*in];
 }
 
-// Number of hexadecimal digits in T; a table keeps the count free of
-// branches, which matters for texts of hundreds of MiB.
-int64_t CountDigits(const std::string& T) {
-  static const std::array<uint8_t, 256> isDigit = [] {
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) t[size_t(c)] = DigitValue(char(c)) >= 0 ? 1 : 0;
-    return t;
-  }();
-  int64_t n = 0;
-  for (const char c : T) n += isDigit[uint8_t(c)];
-  return n;
-}
-
 }  // namespace
 
 std::string HexText(const uint8_t* Buffer, int32_t Size, TKHexEditorSelection Lo, TKHexEditorSelection Hi) {
@@ -71,13 +57,6 @@ std::string HexText(const uint8_t* Buffer, int32_t Size, TKHexEditorSelection Lo
   const TDigitRange range(Size, Lo, Hi);
   std::string text(range.Length(), '\0');
   WriteHexText(text.data(), Buffer, range);
-  return text;
-}
-
-std::string MappedText(const uint8_t* Buffer, int32_t From, int32_t To, const TKHexEditorCharMapping& Mapping) {
-  if (!Buffer || From >= To) return {};
-  std::string text(size_t(To - From), '\0');
-  WriteMappedText(text.data(), Buffer, From, To, Mapping);
   return text;
 }
 
@@ -133,7 +112,7 @@ void TKCustomHexEditor::CmdPaste(int32_t Sel) {
     S = ClipboardAsText();
     if (S.empty()) return;
     if (FEditArea == eaDigits) {
-      const int64_t digits = CountDigits(S);
+      const int64_t digits = CountDigits(S).Digits;
       if (ExecuteCommand(ecInsertDigits, &S)) {
         // After what was inserted: a whole byte per digit pair, or the
         // digits of a lone one.

@@ -1,5 +1,5 @@
 #pragma once
-// The texts a copy puts on the clipboard.
+// The digit text a copy puts on the clipboard.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +10,3 @@
 // not including, position Hi; empty when Hi is not after Lo. Digits past
 // Size count as absent.
 std::string HexText(const uint8_t* Buffer, int32_t Size, TKHexEditorSelection Lo, TKHexEditorSelection Hi);
-
-// The bytes From .. To - 1, each shown through Mapping; empty when From >= To.
-std::string MappedText(const uint8_t* Buffer, int32_t From, int32_t To, const TKHexEditorCharMapping& Mapping);

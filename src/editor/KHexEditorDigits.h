@@ -2,8 +2,12 @@
 // Hexadecimal digits: their values, digit-text parsing and replacing one
 // digit of a byte. Shared by typing, digit insertion and the search engine.
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+// The digit characters by value, upper case.
+inline constexpr char HexDigits[] = "0123456789ABCDEF";
 
 // '0'..'9' -> 0..9, 'a'..'f' and 'A'..'F' -> 10..15, anything else -> -1.
 constexpr int32_t DigitValue(char Ch) {
@@ -11,6 +15,36 @@ constexpr int32_t DigitValue(char Ch) {
   if (Ch >= 'a' && Ch <= 'f') return Ch - 'a' + 10;
   if (Ch >= 'A' && Ch <= 'F') return Ch - 'A' + 10;
   return -1;
+}
+
+// Digit codes by character: 0..15 for digits, 16 for blanks and tabs, 255
+// for anything else. A table keeps the scans of texts of hundreds of MiB
+// free of branches.
+constexpr std::array<uint8_t, 256> MakeDigitCodes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const int32_t v = DigitValue(char(c));
+    t[size_t(c)] = v >= 0 ? uint8_t(v) : (c == ' ' || c == '\t') ? 16 : 255;
+  }
+  return t;
+}
+inline constexpr std::array<uint8_t, 256> DigitCodes = MakeDigitCodes();
+
+// The digits of a text, and whether it holds only digits, blanks and tabs.
+struct TDigitCount {
+  int64_t Digits = 0;
+  bool Valid = true;
+};
+
+inline TDigitCount CountDigits(const std::string& T) {
+  int64_t count = 0;
+  uint8_t bad = 0;
+  for (const char c : T) {
+    const uint8_t v = DigitCodes[uint8_t(c)];
+    bad |= uint8_t(v & 0x80);
+    count += v < 16;
+  }
+  return {count, bad == 0};
 }
 
 // The byte Value with digit Digit (0 = high-order, 1 = low-order) replaced by

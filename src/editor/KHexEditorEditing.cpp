@@ -19,11 +19,6 @@ constexpr uint8_t GroupInsertChar = 4;
 constexpr uint8_t GroupInsertDigits = 5;
 constexpr uint8_t GroupInsertString = 6;
 
-// Results below this size are built in a fresh block, so that a failed
-// allocation leaves the buffer as it was; larger blocks are mapped and
-// shrink in place.
-constexpr int32_t FreshBlockLimit = 1 << 20;
-
 // Closes an undo group on every way out of a command.
 class TUndoGroup {
  public:
@@ -61,20 +56,12 @@ void Recorded(TKHexEditorChangeList& List, TKHexEditorChangeReason Reason, std::
 }
 
 // A copy on huge pages: a fresh block is filled many times faster that way.
-std::string LargeCopy(const std::string& S) {
+std::string LargeCopy(const void* Data, size_t Size) {
   std::string copy;
-  copy.reserve(S.size());
-  AdviseHugePages(copy.data(), S.size());
-  copy.append(S);
+  copy.reserve(Size);
+  AdviseHugePages(copy.data(), Size);
+  copy.append(static_cast<const char*>(Data), Size);
   return copy;
-}
-
-std::string BytesAt(const uint8_t* Buffer, int32_t At, int32_t Count) {
-  std::string bytes;
-  bytes.reserve(size_t(Count));
-  AdviseHugePages(bytes.data(), size_t(Count));
-  bytes.append(reinterpret_cast<const char*>(Buffer) + At, size_t(Count));
-  return bytes;
 }
 
 }  // namespace
@@ -103,7 +90,9 @@ void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
   if (newSize == 0) {
     FreeBytes(FBuffer, size_t(FSize));
     FBuffer = nullptr;
-  } else if (newSize < FreshBlockLimit) {
+  } else if (size_t(newSize) < MappedBlockSize) {
+    // Built in a fresh block, so that a failed allocation leaves the buffer
+    // as it was; mapped blocks shrink in place.
     uint8_t* fresh = AllocBytes(size_t(newSize));
     std::memcpy(fresh, FBuffer, size_t(At));
     std::memcpy(fresh + At, FBuffer + At + Count, size_t(tail));
@@ -115,7 +104,6 @@ void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
   }
   FSize = newSize;
   UpdateScrollRange();
-  Invalidate();
 }
 
 void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
@@ -176,31 +164,6 @@ class TDigitReader {
   size_t FPos = 0;
 };
 
-// Digit values by their value: 0..15 for digits, 16 for blanks, 255 for
-// anything else.
-constexpr std::array<uint8_t, 256> DigitTable() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    const int32_t v = DigitValue(char(c));
-    t[size_t(c)] = v >= 0 ? uint8_t(v) : (c == ' ' || c == '\t') ? 16 : 255;
-  }
-  return t;
-}
-constexpr std::array<uint8_t, 256> Digits = DigitTable();
-
-// The number of digits of a digit text, or -1 when it holds anything other
-// than digits, blanks and tabs.
-int64_t CountValidDigits(const std::string& T) {
-  int64_t count = 0;
-  uint8_t bad = 0;
-  for (const char c : T) {
-    const uint8_t v = Digits[uint8_t(c)];
-    bad |= uint8_t(v & 0x80);
-    count += v < 16;
-  }
-  return bad ? -1 : count;
-}
-
 }  // namespace
 
 bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
@@ -209,8 +172,9 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   // copied or converted whole.
   const std::string& T = *static_cast<const std::string*>(Data);
   if (T.empty()) return false;
-  const int64_t count = CountValidDigits(T);
-  if (count < 0) return false;
+  const TDigitCount counted = CountDigits(T);
+  if (!counted.Valid) return false;
+  const int64_t count = counted.Digits;
   int64_t m = count;
   const bool Multi = m >= 2;
   if (Multi && m % 2 != 0) --m;
@@ -242,7 +206,7 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
       int32_t found = 0;
       int64_t skip = count - m;
       for (size_t i = T.size(); i-- > 0 && found < 2;) {
-        const uint8_t v = Digits[uint8_t(T[i])];
+        const uint8_t v = DigitCodes[uint8_t(T[i])];
         if (v >= 16) continue;
         if (skip > 0) {
           --skip;
@@ -270,8 +234,8 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   for (int64_t i = 0; i < pairs; ++i) {
     // Two digits side by side are the common case; blanks go the slow way.
     const uint8_t hi = reader.PeekRaw(0), lo = reader.PeekRaw(1);
-    if ((Digits[hi] | Digits[lo]) < 16) {
-      *out++ = char(Digits[hi] * 16 + Digits[lo]);
+    if ((DigitCodes[hi] | DigitCodes[lo]) < 16) {
+      *out++ = char(DigitCodes[hi] * 16 + DigitCodes[lo]);
       reader.Skip(2);
     } else {
       const int32_t h = reader.Next();
@@ -287,14 +251,8 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
     // The bytes move into their undo record and are inserted from there:
     // a large paste is not copied once more.
     const int32_t n = int32_t(S.size());
-    FUndoList->AddChange(ecrInsertDigits, std::move(S), true);
-    const std::string& bytes = FUndoList->Item(FUndoList->Index()).Data;
-    try {
-      InsertBytes(at, bytes, n);
-    } catch (...) {
-      FUndoList->WithdrawChange();
-      throw;
-    }
+    Recorded(*FUndoList, ecrInsertDigits, std::move(S), true,
+             [&] { InsertBytes(at, FUndoList->Item(FUndoList->Index()).Data, n); });
   }
   UpdateSelection(true, true);
   return true;
@@ -310,7 +268,8 @@ bool TKCustomHexEditor::CmdInsertString(int32_t Sel, void* Data) {
   if (Sel > 0) ExecuteCommand(ecClearIndexSelection);
   const int32_t at = FSelEnd.Index;
   if (at < 0 || at > FSize) return true;
-  Recorded(*FUndoList, ecrInsertString, LargeCopy(S), true, [&] { InsertBytes(at, S, int32_t(S.size())); });
+  Recorded(*FUndoList, ecrInsertString, LargeCopy(S.data(), S.size()), true,
+           [&] { InsertBytes(at, S, int32_t(S.size())); });
   UpdateSelection(true, true);
   return true;
 }
@@ -345,7 +304,8 @@ void TKCustomHexEditor::CmdClearIndexSelection(int32_t Sel) {
   if (lo.Index < 0 || lo.Index > FSize) return;
   const int32_t n = std::min(Sel, FSize - lo.Index);
   if (n > 0) {
-    Recorded(*FUndoList, ecrDeleteString, BytesAt(FBuffer, lo.Index, n), true, [&] { DeleteBytes(lo.Index, n); });
+    Recorded(*FUndoList, ecrDeleteString, LargeCopy(FBuffer + lo.Index, size_t(n)), true,
+             [&] { DeleteBytes(lo.Index, n); });
   }
   FSelEnd = {lo.Index, 0};
   UpdateSelection(true, true);
@@ -374,7 +334,7 @@ void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
     V = FBuffer[hi.Index];
   }
   if (n > 0) {
-    Recorded(*FUndoList, ecrDeleteDigits, BytesAt(FBuffer, lo.Index + 1, n), true,
+    Recorded(*FUndoList, ecrDeleteDigits, LargeCopy(FBuffer + lo.Index + 1, size_t(n)), true,
              [&] { DeleteBytes(lo.Index + 1, n); });
   }
   FSelEnd = lo;

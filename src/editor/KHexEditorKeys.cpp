@@ -4,10 +4,19 @@
 #include <QKeyEvent>
 
 #include "editor/KHexEditor.h"
+#include "editor/KHexEditorDigits.h"
 #include "platform/Input.h"
 
 namespace {
 
+// The first binding of Key with exactly Shift; a key of 0 (none) has none.
+const TKHexEditorKeyBinding* FindBinding(const TKHexEditorKeyMapping& Mapping, uint16_t Key, TShiftState Shift) {
+  if (Key == 0) return nullptr;
+  for (const TKHexEditorKeyBinding& binding : Mapping) {
+    if (binding.Key == Key && binding.Shift == Shift) return &binding;
+  }
+  return nullptr;
+}
 
 // The single-byte characters a key types, as a desktop editor on the
 // original platform receives them: Ctrl with a letter gives its control code
@@ -53,15 +62,7 @@ std::string TypedBytes(const QKeyEvent* e) {
 
 void TKCustomHexEditor::KeyDown(uint16_t& Key, TShiftState Shift) {
   FStates.Exclude(esIgnoreKeyPress);
-  if (Key == 0) return;
-  const TKHexEditorKeyBinding* match = nullptr;
-  for (const TKHexEditorKeyBinding& binding : *FKeyMapping) {
-    if (binding.Key == Key && binding.Shift == Shift) {
-      match = &binding;
-      break;
-    }
-  }
-  if (match) {
+  if (const TKHexEditorKeyBinding* match = FindBinding(*FKeyMapping, Key, Shift)) {
     // The command's result does not matter: a bound key is always consumed.
     ExecuteCommand(match->Command, nullptr);
     Key = 0;
@@ -79,13 +80,7 @@ void TKCustomHexEditor::KeyPress(char& Key) {
   const uint8_t c = uint8_t(Key);
   int32_t value = -1;
   if (FEditArea == eaDigits) {
-    if (c >= '0' && c <= '9') {
-      value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      value = c - 'A' + 10;
-    }
+    value = DigitValue(Key);
   } else if (FEditArea == eaText) {
     value = c;
   }
@@ -95,9 +90,7 @@ void TKCustomHexEditor::KeyPress(char& Key) {
 bool TKCustomHexEditor::ClaimsKey(const QKeyEvent* e) const {
   const uint16_t key = VirtualKeyFromQt(e->key(), e->modifiers());
   const TShiftState shift = ShiftStateFromQt(e->modifiers());
-  for (const TKHexEditorKeyBinding& binding : *FKeyMapping) {
-    if (key != 0 && binding.Key == key && binding.Shift == shift) return true;
-  }
+  if (FindBinding(*FKeyMapping, key, shift)) return true;
   // Plain typing, as a line edit claims it.
   const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   return plain && key != VK_ESCAPE && !TypedBytes(e).empty();

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "editor/KHexEditor.h"
+#include "editor/KHexEditorDigits.h"
 
 namespace {
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
 
 // Puts the colour set's lookup mode back when painting ends, also when it
 // ends by an error.

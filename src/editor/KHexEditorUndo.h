@@ -75,8 +75,6 @@ class TKHexEditorChangeList {
 
   int32_t Count() const { return int32_t(FItems.size()); }
   int32_t Index() const { return FIndex; }
-  int32_t SavedIndex() const { return FSavedIndex; }
-  bool SavePointLost() const { return FSavePointLost; }
   uint32_t GroupCounter() const { return FGroupCounter; }
   int32_t GroupLevel() const { return FGroupLevel; }
   uint8_t GroupReason() const { return FGroupReason; }

@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include "platform/Memory.h"
 
 const char* const ClipboardTextFormat = "text/plain";
 const char* const ClipboardBinaryFormat = "application/x-qt-windows-mime;value=\"Any binary data\"";
@@ -20,17 +18,6 @@ namespace {
 const QMimeData* Current() {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   return clipboard ? clipboard->mimeData() : nullptr;
-}
-
-// Large blocks are filled right after they are allocated; asking for huge
-// pages first makes that much cheaper where page faults are costly.
-void AdviseHugePages(const void* p, size_t n) {
-#ifdef __linux__
-  constexpr uintptr_t huge = uintptr_t(2) << 20;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(huge - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
 }
 
 // A block of N bytes whose content the caller writes.

@@ -10,8 +10,6 @@
 
 namespace {
 
-// Blocks from this size on are mapped directly.
-constexpr size_t LargeBlock = size_t(1) << 20;
 constexpr size_t HugePage = size_t(2) << 20;
 
 size_t PageRound(size_t n) {
@@ -19,7 +17,7 @@ size_t PageRound(size_t n) {
   return (n + page - 1) & ~(page - 1);
 }
 
-bool IsLarge(size_t n) { return n >= LargeBlock; }
+bool IsLarge(size_t n) { return n >= MappedBlockSize; }
 
 uint8_t* MapLarge(size_t size) {
   const size_t len = PageRound(size);

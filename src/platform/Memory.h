@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Blocks of this size and more are mapped and shrink in place.
+constexpr size_t MappedBlockSize = size_t(1) << 20;
+
 // All of them raise EOutOfMemory when the memory can't be had; a size of 0
 // gives (or frees to) a null pointer.
 uint8_t* AllocBytes(size_t size);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -13,6 +15,14 @@
 namespace {
 
 void ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+// Compares long texts whole; a failure names the first difference instead
+// of printing megabytes.
+void ExpectSameText(const std::string& actual, const std::string& expected) {
+  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(a == actual.end() && e == expected.end())
+      << "sizes " << actual.size() << " and " << expected.size() << ", first difference at " << (a - actual.begin());
+}
 
 std::string ClipboardBytes() { return ClipboardData(ClipboardBinaryFormat); }
 
@@ -123,7 +133,11 @@ TEST(CopyLarge, WholeSelectionInBothForms) {
   hex.SetSelEnd({n - 1, 0});
   ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
   EXPECT_EQ(ClipboardBytes(), bytes.substr(1, size_t(n) - 2));
-  EXPECT_EQ(ClipboardAsText(), MappedText(hex.Buffer(), 1, n - 1, hex.CharMapping()));
+  // Every byte but the first and the last, shown through the (default)
+  // mapping.
+  std::string shown;
+  for (int32_t i = 1; i < n - 1; ++i) shown += hex.CharMapping()[uint8_t(bytes[size_t(i)])];
+  ExpectSameText(ClipboardAsText(), shown);
 
   hex.SetEditArea(eaDigits);
   hex.SetSelStart({0, 1});
@@ -131,8 +145,17 @@ TEST(CopyLarge, WholeSelectionInBothForms) {
   ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
   const std::string text = ClipboardAsText();
   ASSERT_EQ(text.size(), size_t(2 * n - 1));
-  EXPECT_EQ(text.substr(0, 5), HexText(hex.Buffer(), n, {0, 1}, {3, 0}));
-  EXPECT_EQ(text.substr(text.size() - 4), HexText(hex.Buffer(), n, {n - 2, 0}, {n, 0}));
+  // Two digits a byte, upper case, from the first byte's low digit on.
+  const char* digits = "0123456789ABCDEF";
+  std::string expected;
+  for (const char b : bytes) {
+    expected += digits[uint8_t(b) >> 4];
+    expected += digits[uint8_t(b) & 15];
+  }
+  expected.erase(0, 1);
+  EXPECT_EQ(text.substr(0, 5), expected.substr(0, 5));
+  EXPECT_EQ(text.substr(text.size() - 4), expected.substr(expected.size() - 4));
+  ExpectSameText(text, expected);
 }
 
 // What a paste finds on the clipboard.
