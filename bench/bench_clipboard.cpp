@@ -37,7 +37,7 @@ void BM_CopyReference(benchmark::State& state) {
     uint8_t* block = AllocBytes(size_t(size));
     std::memcpy(block, bytes.data(), size_t(size));
     benchmark::DoNotOptimize(block);
-    FreeBytes(block, size_t(size));
+    FreeBytes(block);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }

@@ -73,7 +73,7 @@ void TKCustomHexEditor::InsertBytes(int32_t At, const std::string& S, int32_t Co
   Count = int32_t(std::min<int64_t>(Count, int64_t(S.size())));
   CheckGrowth(FSize, Count);
   // Grown first: when that fails nothing has changed.
-  uint8_t* block = ReallocBytes(FBuffer, size_t(FSize), size_t(FSize) + size_t(Count));
+  uint8_t* block = ReallocBytes(FBuffer, size_t(FSize) + size_t(Count));
   FBuffer = block;
   std::memmove(block + At + Count, block + At, size_t(FSize - At));
   std::memcpy(block + At, S.data(), size_t(Count));
@@ -86,22 +86,9 @@ void TKCustomHexEditor::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std:
 void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
   if (!FBuffer || Count <= 0 || At < 0 || At > FSize - Count) return;
   const int32_t newSize = FSize - Count;
-  const int32_t tail = newSize - At;
-  if (newSize == 0) {
-    FreeBytes(FBuffer, size_t(FSize));
-    FBuffer = nullptr;
-  } else if (size_t(newSize) < MappedBlockSize) {
-    // Built in a fresh block, so that a failed allocation leaves the buffer
-    // as it was; mapped blocks shrink in place.
-    uint8_t* fresh = AllocBytes(size_t(newSize));
-    std::memcpy(fresh, FBuffer, size_t(At));
-    std::memcpy(fresh + At, FBuffer + At + Count, size_t(tail));
-    FreeBytes(FBuffer, size_t(FSize));
-    FBuffer = fresh;
-  } else {
-    std::memmove(FBuffer + At, FBuffer + At + Count, size_t(tail));
-    FBuffer = ReallocBytes(FBuffer, size_t(FSize), size_t(newSize));
-  }
+  // Shrinking never fails: the bytes close up in place.
+  std::memmove(FBuffer + At, FBuffer + At + Count, size_t(newSize - At));
+  FBuffer = ShrinkBytes(FBuffer, size_t(newSize));
   FSize = newSize;
   UpdateScrollRange();
 }
