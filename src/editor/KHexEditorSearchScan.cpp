@@ -417,6 +417,154 @@ int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) 
   return -1;
 }
 
+template <typename TVisit>
+bool TKHexEditorPattern::EachCandidateForward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const {
+  const size_t end = To + 1;
+  size_t p = From;
+#if KHEX_SSE2
+  const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
+                     uint8_t(FMask[FRare2]), uint8_t(FValue[FRare2])};
+  const TForwardKernel kernel = Kernels().Forward;
+  for (;;) {
+    uint64_t m = 0;
+    p = kernel(probe, p, end, m);
+    if (!m) break;
+    for (; m; m &= m - 1)
+      if (!Visit(p + size_t(__builtin_ctzll(m)))) return false;
+    p += 64;
+  }
+  if (p < end && end >= 64) {
+    // One overlapping block over the last positions; those below P are done.
+    const size_t q = end - 64;
+    uint64_t m = 0;
+    kernel(probe, q, end, m);
+    m &= ~((uint64_t(1) << (p - q)) - 1);
+    for (; m; m &= m - 1)
+      if (!Visit(q + size_t(__builtin_ctzll(m)))) return false;
+    return true;
+  }
+#endif
+  for (; p < end; ++p)
+    if (PassesFilter(Hay + p) && !Visit(p)) return false;
+  return true;
+}
+
+template <typename TVisit>
+bool TKHexEditorPattern::EachCandidateBackward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const {
+  // Positions From .. e - 1 are still to be visited, highest first.
+  size_t e = To + 1;
+#if KHEX_SSE2
+  const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
+                     uint8_t(FMask[FRare2]), uint8_t(FValue[FRare2])};
+  const TBackwardKernel kernel = Kernels().Backward;
+  for (;;) {
+    uint64_t m = 0;
+    const size_t q = kernel(probe, From, e, m);
+    e = q;
+    if (!m) break;
+    while (m) {
+      const unsigned bit = 63u - unsigned(__builtin_clzll(m));
+      if (!Visit(q + bit)) return false;
+      m &= ~(uint64_t(1) << bit);
+    }
+  }
+  if (e > From && e >= 64) {
+    const size_t q = e - 64;
+    uint64_t m = 0;
+    kernel(probe, q, e, m);
+    m &= ~((uint64_t(1) << (From - q)) - 1);
+    while (m) {
+      const unsigned bit = 63u - unsigned(__builtin_clzll(m));
+      if (!Visit(q + bit)) return false;
+      m &= ~(uint64_t(1) << bit);
+    }
+    return true;
+  }
+#endif
+  while (e > From) {
+    --e;
+    if (PassesFilter(Hay + e) && !Visit(e)) return false;
+  }
+  return true;
+}
+
+size_t TKHexEditorPattern::FindMany(const uint8_t* Hay, size_t Len, int64_t From, bool Backward, int64_t* Out,
+                                    size_t Max, int64_t& Next) const {
+  const size_t n = FValue.size();
+  size_t count = 0;
+  if (n == 0 || Len < n) {
+    Next = Backward ? -1 : int64_t(Len) + 1;
+    return 0;
+  }
+  const int64_t last = int64_t(Len - n);
+  const int64_t length = int64_t(n);
+  // Chunks and work bounds as in Find; only candidates that fail count as
+  // work, since every occurrence found is a result.
+  const size_t chunk = std::max<size_t>(size_t(1) << 20, 2 * n);
+  int64_t pos;
+  if (!Backward) {
+    pos = std::max<int64_t>(From, 0);
+    while (pos <= last && count < Max) {
+      const size_t from = size_t(pos);
+      const size_t to = std::min(size_t(last), from + (chunk - 1));
+      const size_t budget = 2 * (to - from + 1) + 4096;
+      size_t work = 0;
+      const bool finished = EachCandidateForward(Hay, from, to, [&](size_t c) {
+        if (int64_t(c) < pos) return true;
+        if (MatchesAt(Hay + c, work)) {
+          Out[count++] = int64_t(c);
+          pos = int64_t(c) + length;
+          return count < Max;
+        }
+        work += CandidateCost;
+        return work <= budget;
+      });
+      if (count == Max) break;
+      if (!finished) {
+        while (pos <= int64_t(to) && count < Max) {
+          const int64_t t = TwoWay(Hay + pos, size_t(int64_t(to) - pos) + n, false);
+          if (t < 0) break;
+          Out[count++] = pos + t;
+          pos += t + length;
+        }
+        if (count == Max) break;
+      }
+      pos = std::max(pos, int64_t(to) + 1);
+    }
+  } else {
+    pos = std::min(From, last);
+    while (pos >= 0 && count < Max) {
+      const size_t to = size_t(pos);
+      const size_t from = to >= chunk - 1 ? to - (chunk - 1) : 0;
+      const size_t budget = 2 * (to - from + 1) + 4096;
+      size_t work = 0;
+      const bool finished = EachCandidateBackward(Hay, from, to, [&](size_t c) {
+        if (int64_t(c) > pos) return true;
+        if (MatchesAt(Hay + c, work)) {
+          Out[count++] = int64_t(c);
+          pos = int64_t(c) - length;
+          return count < Max;
+        }
+        work += CandidateCost;
+        return work <= budget;
+      });
+      if (count == Max) break;
+      if (!finished) {
+        while (pos >= int64_t(from) && count < Max) {
+          const int64_t t = TwoWay(Hay + from, size_t(pos - int64_t(from)) + n, true);
+          if (t < 0) break;
+          Out[count++] = int64_t(from) + t;
+          pos = int64_t(from) + t - length;
+        }
+        if (count == Max) break;
+      }
+      pos = std::min(pos, int64_t(from) - 1);
+    }
+  }
+  Next = pos;
+  return count;
+}
+
 int64_t TKHexEditorPattern::FindLinear(const uint8_t* Hay, size_t Len, bool Backward) const {
   if (FValue.empty() || Len < FValue.size()) return -1;
   return TwoWay(Hay, Len, Backward);
