@@ -31,16 +31,6 @@ class TUndoGroup {
   TKHexEditorChangeList& FList;
 };
 
-// Refuses, before anything changes, data that would outgrow the buffer.
-void CheckGrowth(int32_t Size, int64_t Count) {
-  if (int64_t(Size) + Count <= KHexEditorMaxSize) return;
-  throw EPlatformError(QStringLiteral("Cannot insert %1 bytes into %2 bytes of data: Byteloom edits at most "
-                                      "%3 bytes (2 GiB - 4 KiB).")
-                           .arg(Count)
-                           .arg(Size)
-                           .arg(KHexEditorMaxSize));
-}
-
 // Records a change and makes it; a change that fails leaves no record
 // behind, so the history never describes bytes that are not there.
 template <typename TChange>
@@ -65,6 +55,15 @@ std::string LargeCopy(const void* Data, size_t Size) {
 }
 
 }  // namespace
+
+void CheckGrowth(int32_t Size, int64_t Count) {
+  if (int64_t(Size) + Count <= KHexEditorMaxSize) return;
+  throw EPlatformError(QStringLiteral("Cannot insert %1 bytes into %2 bytes of data: Byteloom edits at most "
+                                      "%3 bytes (2 GiB - 4 KiB).")
+                           .arg(Count)
+                           .arg(Size)
+                           .arg(KHexEditorMaxSize));
+}
 
 // ------------------------------------------------------------ buffer primitives
 

@@ -23,6 +23,7 @@ namespace {
 class MainWindowSearch : public TAppTest {
  protected:
   TEditorState State() { return EditorState(hex()); }
+  std::string Bytes() { return State().Bytes; }
 
   // The user types Text into the dialog and presses Button (the Find or
   // Replace button when none is given).
@@ -170,11 +171,12 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
   };
   const Case cases[] = {
       {ReplaceForm->BUFind, false, {}, "[78 78] 61 61 61"},
-      // The range is fixed before the first replacement.
-      {ReplaceForm->BUReplaceAll, false, {}, "78 78 [78 78] 61 61"},
+      // Every occurrence, however the replacement makes the data grow.
+      {ReplaceForm->BUReplaceAll, false, {}, "78 78 78 78 78 78 [78 78]"},
       // Cancel leaves the occurrence asked about selected.
       {ReplaceForm->BUReplaceAll, true, {mrNo, mrYes, mrCancel}, "61 78 78 [61] 61"},
-      {ReplaceForm->BUReplaceAll, true, {mrYes, mrAll}, "78 78 [78 78] 61 61"},
+      // All answers for the rest: no further question.
+      {ReplaceForm->BUReplaceAll, true, {mrYes, mrAll}, "78 78 78 78 78 78 [78 78]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Expected);
@@ -190,8 +192,12 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
       User.WorkForm([](QDialog* form) { EXPECT_EQ(form, ReplacePromptForm); }, answer);
     }
     Form1->btnreplace->click();
+    EXPECT_EQ(User.Pending(), 0u);
     EXPECT_EQ(State(), ParseMarkup(c.Expected));
     EXPECT_EQ(Form1->SearchData.Options.Contains(esoReplaceAll), c.Button == ReplaceForm->BUReplaceAll);
+    // The whole run is one undo step.
+    Form1->btnundoClick();
+    EXPECT_EQ(Bytes(), "aaaa");
   }
   EXPECT_EQ(ReplacePromptForm->LBText->text(), "Replace this occurence of \"a\"?");
   ExpectNoNewMessage();

@@ -345,9 +345,8 @@ struct TSearchOutcome {
   std::string Bytes;
   bool Matched = false;
   TSel SelStart, SelEnd;                  // before the editor's final clamp
-  std::vector<std::string> Middle;        // the bytes after each replacement
   std::vector<std::pair<TKHexEditorReplaceAction, int64_t>> Prompts;  // incoming action, position
-  std::optional<std::pair<TSel, TSel>> FirstReplaced;  // what its first undo record holds
+  int64_t Replaced = 0;                   // occurrences replaced
   int64_t PatternLength = 0;
   std::string Find, Replace;
 };
@@ -438,6 +437,9 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
     TKHexEditorReplaceAction action = eraYes;
     size_t scriptAt = 0;
     bool matched = false;
+    const int64_t d = int64_t(R.size()) - L;
+    // Occurrences are looked for in the bytes as replaced so far, never
+    // inside a replacement; forward, the range's end moves with them.
     for (int64_t at = first; !empty;) {
       int64_t p = -1;
       if (!backward) {
@@ -458,24 +460,29 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
       r.SelStart = {int32_t(p), 0};
       r.SelEnd = {int32_t(p + L), 0};
       if (!replace) break;
-      if (prompting && o.Contains(esoPromptOnReplace)) {
+      // After All nothing more is asked.
+      if (prompting && o.Contains(esoPromptOnReplace) && action != eraAll) {
         r.Prompts.push_back({action, p});
         action = scriptAt < script.size() ? script[scriptAt++] : eraYes;
-      } else {
+      } else if (action != eraAll) {
         action = eraYes;
       }
       if (action == eraCancel) break;
       if (action == eraYes || action == eraAll) {
-        if (!r.FirstReplaced) r.FirstReplaced = {{{int32_t(p), 0}, {int32_t(p + L), 0}}};
         B.replace(size_t(p), size_t(L), R);
-        r.Middle.push_back(B);
+        ++r.Replaced;
         r.SelStart = {int32_t(p), 0};
         r.SelEnd = {int32_t(p + int64_t(R.size())), 0};
         if (action == eraAll) o.Include(esoReplaceAll);
+        at = backward ? p - L : p + int64_t(R.size());
+        if (!backward) last += d;
+      } else {
+        at = backward ? p - 1 : p + 1;
       }
       if (!o.Contains(esoReplaceAll)) break;
-      at = backward ? p - 1 : p + 1;
     }
+    if (scoped && r.Replaced > 0)
+      sd.ScopeEnd = int32_t(std::clamp<int64_t>(sd.ScopeEnd + r.Replaced * d, sd.ScopeStart, int64_t(B.size())));
     r.Matched = matched;
     if (!matched) sd.ErrorReason = eseNotFound;
   }
