@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressDialog>
 #include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/AppFixture.h"
@@ -200,6 +203,39 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
     EXPECT_EQ(Bytes(), "aaaa");
   }
   EXPECT_EQ(ReplacePromptForm->LBText->text(), "Replace this occurence of \"a\"?");
+  ExpectNoNewMessage();
+}
+
+// A Replace All that runs a while shows its progress in a window-modal
+// dialog; its Cancel leaves the data and the history as they were.
+TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
+  const QScopedValueRollback<int> delay(TForm1::ProgressDelay, 0);
+  const std::string zeros(size_t(24) << 20, '\0');
+  hex().SetData({reinterpret_cast<const uint8_t*>(zeros.data()), int32_t(zeros.size())});
+  int seen = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* progress = Form1->findChild<QProgressDialog*>(QStringLiteral("ReplaceProgress"));
+    if (!progress || !progress->isVisible()) return;
+    ++seen;
+    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(progress->labelText(), "Replacing \"00\"...");
+    progress->cancel();
+  });
+  user.start(0);
+  User.WorkForm([](QDialog*) {
+    ReplaceForm->CBTextToFind->setEditText(QStringLiteral("00"));
+    ReplaceForm->CBTextToReplace->setEditText(QStringLiteral("11 22"));
+    ReplaceForm->CBPromptOnReplace->setChecked(false);
+    ReplaceForm->BUReplaceAll->click();
+  });
+  Form1->btnreplace->click();
+  user.stop();
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(hex().Size(), int32_t(zeros.size()));
+  EXPECT_EQ(Bytes(), zeros);
+  EXPECT_FALSE(hex().CommandEnabled(ecUndo));
+  EXPECT_EQ(Form1->findChild<QProgressDialog*>(), nullptr);
   ExpectNoNewMessage();
 }
 
