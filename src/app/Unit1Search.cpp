@@ -75,7 +75,7 @@ void TForm1::RunSearch() {
             QStringLiteral("Replacing \"%1\"...").arg(QString::fromLatin1(ShortTextToFind)), QStringLiteral("Cancel"),
             0, Steps, this);
         progress->setObjectName(QStringLiteral("ReplaceProgress"));
-        progress->setWindowTitle(QStringLiteral("Replace Text"));
+        progress->setWindowTitle(QStringLiteral("Replace All"));
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(ProgressDelay);
         progress->setAutoClose(false);
