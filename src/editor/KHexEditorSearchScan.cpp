@@ -270,153 +270,6 @@ const char* TKHexEditorPattern::KernelName() {
 #endif
 }
 
-int64_t TKHexEditorPattern::ForwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work,
-                                              size_t Budget, size_t& ResumeAt) const {
-  while (Mask) {
-    const size_t pos = Q + size_t(__builtin_ctzll(Mask));
-    Work += CandidateCost;
-    if (MatchesAt(Hay + pos, Work)) return int64_t(pos);
-    Mask &= Mask - 1;
-    if (Work > Budget) {
-      ResumeAt = Q;  // from the block's start, to be safe
-      return -2;
-    }
-  }
-  return -1;
-}
-
-int64_t TKHexEditorPattern::BackwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work,
-                                               size_t Budget, size_t& ResumeAt) const {
-  while (Mask) {
-    const unsigned bit = 63u - unsigned(__builtin_clzll(Mask));
-    const size_t pos = Q + bit;
-    Work += CandidateCost;
-    if (MatchesAt(Hay + pos, Work)) return int64_t(pos);
-    Mask &= ~(uint64_t(1) << bit);
-    if (Work > Budget) {
-      ResumeAt = Q + 64;  // up to the block's end, to be safe
-      return -2;
-    }
-  }
-  return -1;
-}
-
-int64_t TKHexEditorPattern::FilterForward(const uint8_t* Hay, size_t From, size_t To, size_t& Work,
-                                          size_t Budget, size_t& ResumeAt) const {
-  const size_t end = To + 1;
-  size_t p = From;
-#if KHEX_SSE2
-  const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
-                     uint8_t(FMask[FRare2]), uint8_t(FValue[FRare2])};
-  const TForwardKernel kernel = Kernels().Forward;
-  for (;;) {
-    uint64_t m = 0;
-    p = kernel(probe, p, end, m);
-    if (!m) break;
-    const int64_t r = ForwardCandidates(Hay, p, m, Work, Budget, ResumeAt);
-    if (r != -1) return r;
-    p += 64;
-  }
-  if (p < end && end >= 64) {
-    // One overlapping block over the last positions; those below P are done.
-    const size_t q = end - 64;
-    uint64_t m = 0;
-    kernel(probe, q, end, m);
-    m &= ~((uint64_t(1) << (p - q)) - 1);
-    return m ? ForwardCandidates(Hay, q, m, Work, Budget, ResumeAt) : -1;
-  }
-#endif
-  for (; p < end; ++p) {
-    if (!PassesFilter(Hay + p)) continue;
-    const int64_t r = ForwardCandidates(Hay, p, 1, Work, Budget, ResumeAt);
-    if (r != -1) return r;
-  }
-  return -1;
-}
-
-int64_t TKHexEditorPattern::FilterBackward(const uint8_t* Hay, size_t From, size_t To, size_t& Work,
-                                           size_t Budget, size_t& ResumeAt) const {
-  // Positions From .. e - 1 are still to be examined, highest first.
-  size_t e = To + 1;
-#if KHEX_SSE2
-  const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
-                     uint8_t(FMask[FRare2]), uint8_t(FValue[FRare2])};
-  const TBackwardKernel kernel = Kernels().Backward;
-  for (;;) {
-    uint64_t m = 0;
-    const size_t q = kernel(probe, From, e, m);
-    e = q;
-    if (!m) break;
-    const int64_t r = BackwardCandidates(Hay, q, m, Work, Budget, ResumeAt);
-    if (r != -1) return r;
-  }
-  if (e > From && e >= 64) {
-    // One overlapping block whose positions from E up are done and whose
-    // positions below From are outside the range.
-    const size_t q = e - 64;
-    uint64_t m = 0;
-    kernel(probe, q, e, m);
-    m &= ~((uint64_t(1) << (From - q)) - 1);
-    return m ? BackwardCandidates(Hay, q, m, Work, Budget, ResumeAt) : -1;
-  }
-#endif
-  while (e > From) {
-    --e;
-    if (!PassesFilter(Hay + e)) continue;
-    const int64_t r = BackwardCandidates(Hay, e, 1, Work, Budget, ResumeAt);
-    if (r != -1) return r;
-  }
-  return -1;
-}
-
-int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) const {
-  const size_t n = FValue.size();
-  if (n == 0 || Len < n) return -1;
-  const size_t last = Len - n;  // highest start position
-  // Positions are scanned in chunks; a chunk whose filter lets through more
-  // comparison work than a bound proportional to its length is finished by
-  // Two-Way. The chunk covers at least twice the pattern so that restarting
-  // Two-Way keeps the whole search linear.
-  const size_t chunk = std::max<size_t>(size_t(1) << 20, 2 * n);
-  if (!Backward) {
-    for (size_t from = 0; from <= last;) {
-      const size_t to = std::min(last, from + (chunk - 1));
-      size_t work = 0;
-      size_t resume = 0;
-      const size_t budget = 2 * (to - from + 1) + 4096;
-      const int64_t r = FilterForward(Hay, from, to, work, budget, resume);
-      if (r >= 0) return r;
-      if (r == -2) {
-        // Positions Resume .. To remain; a few before them may be examined again.
-        resume = std::max(resume, from);
-        const int64_t t = TwoWay(Hay + resume, to - resume + n, false);
-        if (t >= 0) return int64_t(resume) + t;
-      }
-      if (to == last) break;
-      from = to + 1;
-    }
-  } else {
-    for (size_t to = last;;) {
-      const size_t from = to >= chunk - 1 ? to - (chunk - 1) : 0;
-      size_t work = 0;
-      size_t resume = 0;
-      const size_t budget = 2 * (to - from + 1) + 4096;
-      const int64_t r = FilterBackward(Hay, from, to, work, budget, resume);
-      if (r >= 0) return r;
-      if (r == -2) {
-        // Positions From .. Resume - 1 remain; a few after them may be
-        // examined again.
-        resume = std::min(resume, to + 1);
-        const int64_t t = TwoWay(Hay + from, resume - 1 - from + n, true);
-        if (t >= 0) return int64_t(from) + t;
-      }
-      if (from == 0) break;
-      to = from - 1;
-    }
-  }
-  return -1;
-}
-
 template <typename TVisit>
 bool TKHexEditorPattern::EachCandidateForward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const {
   const size_t end = To + 1;
@@ -486,6 +339,74 @@ bool TKHexEditorPattern::EachCandidateBackward(const uint8_t* Hay, size_t From, 
     if (PassesFilter(Hay + e) && !Visit(e)) return false;
   }
   return true;
+}
+
+int64_t TKHexEditorPattern::Filter(const uint8_t* Hay, size_t From, size_t To, bool Backward, size_t& Work,
+                                   size_t Budget, size_t& ResumeAt) const {
+  int64_t found = -1;
+  auto visit = [&](size_t c) {
+    Work += CandidateCost;
+    if (MatchesAt(Hay + c, Work)) {
+      found = int64_t(c);
+      return false;
+    }
+    if (Work <= Budget) return true;
+    // Every position before C in the direction of travel has been examined.
+    ResumeAt = Backward ? c : c + 1;
+    found = -2;
+    return false;
+  };
+  if (Backward) {
+    EachCandidateBackward(Hay, From, To, visit);
+  } else {
+    EachCandidateForward(Hay, From, To, visit);
+  }
+  return found;
+}
+
+int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) const {
+  const size_t n = FValue.size();
+  if (n == 0 || Len < n) return -1;
+  const size_t last = Len - n;  // highest start position
+  // Positions are scanned in chunks; a chunk whose filter lets through more
+  // comparison work than a bound proportional to its length is finished by
+  // Two-Way. The chunk covers at least twice the pattern so that restarting
+  // Two-Way keeps the whole search linear.
+  const size_t chunk = std::max<size_t>(size_t(1) << 20, 2 * n);
+  if (!Backward) {
+    for (size_t from = 0; from <= last;) {
+      const size_t to = std::min(last, from + (chunk - 1));
+      size_t work = 0;
+      size_t resume = 0;
+      const size_t budget = 2 * (to - from + 1) + 4096;
+      const int64_t r = Filter(Hay, from, to, false, work, budget, resume);
+      if (r >= 0) return r;
+      if (r == -2) {
+        // Positions Resume .. To remain (none when Resume is past To).
+        const int64_t t = TwoWay(Hay + resume, to - resume + n, false);
+        if (t >= 0) return int64_t(resume) + t;
+      }
+      if (to == last) break;
+      from = to + 1;
+    }
+  } else {
+    for (size_t to = last;;) {
+      const size_t from = to >= chunk - 1 ? to - (chunk - 1) : 0;
+      size_t work = 0;
+      size_t resume = 0;
+      const size_t budget = 2 * (to - from + 1) + 4096;
+      const int64_t r = Filter(Hay, from, to, true, work, budget, resume);
+      if (r >= 0) return r;
+      if (r == -2) {
+        // Positions From .. Resume - 1 remain.
+        const int64_t t = TwoWay(Hay + from, resume - 1 - from + n, true);
+        if (t >= 0) return int64_t(from) + t;
+      }
+      if (from == 0) break;
+      to = from - 1;
+    }
+  }
+  return -1;
 }
 
 size_t TKHexEditorPattern::FindMany(const uint8_t* Hay, size_t Len, int64_t From, bool Backward, int64_t* Out,

@@ -57,14 +57,11 @@ class TKHexEditorPattern {
   // Compares the pattern at H[0..Length) and adds the bytes looked at to Work.
   bool MatchesAt(const uint8_t* H, size_t& Work) const;
   bool PassesFilter(const uint8_t* H) const;
-  int64_t ForwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work, size_t Budget,
-                            size_t& ResumeAt) const;
-  int64_t BackwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work, size_t Budget,
-                             size_t& ResumeAt) const;
-  int64_t FilterForward(const uint8_t* Hay, size_t From, size_t To, size_t& Work, size_t Budget,
-                        size_t& ResumeAt) const;
-  int64_t FilterBackward(const uint8_t* Hay, size_t From, size_t To, size_t& Work, size_t Budget,
-                         size_t& ResumeAt) const;
+  // The first occurrence in From .. To in the direction of travel, through
+  // the filter; -2 (and where to go on) once failing candidates cost more
+  // than Budget.
+  int64_t Filter(const uint8_t* Hay, size_t From, size_t To, bool Backward, size_t& Work, size_t Budget,
+                 size_t& ResumeAt) const;
   int64_t TwoWay(const uint8_t* Hay, size_t Len, bool Backward) const;
   // Calls Visit(P) for every position P in From .. To that passes the
   // filter, in the direction asked, until Visit returns false; returns

@@ -339,6 +339,34 @@ inline std::string PackedDigits(const std::vector<uint8_t>& d) {
 
 inline uint8_t Folded(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
 
+// Whether Pat stands wholly in Bytes at P, letters folded when asked.
+inline bool PlainMatchAt(const std::string& bytes, const std::string& pat, int64_t p, bool fold) {
+  if (p < 0 || p + int64_t(pat.size()) > int64_t(bytes.size())) return false;
+  for (size_t i = 0; i < pat.size(); ++i) {
+    const uint8_t a = uint8_t(bytes[size_t(p) + i]), b = uint8_t(pat[i]);
+    if (fold ? Folded(a) != Folded(b) : a != b) return false;
+  }
+  return true;
+}
+
+// The occurrences of Pat that start at From .. Limit (backward: From down
+// to Limit), each clear of the one before it, in the order of travel.
+inline std::vector<int64_t> PlainOccurrences(const std::string& bytes, const std::string& pat, bool fold,
+                                             bool backward, int64_t from, int64_t limit) {
+  std::vector<int64_t> at;
+  const int64_t n = int64_t(pat.size());
+  if (n == 0) return at;
+  for (int64_t p = from; backward ? p >= limit : p <= limit;) {
+    if (PlainMatchAt(bytes, pat, p, fold)) {
+      at.push_back(p);
+      p += backward ? -n : n;
+    } else {
+      p += backward ? -1 : 1;
+    }
+  }
+  return at;
+}
+
 // What a search or replace does, stated plainly on the bytes.
 struct TSearchOutcome {
   TKHexEditorSearchData Record;
@@ -426,14 +454,7 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
     }
     const bool exact = o.Contains(esoMatchCase) || o.Contains(esoHexConverted);
     std::string& B = r.Bytes;
-    auto matches = [&](int64_t p) {
-      if (p < 0 || p + L > int64_t(B.size())) return false;
-      for (int64_t i = 0; i < L; ++i) {
-        const uint8_t a = uint8_t(B[size_t(p + i)]), b = uint8_t(F[size_t(i)]);
-        if (exact ? a != b : Folded(a) != Folded(b)) return false;
-      }
-      return true;
-    };
+    auto matches = [&](int64_t p) { return PlainMatchAt(B, F, p, !exact); };
     TKHexEditorReplaceAction action = eraYes;
     size_t scriptAt = 0;
     bool matched = false;

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "EditModel.h"
 #include "editor/KHexEditorSearchScan.h"
 #include "editor/ReplaceAll.h"
 
 namespace {
-
-uint8_t Up(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
 
 struct TPlainResult {
   std::string bytes;
@@ -28,33 +27,7 @@ TPlainResult Plain(const std::string& hay, const std::string& pat, const std::st
                    int64_t from, int64_t limit) {
   TPlainResult r;
   const int64_t n = int64_t(pat.size());
-  auto matches = [&](int64_t p) {
-    for (int64_t i = 0; i < n; ++i) {
-      uint8_t a = uint8_t(hay[size_t(p + i)]), b = uint8_t(pat[size_t(i)]);
-      if (fold) a = Up(a), b = Up(b);
-      if (a != b) return false;
-    }
-    return true;
-  };
-  if (!backward) {
-    for (int64_t p = from; p <= limit;) {
-      if (matches(p)) {
-        r.at.push_back(p);
-        p += n;
-      } else {
-        ++p;
-      }
-    }
-  } else {
-    for (int64_t p = from; p >= limit;) {
-      if (matches(p)) {
-        r.at.push_back(p);
-        p -= n;
-      } else {
-        --p;
-      }
-    }
-  }
+  r.at = edit_model::PlainOccurrences(hay, pat, fold, backward, from, limit);
   std::vector<int64_t> ascending = r.at;
   std::sort(ascending.begin(), ascending.end());
   size_t i = 0;

@@ -6,31 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "EditModel.h"
 #include "editor/KHexEditorSearchScan.h"
 
 namespace {
 
-uint8_t Up(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
+using edit_model::PlainMatchAt;
 
 // The definition: the lowest (forward) or highest (backward) start whose
 // bytes all compare equal, letters folded when asked.
 int64_t Reference(const std::string& hay, const std::string& pat, bool fold, bool backward) {
   if (pat.empty() || hay.size() < pat.size()) return -1;
   const int64_t last = int64_t(hay.size() - pat.size());
-  auto matches = [&](int64_t p) {
-    for (size_t i = 0; i < pat.size(); ++i) {
-      uint8_t a = uint8_t(hay[size_t(p) + i]), b = uint8_t(pat[i]);
-      if (fold) a = Up(a), b = Up(b);
-      if (a != b) return false;
-    }
-    return true;
-  };
   if (!backward) {
     for (int64_t p = 0; p <= last; ++p)
-      if (matches(p)) return p;
+      if (PlainMatchAt(hay, pat, p, fold)) return p;
   } else {
     for (int64_t p = last; p >= 0; --p)
-      if (matches(p)) return p;
+      if (PlainMatchAt(hay, pat, p, fold)) return p;
   }
   return -1;
 }
@@ -185,37 +178,10 @@ TEST_P(SearchScan, LargeAndPeriodicInputs) {
 // from From on: the definition FindMany follows.
 std::vector<int64_t> ReferenceMany(const std::string& hay, const std::string& pat, bool fold, bool backward,
                                    int64_t from) {
-  std::vector<int64_t> out;
-  const int64_t n = int64_t(pat.size()), last = int64_t(hay.size()) - n;
-  if (n == 0 || last < 0) return out;
-  auto matches = [&](int64_t p) {
-    for (int64_t i = 0; i < n; ++i) {
-      uint8_t a = uint8_t(hay[size_t(p + i)]), b = uint8_t(pat[size_t(i)]);
-      if (fold) a = Up(a), b = Up(b);
-      if (a != b) return false;
-    }
-    return true;
-  };
-  if (!backward) {
-    for (int64_t p = std::max<int64_t>(from, 0); p <= last;) {
-      if (matches(p)) {
-        out.push_back(p);
-        p += n;
-      } else {
-        ++p;
-      }
-    }
-  } else {
-    for (int64_t p = std::min(from, last); p >= 0;) {
-      if (matches(p)) {
-        out.push_back(p);
-        p -= n;
-      } else {
-        --p;
-      }
-    }
-  }
-  return out;
+  const int64_t last = int64_t(hay.size()) - int64_t(pat.size());
+  if (last < 0) return {};
+  return edit_model::PlainOccurrences(hay, pat, fold, backward, backward ? std::min(from, last) : std::max<int64_t>(from, 0),
+                                      backward ? 0 : last);
 }
 
 // FindMany called until it runs dry, Max offsets at a time, going on from
