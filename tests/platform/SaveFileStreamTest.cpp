@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
@@ -59,6 +60,52 @@ void Save(const QString& path, const std::string& bytes) {
   stream.WriteBuffer(bytes.data(), bytes.size());
   stream.Commit();
 }
+
+// A child process that runs beside the test. The constructor returns once
+// the child is ready (or has ended); Finish lets it end and returns its exit
+// code (-1 when it did not end normally).
+class TBesideChild {
+ public:
+  // Body runs in the child. It calls Ready once it is set up, then runs
+  // until Finish, which makes the descriptor it is given readable; it
+  // returns the child's exit code.
+  using TBody = std::function<int(const std::function<void()>& Ready, int Finish)>;
+
+  explicit TBesideChild(const TBody& body) {
+    if (::pipe(FReady) != 0 || ::pipe(FFinish) != 0) return;
+    FPid = fork();
+    if (FPid == 0) {
+      ::close(FReady[0]);
+      ::close(FFinish[1]);
+      const int code = body([this] { (void)!::write(FReady[1], "r", 1); }, FFinish[0]);
+      _exit(code);
+    }
+    ::close(FReady[1]);
+    ::close(FFinish[0]);
+    char c = 0;
+    if (FPid > 0) (void)!::read(FReady[0], &c, 1);
+  }
+  TBesideChild(const TBesideChild&) = delete;
+  TBesideChild& operator=(const TBesideChild&) = delete;
+  ~TBesideChild() { Finish(); }
+
+  bool Started() const { return FPid > 0; }
+
+  int Finish() {
+    if (FPid <= 0) return -1;
+    ::close(FFinish[1]);
+    ::close(FReady[0]);
+    int status = 0;
+    const bool ended = waitpid(FPid, &status, 0) == FPid && WIFEXITED(status);
+    FPid = -1;
+    return ended ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  int FReady[2] = {-1, -1};
+  int FFinish[2] = {-1, -1};
+  pid_t FPid = -1;
+};
 
 struct TPrivacyCase {
   const char* Name;
@@ -122,20 +169,15 @@ TEST(SaveFileStream, AnotherUserWatchingTheFolderNeverOpensTheTemporary) {
   const QString path = dir.Path("secret.bin");
   TTempFolder::Write(path, "secret");
   ASSERT_EQ(::chmod(Native(path).constData(), 0600), 0);
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t watcher = fork();
-  ASSERT_GE(watcher, 0);
-  if (watcher == 0) {
-    ::close(done[1]);
+  TBesideChild watcher([&](const std::function<void()>& ready, int finish) {
     const int events = inotify_init1(IN_CLOEXEC);
     if (setgroups(0, nullptr) != 0 || setgid(OtherUser) != 0 || setuid(OtherUser) != 0 || events < 0 ||
-        inotify_add_watch(events, Native(dir.Path("")).constData(), IN_CREATE) < 0 || ::write(ready[1], "r", 1) != 1) {
-      _exit(100);
+        inotify_add_watch(events, Native(dir.Path("")).constData(), IN_CREATE) < 0) {
+      return 100;
     }
+    ready();
     int created = 0, opened = 0;
-    pollfd fds[2] = {{events, POLLIN, 0}, {done[0], POLLIN, 0}};
+    pollfd fds[2] = {{events, POLLIN, 0}, {finish, POLLIN, 0}};
     for (;;) {
       if (poll(fds, 2, -1) < 0) continue;
       if (fds[0].revents & POLLIN) {
@@ -153,24 +195,17 @@ TEST(SaveFileStream, AnotherUserWatchingTheFolderNeverOpensTheTemporary) {
         }
       } else if (fds[1].revents) {
         // Seen every save, none of them opened.
-        _exit(created >= 30 && opened == 0 ? 0 : opened > 0 ? 1 : 2);
+        return created >= 30 && opened == 0 ? 0 : opened > 0 ? 1 : 2;
       }
     }
-  }
-  ::close(ready[1]);
-  ::close(done[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  });
+  ASSERT_TRUE(watcher.Started());
   const std::string bytes(64 << 10, 's');
   for (int i = 0; i < 30; ++i) Save(path, bytes);
-  ::close(done[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
-  ::close(ready[0]);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 1) << "the other user opened a temporary file";
-  EXPECT_NE(WEXITSTATUS(status), 2) << "the watcher missed saves";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const int result = watcher.Finish();
+  EXPECT_NE(result, 1) << "the other user opened a temporary file";
+  EXPECT_NE(result, 2) << "the watcher missed saves";
+  EXPECT_EQ(result, 0);
 }
 
 TEST(SaveFileStream, InPlaceWriteFailingPartWaySaysSo) {
@@ -332,25 +367,19 @@ TEST(SaveFileStream, TemporaryOfASaveThatNeverEndedGoesWithTheNextSave) {
   TTempFolder dir;
   const QString path = dir.Path("data.bin");
   TTempFolder::Write(path, "old");
-  int ready[2], finish[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(finish), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  TBesideChild saver([&](const std::function<void()>& ready, int finish) {
     try {
       auto* stream = new TSaveFileStream(path, 1 << 20);  // never ends: no destructor
       const std::string bytes(1 << 20, 'c');
       stream->WriteBuffer(bytes.data(), bytes.size());
     } catch (...) {
-      _exit(1);
+      return 1;
     }
+    ready();
     char c = 0;
-    if (::write(ready[1], "r", 1) != 1 || ::read(finish[0], &c, 1) != 1) _exit(1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    return ::read(finish, &c, 1) == 0 ? 0 : 1;
+  });
+  ASSERT_TRUE(saver.Started());
   QStringList temps = NewEntries(dir.Path(""), {"data.bin"});
   ASSERT_EQ(temps.size(), 1);
   const QString temp = dir.Path(temps.first());
@@ -360,11 +389,7 @@ TEST(SaveFileStream, TemporaryOfASaveThatNeverEndedGoesWithTheNextSave) {
   Save(path, "first");
   EXPECT_EQ(dir.Entries(), (QStringList{temps.first(), "data.bin"})) << "a temporary in use was removed";
 
-  ASSERT_EQ(::write(finish[1], "f", 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int fd : {ready[0], ready[1], finish[0], finish[1]}) ::close(fd);
+  ASSERT_EQ(saver.Finish(), 0);
   Save(path, "second");
   EXPECT_EQ(dir.Entries(), QStringList{"data.bin"});
   EXPECT_EQ(TTempFolder::Read(path), "second");
