@@ -280,7 +280,8 @@ void TSaveFileStream::FindFolder() {
 void TSaveFileStream::CreateTemp() {
   struct stat st;
   if (FFolder < 0 || fstat(FTarget, &st) != 0) return;
-  // Other names would keep the old bytes.
+  // Other names would keep the old bytes, and a rename can't replace a
+  // mount point.
   if (st.st_nlink != 1 || IsMountPoint(FTarget, st, FFolder)) return;
   for (int attempt = 0; attempt < 16 && FTemp < 0; ++attempt) {
     const QByteArray name = RandomTempName();
@@ -316,8 +317,9 @@ void TSaveFileStream::CheckRoom() {
   if (fallocate(FTarget, FALLOC_FL_KEEP_SIZE, 0, FSize) == 0) return;
   const int err = errno;
   if (err == EOPNOTSUPP || err == ENOSYS) return;  // the check above must do
+  // Give back the blocks taken past the end before the failure.
   if (ftruncate(FTarget, FOldSize) != 0) {
-    // It only gave back what was taken past the end before the failure.
+    // They stay reserved to the file then; the save fails either way.
   }
   if (err == ENOSPC || err == EDQUOT) throw EStreamError(NoRoomText(err, needed, FreeBytes(FTarget)));
   throw EStreamError(QStringLiteral("Cannot write %1. %2").arg(Describe(), SystemErrorText(err)));
