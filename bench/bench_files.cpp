@@ -116,5 +116,7 @@ BENCHMARK(BM_LoadReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_LoadEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SaveReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_SaveEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SaveReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
