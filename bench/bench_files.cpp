@@ -102,11 +102,14 @@ void BM_LoadEditor(benchmark::State& state) {
   const QString path = QString::fromStdString(FileOfSize(size));
   TKHexEditor hex;
   struct Report {
-    double seconds;
+    double seconds, cpu;
     int64_t faults;
     bool loaded;
   };
-  double faults = 0, stalls = 0, fallbacks = 0;
+  auto cpuSeconds = [](const rusage& r) {
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  };
+  double faults = 0, cpu = 0, stalls = 0, fallbacks = 0;
   const int64_t stalls0 = VmStat("compact_stall"), fallbacks0 = VmStat("thp_fault_fallback");
   for (auto _ : state) {
     int pipes[2];
@@ -120,8 +123,8 @@ void BM_LoadEditor(benchmark::State& state) {
       hex.LoadFromFile(path);
       const auto t1 = std::chrono::steady_clock::now();
       ::getrusage(RUSAGE_SELF, &after);
-      const Report r{std::chrono::duration<double>(t1 - t0).count(), after.ru_minflt - before.ru_minflt,
-                     hex.Size() == size};
+      const Report r{std::chrono::duration<double>(t1 - t0).count(), cpuSeconds(after) - cpuSeconds(before),
+                     after.ru_minflt - before.ru_minflt, hex.Size() == size};
       if (::write(pipes[1], &r, sizeof r) != ssize_t(sizeof r)) ::_exit(1);
       ::_exit(0);
     }
@@ -136,10 +139,12 @@ void BM_LoadEditor(benchmark::State& state) {
     }
     state.SetIterationTime(r.seconds);
     faults += double(r.faults);
+    cpu += r.cpu;
   }
   stalls = double(VmStat("compact_stall") - stalls0);
   fallbacks = double(VmStat("thp_fault_fallback") - fallbacks0);
   state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["compact_stalls"] = benchmark::Counter(stalls, benchmark::Counter::kAvgIterations);
   state.counters["thp_fallbacks"] = benchmark::Counter(fallbacks, benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(state.iterations() * size);

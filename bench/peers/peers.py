@@ -434,7 +434,16 @@ def measure(program, action, timeout):
     action()
     sample = watch(program, t0, c0, x0, timeout)
     if sample.cpu == 0:
-        raise ActionError("no response to the input")
+        # Now and then, on a loaded machine, an input never reaches the
+        # program (not one nanosecond of CPU): it is sent once more, timed
+        # from the second sending.
+        print(f"  {program.name}: no response, input sent again", file=sys.stderr, flush=True)
+        c0, x0 = cpu_clock(pid), program.screen.cpu()
+        t0 = time.monotonic()
+        action()
+        sample = watch(program, t0, c0, x0, timeout)
+        if sample.cpu == 0:
+            raise ActionError("no response to the input")
     return sample
 
 
