@@ -303,14 +303,23 @@ class Program:
     def save(self):
         self.key("ctrl+s")
 
+    # The shortcuts of the find and replace dialogs or bars.
+    FIND_KEY, REPLACE_KEY = "ctrl+f", "ctrl+r"
+
     def open_find(self, hexdigits):
-        raise NotImplementedError
+        self.key(self.FIND_KEY)
+        settle(self)
+        self.screen.type(hexdigits)
 
     def run_find(self):
         self.key("Return")
 
     def open_replace(self, find, replace):
-        raise NotImplementedError
+        self.key(self.REPLACE_KEY)
+        settle(self)
+        self.screen.type(find)
+        self.key("Tab")
+        self.screen.type(replace)
 
     def run_replace(self):
         self.key("Return")
@@ -354,18 +363,6 @@ class Byteloom(Program):
 class Okteta(Program):
     name = "Okteta"
 
-    def open_find(self, hexdigits):
-        self.key("ctrl+f")
-        settle(self)
-        self.screen.type(hexdigits)
-
-    def open_replace(self, find, replace):
-        self.key("ctrl+r")
-        settle(self)
-        self.screen.type(find)
-        self.key("Tab")
-        self.screen.type(replace)
-
 
 class GHex(Program):
     name = "GHex"
@@ -375,24 +372,13 @@ class GHex(Program):
     # Buttons of the find and replace bars, from the window's top left.
     FIND_NEXT = (63, 136)
     REPLACE_ALL = (426, 223)
-
-    def open_find(self, hexdigits):
-        self.key("ctrl+f")
-        settle(self)
-        self.screen.type(hexdigits)
+    REPLACE_KEY = "ctrl+h"
 
     def run_find(self):
         self.screen.click(*self.FIND_NEXT)
 
     def close_bar(self):
         self.key("Escape")
-
-    def open_replace(self, find, replace):
-        self.key("ctrl+h")
-        settle(self)
-        self.screen.type(find)
-        self.key("Tab")
-        self.screen.type(replace)
 
     def run_replace(self):
         self.screen.click(*self.REPLACE_ALL)
