@@ -20,10 +20,9 @@ size_t PageRound(size_t n) {
 bool IsLarge(size_t n) { return n >= MappedBlockSize; }
 
 // Faults on the pages of a block that is about to be filled, taken in one
-// call instead of one by one. Taken inside the read() of a load, the huge
-// page faults cost up to five times the CPU time (1.8 to 2.5 s against 0.2
-// to 0.45 s for 1 GiB on the development machine), which made the cost of
-// opening a file vary from one open to the next.
+// call instead of inside the copy that fills it: for a 1 GiB load that cut
+// the median CPU time from 0.82 s to 0.28 s on the development machine
+// (docs/PERFORMANCE.md).
 void Populate(void* block, size_t len) {
 #ifndef MADV_POPULATE_WRITE
   constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older kernels refuse it
