@@ -733,11 +733,17 @@ class Run:
 # -- the table ---------------------------------------------------------------
 
 def fmt_time(s):
+    if s < 0:
+        return "−" + fmt_time(-s)
     if s < 0.001:
         return f"{s * 1e6:.0f} µs"
     if s < 1:
         return f"{s * 1e3:.3g} ms"
     return f"{s:.3g} s"
+
+
+def fmt_ratio(r):
+    return f"{r:.0f}" if r >= 10 else f"{r:.2g}"
 
 
 def fmt_size(b):
@@ -808,11 +814,11 @@ def table(run, programs):
         if mine and peers:
             best_wall = min(s["wall"] for s in peers)
             best_cpu = min(s["cpu"] for s in peers)
-            cells.append(f"{mine['wall'] / best_wall:.2g} wall, {mine['cpu'] / best_cpu:.2g} CPU"
+            cells.append(f"{fmt_ratio(mine['wall'] / best_wall)} wall, {fmt_ratio(mine['cpu'] / best_cpu)} CPU"
                          if best_wall > 0 and best_cpu > 0 else "—")
         else:
             cells.append("—")
-        cells.append(f"{mine['wall'] / lim:.3g}" if mine and lim else "—")
+        cells.append(fmt_ratio(mine["wall"] / lim) if mine and lim else "—")
         lines.append("| " + " | ".join(cells) + " |")
     if notes:
         lines.append("")
