@@ -15,7 +15,7 @@ std::string PageCopy(const TKHexEditorPageCopyInfo& info) {
   return std::to_string(info.Page) + "/" + std::to_string(info.Copy);
 }
 
-// 400 bytes (26 rows) in rows of 100 pixels with 4-inch top and bottom
+// 400 bytes (25 rows) in rows of 100 pixels with 4-inch top and bottom
 // margins: 11 rows on an A4 page at 300 ppi, 10 on the default page; three
 // pages either way.
 class PrintJobTest : public testing::Test {
