@@ -22,6 +22,8 @@ constexpr int32_t DefaultPrinterPPI = 300;
 
 // ------------------------------------------------------------ print record
 
+QString PrintJobTitle(const QString& Title) { return Title.mid(Title.lastIndexOf(QLatin1Char('/')) + 1); }
+
 void InitPrintData(TKHexEditorPrintData& PrintData) {
   TKHexEditorPrintData fresh;
   fresh.Canvas = PrintData.Canvas;
@@ -295,7 +297,7 @@ bool TKCustomHexEditor::CmdPrintOrPreview(TKHexEditorCommand Command, void* Data
 
   TPrinter& printer = Printer();
   bool Abort = false;
-  printer.SetTitle(PrintData.Title);
+  printer.SetTitle(PrintJobTitle(PrintData.Title));
   printer.BeginDoc();
   try {
     DoPrintNotify(epsBegin, Info, Abort);

@@ -84,7 +84,8 @@ struct TKHexEditorPrintData {
   int32_t Copies = 1;
   // Percent, 10..500.
   int32_t Scale = 100;
-  // The print job's title.
+  // What is printed: a file's path, or a name. The job is queued under
+  // PrintJobTitle(Title).
   QString Title;
   // Where ecPreview paints; one logical unit is one printer pixel.
   TCanvas* Canvas = nullptr;
@@ -104,6 +105,10 @@ struct TKHexEditorPageCopyInfo {
   int32_t CopyCount = 0;
   friend bool operator==(const TKHexEditorPageCopyInfo&, const TKHexEditorPageCopyInfo&) = default;
 };
+
+// The name a job is queued under: the last part of a path (the folders
+// stay private), or the title itself.
+QString PrintJobTitle(const QString& Title);
 
 // Resets every field but Canvas and PreviewPage to its default.
 void InitPrintData(TKHexEditorPrintData& PrintData);

@@ -52,6 +52,20 @@ class PrintJobTest : public testing::Test {
   TKHexEditorPrintData pd;
 };
 
+TEST_F(PrintJobTest, JobIsQueuedUnderTheFileNameOfItsTitle) {
+  struct {
+    const char* Title;
+    const char* Queued;
+  } const cases[] = {
+      {"/home/someone/private/dump.bin", "B(dump.bin) "}, {"Untitled", "B(Untitled) "}, {"", "B() "}};
+  for (const auto& c : cases) {
+    pd.Title = QString::fromUtf8(c.Title);
+    printer->Log.clear();
+    ASSERT_TRUE(Print());
+    EXPECT_TRUE(printer->Log.starts_with(c.Queued)) << printer->Log;
+  }
+}
+
 struct JobCase {
   const char* Name;
   int32_t Copies;
