@@ -191,6 +191,8 @@ TPreviewForm::TPreviewForm(QWidget* parent, TKCustomHexEditor* HexEditor)
 
   PNPage = new QWidget(ToBMain);
   PNPage->setObjectName(QStringLiteral("PNPage"));
+  // As wide as its contents: the labels would take the spare width of the bar.
+  PNPage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* pageLayout = new QHBoxLayout(PNPage);
   pageLayout->setContentsMargins(4, 0, 4, 0);
   pageLayout->setSpacing(1);
