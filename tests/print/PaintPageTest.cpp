@@ -151,8 +151,25 @@ TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
   EXPECT_EQ(call.BrushStyle, bsSolid);
 }
 
-// The preview's way of painting: a canvas whose painter maps the page's
-// printer pixels onto a smaller image.
+// Paints page 1 the preview's way: the page's printer pixels mapped onto an
+// image a quarter of the default page, through a canvas that also records
+// what it draws.
+std::vector<TPaintRecordingCanvas::TOp> PreviewFirstPage(TKCustomHexEditor& ed, TKHexEditorPrintData& pd,
+                                                         TKHexEditorPrintSettings& s, QImage& image) {
+  image = QImage(590, 850, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setWindow(0, 0, s.PageWidth, s.PageHeight);
+  painter.setViewport(0, 0, image.width(), image.height());
+  TPaintRecordingCanvas canvas(&painter);
+  pd.Canvas = &canvas;
+  pd.PrintSettings = &s;
+  pd.PreviewPage = 1;
+  EXPECT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+  pd.Canvas = nullptr;
+  return canvas.Ops;
+}
+
 TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
   TPrinterScope printer{std::make_unique<TNoPrinter>()};
   TPrintTestEditor ed;
@@ -162,18 +179,8 @@ TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
   TKHexEditorPrintSettings s;
   ASSERT_TRUE(ed.MeasurePages(pd, s, false));
 
-  QImage image(590, 850, QImage::Format_RGB32);  // a quarter of 2360 x 3400
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setWindow(0, 0, s.PageWidth, s.PageHeight);
-    painter.setViewport(0, 0, image.width(), image.height());
-    TCanvas canvas(&painter);
-    pd.Canvas = &canvas;
-    pd.PrintSettings = &s;
-    pd.PreviewPage = 1;
-    ASSERT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
-  }
+  QImage image;
+  PreviewFirstPage(ed, pd, s, image);
   auto inkInRows = [&](int top, int bottom) {
     int ink = 0;
     for (int y = top; y < bottom; ++y) {
@@ -208,20 +215,13 @@ TEST(PrintedRowsTest, ShortRowsKeepEveryByteWithinTheMargins) {
     ASSERT_EQ(s.LineSize, 6) << "16 bytes would not fit";
     ASSERT_EQ(s.PageCount, 1);
 
-    QImage image(590, 850, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setWindow(0, 0, s.PageWidth, s.PageHeight);
-    painter.setViewport(0, 0, image.width(), image.height());
-    TPaintRecordingCanvas canvas(&painter);
-    pd.Canvas = &canvas;
-    pd.PrintSettings = &s;
-    pd.PreviewPage = 1;
-    ASSERT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+    QImage image;
+    const std::vector<TPaintRecordingCanvas::TOp> ops = PreviewFirstPage(ed, pd, s, image);
 
     // The characters of every row, by their place.
     const int32_t right = s.PageWidth - s.MarginRect.Right;
     std::map<int32_t, std::map<int32_t, char>> rows;
-    for (const TPaintRecordingCanvas::TOp& op : canvas.Ops) {
+    for (const TPaintRecordingCanvas::TOp& op : ops) {
       EXPECT_LE(op.Rect.Right, right) << "past the right margin: " << op.Text;
       if (op.Kind != TPaintRecordingCanvas::TOp::opText || op.Pitch == 0) continue;
       for (size_t k = 0; k < op.Text.size(); ++k) {
