@@ -10,8 +10,9 @@
 void TForm1::NewPrintData() { InitPrintData(PrintData); }
 
 TKHexEditorPrintSettings TForm1::MeasureNeeded(TPrintSetupForm*, TKHexEditorPrintData& Data) {
+  // Without a printer the default page is measured.
   TKHexEditorPrintSettings settings;
-  if (!hex->MeasurePages(Data, settings, false)) settings = {};
+  hex->MeasurePages(Data, settings, false);
   return settings;
 }
 

@@ -1,7 +1,6 @@
 #include "print/PrintSetup.h"
 
 #include <algorithm>
-#include <exception>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +35,8 @@ struct TUnitHint {
   const char* Name;
   double Example;
 };
-constexpr TUnitHint UnitHint[] = {{"millimeters", 15}, {"centimeters", 1.5}, {"inches", 0.5}, {"hundredths of an inch", 50}};
+constexpr TUnitHint UnitHint[] = {
+    {"millimeters", 15}, {"centimeters", 1.5}, {"inches", 0.5}, {"hundredths of an inch", 50}};
 
 TKHexEditorMarginUnits KnownUnits(int Value) {
   // Values past the last unit convert like hundredths of an inch.
@@ -53,10 +53,6 @@ W* Place(W* w, const char* name, int x, int y, int width, int height) {
   w->setGeometry(x, y, width, height);
   return w;
 }
-
-}  // namespace
-
-namespace {
 
 // Tells what is wrong with an edit and puts the focus there.
 void RejectEdit(QLineEdit* Edit, const QString& Message, bool& Valid) {
@@ -382,15 +378,14 @@ void TPrintSetupForm::CoBMarginUnitsChange() {
 
 void TPrintSetupForm::BUPrinterSetupClick() {
   TPrinter& printer = Printer();
-  try {
-    printer.Refresh();
-    if (printer.PrinterCount() == 0) throw EPrinterError(NoPrinterText);
-    PrinterSetupDialog dialog(printer, this);
-    // Another printer or paper changes the page.
-    if (ShowModal(&dialog) == mrOk) UpdatePageCount();
-  } catch (const std::exception&) {
+  printer.Refresh();
+  if (printer.PrinterCount() == 0) {
     MessageBox(MessageOwner(this), NoPrinterText, QString(), mtCustom, {mbOK});
+    return;
   }
+  PrinterSetupDialog dialog(printer, this);
+  // Another printer or paper changes the page.
+  if (ShowModal(&dialog) == mrOk) UpdatePageCount();
 }
 
 void TPrintSetupForm::BUPreviewClick() {
