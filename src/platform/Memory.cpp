@@ -45,7 +45,20 @@ uint8_t* Finish(void* base, size_t capacity, Kind kind) {
   return static_cast<uint8_t*>(base) + HeaderSize;
 }
 
-uint8_t* MapLarge(size_t size) {
+// Faults on the pages of a block that is about to be filled, taken in one
+// call instead of inside the copy that fills it: for a 1 GiB load that cut
+// the median CPU time from 0.82 s to 0.28 s on the development machine
+// (docs/PERFORMANCE.md).
+void Populate(void* block, size_t len) {
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older kernels refuse it
+#endif
+  // A refusal (an older kernel, or no memory for it now) leaves the pages to
+  // the faults of the first writes, as before.
+  madvise(block, len, MADV_POPULATE_WRITE);
+}
+
+uint8_t* MapLarge(size_t size, bool filledNext) {
   if (size > MaxBlockSize) throw EOutOfMemory();
   const size_t len = MappedLength(size);
   // Over-map by one huge page so the block can start on a huge-page boundary.
@@ -58,6 +71,7 @@ uint8_t* MapLarge(size_t size) {
   const uintptr_t end = start + total;
   if (end > aligned + len) munmap(reinterpret_cast<void*>(aligned + len), end - (aligned + len));
   madvise(reinterpret_cast<void*>(aligned), len, MADV_HUGEPAGE);
+  if (filledNext) Populate(reinterpret_cast<void*>(aligned), len);
   return Finish(reinterpret_cast<void*>(aligned), len - HeaderSize, Kind::Mapped);
 }
 
@@ -90,7 +104,7 @@ uint8_t* Remap(uint8_t* block, size_t newSize, bool mayMove) {
 
 // The block's first Keep bytes in a fresh block of the other kind.
 uint8_t* Moved(uint8_t* block, size_t newSize, size_t keep, bool toMapped) {
-  uint8_t* fresh = toMapped ? MapLarge(newSize) : HeapBlock(newSize, false);
+  uint8_t* fresh = toMapped ? MapLarge(newSize, true) : HeapBlock(newSize, false);
   std::memcpy(fresh, block, keep);
   Release(block);
   return fresh;
@@ -100,13 +114,13 @@ uint8_t* Moved(uint8_t* block, size_t newSize, size_t keep, bool toMapped) {
 
 uint8_t* AllocBytes(size_t size) {
   if (size == 0) return nullptr;
-  if (size >= MappedBlockSize) return MapLarge(size);
+  if (size >= MappedBlockSize) return MapLarge(size, true);
   return HeapBlock(size, false);
 }
 
 uint8_t* AllocZeroedBytes(size_t size) {
   if (size == 0) return nullptr;
-  if (size >= MappedBlockSize) return MapLarge(size);  // fresh anonymous pages are zero
+  if (size >= MappedBlockSize) return MapLarge(size, false);  // fresh anonymous pages are zero
   return HeapBlock(size, true);
 }
 
