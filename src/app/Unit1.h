@@ -96,6 +96,8 @@ class TForm1 : public QMainWindow {
   void btnreplaceClick();
   void btnsearchagainClick();
   void HandleSearchError();
+  // Milliseconds a Replace All runs before its progress shows.
+  static int ProgressDelay;
   // Asks the Confirm form before each replacement.
   void hexReplaceText(const std::string& TextToFind, const std::string& TextToReplace,
                       TKHexEditorReplaceAction& Action);
