@@ -17,6 +17,7 @@
 #include "editor/KHexEditorColors.h"
 #include "editor/KHexEditorTypes.h"
 #include "editor/KHexEditorUndo.h"
+#include "editor/RowGeometry.h"
 #include "platform/Canvas.h"
 #include "platform/Types.h"
 
@@ -220,9 +221,12 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   virtual void SetSelEndFromPoint(TPoint Point, bool ClampToView);
   virtual bool CommandEnabled(TKHexEditorCommand Command);
   virtual bool ExecuteCommand(TKHexEditorCommand Command, void* Data = nullptr);
-  virtual TKHexEditorLayout GetLayout();
-  // The layout of a row of LineSize bytes (GetLayout's for the editor's own).
-  TKHexEditorLayout RowLayout(int32_t LineSize);
+  // The geometry of the editor's rows.
+  virtual RowGeometry GetLayout();
+  // The geometry of a row of LineSize bytes (GetLayout's for the editor's own).
+  RowGeometry RowLayout(int32_t LineSize);
+  // Rows of the layout: 0 when no column is shown.
+  int32_t TotalLines();
   virtual int32_t VisibleLines();
   virtual int32_t VisibleChars();
   virtual TRect GetEditRect();

@@ -25,32 +25,18 @@ void TKCustomHexEditor::UpdateCharMetrics() {
   if (FLineHeight < 1) FLineHeight = 1;
 }
 
-TKHexEditorLayout TKCustomHexEditor::GetLayout() { return RowLayout(FLineSize); }
+RowGeometry TKCustomHexEditor::GetLayout() { return RowLayout(FLineSize); }
 
-TKHexEditorLayout TKCustomHexEditor::RowLayout(int32_t LineSize) {
-  TKHexEditorLayout L;
-  const bool address = FDrawStyles.Contains(edAddress);
-  const bool digits = FDrawStyles.Contains(edDigits);
-  const bool text = FDrawStyles.Contains(edText);
-  if (address) {
-    L.AddressWidth = int32_t(FAddressPrefix.size()) + FAddressSize;
-    if (digits || text) L.AddressSep = FSeparatorWidth;
-  }
-  if (digits) {
-    L.DigitsWidth = 2 * LineSize + LineSize / FDigitGrouping;
-    if (LineSize % FDigitGrouping == 0) L.DigitsWidth -= 1;
-    if (address) L.DigitsSepBefore = FSeparatorWidth;
-    if (text) L.DigitsSepAfter = FSeparatorWidth;
-  }
-  if (text) {
-    L.TextWidth = LineSize;
-    if (address || digits) L.TextSep = FSeparatorWidth;
-  }
-  L.TotalWidth = L.AddressWidth + L.AddressSep + L.DigitsWidth + L.DigitsSepBefore + L.DigitsSepAfter +
-                 L.TextWidth + L.TextSep;
-  L.TotalLines = (address || digits || text) ? DivRoundUp(FSize + 1, LineSize) : 0;
-  return L;
+RowGeometry TKCustomHexEditor::RowLayout(int32_t LineSize) {
+  RowGeometry::Columns columns;
+  columns.setFlag(RowGeometry::Column::Address, FDrawStyles.Contains(edAddress));
+  columns.setFlag(RowGeometry::Column::Digits, FDrawStyles.Contains(edDigits));
+  columns.setFlag(RowGeometry::Column::Text, FDrawStyles.Contains(edText));
+  return RowGeometry(columns, LineSize, FDigitGrouping, int32_t(FAddressPrefix.size()) + FAddressSize,
+                     FSeparatorWidth, FCharWidth);
 }
+
+int32_t TKCustomHexEditor::TotalLines() { return ClampTo32(GetLayout().rowCount(FSize)); }
 
 int32_t TKCustomHexEditor::VisibleLines() { return ClientHeight() / FLineHeight; }
 
@@ -61,12 +47,12 @@ TRect TKCustomHexEditor::GetEditRect() {
 }
 
 int32_t TKCustomHexEditor::GetMaxLeftChar(int32_t Width) {
-  if (Width <= 0) Width = GetLayout().TotalWidth;
+  if (Width <= 0) Width = GetLayout().totalWidth();
   return std::max(Width - VisibleChars() + 1, 0);
 }
 
 int32_t TKCustomHexEditor::GetMaxTopLine(int32_t Lines) {
-  if (Lines <= 0) Lines = GetLayout().TotalLines;
+  if (Lines <= 0) Lines = TotalLines();
   return std::max(Lines - VisibleLines() + 1, 0);
 }
 
@@ -82,22 +68,23 @@ int32_t TKCustomHexEditor::PageWidthBytes() {
 }
 
 bool TKCustomHexEditor::CanScroll(TKHexEditorCommand Command) {
-  const TKHexEditorLayout L = GetLayout();
+  const RowGeometry G = GetLayout();
+  const int32_t totalLines = TotalLines();
   switch (Command) {
     case ecScrollUp:
       return FTopLine > 0;
     case ecScrollDown:
-      return GetMaxTopLine(L.TotalLines) > FTopLine;
+      return GetMaxTopLine(totalLines) > FTopLine;
     case ecScrollLeft:
       return FLeftChar > 0;
     case ecScrollRight:
-      return GetMaxLeftChar(L.TotalWidth) > FLeftChar;
+      return GetMaxLeftChar(G.totalWidth()) > FLeftChar;
     case ecScrollCenter: {
       const TPoint64 C = SelToPoint64(FSelEnd, FEditArea);
       const int64_t x = C.X - ClientWidth() / 2;
       const int64_t y = C.Y - ClientHeight() / 2;
-      return (FLeftChar > 0 && x < 0) || (GetMaxLeftChar(L.TotalWidth) > FLeftChar && x > FCharWidth) ||
-             (FTopLine > 0 && y < 0) || (GetMaxTopLine(L.TotalLines) > FTopLine && y > FLineHeight);
+      return (FLeftChar > 0 && x < 0) || (GetMaxLeftChar(G.totalWidth()) > FLeftChar && x > FCharWidth) ||
+             (FTopLine > 0 && y < 0) || (GetMaxTopLine(totalLines) > FTopLine && y > FLineHeight);
     }
     default:
       return false;
@@ -127,23 +114,9 @@ bool TKCustomHexEditor::SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area)
 TPoint64 TKCustomHexEditor::SelToPoint64(TKHexEditorSelection Sel, TKHexEditorArea Area) {
   TKHexEditorSelection S = Sel;
   ClampSelection(S, Area);
-  const TKHexEditorLayout L = GetLayout();
-  int64_t C = 0;
-  if (Area == eaDigits && FDrawStyles.Contains(edDigits)) {
-    const int32_t b = S.Index % FLineSize;
-    C = int64_t(b / FDigitGrouping) * (2 * FDigitGrouping + 1) + (b % FDigitGrouping) * 2 + S.Digit +
-        L.DigitsSepBefore;
-  } else if (Area == eaText && FDrawStyles.Contains(edText)) {
-    C = S.Index % FLineSize + L.DigitsSepBefore + L.DigitsWidth + L.DigitsSepAfter + L.TextSep;
-  } else if (Area == eaAddress) {
-    if (FDrawStyles.Contains(edDigits)) {
-      C = L.DigitsSepBefore;
-    } else if (FDrawStyles.Contains(edText)) {
-      C = L.TextSep;
-    }
-  }
+  const int64_t C = GetLayout().caretCell(HexArea(Area), S.Index < 0 ? 0 : S.Index % FLineSize, S.Digit);
   TPoint64 P;
-  P.X = (C + L.AddressWidth + L.AddressSep - FLeftChar) * FCharWidth;
+  P.X = (C - FLeftChar) * FCharWidth;
   // With no position (Index -1) the row is -1, as for the first row's
   // predecessor; callers never place anything there.
   P.Y = (int64_t(S.Index < 0 ? -1 : S.Index / FLineSize) - FTopLine) * FLineHeight;
@@ -157,96 +130,20 @@ TPoint TKCustomHexEditor::SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea A
 
 void TKCustomHexEditor::PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSelection& Sel,
                                    TKHexEditorArea& Area) {
-  const TKHexEditorLayout L = GetLayout();
-  const int64_t CW = FCharWidth;
-  const int64_t Half = CW / 2;
   const int64_t lineCount = LineCount();
   Sel = NoSelection;
-  const int64_t X = int64_t(Point.X) + int64_t(FLeftChar) * CW;
+  const int64_t X = int64_t(Point.X) + int64_t(FLeftChar) * FCharWidth;
   int64_t Row = Div(Point.Y, FLineHeight) + FTopLine;
   if (OutOfArea) {
     Row = std::clamp<int64_t>(Row, 0, lineCount - 1);
   } else {
     Area = eaNone;
   }
-  auto setIndex = [&](int64_t index) { Sel.Index = ClampTo32(index); };
-
   if (Row < lineCount) {
-    const int64_t rowStart = Row * FLineSize;
-    int64_t Left = 0;
-    bool done = false;
-    if (FDrawStyles.Contains(edAddress)) {
-      const int64_t Right = Left + (L.AddressWidth + L.AddressSep) * CW;
-      if (!OutOfArea || Area == eaAddress) {
-        if (X >= Left && X < Right) {
-          setIndex(rowStart);
-          Sel.Digit = 0;
-          Area = eaAddress;
-        } else if (Area == eaAddress) {
-          setIndex(rowStart + (X >= Right ? FLineSize : 0));
-        }
-      }
-      Left = Right;
-    }
-    if (X < Left && !OutOfArea) done = true;
-    if (!done && FDrawStyles.Contains(edDigits)) {
-      const int64_t Right = Left + int64_t(L.DigitsSepBefore + L.DigitsWidth + L.DigitsSepAfter) * CW;
-      if (!OutOfArea || Area == eaDigits) {
-        if (X >= Left && X < Right) {
-          int64_t Cell = Left + L.DigitsSepBefore * CW;
-          for (int32_t i = 0; i < FLineSize; ++i) {
-            const bool Gap = i < FLineSize - 1 && (i + 1) % FDigitGrouping == 0;
-            int64_t CellRight = Cell + 2 * CW;
-            if (Gap) {
-              CellRight += Half;
-            } else if (i == FLineSize - 1) {
-              CellRight += L.DigitsSepAfter * CW;
-            }
-            if (X < CellRight) {
-              const int64_t D = (std::max<int64_t>(X - Cell, 0) + Half) / CW;
-              int64_t TIndex = rowStart + i;
-              int64_t TDigit = D;
-              if (D >= 2 && TIndex < FSize) {
-                TIndex += 1;
-                TDigit = 0;
-              }
-              if (TIndex <= FSize || OutOfArea) {
-                setIndex(TIndex);
-                Sel.Digit = int32_t(TDigit);
-                Area = eaDigits;
-              }
-              break;
-            }
-            Cell = CellRight + (Gap ? Half : 0);
-          }
-        } else if (Area == eaDigits) {
-          setIndex(rowStart + (X >= Right ? FLineSize : 0));
-        }
-      }
-      Left = Right;
-    }
-    if (!done && X < Left && !OutOfArea) done = true;
-    if (!done && FDrawStyles.Contains(edText)) {
-      const int64_t Right = Left + int64_t(L.TextSep + L.TextWidth) * CW;
-      if (!OutOfArea || Area == eaText) {
-        if (X >= Left && X < Right) {
-          const int64_t Cell = Left + L.TextSep * CW;
-          int64_t TIndex = rowStart;
-          if (TIndex + std::max<int64_t>(X - Cell, 0) / CW == FSize) {
-            TIndex = FSize;
-          } else {
-            TIndex += (std::max<int64_t>(X - Cell, 0) + Half) / CW;
-          }
-          if (TIndex <= FSize || OutOfArea) {
-            setIndex(TIndex);
-            Sel.Digit = 0;
-            Area = eaText;
-          }
-        } else if (Area == eaText) {
-          setIndex(rowStart + (X >= Right ? FLineSize : 0));
-        }
-      }
-    }
+    const RowGeometry::Hit hit =
+        GetLayout().hitTest(X, Row * FLineSize, FSize, OutOfArea ? HexArea(Area) : HexArea::None);
+    Sel = {ClampTo32(hit.offset), hit.digit};
+    Area = TKHexEditorArea(hit.area);
   }
   ClampSelection(Sel, Area);
 }

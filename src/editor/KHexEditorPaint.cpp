@@ -30,7 +30,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   const TColorModeRestore restore{Colors, Colors.ColorMode};
 
   const int32_t lineSize = PD.LineSize > 0 ? PD.LineSize : FLineSize;
-  const TKHexEditorLayout L = RowLayout(lineSize);
+  const RowGeometry G = RowLayout(lineSize);
   C.SetCharExtra(PD.CharExtra);
   C.SetBrushStyle(bsSolid);
 
@@ -125,12 +125,12 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
         address[at + size_t(k)] = HexDigits[n % base];
         n /= base;
       }
-      const TRect cell{X, rowTop, X + L.AddressWidth * CW, rowBottom};
+      const TRect cell{X, rowTop, X + G.addressWidth() * CW, rowBottom};
       text(cell, textY, address, fg, bg);
       lineUnder(cell, line);
       X = cell.Right;
-      if (L.AddressSep > 0) {
-        const int32_t right = X + L.AddressSep * CW;
+      if (G.addressSeparator() > 0) {
+        const int32_t right = X + G.addressSeparator() * CW;
         fill(X, rowTop, right - P, rowBottom, col[ciAddressBkGnd]);
         if (H > 0) fill(X, rowBottom, right - P, rowBottom + H, col[ciHorzLines]);
         X = right;
@@ -138,21 +138,21 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
     }
 
     if (drawDigits) {
-      if (L.DigitsSepBefore > 0) {
-        const int32_t right = X + L.DigitsSepBefore * CW;
+      if (G.digitsSeparatorBefore() > 0) {
+        const int32_t right = X + G.digitsSeparatorBefore() * CW;
         fill(X + P, rowTop, right, rowBottom, col[ciDigitBkGnd]);
         if (H > 0) fill(X + P, rowBottom, right, rowBottom + H, col[ciHorzLines]);
         X = right;
       }
       for (int32_t i = 0; i < lineSize; ++i) {
         const int64_t p = s + i;
-        const bool gap = i < lineSize - 1 && (i + 1) % FDigitGrouping == 0;
+        const bool gap = G.gapAfter(i);
         if (p > FSize) {
           fill(X, rowTop, X + 2 * CW + (gap ? CW : 0), rowBottom + H, col[ciDigitBkGnd]);
           X += 2 * CW + (gap ? CW : 0);
           continue;
         }
-        const TColor group = col[(i / FDigitGrouping) % 2 != 0 ? ciDigitTextOdd : ciDigitTextEven];
+        const TColor group = col[(i / G.grouping()) % 2 != 0 ? ciDigitTextOdd : ciDigitTextEven];
         char t[2] = {' ', ' '};
         if (p < FSize) {
           t[0] = HexDigits[FBuffer[p] >> 4];
@@ -191,8 +191,8 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
           X += CW;
         }
       }
-      if (L.DigitsSepAfter > 0) {
-        const int32_t right = X + L.DigitsSepAfter * CW;
+      if (G.digitsSeparatorAfter() > 0) {
+        const int32_t right = X + G.digitsSeparatorAfter() * CW;
         fill(X, rowTop, right - P, rowBottom, col[ciDigitBkGnd]);
         if (H > 0) {
           const bool fullRow = s + lineSize - 1 < FSize;
@@ -203,8 +203,8 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
     }
 
     if (drawText) {
-      if (L.TextSep > 0) {
-        const int32_t right = X + L.TextSep * CW;
+      if (G.textSeparator() > 0) {
+        const int32_t right = X + G.textSeparator() * CW;
         fill(X + P, rowTop, right, rowBottom, col[ciTextBkgnd]);
         if (H > 0) fill(X + P, rowBottom, right, rowBottom + H, col[ciHorzLines]);
         X = right;
@@ -235,14 +235,14 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   const int32_t Yt = rowTop;
   int32_t X = X0;
   if (drawAddress) {
-    const int32_t right = X + (L.AddressWidth + L.AddressSep) * CW;
+    const int32_t right = X + (G.addressWidth() + G.addressSeparator()) * CW;
     const bool follows = drawDigits || drawText;
     if (Yt < Yb) fill(X, Yt, right - (follows ? P : 0), Yb, col[ciAddressBkGnd]);
     if (P > 0 && follows) fill(right - P, PD.PaintRect.Top, right + P, Yb, col[ciSeparators]);
     X = right;
   }
   if (drawDigits) {
-    const int32_t right = X + (L.DigitsSepBefore + L.DigitsWidth + L.DigitsSepAfter) * CW;
+    const int32_t right = X + (G.digitsSeparatorBefore() + G.digitsWidth() + G.digitsSeparatorAfter()) * CW;
     if (Yt < Yb) {
       fill(X + (drawAddress ? P : 0), Yt, right - (drawText ? P : 0), Yb, col[ciDigitBkGnd]);
     }
@@ -250,7 +250,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
     X = right;
   }
   if (drawText) {
-    const int32_t right = X + (L.TextSep + L.TextWidth) * CW;
+    const int32_t right = X + (G.textSeparator() + G.textWidth()) * CW;
     if (Yt < Yb) fill(X + (drawAddress || drawDigits ? P : 0), Yt, right, Yb, col[ciTextBkgnd]);
     X = right;
   }

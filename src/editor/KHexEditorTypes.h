@@ -66,20 +66,6 @@ struct TKHexEditorBuffer {
 // The character shown in the text column for each byte value.
 using TKHexEditorCharMapping = std::array<char, 256>;
 
-// The row layout in character cells.
-struct TKHexEditorLayout {
-  int32_t AddressWidth = 0;
-  int32_t AddressSep = 0;
-  int32_t DigitsWidth = 0;
-  int32_t DigitsSepBefore = 0;
-  int32_t DigitsSepAfter = 0;
-  int32_t TextWidth = 0;
-  int32_t TextSep = 0;
-  int32_t TotalWidth = 0;
-  int32_t TotalLines = 0;
-  friend bool operator==(const TKHexEditorLayout&, const TKHexEditorLayout&) = default;
-};
-
 // The commands. 15..29 are the selection-extending twins of 0..14.
 enum TKHexEditorCommand : uint8_t {
   ecLeft = 0,

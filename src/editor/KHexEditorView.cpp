@@ -66,10 +66,9 @@ void TKCustomHexEditor::UpdateCaret(bool Recreate) {
 // --------------------------------------------------------------- scroll range
 
 void TKCustomHexEditor::UpdateScrollRange() {
-  const TKHexEditorLayout L = GetLayout();
-  const int32_t maxLeft = GetMaxLeftChar(L.TotalWidth);
+  const int32_t maxLeft = GetMaxLeftChar(GetLayout().totalWidth());
   FLeftChar = std::max(std::min(FLeftChar, maxLeft), 0);
-  const int32_t maxTop = GetMaxTopLine(L.TotalLines);
+  const int32_t maxTop = GetMaxTopLine(TotalLines());
   FTopLine = std::max(std::min(FTopLine, maxTop), 0);
   if (FScrollBars != ssNone) {
     FUpdatingScrollBars = true;

@@ -116,7 +116,7 @@ bool TKCustomHexEditor::MeasurePages(TKHexEditorPrintData& PrintData, TKHexEdito
   // these same font metrics, rounded to an even width with CharSpacing.
   const double cellW = FCharWidth;
   const double cellH = FLineHeight;
-  const int32_t totalWidth = GetLayout().TotalWidth;
+  const int32_t totalWidth = GetLayout().totalWidth();
   S.LineWidth = RoundEven(cellW * totalWidth * double(S.PixelRatioX));
 
   const int32_t printableWidth = S.PageWidth - S.MarginRect.Left - S.MarginRect.Right;
@@ -173,7 +173,7 @@ bool TKCustomHexEditor::MeasurePages(TKHexEditorPrintData& PrintData, TKHexEdito
 }
 
 int32_t TKCustomHexEditor::PrintedLineSize(int32_t CharWidth, int32_t PrintableWidth) {
-  auto fits = [&](int32_t n) { return int64_t(RowLayout(n).TotalWidth) * CharWidth <= PrintableWidth; };
+  auto fits = [&](int32_t n) { return int64_t(RowLayout(n).totalWidth()) * CharWidth <= PrintableWidth; };
   if (CharWidth <= 0 || fits(FLineSize)) return FLineSize;
   // Whole digit groups keep the columns of the screen; below one group,
   // single bytes.

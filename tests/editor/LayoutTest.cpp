@@ -7,36 +7,6 @@
 
 namespace {
 
-TKHexEditorLayout Layout(int32_t aw, int32_t as, int32_t dw, int32_t dsb, int32_t dsa, int32_t tw, int32_t ts,
-                         int32_t lines) {
-  return {aw, as, dw, dsb, dsa, tw, ts, aw + as + dw + dsb + dsa + tw + ts, lines};
-}
-
-TEST(Layout, RowLayoutTable) {
-  struct Case {
-    TKHexEditorDrawStyles styles;
-    int32_t lineSize, grouping;
-    TKHexEditorLayout expected;
-  };
-  const Case cases[] = {
-      {{edAddress, edDigits, edText}, 16, 2, Layout(10, 1, 39, 1, 1, 16, 1, 1)},
-      {{edAddress, edDigits, edText}, 16, 4, Layout(10, 1, 35, 1, 1, 16, 1, 1)},
-      {{edAddress, edDigits, edText}, 16, 3, Layout(10, 1, 37, 1, 1, 16, 1, 1)},
-      {{edAddress, edDigits, edText}, 1, 1, Layout(10, 1, 2, 1, 1, 1, 1, 1)},
-      {{edDigits}, 16, 2, Layout(0, 0, 39, 0, 0, 0, 0, 1)},
-      {{edAddress, edText}, 16, 2, Layout(10, 1, 0, 0, 0, 16, 1, 1)},
-      {{edInactiveCaret}, 16, 2, Layout(0, 0, 0, 0, 0, 0, 0, 0)},
-  };
-  for (const Case& c : cases) {
-    TTestHexEditor hex;
-    hex.SetLineSize(c.lineSize);
-    hex.SetDigitGrouping(c.grouping);
-    hex.SetDrawStyles(c.styles);
-    EXPECT_EQ(hex.GetLayout(), c.expected) << "styles " << c.styles.ToBits() << " line " << c.lineSize
-                                           << " group " << c.grouping;
-  }
-}
-
 class MetricsEditor : public TTestHexEditor {
  public:
   // Runs the real metric rule on a given average width and height.

@@ -64,15 +64,11 @@ class Paint : public ::testing::Test {
 
   // Left edge of a cell of byte `index` (its row is taken from the index).
   int32_t DigitX(int32_t index, int32_t digit) {
-    const TKHexEditorLayout L = hex.GetLayout();
-    const int32_t b = index % hex.LineSize(), g = hex.DigitGrouping();
-    const int32_t cell = L.AddressWidth + L.AddressSep + L.DigitsSepBefore + (b / g) * (2 * g + 1) + (b % g) * 2 + digit;
+    const int32_t cell = hex.GetLayout().digitCell(index % hex.LineSize()) + digit;
     return (cell - hex.LeftChar()) * hex.CharWidth();
   }
   int32_t TextX(int32_t index) {
-    const TKHexEditorLayout L = hex.GetLayout();
-    const int32_t cell = L.AddressWidth + L.AddressSep + L.DigitsSepBefore + L.DigitsWidth + L.DigitsSepAfter +
-                         L.TextSep + index % hex.LineSize();
+    const int32_t cell = hex.GetLayout().textCellsLeft() + index % hex.LineSize();
     return (cell - hex.LeftChar()) * hex.CharWidth();
   }
   int32_t RowY(int32_t index) { return (index / hex.LineSize() - hex.TopLine()) * hex.LineHeight(); }

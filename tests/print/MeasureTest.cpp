@@ -307,7 +307,7 @@ TEST_F(MeasureTest, ScreenResolutionSetsThePixelRatioAndCellsRoundHalfToEven) {
 TEST_F(MeasureTest, FitToPageFillsTheWidthBetweenTheMarginsWhateverTheScale) {
   ed.ScreenPPI = 96;
   ed.SetBytes(std::string(1000, 'x'));
-  const int32_t cells = ed.GetLayout().TotalWidth;
+  const int32_t cells = ed.GetLayout().totalWidth();
   for (int32_t scale : {10, 100, 500}) {
     SCOPED_TRACE(scale);
     InitPrintData(pd);
@@ -343,7 +343,7 @@ TEST_F(MeasureTest, RowsNeverCrossTheRightMargin) {
       pd.Scale = scale;
       ASSERT_TRUE(Measure());
       const int32_t printable = s.PageWidth - s.MarginRect.Left - s.MarginRect.Right;
-      auto width = [&](int32_t bytes) { return int64_t(ed.RowLayout(bytes).TotalWidth) * s.CharWidth; };
+      auto width = [&](int32_t bytes) { return int64_t(ed.RowLayout(bytes).totalWidth()) * s.CharWidth; };
       if (s.LineSize == 0) {
         none = true;
         EXPECT_GT(width(1), printable);

@@ -228,10 +228,10 @@ TEST(PrintedRowsTest, ShortRowsKeepEveryByteWithinTheMargins) {
         if (op.Text[k] != ' ') rows[op.Y][op.X + int32_t(k) * op.Pitch] = op.Text[k];
       }
     }
-    const TKHexEditorLayout L = ed.RowLayout(s.LineSize);
-    const int32_t addressRight = s.MarginRect.Left + L.AddressWidth * s.CharWidth;
-    const int32_t digitsLeft = addressRight + (L.AddressSep + L.DigitsSepBefore) * s.CharWidth;
-    const int32_t digitsRight = digitsLeft + L.DigitsWidth * s.CharWidth;
+    const RowGeometry G = ed.RowLayout(s.LineSize);
+    const int32_t addressRight = s.MarginRect.Left + G.addressWidth() * s.CharWidth;
+    const int32_t digitsLeft = s.MarginRect.Left + G.digitCellsLeft() * s.CharWidth;
+    const int32_t digitsRight = digitsLeft + G.digitsWidth() * s.CharWidth;
     ASSERT_EQ(rows.size(), (size + 5) / 6);
     size_t row = 0;
     for (const auto& [y, cells] : rows) {
