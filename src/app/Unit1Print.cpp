@@ -4,6 +4,7 @@
 
 #include "platform/Printer.h"
 #include "print/Preview.h"
+#include "print/PrintJob.h"
 #include "print/PrintSetup.h"
 #include "print/PrintStatus.h"
 
@@ -12,7 +13,7 @@ void TForm1::NewPrintData() { InitPrintData(PrintData); }
 TKHexEditorPrintSettings TForm1::MeasureNeeded(TPrintSetupForm*, TKHexEditorPrintData& Data) {
   // Without a printer the default page is measured.
   TKHexEditorPrintSettings settings;
-  hex->MeasurePages(Data, settings, false);
+  PrintJob::of(hex)->measure(Data, settings, false);
   return settings;
 }
 
@@ -32,7 +33,7 @@ void TForm1::btnprintClick() {
   {
     // Progress and Abort while the job runs.
     TPrintStatusScope status(hex, PrintStatusForm);
-    printed = hex->ExecuteCommand(ecPrint, &PrintData);
+    printed = PrintJob::of(hex)->print(PrintData);
   }
   if (!printed) {
     MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});

@@ -1,10 +1,11 @@
 #pragma once
 // The hex-editor control: a byte buffer shown as rows of address,
 // hexadecimal digits and characters, with a caret and a selection, commands,
-// undo and redo, clipboard transfer, search and replace, and printing.
+// undo and redo, clipboard transfer, search and replace.
 //
 // The class is declared here once; its implementation is split by concern
-// into the KHexEditor*.cpp files (and print/KHexEditorPrint.cpp).
+// into the KHexEditor*.cpp files. Printing is the print library's
+// (print/PrintJob.h).
 
 #include <cstdint>
 #include <functional>
@@ -26,11 +27,6 @@ class QTimer;
 class TStream;
 class TCaret;
 
-// Print records (print/KHexEditorPrint.h).
-struct TKHexEditorPrintData;
-struct TKHexEditorPrintSettings;
-struct TKHexEditorPageCopyInfo;
-enum TKHexEditorPrintStatus : uint8_t;
 // Search record (editor/KHexEditorSearch.h).
 struct TKHexEditorSearchData;
 class TKHexEditorPattern;
@@ -65,15 +61,6 @@ using TKHexEditorReplaceTextEvent =
 // the data as it was before the command.
 using TKHexEditorProgressEvent =
     std::function<void(TKCustomHexEditor* Sender, int64_t Done, int64_t Total, bool& Cancel)>;
-using TKHexEditorPrintSpaceEvent =
-    std::function<void(TKCustomHexEditor* Sender, const TKHexEditorPrintData& PrintData,
-                       double& HeaderSpace, double& FooterSpace)>;
-using TKHexEditorPrintNotifyEvent =
-    std::function<void(TKCustomHexEditor* Sender, TKHexEditorPrintStatus Status,
-                       const TKHexEditorPageCopyInfo& Info, bool& Abort)>;
-using TKHexEditorPrintPaintEvent =
-    std::function<void(TKCustomHexEditor* Sender, const TKHexEditorPageCopyInfo& Info,
-                       const TKHexEditorPaintData& PaintData, const TKHexEditorPrintSettings& Settings)>;
 
 // Refuses, before anything changes, Count more bytes for data of Size bytes
 // when that would outgrow the buffer.
@@ -177,9 +164,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // ----------------------------------------------------------------- events
   TKHexEditorNotifyEvent OnChange;
   TKHexEditorDropFilesEvent OnDropFiles;
-  TKHexEditorPrintSpaceEvent OnPrintSpace;
-  TKHexEditorPrintNotifyEvent OnPrintNotify;
-  TKHexEditorPrintPaintEvent OnPrintPaint;
   TKHexEditorReplaceTextEvent OnReplaceText;
   // Raised while a Replace All runs, often enough to keep a window painted.
   TKHexEditorProgressEvent OnProgress;
@@ -192,24 +176,17 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void SaveToFile(const QString& FileName);
   void SaveToStream(TStream& Stream);
   bool CaretInView();
-  int32_t PageCount(TKHexEditorPrintData& PrintData);
   // Repaints the whole client area.
   void Invalidate();
 
   virtual bool CanScroll(TKHexEditorCommand Command);
   virtual void DoChange();
-  virtual void DoPrintNotify(TKHexEditorPrintStatus Status, const TKHexEditorPageCopyInfo& Info,
-                             bool& Abort);
-  virtual void DoPrintPaint(const TKHexEditorPageCopyInfo& Info, const TKHexEditorPaintData& PaintData,
-                            const TKHexEditorPrintSettings& Settings);
   virtual void UpdateEditArea();
   virtual void FontChange();
   virtual int32_t PageWidthBytes();
   virtual void MoveLeft();
   virtual void MoveRight();
   virtual void PaintLines(const TKHexEditorPaintData& PaintData);
-  virtual void PaintPage(const TKHexEditorPrintData& PrintData, const TKHexEditorPaintData& PaintData,
-                         const TKHexEditorPrintSettings& Settings, const TKHexEditorPageCopyInfo& Info);
   virtual void ScrollTo(TPoint Point, bool Timed, bool ForceHorz);
   virtual void UpdateCaret(bool Recreate);
   virtual void UpdateCharMetrics();
@@ -232,11 +209,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   virtual TRect GetEditRect();
   virtual int32_t GetMaxLeftChar(int32_t Width);
   virtual int32_t GetMaxTopLine(int32_t Lines);
-  virtual bool MeasurePages(TKHexEditorPrintData& PrintData, TKHexEditorPrintSettings& Settings,
-                            bool NeedPrinter);
-  // Bytes per printed row whose cells of CharWidth fit in PrintableWidth
-  // (see TKHexEditorPrintSettings::LineSize).
-  int32_t PrintedLineSize(int32_t CharWidth, int32_t PrintableWidth);
   virtual void PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSelection& Sel, TKHexEditorArea& Area);
   virtual bool SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area);
   virtual TPoint SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area);
@@ -311,7 +283,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // Adds the one undo record of a run of Replace, holding the selection
   // from before it.
   void AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd);
-  bool CmdPrintOrPreview(TKHexEditorCommand Command, void* Data);
   void CmdMode(TKHexEditorCommand Command);
   void CmdFocus();
 

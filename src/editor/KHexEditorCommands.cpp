@@ -128,7 +128,6 @@ bool TKCustomHexEditor::ExecuteCommand(TKHexEditorCommand Command, void* Data) {
     case ecClearSelection: CmdClearSelection(sel); break;
     case ecSearch: Result = CmdSearch(Data); break;
     case ecReplace: Result = CmdReplace(Data); break;
-    case ecPreview: case ecPrint: Result = CmdPrintOrPreview(Command, Data); break;
     case ecInsertMode: case ecOverwriteMode: case ecToggleMode: CmdMode(Command); break;
     case ecGotFocus: case ecLostFocus: CmdFocus(); break;
     default: break;  // no body
@@ -212,8 +211,6 @@ bool TKCustomHexEditor::CommandEnabled(TKHexEditorCommand Command) {
       // It replaces through the editing commands, which need an area: without
       // one it would report a replace that changed nothing.
       return data && writable && area;
-    case ecPreview: case ecPrint:
-      return true;
     case ecInsertMode:
       return FStates.Contains(esOverwrite);
     case ecOverwriteMode:

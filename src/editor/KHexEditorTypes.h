@@ -122,8 +122,6 @@ enum TKHexEditorCommand : uint8_t {
   ecClearSelection = 51,
   ecSearch = 52,
   ecReplace = 53,
-  ecPreview = 54,
-  ecPrint = 55,
   ecInsertMode = 56,
   ecOverwriteMode = 57,
   ecToggleMode = 58,

@@ -1,7 +1,6 @@
 #pragma once
-// Print records, margin units, page measurement and page painting of the
-// hex-editor control. All page geometry is in printer pixels; the preview
-// paints in the same units through a scaled canvas.
+// Print records and margin units. The job that measures, paints and
+// prints pages is PrintJob (print/PrintJob.h).
 
 #include <cstdint>
 
@@ -87,13 +86,8 @@ struct TKHexEditorPrintData {
   // What is printed: a file's path, or a name. The job is queued under
   // PrintJobTitle(Title).
   QString Title;
-  // Where ecPreview paints; one logical unit is one printer pixel.
-  TCanvas* Canvas = nullptr;
-  // The page ecPreview paints.
+  // The page a preview shows.
   int32_t PreviewPage = 0;
-  // When set, ecPrint and ecPreview use this measurement instead of
-  // measuring (not owned).
-  TKHexEditorPrintSettings* PrintSettings = nullptr;
 };
 
 // Which page of which copy is being produced; Page and Copy are 0 in the
@@ -110,7 +104,7 @@ struct TKHexEditorPageCopyInfo {
 // stay private), or the title itself.
 QString PrintJobTitle(const QString& Title);
 
-// Resets every field but Canvas and PreviewPage to its default.
+// Resets every field but PreviewPage to its default.
 void InitPrintData(TKHexEditorPrintData& PrintData);
 
 // Margins between their unit and hundredths of an inch.

@@ -74,7 +74,7 @@ void TKHexEditorPrintPreview::SetHexEditor(TKCustomHexEditor* Value) {
   if (FHexEditor) {
     // The editor may go away first; the view then shows the background only.
     FEditorConnection = connect(FHexEditor, &QObject::destroyed, this, [this] { EditorDestroyed(); });
-    FHexEditor->MeasurePages(FPrintData, FSettings, false);
+    PrintJob::of(FHexEditor)->measure(FPrintData, FSettings, false);
   }
   UpdateLayout();
 }
@@ -137,10 +137,7 @@ int32_t TKHexEditorPrintPreview::ClientHeight() const { return viewport()->heigh
 void TKHexEditorPrintPreview::UpdatePrintData(const TKHexEditorPrintData& PrintData) {
   if (!FHexEditor) return;
   FPrintData = PrintData;
-  // Neither is ours to keep: painting and printing set them when needed.
-  FPrintData.Canvas = nullptr;
-  FPrintData.PrintSettings = nullptr;
-  FHexEditor->MeasurePages(FPrintData, FSettings, false);
+  PrintJob::of(FHexEditor)->measure(FPrintData, FSettings, false);
   UpdateLayout();
 }
 
@@ -151,13 +148,11 @@ int32_t TKHexEditorPrintPreview::CurrentScale() const {
   return MulDiv(FPageExtentX, 100, W);
 }
 
-bool TKHexEditorPrintPreview::CanPrint() { return FHexEditor && FHexEditor->CommandEnabled(ecPrint); }
+bool TKHexEditorPrintPreview::CanPrint() { return FHexEditor && PrintJob::of(FHexEditor)->canPrint(); }
 
 bool TKHexEditorPrintPreview::PrintOut() {
   if (!FHexEditor) return false;
-  FPrintData.PrintSettings = nullptr;
-  FPrintData.Canvas = nullptr;
-  return FHexEditor->ExecuteCommand(ecPrint, &FPrintData);
+  return PrintJob::of(FHexEditor)->print(FPrintData);
 }
 
 TRect TKHexEditorPrintPreview::GetPageRect() const {
@@ -600,12 +595,6 @@ void TKHexEditorPrintPreview::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::TextAntialiasing);
 
   TCanvas canvas(&painter, viewport());
-  FPrintData.Canvas = &canvas;
   FPrintData.PreviewPage = FPage;
-  FPrintData.PrintSettings = &FSettings;
-  struct Reset {
-    TKHexEditorPrintData& pd;
-    ~Reset() { pd.Canvas = nullptr; }
-  } reset{FPrintData};
-  FHexEditor->ExecuteCommand(ecPreview, &FPrintData);
+  PrintJob::of(FHexEditor)->paintPreview(canvas, FPrintData, FSettings, FPage);
 }

@@ -2,8 +2,8 @@
 // A scrollable view of one printed page of a hex-editor control: a sheet of
 // paper with a border and a drop shadow on a background, at a fixed scale,
 // as wide as the window or whole. It keeps its own copy of the print record
-// and of its measurement and paints the page through the editor's preview
-// command, one logical unit being one printer pixel.
+// and of its measurement and paints the page through the editor's print
+// job, one logical unit being one printer pixel.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "platform/Color.h"
 #include "platform/Types.h"
 #include "print/KHexEditorPrint.h"
+#include "print/PrintJob.h"
 #include "platform/Input.h"
 
 class TKHexEditorPrintPreview;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Printer.h"
+#include "print/PrintJob.h"
 #include "platform/Dialogs.h"
 #include "print/PrintForms.h"
 #include "print/PrintStatus.h"
@@ -351,7 +352,7 @@ void TPreviewForm::ACPrintExecute() {
   // The pages as the job will print them: measured for the printer.
   TKHexEditorPrintData pd = Preview->PrintData();
   TKHexEditorPrintSettings settings;
-  Preview->HexEditor()->MeasurePages(pd, settings, true);
+  PrintJob::of(Preview->HexEditor())->measure(pd, settings, true);
   if (settings.PageCount <= 0) {
     MessageBox(this, NoRowFitsText, QString(), mtCustom, {mbOK});
     return;

@@ -1,5 +1,7 @@
 #include "print/PrintStatus.h"
 
+#include "print/PrintJob.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -75,17 +77,14 @@ void TPrintStatusForm::PrintNotify(TKHexEditorPrintStatus Status, const TKHexEdi
 TPrintStatusScope::TPrintStatusScope(TKCustomHexEditor* Editor, TPrintStatusForm* Form)
     : FEditor(Editor), FForm(Form) {
   if (!FEditor || !FForm) return;
-  FPrevious = FEditor->OnPrintNotify;
-  FEditor->OnPrintNotify = [this](TKCustomHexEditor* Sender, TKHexEditorPrintStatus Status,
-                                  const TKHexEditorPageCopyInfo& Info, bool& Abort) {
-    if (FPrevious) FPrevious(Sender, Status, Info, Abort);
-    FForm->PrintNotify(Status, Info, Abort);
-  };
+  FConnection = QObject::connect(PrintJob::of(FEditor), &PrintJob::progress, FForm,
+                                 [form = FForm](TKHexEditorPrintStatus Status, const TKHexEditorPageCopyInfo& Info,
+                                                bool& Abort) { form->PrintNotify(Status, Info, Abort); });
 }
 
 TPrintStatusScope::~TPrintStatusScope() {
   if (!FEditor || !FForm) return;
-  FEditor->OnPrintNotify = FPrevious;
+  QObject::disconnect(FConnection);
   // A job ended by an error raises no end notification.
   FForm->hide();
 }

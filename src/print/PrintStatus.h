@@ -38,8 +38,8 @@ class TPrintStatusForm : public QDialog {
   int32_t FPagesDone = 0;
 };
 
-// Connects a status window to an editor's print notifications for the
-// life of the scope; a handler the editor had before still runs first.
+// Connects a status window to an editor's print job for the life of the
+// scope; whoever followed the job before still hears it first.
 class TPrintStatusScope {
  public:
   TPrintStatusScope(TKCustomHexEditor* Editor, TPrintStatusForm* Form);
@@ -50,7 +50,7 @@ class TPrintStatusScope {
  private:
   TKCustomHexEditor* FEditor;
   TPrintStatusForm* FForm;
-  TKHexEditorPrintNotifyEvent FPrevious;
+  QMetaObject::Connection FConnection;
 };
 
 extern TPrintStatusForm* PrintStatusForm;

@@ -19,6 +19,7 @@
 #include "app/AppFixture.h"
 #include "app/Unit1.h"
 #include "platform/Printer.h"
+#include "print/PrintJob.h"
 #include "print/Preview.h"
 #include "print/PrintSetup.h"
 #include "print/PrintStatus.h"
@@ -55,7 +56,7 @@ TEST_F(MainWindowPrint, PrintAfterNewIsUntitledWithALivePageCount) {
   ConfirmPrint([&](TPrintSetupForm* form) {
     EXPECT_EQ(form->LBTitle->text(), "Untitled");
     TKHexEditorPrintData defaults;
-    EXPECT_EQ(form->PageCount(), hex().PageCount(defaults));
+    EXPECT_EQ(form->PageCount(), PrintJob::of(&hex())->pageCount(defaults));
     shownPages = form->PageCount();
     EXPECT_EQ(form->RBAll->text(), QStringLiteral("All pages (%1)").arg(shownPages));
     // A wider top margin, as typed and left: the count follows.
@@ -171,20 +172,22 @@ TEST_F(MainWindowPrint, NewResetsThePrintRecord) {
 TEST_F(MainWindowPrint, AbortInTheStatusWindowStopsTheJob) {
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
   bool shown = false;
-  hex().OnPrintPaint = [&](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, auto&&...) {
-    shown = shown || PrintStatusForm->isVisible();
-    // Pressed while the first page prints; answered between pages.
-    if (info.Page == 1) {
-      QMetaObject::invokeMethod(PrintStatusForm->BUAbort, &QPushButton::click, Qt::QueuedConnection);
-    }
-  };
+  const QMetaObject::Connection painting = QObject::connect(
+      PrintJob::of(&hex()), &PrintJob::paintingPage,
+      [&](const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData&, const TKHexEditorPrintSettings&) {
+        shown = shown || PrintStatusForm->isVisible();
+        // Pressed while the first page prints; answered between pages.
+        if (info.Page == 1) {
+          QMetaObject::invokeMethod(PrintStatusForm->BUAbort, &QPushButton::click, Qt::QueuedConnection);
+        }
+      });
   ConfirmPrint([](TPrintSetupForm* form) { ASSERT_GT(form->PageCount(), 1); });
   Form1->btnprint->click();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(PrintStatusForm->Aborted());
   EXPECT_FALSE(PrintStatusForm->isVisible());
   EXPECT_EQ(PdfPageCount(pdf), 1);
-  hex().OnPrintPaint = nullptr;
+  QObject::disconnect(painting);
 }
 
 }  // namespace

@@ -145,8 +145,6 @@ const EnabledCase kEnabledCases[] = {
     {.name = "replace", .command = ecReplace, .expected = true},
     {.name = "replace read-only", .command = ecReplace, .expected = false, .flags = ReadOnly},
     {.name = "replace without area", .command = ecReplace, .expected = false, .caret = {-1, 0}, .flags = NoArea},
-    {.name = "preview, empty and read-only", .command = ecPreview, .expected = true, .size = 0, .flags = ReadOnly},
-    {.name = "print without area", .command = ecPrint, .expected = true, .caret = {-1, 0}, .flags = NoArea},
     {.name = "insert mode while inserting", .command = ecInsertMode, .expected = false},
     {.name = "insert mode while overwriting", .command = ecInsertMode, .expected = true, .flags = Overwrite},
     {.name = "overwrite mode while overwriting", .command = ecOverwriteMode, .expected = false, .flags = Overwrite},
@@ -159,7 +157,7 @@ const EnabledCase kEnabledCases[] = {
     {.name = "disabled: goto", .command = ecGotoXY, .expected = false, .flags = Disabled},
     {.name = "disabled: toggle mode", .command = ecToggleMode, .expected = false, .flags = Disabled},
     {.name = "disabled: ordinal 61", .command = TKHexEditorCommand(61), .expected = false, .flags = Disabled},
-    {.name = "hidden: print", .command = ecPrint, .expected = false, .flags = Hidden},
+    {.name = "hidden: search", .command = ecSearch, .expected = false, .flags = Hidden},
     {.name = "hidden: focus", .command = ecGotFocus, .expected = false, .flags = Hidden},
 };
 

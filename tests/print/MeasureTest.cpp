@@ -11,9 +11,7 @@
 
 namespace {
 
-TEST(PrintDataTest, InitResetsAllButCanvasAndPreviewPage) {
-  TRecordingCanvas canvas;
-  TKHexEditorPrintSettings settings;
+TEST(PrintDataTest, InitResetsAllButPreviewPage) {
   TKHexEditorPrintData pd;
   pd.MarginUnits = emuInches;
   pd.Margins = {5, 6, 7, 8};
@@ -24,9 +22,7 @@ TEST(PrintDataTest, InitResetsAllButCanvasAndPreviewPage) {
   pd.Copies = 3;
   pd.Scale = 250;
   pd.Title = QStringLiteral("old.bin");
-  pd.Canvas = &canvas;
   pd.PreviewPage = 7;
-  pd.PrintSettings = &settings;
 
   InitPrintData(pd);
   EXPECT_EQ(pd.MarginUnits, emuCentimeters);
@@ -38,8 +34,6 @@ TEST(PrintDataTest, InitResetsAllButCanvasAndPreviewPage) {
   EXPECT_EQ(pd.Copies, 1);
   EXPECT_EQ(pd.Scale, 100);
   EXPECT_TRUE(pd.Title.isEmpty());
-  EXPECT_EQ(pd.PrintSettings, nullptr);
-  EXPECT_EQ(pd.Canvas, &canvas);
   EXPECT_EQ(pd.PreviewPage, 7);
 }
 
@@ -85,7 +79,7 @@ class MeasureTest : public testing::Test {
   TKHexEditorPrintData pd;
   TKHexEditorPrintSettings s;
 
-  bool Measure(bool needPrinter = false) { return ed.MeasurePages(pd, s, needPrinter); }
+  bool Measure(bool needPrinter = false) { return PrintJob::of(&ed)->measure(pd, s, needPrinter); }
 };
 
 void Select(TPrintTestEditor& ed, int32_t from, int32_t to) { ed.SetRawSelection({from, 0}, {to, 0}); }
@@ -379,10 +373,9 @@ TEST_F(MeasureTest, PageNumbersReserveFourThirdsOfAFontHeight) {
 
 TEST_F(MeasureTest, PrintSpaceWidensTopAndBottomMarginsInTheRecordsUnits) {
   int calls = 0;
-  ed.OnPrintSpace = [&](TKCustomHexEditor* sender, const TKHexEditorPrintData& data, double& header,
+  ed.OnPrintSpace = [&](const TKHexEditorPrintData& data, double& header,
                         double& footer) {
     ++calls;
-    EXPECT_EQ(sender, &ed);
     EXPECT_EQ(&data, &pd);
     EXPECT_EQ(header, 0);
     EXPECT_EQ(footer, 0);
@@ -395,7 +388,7 @@ TEST_F(MeasureTest, PrintSpaceWidensTopAndBottomMarginsInTheRecordsUnits) {
   EXPECT_EQ(pd.Margins, (TKHexEditorMargins{1, 1, 1, 1})) << "the stored margins stay";
 
   // The spaces count toward the 40 % limit.
-  ed.OnPrintSpace = [](TKCustomHexEditor*, const TKHexEditorPrintData&, double& header, double& footer) {
+  ed.OnPrintSpace = [](const TKHexEditorPrintData&, double& header, double& footer) {
     header = 100;
     footer = 100;
   };
@@ -412,7 +405,7 @@ TEST_F(MeasureTest, WithoutPrinterFailsOnlyWhenOneIsNeededAndTouchesNothing) {
   EXPECT_EQ(pd.PreviewPage, 5);
   EXPECT_EQ(s.PageCount, -99);
 
-  EXPECT_EQ(ed.PageCount(pd), 1);
+  EXPECT_EQ(PrintJob::of(&ed)->pageCount(pd), 1);
   EXPECT_EQ(pd.Copies, 1) << "PageCount normalises the record";
 }
 

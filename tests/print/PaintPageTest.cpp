@@ -29,8 +29,6 @@ class PaintPageTest : public testing::Test {
     s.LinesPerPage = 10;
     s.LineCount = 25;
     s.PageCount = 3;
-    pd.Canvas = &canvas;
-    pd.PrintSettings = &s;
     pd.StartPage = 1;
     pd.EndPage = 3;
     pd.Options = {epoPageNumbers};
@@ -40,7 +38,7 @@ class PaintPageTest : public testing::Test {
     pd.PreviewPage = page;
     ed.PaintCalls.clear();
     canvas.Texts.clear();
-    EXPECT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+    PrintJob::of(&ed)->paintPreview(canvas, pd, s, page);
     EXPECT_EQ(ed.PaintCalls.size(), 1u);
     return ed.PaintCalls.back();
   }
@@ -128,9 +126,8 @@ TEST_F(PaintPageTest, RowsGetThePageFontAndCellsOfTheMeasurement) {
 
 TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
   std::optional<TKHexEditorPaintData> seen;
-  ed.OnPrintPaint = [&](TKCustomHexEditor* sender, const TKHexEditorPageCopyInfo& info,
+  ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info,
                         const TKHexEditorPaintData& paint, const TKHexEditorPrintSettings& settings) {
-    EXPECT_EQ(sender, &ed);
     EXPECT_EQ(info.Page, 2);
     EXPECT_EQ(settings.FontHeight, 36);
     EXPECT_TRUE(ed.PaintCalls.empty()) << "raised before the rows are painted";
@@ -162,11 +159,7 @@ std::vector<TPaintRecordingCanvas::TOp> PreviewFirstPage(TKCustomHexEditor& ed, 
   painter.setWindow(0, 0, s.PageWidth, s.PageHeight);
   painter.setViewport(0, 0, image.width(), image.height());
   TPaintRecordingCanvas canvas(&painter);
-  pd.Canvas = &canvas;
-  pd.PrintSettings = &s;
-  pd.PreviewPage = 1;
-  EXPECT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
-  pd.Canvas = nullptr;
+  PrintJob::of(&ed)->paintPreview(canvas, pd, s, 1);
   return canvas.Ops;
 }
 
@@ -177,7 +170,7 @@ TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
   ed.SetBytes(std::string(64, 'A'));
   TKHexEditorPrintData pd;
   TKHexEditorPrintSettings s;
-  ASSERT_TRUE(ed.MeasurePages(pd, s, false));
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, s, false));
 
   QImage image;
   PreviewFirstPage(ed, pd, s, image);
@@ -211,7 +204,7 @@ TEST(PrintedRowsTest, ShortRowsKeepEveryByteWithinTheMargins) {
     pd.Options = {};
     pd.Scale = 200;
     TKHexEditorPrintSettings s;
-    ASSERT_TRUE(ed.MeasurePages(pd, s, false));
+    ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, s, false));
     ASSERT_EQ(s.LineSize, 6) << "16 bytes would not fit";
     ASSERT_EQ(s.PageCount, 1);
 

@@ -230,7 +230,7 @@ TEST_F(PreviewFormTest, PrintAsksNamingPrinterAndPagesThenShowsProgress) {
 
   user.MessageResult = mrOk;
   int visiblePages = 0;
-  ed.OnPrintNotify = [&](TKCustomHexEditor*, TKHexEditorPrintStatus status, auto&&...) {
+  ed.OnPrintNotify = [&](TKHexEditorPrintStatus status, auto&&...) {
     if (status == epsNewPage) visiblePages += PrintStatusForm->isVisible();
   };
   form->ACPrint->trigger();

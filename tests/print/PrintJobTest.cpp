@@ -1,9 +1,10 @@
 // The print job: order of pages, copies, new pages and notifications,
-// aborting, errors, and the preview command.
+// aborting, errors, and painting a preview page.
 
 #include <optional>
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -28,9 +29,10 @@ class PrintJobTest : public testing::Test {
 
   // Prints with notifications and page paints written into the printer's
   // log; the notification numbered AbortAt (counting from 1) sets Abort.
-  bool Print(std::optional<int> AbortAt = std::nullopt) {
+  // With ready, a measurement made earlier is printed as it is.
+  bool Print(std::optional<int> AbortAt = std::nullopt, const TKHexEditorPrintSettings* ready = nullptr) {
     int calls = 0;
-    ed.OnPrintNotify = [this, &calls, AbortAt](TKCustomHexEditor*, TKHexEditorPrintStatus status,
+    ed.OnPrintNotify = [this, &calls, AbortAt](TKHexEditorPrintStatus status,
                                                const TKHexEditorPageCopyInfo& info, bool& abort) {
       switch (status) {
         case epsBegin: printer->Log += " begin"; break;
@@ -39,9 +41,9 @@ class PrintJobTest : public testing::Test {
       }
       if (AbortAt && ++calls == *AbortAt) abort = true;
     };
-    ed.OnPrintPaint = [this](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData&,
+    ed.OnPrintPaint = [this](const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData&,
                              const TKHexEditorPrintSettings&) { printer->Log += " paint" + PageCopy(info); };
-    return ed.ExecuteCommand(ecPrint, &pd);
+    return ready ? PrintJob::of(&ed)->print(pd, *ready) : PrintJob::of(&ed)->print(pd);
   }
 
   QTemporaryDir dir;
@@ -112,12 +114,11 @@ TEST_F(PrintJobTest, NotificationsCarryPageAndCopyCounts) {
   pd.Range = eprRange;
   pd.StartPage = 2;
   std::vector<std::pair<TKHexEditorPrintStatus, TKHexEditorPageCopyInfo>> seen;
-  ed.OnPrintNotify = [&](TKCustomHexEditor* sender, TKHexEditorPrintStatus status,
+  ed.OnPrintNotify = [&](TKHexEditorPrintStatus status,
                          const TKHexEditorPageCopyInfo& info, bool&) {
-    EXPECT_EQ(sender, &ed);
     seen.emplace_back(status, info);
   };
-  ASSERT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+  ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
   ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen.front().first, epsBegin);
   EXPECT_EQ(seen.front().second, (TKHexEditorPageCopyInfo{0, 2, 0, 2}));
@@ -141,15 +142,15 @@ TEST_F(PrintJobTest, NoRowFittingThePagePrintsNoPageOfAStaleRange) {
 }
 
 TEST_F(PrintJobTest, ErrorWhilePrintingEndsTheDocumentAndPropagates) {
-  ed.OnPrintPaint = [this](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData&,
+  ed.OnPrintPaint = [this](const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData&,
                            const TKHexEditorPrintSettings&) {
     printer->Log += " paint" + PageCopy(info);
     if (info.Page == 2) throw std::runtime_error("handler failed");
   };
   bool ended = false;
-  ed.OnPrintNotify = [&](TKCustomHexEditor*, TKHexEditorPrintStatus status, const TKHexEditorPageCopyInfo&,
+  ed.OnPrintNotify = [&](TKHexEditorPrintStatus status, const TKHexEditorPageCopyInfo&,
                          bool&) { ended = ended || status == epsEnd; };
-  EXPECT_THROW(ed.ExecuteCommand(ecPrint, &pd), std::runtime_error);
+  EXPECT_THROW(PrintJob::of(&ed)->print(pd), std::runtime_error);
   EXPECT_EQ(printer->Log, "B(job) paint1/1 N paint2/1 E");
   EXPECT_FALSE(ended) << "no end notification after an error";
   EXPECT_FALSE(printer->Printing());
@@ -158,7 +159,7 @@ TEST_F(PrintJobTest, ErrorWhilePrintingEndsTheDocumentAndPropagates) {
   // The printer is ready for the next job.
   ed.OnPrintPaint = nullptr;
   printer->Log.clear();
-  EXPECT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+  EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   EXPECT_EQ(printer->Log, "B(job) N N E");
 }
 
@@ -166,7 +167,7 @@ TEST_F(PrintJobTest, DeviceThatCannotStartRaisesAndLeavesThePrinterIdle) {
   auto* broken = new TPdfPrinter(dir.filePath("missing/dir/x.pdf"));
   TPrinterScope brokenScope{std::unique_ptr<TPrinter>(broken)};
   try {
-    ed.ExecuteCommand(ecPrint, &pd);
+    PrintJob::of(&ed)->print(pd);
     ADD_FAILURE() << "expected EPrinterError";
   } catch (const EPrinterError& e) {
     EXPECT_FALSE(e.Message().isEmpty());
@@ -180,61 +181,80 @@ TEST_F(PrintJobTest, WithoutPrinterPrintFailsBeforeAnythingHappens) {
   ed.OnPrintNotify = [&](auto...) { ++events; };
   ed.OnPrintSpace = [&](auto...) { ++events; };
   pd.Copies = 0;
-  EXPECT_FALSE(ed.ExecuteCommand(ecPrint, &pd));
+  EXPECT_FALSE(PrintJob::of(&ed)->print(pd));
   EXPECT_EQ(pd.Copies, 0) << "the record is not measured";
 
   // A ready measurement does not get around the missing printer.
   TKHexEditorPrintSettings settings;
-  ASSERT_TRUE(ed.MeasurePages(pd, settings, false));
-  pd.PrintSettings = &settings;
-  EXPECT_FALSE(ed.ExecuteCommand(ecPrint, &pd));
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, settings, false));
+  EXPECT_FALSE(PrintJob::of(&ed)->print(pd, settings));
   EXPECT_EQ(events, 1) << "only the measurement above asked for print space";
   EXPECT_TRUE(printer->Log.empty());
 }
 
 TEST_F(PrintJobTest, ReadyMeasurementWithoutCopiesPrintsNothing) {
   TKHexEditorPrintSettings settings;
-  ASSERT_TRUE(ed.MeasurePages(pd, settings, true));
-  pd.PrintSettings = &settings;
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, settings, true));
   pd.Copies = 0;
-  EXPECT_TRUE(Print());
+  EXPECT_TRUE(Print(std::nullopt, &settings));
   EXPECT_EQ(printer->Log, "B(job) begin end E");
 }
 
-TEST_F(PrintJobTest, CommandsNeedARecordAndLeaveBufferAndSelectionAlone) {
-  EXPECT_FALSE(ed.ExecuteCommand(ecPrint, nullptr));
-  EXPECT_FALSE(ed.ExecuteCommand(ecPreview, nullptr));
-
+TEST_F(PrintJobTest, PrintingAndPreviewLeaveBufferAndSelectionAlone) {
   ed.SetRawSelection({3, 1}, {40, 0});
   const TEditorState before = ed.State();
-  ASSERT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+  ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
   TRecordingCanvas canvas;
-  pd.Canvas = &canvas;
-  ASSERT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+  TKHexEditorPrintSettings settings;
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, settings, false));
+  PrintJob::of(&ed)->paintPreview(canvas, pd, settings, 1);
   EXPECT_EQ(ed.State(), before);
   EXPECT_FALSE(ed.Modified());
 }
 
-TEST_F(PrintJobTest, PreviewWithReadyMeasurementNeitherMeasuresNorNotifies) {
-  TKHexEditorPrintSettings settings;
-  ASSERT_TRUE(ed.MeasurePages(pd, settings, false));
-  settings.CharWidth = 33;  // the command must use this record as it is
+// Painting a preview page once went through the editor's command
+// dispatcher, which repainted the editor whenever it had a selection.
+TEST_F(PrintJobTest, PreviewPageDoesNotRepaintTheEditor) {
+  ed.SetRawSelection({3, 1}, {40, 0});
+  ed.show();
+  QCoreApplication::processEvents();
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      paints += e->type() == QEvent::Paint;
+      return false;
+    }
+  } counter;
+  ed.viewport()->installEventFilter(&counter);
   TRecordingCanvas canvas;
-  pd.Canvas = &canvas;
-  pd.PrintSettings = &settings;
-  pd.PreviewPage = 9;  // not pulled into the range: nothing measures
+  TKHexEditorPrintSettings settings;
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, settings, false));
+  PrintJob::of(&ed)->paintPreview(canvas, pd, settings, 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.paints, 0);
+  ed.Invalidate();
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, 0) << "the counter sees the editor's repaints";
+  ed.viewport()->removeEventFilter(&counter);
+}
+
+TEST_F(PrintJobTest, PreviewPaintsTheMeasurementAsItIsAndNotifiesNothing) {
+  TKHexEditorPrintSettings settings;
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, settings, false));
+  settings.CharWidth = 33;  // the page must use this record as it is
+  TRecordingCanvas canvas;
   pd.Copies = 0;
   int events = 0;
   ed.OnPrintNotify = [&](auto...) { ++events; };
   ed.OnPrintSpace = [&](auto...) { ++events; };
   std::optional<TKHexEditorPageCopyInfo> painted;
-  ed.OnPrintPaint = [&](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData& paint,
+  ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData& paint,
                         const TKHexEditorPrintSettings&) {
     painted = info;
     EXPECT_EQ(paint.Canvas, &canvas);
     EXPECT_EQ(paint.CharWidth, 33);
   };
-  ASSERT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+  PrintJob::of(&ed)->paintPreview(canvas, pd, settings, 9);
   EXPECT_EQ(events, 0);
   EXPECT_EQ(pd.Copies, 0);
   ASSERT_TRUE(painted);
@@ -242,19 +262,33 @@ TEST_F(PrintJobTest, PreviewWithReadyMeasurementNeitherMeasuresNorNotifies) {
   EXPECT_TRUE(printer->Log.empty()) << "the printer is not used";
 }
 
-TEST_F(PrintJobTest, PreviewMeasuresWithoutPrinterAndNeedsACanvas) {
+TEST_F(PrintJobTest, PreviewOfAPageMeasuredWithoutPrinter) {
   TPrinterScope none{std::make_unique<TNoPrinter>()};
   pd.PreviewPage = 0;
-  EXPECT_FALSE(ed.ExecuteCommand(ecPreview, &pd)) << "no canvas to paint on";
-
-  TRecordingCanvas canvas;
-  pd.Canvas = &canvas;
-  ASSERT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+  TKHexEditorPrintSettings settings;
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, settings, false));
   EXPECT_EQ(pd.EndPage, 3) << "measured on the default page";
   EXPECT_EQ(pd.PreviewPage, 1);
+  TRecordingCanvas canvas;
+  PrintJob::of(&ed)->paintPreview(canvas, pd, settings, pd.PreviewPage);
   ASSERT_EQ(ed.PaintCalls.size(), 1u);
   EXPECT_EQ(ed.PaintCalls[0].PaintData.TopLine, 0);
   EXPECT_EQ(ed.PaintCalls[0].PaintData.BottomLine, 9);
+}
+
+TEST_F(PrintJobTest, HiddenOrDisabledEditorDoesNotPrint) {
+  ed.setEnabled(false);
+  EXPECT_FALSE(PrintJob::of(&ed)->canPrint());
+  EXPECT_FALSE(Print());
+  ed.setEnabled(true);
+  ed.hide();
+  EXPECT_FALSE(PrintJob::of(&ed)->canPrint());
+  EXPECT_FALSE(Print());
+  EXPECT_TRUE(printer->Log.empty());
+  ed.SetBytes("");
+  ed.SetReadOnly(true);
+  ed.setVisible(true);
+  EXPECT_TRUE(PrintJob::of(&ed)->canPrint()) << "empty and read-only data prints";
 }
 
 }  // namespace

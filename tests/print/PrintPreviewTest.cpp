@@ -342,7 +342,6 @@ TEST_F(PreviewTest, PaintsSheetBorderShadowAndThePageInPrinterPixels) {
   EXPECT_NEAR(m.m11(), s, 1e-9);
   EXPECT_NEAR(m.m22(), s, 1e-9) << "the same scale both ways";
   EXPECT_EQ(m.map(QPointF(0, 0)), QPointF(r.Left + 1, r.Top + 1));
-  EXPECT_EQ(pv.PrintData().Canvas, nullptr) << "no canvas is kept after painting";
 
   ASSERT_TRUE(GiveFocus(&pv));
   const QImage focused = pv.viewport()->grab().toImage();
@@ -381,7 +380,6 @@ TEST_F(PreviewTest, PrintOutMeasuresForThePrinter) {
   pv.UpdatePrintData(pd);
   const int32_t pages = pv.EndPage();
   EXPECT_TRUE(pv.PrintOut());
-  EXPECT_EQ(pv.PrintData().PrintSettings, nullptr);
   EXPECT_EQ(printer->Log.substr(0, 16), "B(from preview) ");
   EXPECT_EQ(PdfPageCount(pdf), pages);
 }

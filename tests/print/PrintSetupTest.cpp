@@ -35,7 +35,7 @@ class PrintSetupTest : public testing::Test {
       EXPECT_EQ(sender, form);
       ++calls;
       TKHexEditorPrintSettings settings;
-      EXPECT_TRUE(ed.MeasurePages(data, settings, false));
+      EXPECT_TRUE(PrintJob::of(&ed)->measure(data, settings, false));
       if (fixedPages >= 0) settings.PageCount = fixedPages;
       return settings;
     };

@@ -47,7 +47,7 @@ TEST_F(PrintStatusTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
   };
   {
     TPrintStatusScope status(&ed, &form);
-    ASSERT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+    ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
   }
   EXPECT_EQ(shown, (std::vector<QString>{"Printing...", "Page 2 of copy 1 of 2 printed\n1 of 4 pages done",
                                          "Page 3 of copy 1 of 2 printed\n2 of 4 pages done",
@@ -55,23 +55,24 @@ TEST_F(PrintStatusTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
   EXPECT_EQ(form.LBPage->text(), "Page 3 of copy 2 of 2 printed\n4 of 4 pages done");
   EXPECT_FALSE(form.isVisible());
   EXPECT_FALSE(form.Aborted());
-  EXPECT_EQ(earlier, 6) << "the editor's own handler still runs";
-  ASSERT_TRUE(ed.OnPrintNotify);
+  EXPECT_EQ(earlier, 6) << "whoever followed the job before still hears it";
+  // After the scope the window no longer follows the job.
   bool abort = false;
-  ed.OnPrintNotify(&ed, epsBegin, {}, abort);
-  EXPECT_EQ(earlier, 7) << "and is given back afterwards";
+  emit PrintJob::of(&ed)->progress(epsBegin, {0, 1, 0, 1}, abort);
+  EXPECT_EQ(earlier, 7);
+  EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(PdfPageCount(pdf), 4);
 }
 
 TEST_F(PrintStatusTest, AbortPressedDuringAPageStopsAfterIt) {
-  ed.OnPrintPaint = [&](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, auto&&...) {
+  ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info, auto&&...) {
     // The click waits in the queue, as a real one would, until the job
     // lets the window answer.
     if (info.Page == 2) QMetaObject::invokeMethod(form.BUAbort, &QPushButton::click, Qt::QueuedConnection);
   };
   {
     TPrintStatusScope status(&ed, &form);
-    EXPECT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+    EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   }
   EXPECT_TRUE(form.Aborted());
   EXPECT_EQ(printer->Log, "B(status) N E") << "two pages, no new page after the second";
@@ -83,7 +84,7 @@ TEST_F(PrintStatusTest, AbortPressedDuringAPageStopsAfterIt) {
   printer->Log.clear();
   {
     TPrintStatusScope status(&ed, &form);
-    EXPECT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+    EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   }
   EXPECT_FALSE(form.Aborted());
   EXPECT_EQ(printer->Log, "B(status) N N N E");
@@ -102,16 +103,18 @@ TEST_F(PrintStatusTest, EscapeAsksForTheAbortToo) {
 }
 
 TEST_F(PrintStatusTest, JobEndedByAnErrorHidesTheWindow) {
-  ed.OnPrintPaint = [&](TKCustomHexEditor*, const TKHexEditorPageCopyInfo& info, auto&&...) {
+  ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info, auto&&...) {
     if (info.Page == 2) throw std::runtime_error("failed");
   };
   {
     TPrintStatusScope status(&ed, &form);
-    EXPECT_THROW(ed.ExecuteCommand(ecPrint, &pd), std::runtime_error);
+    EXPECT_THROW(PrintJob::of(&ed)->print(pd), std::runtime_error);
     EXPECT_TRUE(form.isVisible());
   }
   EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(ed.OnPrintNotify);
+  bool abort = false;
+  emit PrintJob::of(&ed)->progress(epsBegin, {0, 1, 0, 1}, abort);
+  EXPECT_FALSE(form.isVisible()) << "the window no longer follows the job";
 }
 
 }  // namespace

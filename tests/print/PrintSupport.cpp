@@ -3,7 +3,22 @@
 #include <cstdlib>
 
 
-TPrintTestEditor::TPrintTestEditor(int ScreenPPI) : ScreenPPI(ScreenPPI) {}
+TPrintTestEditor::TPrintTestEditor(int ScreenPPI) : ScreenPPI(ScreenPPI) {
+  PrintJob* job = PrintJob::of(this);
+  QObject::connect(job, &PrintJob::spaceNeeded, job,
+                   [this](const TKHexEditorPrintData& data, double& header, double& footer) {
+                     if (OnPrintSpace) OnPrintSpace(data, header, footer);
+                   });
+  QObject::connect(job, &PrintJob::progress, job,
+                   [this](TKHexEditorPrintStatus status, const TKHexEditorPageCopyInfo& info, bool& abort) {
+                     if (OnPrintNotify) OnPrintNotify(status, info, abort);
+                   });
+  QObject::connect(job, &PrintJob::paintingPage, job,
+                   [this](const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData& paint,
+                          const TKHexEditorPrintSettings& settings) {
+                     if (OnPrintPaint) OnPrintPaint(info, paint, settings);
+                   });
+}
 
 int TPrintTestEditor::metric(PaintDeviceMetric m) const {
   if (m == PdmDpiX || m == PdmDpiY) return ScreenPPI;

@@ -4,6 +4,7 @@
 // with fixed metrics that records text, and a printer that logs the
 // document's steps (with the shared printer fixtures).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "platform/Printer.h"
 #include "print/KHexEditorPrint.h"
+#include "print/PrintJob.h"
 #include "support/PrintFixtures.h"
 #include "support/TestEditor.h"
 
@@ -33,6 +35,13 @@ class TPrintTestEditor : public TTestHexEditor {
   bool ForwardPaint = false;
   std::vector<TPaintCall> PaintCalls;
   void PaintLines(const TKHexEditorPaintData& PaintData) override;
+
+  // Handlers of the editor's print job's signals, set and reset freely by a
+  // test (connected once, for the editor's life).
+  std::function<void(const TKHexEditorPrintData&, double& Header, double& Footer)> OnPrintSpace;
+  std::function<void(TKHexEditorPrintStatus, const TKHexEditorPageCopyInfo&, bool& Abort)> OnPrintNotify;
+  std::function<void(const TKHexEditorPageCopyInfo&, const TKHexEditorPaintData&, const TKHexEditorPrintSettings&)>
+      OnPrintPaint;
 
  protected:
   int metric(PaintDeviceMetric m) const override;

@@ -80,8 +80,8 @@ TEST(SystemPrinterTest, WithoutQueuesThereIsNoPrinterAndPrintFails) {
 
   TPrintTestEditor ed;
   TKHexEditorPrintData pd;
-  EXPECT_FALSE(ed.ExecuteCommand(ecPrint, &pd));
-  EXPECT_EQ(ed.PageCount(pd), 1) << "the page count works without a printer";
+  EXPECT_FALSE(PrintJob::of(&ed)->print(pd));
+  EXPECT_EQ(PrintJob::of(&ed)->pageCount(pd), 1) << "the page count works without a printer";
   EXPECT_FALSE(system->Printing());
 }
 
@@ -95,18 +95,18 @@ TEST(PrintOutputTest, PdfHasPageCountPagesForEveryCopy) {
   ed.ForwardPaint = true;
   ed.SetBytes(std::string(6000, '\x5A'));
   TKHexEditorPrintData pd;
-  const int32_t pages = ed.PageCount(pd);
+  const int32_t pages = PrintJob::of(&ed)->pageCount(pd);
   ASSERT_GT(pages, 1);
 
   pd.Copies = 2;
-  ASSERT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+  ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
   EXPECT_EQ(PdfPageCount(file), 2 * pages);
 
   pd.Copies = 1;
   pd.Range = eprRange;
   pd.StartPage = 2;
   pd.EndPage = 2;
-  ASSERT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+  ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
   EXPECT_EQ(PdfPageCount(file), 1);
 }
 
@@ -135,7 +135,7 @@ class CupsEndToEndTest : public testing::Test {
   // Prints with the editor and waits for the queue's PDF of the job (whose
   // file name carries the job's title) to hold the pages expected.
   void PrintAndWait(TKCustomHexEditor& ed, TKHexEditorPrintData& pd, const QString& jobTitle, int pages) {
-    ASSERT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+    ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
     const QDir dir(outDir);
     // The queue converts and writes the file in the background.
     for (int i = 0; i < 240 && found.isEmpty(); ++i) {
@@ -180,7 +180,7 @@ TEST_F(CupsEndToEndTest, PrintCommandProducesThePagesOnAQueue) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
   ed.SetBytes(bytes);
   TKHexEditorPrintData pd;
-  const int32_t pages = ed.PageCount(pd);
+  const int32_t pages = PrintJob::of(&ed)->pageCount(pd);
   ASSERT_GT(pages, 1);
   pd.Title = QStringLiteral("byteloom-e2e-%1").arg(QDateTime::currentMSecsSinceEpoch());
   PrintAndWait(ed, pd, pd.Title, pages);
@@ -265,7 +265,7 @@ TEST_F(CupsEndToEndTest, ScaleTwoHundredPrintsEveryByteWithinTheMargins) {
   pd.Options = {};
   pd.Scale = 200;
   TKHexEditorPrintSettings s;
-  ASSERT_TRUE(ed.MeasurePages(pd, s, true));
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, s, true));
   ASSERT_GT(s.LineSize, 0);
   ASSERT_LT(s.LineSize, ed.LineSize()) << "the test needs rows wider than the page";
   // Whole rows on screen and on paper, so that an append row would show.
@@ -276,7 +276,7 @@ TEST_F(CupsEndToEndTest, ScaleTwoHundredPrintsEveryByteWithinTheMargins) {
     ed.SetData({reinterpret_cast<const uint8_t*>(b.data()), int32_t(b.size())});
   };
   load(bytes);
-  ASSERT_TRUE(ed.MeasurePages(pd, s, true));
+  ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, s, true));
 
   const QString name = QStringLiteral("byteloom-e2e-%1.bin").arg(QDateTime::currentMSecsSinceEpoch());
   pd.Title = QStringLiteral("/private-folder/") + name;
@@ -297,12 +297,12 @@ TEST_F(CupsEndToEndTest, ScaleTwoHundredPrintsEveryByteWithinTheMargins) {
     pdf->QtPrinter().setPageLayout(cups.QtPrinter().pageLayout());
     TPrinterScope scope{std::unique_ptr<TPrinter>(pdf)};
     TKHexEditorPrintSettings r;
-    EXPECT_TRUE(ed.MeasurePages(pd, r, true));
+    EXPECT_TRUE(PrintJob::of(&ed)->measure(pd, r, true));
     EXPECT_EQ(r.PageWidth, s.PageWidth);
     EXPECT_EQ(r.PageHeight, s.PageHeight);
     EXPECT_EQ(r.LineSize, s.LineSize);
     EXPECT_EQ(r.PageCount, s.PageCount);
-    EXPECT_TRUE(ed.ExecuteCommand(ecPrint, &pd));
+    EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   };
   const QString refPdf = work.filePath(QStringLiteral("reference.pdf"));
   reference(refPdf);
