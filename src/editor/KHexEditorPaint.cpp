@@ -8,26 +8,18 @@
 #include <cstdlib>
 #include <string>
 
+#include <QScopedValueRollback>
+
 #include "editor/KHexEditor.h"
 #include "editor/KHexEditorDigits.h"
-
-namespace {
-
-// Puts the colour set's lookup mode back when painting ends, also when it
-// ends by an error.
-struct TColorModeRestore {
-  TKHexEditorColors& Colors;
-  TKHexEditorColorMode Saved;
-  ~TColorModeRestore() { Colors.ColorMode = Saved; }
-};
-
-}  // namespace
 
 void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   if (!PD.Canvas) return;
   TCanvas& C = *PD.Canvas;
   TKHexEditorColors& Colors = *FColors;
-  const TColorModeRestore restore{Colors, Colors.ColorMode};
+  // The lookup mode is painting's own: it goes back also when painting
+  // ends by an error.
+  const QScopedValueRollback restoreMode(Colors.ColorMode);
 
   const int32_t lineSize = PD.LineSize > 0 ? PD.LineSize : FLineSize;
   const RowGeometry G = RowLayout(lineSize);

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -35,10 +36,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 void TKCustomHexEditor::UpdateCaret(bool Recreate) {
   FStates.Include(esCaretUpdating);
-  struct Guard {
-    TKHexEditorStates& s;
-    ~Guard() { s.Exclude(esCaretUpdating); }
-  } guard{FStates};
+  const auto updated = qScopeGuard([this] { FStates.Exclude(esCaretUpdating); });
 
   const bool mayExist = isEnabled() && hasFocus() && (FEditArea == eaDigits || FEditArea == eaText);
   if (!mayExist) {

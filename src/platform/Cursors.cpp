@@ -16,7 +16,6 @@ QCursor ToQCursor(TCursor cursor) {
     case crHSplit: return QCursor(Qt::SplitHCursor);
     case crVSplit: return QCursor(Qt::SplitVCursor);
     case crMultiDrag: return QCursor(Qt::DragCopyCursor);
-    case crSQLWait: return QCursor(Qt::WaitCursor);
     case crNo: return QCursor(Qt::ForbiddenCursor);
     case crAppStart: return QCursor(Qt::BusyCursor);
     case crHelp: return QCursor(Qt::WhatsThisCursor);

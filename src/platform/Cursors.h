@@ -17,7 +17,6 @@ enum : TCursor {
   crHSplit = -14,
   crVSplit = -15,
   crMultiDrag = -16,
-  crSQLWait = -17,
   crNo = -18,
   crAppStart = -19,
   crHelp = -20,

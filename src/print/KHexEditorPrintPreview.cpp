@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -176,11 +177,7 @@ void TKHexEditorPrintPreview::UpdateCursor(TPoint Point) { viewport()->setCursor
 
 void TKHexEditorPrintPreview::UpdateLayout() {
   if (FUpdating) return;
-  FUpdating = true;
-  struct Guard {
-    bool& flag;
-    ~Guard() { flag = false; }
-  } guard{FUpdating};
+  const QScopedValueRollback updating(FUpdating, true);
 
   // The bars shown depend on the mode alone; set them first so that the
   // client size read below is final.
