@@ -18,7 +18,8 @@ constexpr int ShortTextLength = 40;
 }  // namespace
 
 void TForm1::NewSearchData() {
-  btnsearchagain->setEnabled(false);
+  m_canSearchAgain = false;
+  updateActions();
   ShortTextToFind.clear();
   ShortTextToReplace.clear();
   InitSearchData(SearchData);
@@ -40,7 +41,7 @@ void TForm1::Search(TKHexEditorCommand Command) {
   if (result != mrYes && result != mrAll) return;
   form->GetData(data);
   SearchData = data;
-  btnsearchagain->setEnabled(true);
+  m_canSearchAgain = true;
   LastSearchCommand = Command;
   SearchData.Options.Include(esoNewSearch);
   ShortTextToFind = ShortenText(SearchData.TextToFind, ShortTextLength);
@@ -53,11 +54,20 @@ void TForm1::Search(TKHexEditorCommand Command) {
 
 void TForm1::btnsearchagainClick() { RunSearch(); }
 
+void TForm1::findPrevious() {
+  // The record goes on in its own direction afterwards.
+  const bool backward = SearchData.Options.Contains(esoBackward);
+  SearchData.Options.Set(esoBackward, !backward);
+  RunSearch();
+  SearchData.Options.Set(esoBackward, backward);
+}
+
 void TForm1::RunSearch() {
   // A command that can't run (nothing to search, or replacing while
   // read-only) reports nothing: no outcome of an earlier search may show.
   SearchData.ErrorReason = eseOk;
   hex->ExecuteCommand(LastSearchCommand, &SearchData);
+  updateActions();
   HandleSearchError();
 }
 
