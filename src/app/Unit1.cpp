@@ -296,41 +296,25 @@ void TForm1::AddSeparator() {
 }
 
 void TForm1::createMenus() {
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->addAction(action("New"));
-  file->addAction(action("Open"));
-  m_recentMenu = file->addMenu(tr("Open &Recent"));
-  m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
-  file->addSeparator();
-  file->addAction(action("Save"));
-  file->addAction(action("SaveAs"));
-  file->addSeparator();
-  file->addAction(action("PrintPreview"));
-  file->addAction(action("Print"));
-  file->addSeparator();
-  file->addAction(action("Quit"));
-
-  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-  edit->addAction(action("Undo"));
-  edit->addAction(action("Redo"));
-  edit->addSeparator();
-  edit->addAction(action("Cut"));
-  edit->addAction(action("Copy"));
-  edit->addAction(action("Paste"));
-  edit->addAction(action("Delete"));
-  edit->addSeparator();
-  edit->addAction(action("SelectAll"));
-  edit->addSeparator();
-  edit->addAction(action("Overwrite"));
-  edit->addAction(action("EditMode"));
-
-  QMenu* search = menuBar()->addMenu(tr("&Search"));
-  search->addAction(action("Search"));
-  search->addAction(action("Replace"));
-  search->addAction(action("SearchAgain"));
-  search->addAction(action("FindPrevious"));
-  search->addSeparator();
-  search->addAction(action("GoToOffset"));
+  // The actions of a menu by name; "" is a separator, "Recent" the submenu.
+  const auto menu = [this](const QString& title, std::initializer_list<const char*> names) {
+    QMenu* m = menuBar()->addMenu(title);
+    for (const char* name : names) {
+      if (!*name) {
+        m->addSeparator();
+      } else if (QLatin1String(name) == QLatin1String("Recent")) {
+        m_recentMenu = m->addMenu(tr("Open &Recent"));
+        m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+      } else {
+        m->addAction(action(name));
+      }
+    }
+    return m;
+  };
+  menu(tr("&File"), {"New", "Open", "Recent", "", "Save", "SaveAs", "", "PrintPreview", "Print", "", "Quit"});
+  menu(tr("&Edit"),
+       {"Undo", "Redo", "", "Cut", "Copy", "Paste", "Delete", "", "SelectAll", "", "Overwrite", "EditMode"});
+  menu(tr("&Search"), {"Search", "Replace", "SearchAgain", "FindPrevious", "", "GoToOffset"});
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
   QAction* toolBar = ToolBar1->toggleViewAction();
@@ -341,9 +325,7 @@ void TForm1::createMenus() {
   statusBarShown->setChecked(true);
   connect(statusBarShown, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
 
-  QMenu* help = menuBar()->addMenu(tr("&Help"));
-  help->addAction(action("About"));
-  help->addAction(action("AboutQt"));
+  menu(tr("&Help"), {"About", "AboutQt"});
 }
 
 void TForm1::createStatusBar() {

@@ -67,6 +67,17 @@ class TChoiceBox : public QMessageBox {
   }
 };
 
+TDialogRequest QuestionRequest(TDialogKind Kind, QWidget* Owner, const QString& Text, const QString& Caption,
+                               TMsgDlgType Type) {
+  TDialogRequest request;
+  request.Kind = Kind;
+  request.Owner = Owner;
+  request.Caption = Caption;
+  request.Text = Text;
+  request.Type = Type;
+  return request;
+}
+
 QString MessageCaption(TMsgDlgType Type) {
   switch (Type) {
     case mtWarning: return QStringLiteral("Warning");
@@ -83,12 +94,7 @@ int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsg
                TMsgDlgButtons Buttons) {
   if (Buttons.Empty()) Buttons = {mbOK};
   if (DialogHandler) {
-    TDialogRequest request;
-    request.Kind = dkMessage;
-    request.Owner = Owner;
-    request.Caption = Caption;
-    request.Text = Text;
-    request.Type = Type;
+    TDialogRequest request = QuestionRequest(dkMessage, Owner, Text, Caption, Type);
     request.Buttons = Buttons;
     return DialogHandler(request).ModalResult;
   }
@@ -123,12 +129,7 @@ int Choose(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgT
     if (Choices[i].Role == chReject) reject = i;
   }
   if (DialogHandler) {
-    TDialogRequest request;
-    request.Kind = dkChoice;
-    request.Owner = Owner;
-    request.Caption = Caption;
-    request.Text = Text;
-    request.Type = Type;
+    TDialogRequest request = QuestionRequest(dkChoice, Owner, Text, Caption, Type);
     for (const TChoice& c : Choices) request.Choices << c.Text;
     const int answer = DialogHandler(request).ModalResult;
     return answer >= 0 && answer < Choices.size() ? answer : reject;
