@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <QFile>
+#include "platform/FileNames.h"
 
 DiskFileState DiskFileState::of(const QString& path) {
   DiskFileState state;
   struct stat st {};
-  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return state;
+  if (path.isEmpty() || ::stat(encodeFileName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return state;
   state.exists = true;
   state.size = qint64(st.st_size);
   state.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;

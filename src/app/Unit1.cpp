@@ -28,6 +28,7 @@
 #include "app/PrintSettingsStore.h"
 #include "app/Settings.h"
 #include "app/ToolImages.h"
+#include "platform/FileNames.h"
 #include "platform/Streams.h"
 
 TForm1* Form1 = nullptr;
@@ -515,7 +516,7 @@ void TForm1::OpenFile(const QString& FileName) {
 }
 
 void TForm1::loadFile(const QString& FileName) {
-  const QString name = QFileInfo(FileName).absoluteFilePath();
+  const QString name = absoluteFileName(FileName);
   bool empty = false;
   {
     // Raises when the file can't be opened: nothing has changed then.
@@ -553,12 +554,12 @@ bool TForm1::saveAs() {
   // The name alone is proposed; the dialog opens beside the current file.
   sd.SetInitialDir(CurrentFileName.isEmpty() ? QString() : QFileInfo(CurrentFileName).absolutePath());
   if (!sd.Execute(this)) return false;
-  const QString name = QFileInfo(sd.FileName()).absoluteFilePath();
+  const QString name = absoluteFileName(sd.FileName());
   if (name == CurrentFileName) {
     // The file being edited: the same question as Save.
     bool savedAs = false;
     if (!mayWriteCurrentFile(savedAs)) return savedAs;
-  } else if (QFileInfo::exists(name)) {
+  } else if (DiskFileState::of(name).exists) {
     const QString text = tr("\"%1\" already exists in \"%2\".\nDo you want to replace it?")
                              .arg(QFileInfo(name).fileName(), QFileInfo(name).absolutePath());
     if (Choose(this, text, ver.Value(QStringLiteral("ProductName")), mtWarning,
@@ -621,7 +622,7 @@ void TForm1::watchCurrentFile() {
   for (const QString& path : m_watcher->directories()) {
     if (path != folder) m_watcher->removePath(path);
   }
-  if (!m_watcher->files().contains(CurrentFileName) && QFileInfo(CurrentFileName).isFile()) {
+  if (!m_watcher->files().contains(CurrentFileName) && DiskFileState::of(CurrentFileName).exists) {
     m_watcher->addPath(CurrentFileName);
   }
   if (!m_watcher->directories().contains(folder)) m_watcher->addPath(folder);
@@ -737,7 +738,7 @@ void TForm1::updateRecentMenu() {
     connect(a, &QAction::triggered, this, [this, path] {
       TApplication::Guard([&] { OpenFile(path); });
       // A file that is gone leaves the list.
-      if (CurrentFileName != path && !QFileInfo::exists(path)) {
+      if (CurrentFileName != path && !DiskFileState::of(path).exists) {
         m_recent.remove(path);
         storeRecentFiles();
       }

@@ -128,9 +128,10 @@ class TForm1 : public QMainWindow {
                       TKHexEditorReplaceAction& Action);
 
   // Printing (Unit1Print.cpp): the record shared by Print and Preview, and
-  // the page count the print dialog asks for while the user edits.
+  // the measurement (page count, bytes per row) the print dialog asks for
+  // while the user edits.
   TKHexEditorPrintData PrintData;
-  int32_t PageCountNeeded(TPrintSetupForm* Sender, TKHexEditorPrintData& Data);
+  TKHexEditorPrintSettings MeasureNeeded(TPrintSetupForm* Sender, TKHexEditorPrintData& Data);
 
   // Go to Offset, from the Search menu.
   void goToOffset();
@@ -167,6 +168,8 @@ class TForm1 : public QMainWindow {
   // Runs LastSearchCommand on SearchData and reports its outcome.
   void RunSearch();
   void NewPrintData();
+  // The record's title: the file's path, or "Untitled".
+  void SetPrintTitle();
 
   // What to do with unsaved changes before they are replaced: true when
   // the caller may go on (saved, discarded, or nothing to save).

@@ -43,6 +43,9 @@ struct TKHexEditorPaintData {
   int32_t CharWidth = 0;
   int32_t LineHeight = 0;
   int32_t CharExtra = 0;
+  // Bytes per painted row; 0 for the editor's own LineSize. A printed page
+  // may hold shorter rows than the screen.
+  int32_t LineSize = 0;
   bool Printing = false;
   bool PrintUnselected = false;
   bool PrintColors = false;
@@ -211,6 +214,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   virtual bool CommandEnabled(TKHexEditorCommand Command);
   virtual bool ExecuteCommand(TKHexEditorCommand Command, void* Data = nullptr);
   virtual TKHexEditorLayout GetLayout();
+  // The layout of a row of LineSize bytes (GetLayout's for the editor's own).
+  TKHexEditorLayout RowLayout(int32_t LineSize);
   virtual int32_t VisibleLines();
   virtual int32_t VisibleChars();
   virtual TRect GetEditRect();
@@ -218,6 +223,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   virtual int32_t GetMaxTopLine(int32_t Lines);
   virtual bool MeasurePages(TKHexEditorPrintData& PrintData, TKHexEditorPrintSettings& Settings,
                             bool NeedPrinter);
+  // Bytes per printed row whose cells of CharWidth fit in PrintableWidth
+  // (see TKHexEditorPrintSettings::LineSize).
+  int32_t PrintedLineSize(int32_t CharWidth, int32_t PrintableWidth);
   virtual void PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSelection& Sel, TKHexEditorArea& Area);
   virtual bool SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area);
   virtual TPoint SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area);

@@ -50,7 +50,7 @@ void TKCustomHexEditor::LoadFromStream(TStream& Stream) {
 }
 
 void TKCustomHexEditor::SaveToFile(const QString& FileName) {
-  TAtomicFileStream stream(FileName);
+  TSaveFileStream stream(FileName, FBuffer ? FSize : 0);
   SaveToStream(stream);
   stream.Commit();
 }

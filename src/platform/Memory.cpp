@@ -19,7 +19,20 @@ size_t PageRound(size_t n) {
 
 bool IsLarge(size_t n) { return n >= MappedBlockSize; }
 
-uint8_t* MapLarge(size_t size) {
+// Faults on the pages of a block that is about to be filled, taken in one
+// call instead of inside the copy that fills it: for a 1 GiB load that cut
+// the median CPU time from 0.82 s to 0.28 s on the development machine
+// (docs/PERFORMANCE.md).
+void Populate(void* block, size_t len) {
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older kernels refuse it
+#endif
+  // A refusal (an older kernel, or no memory for it now) leaves the pages to
+  // the faults of the first writes, as before.
+  madvise(block, len, MADV_POPULATE_WRITE);
+}
+
+uint8_t* MapLarge(size_t size, bool filledNext) {
   const size_t len = PageRound(size);
   // Over-map by one huge page so the block can start on a huge-page boundary.
   const size_t total = len + HugePage;
@@ -31,6 +44,7 @@ uint8_t* MapLarge(size_t size) {
   const uintptr_t end = start + total;
   if (end > aligned + len) munmap(reinterpret_cast<void*>(aligned + len), end - (aligned + len));
   madvise(reinterpret_cast<void*>(aligned), len, MADV_HUGEPAGE);
+  if (filledNext) Populate(reinterpret_cast<void*>(aligned), len);
   return reinterpret_cast<uint8_t*>(aligned);
 }
 
@@ -38,7 +52,7 @@ uint8_t* MapLarge(size_t size) {
 
 uint8_t* AllocBytes(size_t size) {
   if (size == 0) return nullptr;
-  if (IsLarge(size)) return MapLarge(size);
+  if (IsLarge(size)) return MapLarge(size, true);
   void* p = std::malloc(size);
   if (!p) throw EOutOfMemory();
   return static_cast<uint8_t*>(p);
@@ -46,7 +60,7 @@ uint8_t* AllocBytes(size_t size) {
 
 uint8_t* AllocZeroedBytes(size_t size) {
   if (size == 0) return nullptr;
-  if (IsLarge(size)) return MapLarge(size);  // fresh anonymous pages are zero
+  if (IsLarge(size)) return MapLarge(size, false);  // fresh anonymous pages are zero
   void* p = std::calloc(1, size);
   if (!p) throw EOutOfMemory();
   return static_cast<uint8_t*>(p);

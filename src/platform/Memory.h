@@ -11,6 +11,7 @@ constexpr size_t MappedBlockSize = size_t(1) << 20;
 
 // All of them raise EOutOfMemory when the memory can't be had; a size of 0
 // gives (or frees to) a null pointer.
+// A block to be filled right away: a large one comes with its pages.
 uint8_t* AllocBytes(size_t size);
 // A block that reads as zeros; a large one costs memory only where written.
 uint8_t* AllocZeroedBytes(size_t size);
