@@ -39,7 +39,7 @@ void BM_CopyReference(benchmark::State& state) {
     uint8_t* block = AllocBytes(size_t(size));
     std::memcpy(block, bytes.data(), size_t(size));
     benchmark::DoNotOptimize(block);
-    FreeBytes(block, size_t(size));
+    FreeBytes(block);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
@@ -58,7 +58,7 @@ void BM_DigitsReference(benchmark::State& state) {
     uint8_t* block = AllocBytes(size_t(size) * 2);
     for (int32_t i = 0; i < size; ++i) std::memcpy(block + 2 * size_t(i), pairs[uint8_t(bytes[size_t(i)])], 2);
     benchmark::DoNotOptimize(block);
-    FreeBytes(block, size_t(size) * 2);
+    FreeBytes(block);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }

@@ -113,6 +113,10 @@ void BM_UndoRedoInsert(benchmark::State& state) {
 }
 
 // Each editor benchmark runs right after the reference, on the same size.
+// At the size where blocks become mapped: 1 MiB - 1 grows to 1 MiB and
+// shrinks back with every iteration.
+BENCHMARK(BM_Reference)->Arg(MiB - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_EditorPrimitives)->Arg(MiB - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_EditorPrimitives)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

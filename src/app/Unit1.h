@@ -123,6 +123,8 @@ class TForm1 : public QMainWindow {
   // Search Again toward the other end of the data.
   void findPrevious();
   void HandleSearchError();
+  // Milliseconds a Replace All runs before its progress shows.
+  static int ProgressDelay;
   // Asks the Confirm form before each replacement.
   void hexReplaceText(const std::string& TextToFind, const std::string& TextToReplace,
                       TKHexEditorReplaceAction& Action);

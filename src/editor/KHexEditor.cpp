@@ -89,7 +89,7 @@ TKCustomHexEditor::~TKCustomHexEditor() {
   FColors.reset();
   FUndoList.reset();
   FRedoList.reset();
-  FreeBytes(FBuffer, size_t(FSize));
+  FreeBytes(FBuffer);
   FBuffer = nullptr;
   FSize = 0;
 }

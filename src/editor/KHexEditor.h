@@ -32,6 +32,7 @@ struct TKHexEditorPageCopyInfo;
 enum TKHexEditorPrintStatus : uint8_t;
 // Search record (editor/KHexEditorSearch.h).
 struct TKHexEditorSearchData;
+class TKHexEditorPattern;
 
 // What the row painter is asked to paint and where.
 struct TKHexEditorPaintData {
@@ -59,6 +60,10 @@ using TKHexEditorDropFilesEvent =
 using TKHexEditorReplaceTextEvent =
     std::function<void(TKCustomHexEditor* Sender, const std::string& TextToFind,
                        const std::string& TextToReplace, TKHexEditorReplaceAction& Action)>;
+// How far a long command is (Done of Total); setting Cancel stops it with
+// the data as it was before the command.
+using TKHexEditorProgressEvent =
+    std::function<void(TKCustomHexEditor* Sender, int64_t Done, int64_t Total, bool& Cancel)>;
 using TKHexEditorPrintSpaceEvent =
     std::function<void(TKCustomHexEditor* Sender, const TKHexEditorPrintData& PrintData,
                        double& HeaderSpace, double& FooterSpace)>;
@@ -68,6 +73,10 @@ using TKHexEditorPrintNotifyEvent =
 using TKHexEditorPrintPaintEvent =
     std::function<void(TKCustomHexEditor* Sender, const TKHexEditorPageCopyInfo& Info,
                        const TKHexEditorPaintData& PaintData, const TKHexEditorPrintSettings& Settings)>;
+
+// Refuses, before anything changes, Count more bytes for data of Size bytes
+// when that would outgrow the buffer.
+void CheckGrowth(int32_t Size, int64_t Count);
 
 // A point in 64 bits, for positions far below the view in a large buffer.
 struct TPoint64 {
@@ -171,6 +180,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   TKHexEditorPrintNotifyEvent OnPrintNotify;
   TKHexEditorPrintPaintEvent OnPrintPaint;
   TKHexEditorReplaceTextEvent OnReplaceText;
+  // Raised while a Replace All runs, often enough to keep a window painted.
+  TKHexEditorProgressEvent OnProgress;
 
   // ------------------------------------------------------------- operations
   void Assign(const TKCustomHexEditor& Source);
@@ -278,6 +289,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void CmdScroll(TKHexEditorCommand Command);
   void CmdUndo();
   void CmdRedo();
+  // Makes the change a replace record holds and gives the record on the
+  // other list the change back.
+  void MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem& To);
   void CmdCopy(int32_t Sel);
   void CmdCut(int32_t Sel);
   void CmdPaste(int32_t Sel);
@@ -293,6 +307,13 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   bool CmdReplace(void* Data);
   // The engine under both: Replace selects ecReplace.
   bool SearchAndReplace(TKHexEditorSearchData* Data, bool Replace);
+  // The replacing part of ecReplace over the occurrences that start at
+  // First .. Last (backward: First down to Last).
+  void ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string& Find, const TKHexEditorPattern& Pattern,
+                          const std::string& Replacement, int64_t First, int64_t Last);
+  // Adds the one undo record of a run of Replace, holding the selection
+  // from before it.
+  void AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd);
   bool CmdPrintOrPreview(TKHexEditorCommand Command, void* Data);
   void CmdMode(TKHexEditorCommand Command);
   void CmdFocus();

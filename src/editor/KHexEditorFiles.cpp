@@ -40,7 +40,7 @@ void TKCustomHexEditor::LoadFromStream(TStream& Stream) {
   try {
     Stream.ReadBuffer(block, size_t(count));
   } catch (...) {
-    FreeBytes(block, size_t(count));
+    FreeBytes(block);
     throw;
   }
   Clear();
@@ -61,7 +61,7 @@ void TKCustomHexEditor::SaveToStream(TStream& Stream) {
 
 void TKCustomHexEditor::Clear() {
   if (!FBuffer) return;
-  FreeBytes(FBuffer, size_t(FSize));
+  FreeBytes(FBuffer);
   FBuffer = nullptr;
   FSize = 0;
   BufferChanged();

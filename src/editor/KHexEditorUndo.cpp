@@ -72,6 +72,7 @@ void TKHexEditorChangeList::AddChange(TKHexEditorChangeReason Reason, std::strin
   item.SelStart = FEditor->SelStart();
   item.Data = std::move(Data);
   item.Inserted = Inserted;
+  item.Replaced.reset();
   if (FRedoList) FRedoList->Clear();
   if (OnChange) OnChange(this, Reason);
 }
@@ -189,12 +190,24 @@ bool TKHexEditorChangeList::Modified() const {
 
 namespace {
 
-// Whether an undo or redo step goes on with the record Next.
+// Whether an undo or redo step goes on with the record Next. Every run of
+// Replace is a step of its own, even beside another one.
 bool ContinuesStep(const TKHexEditorChangeItem& Next, uint32_t Group, uint8_t FirstGroupReason, bool GroupUndo) {
+  if (Next.Reason == ecrReplace) return false;
   return (Group != 0 && Group == Next.Group) || (GroupUndo && FirstGroupReason == Next.GroupReason);
 }
 
 }  // namespace
+
+void TKCustomHexEditor::MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem& To) {
+  if (!From.Replaced) return;
+  auto back = std::make_unique<ReplaceChange>();
+  *back = From.Replaced->applyTo(FBuffer, FSize);
+  From.Replaced.reset();
+  To.Replaced = std::move(back);
+  UpdateScrollRange();
+  Invalidate();
+}
 
 void TKCustomHexEditor::CmdUndo() {
   TKHexEditorChangeItem* Item = FUndoList->PopItem();
@@ -234,6 +247,8 @@ void TKCustomHexEditor::CmdUndo() {
         }
       } else if (IsDeletion(reason)) {
         InsertBytes(at, Item->Data, length);
+      } else if (reason == ecrReplace) {
+        MoveReplacement(*Item, FRedoList->Current());
       }
     } catch (...) {
       // The buffer is as it was: so are both lists and the selection.
@@ -277,7 +292,9 @@ void TKCustomHexEditor::CmdRedo() {
       if (undone.Reason == ReverseChangeReason(reason)) at = ChangePosition(undone);
     }
     try {
-      if (IsInsertion(reason)) {
+      if (reason == ecrReplace) {
+        if (FUndoList->Index() != before) MoveReplacement(*Item, FUndoList->Current());
+      } else if (IsInsertion(reason)) {
         DeleteBytes(at, length);
       } else if (IsDeletion(reason)) {
         if (Item->Inserted) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/KHexEditorTypes.h"
+#include "editor/ReplaceChange.h"
 
 class TKCustomHexEditor;
 
@@ -19,6 +20,9 @@ enum TKHexEditorChangeReason : uint8_t {
   ecrDeleteChar = 4,
   ecrDeleteDigits = 5,
   ecrDeleteString = 6,
+  // A run of Replace: the record's Replaced change takes it back. Undo and
+  // redo move that change from one list to the other.
+  ecrReplace = 7,
 };
 
 // The reason a record gets when it moves to the other list.
@@ -33,6 +37,8 @@ struct TKHexEditorChangeItem {
   TKHexEditorChangeReason Reason = ecrCaretPos;
   TKHexEditorSelection SelEnd;
   TKHexEditorSelection SelStart;
+  // For ecrReplace: the change that this record's undo (or redo) makes.
+  std::unique_ptr<ReplaceChange> Replaced;
 };
 
 // Where a change took effect in the buffer: the caret's byte for typed or
@@ -79,6 +85,8 @@ class TKHexEditorChangeList {
   int32_t GroupLevel() const { return FGroupLevel; }
   uint8_t GroupReason() const { return FGroupReason; }
   const TKHexEditorChangeItem& Item(int32_t I) const { return *FItems[size_t(I)]; }
+  // The newest record (at Index), for the command that made it to complete.
+  TKHexEditorChangeItem& Current() { return *FItems[size_t(FIndex)]; }
 
   TChangeEvent OnChange;
 
