@@ -597,6 +597,7 @@ void TForm1::Saved() {
 void TForm1::rememberDiskState() {
   m_diskState = DiskFileState::of(CurrentFileName);
   m_keptOver.reset();
+  m_askedAbout.reset();
 }
 
 void TForm1::watchCurrentFile() {
@@ -694,13 +695,15 @@ void TForm1::checkFileOnDisk() {
   if (m_askingAboutDisk || CurrentFileName.isEmpty()) return;
   watchCurrentFile();
   DiskFileState now;
-  if (diskFileUnchanged(&now)) return;
+  // The folder is watched too: a change beside the file comes here as well.
+  if (diskFileUnchanged(&now) || now == m_askedAbout) return;
   // Never a question on top of another one: look again once it is answered.
   if (QApplication::activeModalWidget()) {
     m_diskCheck.start(500);
     return;
   }
   m_askingAboutDisk = true;
+  m_askedAbout = now;
   const DiskAnswer answer = askAboutDiskChange(now, false);
   m_askingAboutDisk = false;
   followDiskAnswer(answer, now);

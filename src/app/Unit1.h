@@ -217,6 +217,9 @@ class TForm1 : public QMainWindow {
   QTimer m_diskCheck;
   DiskFileState m_diskState;
   std::optional<DiskFileState> m_keptOver;
+  // The change the watcher last asked about: not asked again until the
+  // file changes once more (Save still asks).
+  std::optional<DiskFileState> m_askedAbout;
   bool m_askingAboutDisk = false;
 };
 

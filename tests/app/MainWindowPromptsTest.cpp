@@ -343,6 +343,28 @@ TEST_F(Prompts, TheWatcherNoticesAChangeWithoutASave) {
   EXPECT_EQ(TTempFolder::Read(a), "theirs again");
 }
 
+TEST_F(Prompts, AClosedQuestionComesBackOnlyForTheFilesNextChange) {
+  OpenEdited();
+  Rewrite(a, "theirs 1");
+  User.Answer(-1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return User.Choices().size() == 1; }, 5000)) << "no question after the change";
+
+  // Other files in the folder (watched for a file replaced by renaming)
+  // change; the file does not.
+  for (int i = 0; i < 3; ++i) {
+    File(QStringLiteral("beside-%1.bin").arg(i), "x");
+    QTest::qWait(400);
+  }
+  Form1->checkFileOnDisk();
+  EXPECT_EQ(User.Choices().size(), 1u);
+
+  Rewrite(a, "theirs, longer 2");
+  User.Answer(-1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return User.Choices().size() == 2; }, 5000)) << "the next change went unnoticed";
+  EXPECT_EQ(Shown(), "Abc");
+  EXPECT_TRUE(hex().Modified());
+}
+
 TEST_F(Prompts, AFileThatBecameAFolderIsGoneFromTheEditorsView) {
   OpenEdited();
   ASSERT_EQ(::unlink(QFile::encodeName(a).constData()), 0);
