@@ -5,6 +5,6 @@
 
 class QSettings;
 
-// Writes the settings out and keeps their file readable by its owner only:
+// Writes the settings out, in a file and a folder open to their owner only:
 // the names of recent files are nobody else's business.
 void syncPrivately(QSettings& settings);

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -358,10 +359,14 @@ TEST_F(Desktop, RecentFilesKeepTheLastTenNewestFirst) {
   EXPECT_FALSE(Form1->recentFiles().paths().contains(opened[5]));
   EXPECT_EQ(Form1->CurrentFileName, opened[2]);
 
-  // Only the owner can read what the program remembers.
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(QSettings().fileName()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0077, 0u);
+  // Only the owner can read what the program remembers, or enter its
+  // folder.
+  const QString settingsFile = QSettings().fileName();
+  for (const QString& path : {settingsFile, QFileInfo(settingsFile).absolutePath()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << path.toStdString();
+  }
 }
 
 TEST_F(Desktop, WindowPlaceIsRemembered) {
