@@ -333,26 +333,12 @@ class Program:
 class Byteloom(Program):
     name = "Byteloom"
 
-    # Tool bar buttons (31 x 30 pixels, separators of 8) from the left edge.
-    BUTTONS = {"save": 62, "search": 326, "replace": 357}
-
-    def button(self, which):
-        self.screen.click(self.BUTTONS[which] + 15, 15)
-
-    def save(self):
-        self.button("save")
-
-    def open_find(self, hexdigits):
-        self.button("search")
-        settle(self)
-        self.screen.type(hexdigits)
+    # Save, Find and Replace go through the window's shortcuts, which win
+    # over typing control codes in either column; where the tool bar sits
+    # does not matter.
 
     def open_replace(self, find, replace):
-        self.button("replace")
-        settle(self)
-        self.screen.type(find)
-        self.key("Tab")
-        self.screen.type(replace)
+        super().open_replace(find, replace)
         # "Prompt on replace" is on at first.
         self.key("alt+p")
 
@@ -504,12 +490,14 @@ class Files:
         with open(self.big, "r+b") as f:
             f.write(self.big_head[:1])
 
+    def restore_medium(self):
+        shutil.copyfile(self.medium_original, self.medium)
+
     def check_medium_replaced(self):
         with open(self.medium, "rb") as f:
             data = f.read()
         ok = hashlib.sha256(data).digest() == self.replaced
         left = data.count(bytes.fromhex(PATTERN)) if not ok else 0
-        shutil.copyfile(self.medium_original, self.medium)
         if not ok:
             raise ActionError(f"wrong result: {left} of {self.hits} hits left, {len(data)} bytes")
 
@@ -578,14 +566,17 @@ class Run:
         self.record(program.name, figure, f"not done after {self.args.slow_timeout:.0f} s in an earlier round")
         return True
 
-    def session(self, program, body):
-        """Runs body; an action that fails ends the session, not the run."""
+    def session(self, program, body, after=None):
+        """Runs body; an action that fails ends the session, not the run.
+        `after` runs once the program has ended."""
         try:
             body()
         except ActionError as e:
             print(f"  {program.name}: session ended early: {e}", file=sys.stderr, flush=True)
         finally:
             program.stop()
+            if after:
+                after()
 
     def empty_start(self, program):
         def body():
@@ -625,8 +616,6 @@ class Run:
             except ActionError as e:
                 self.results[(p.name, "save-big")][-1] = str(e)
                 raise
-            finally:
-                files.restore_big()
             step(p, p.select_all)
             self.check_copy(p, "copy-big")
             # Last: a program may need long for it.
@@ -651,7 +640,9 @@ class Run:
             if bytes.fromhex(NEEDLE) not in copied and NEEDLE not in copied.decode("latin-1").lower().replace(" ", ""):
                 self.results[(p.name, "search")][-1] = "the match is not selected"
                 raise ActionError(f"search selected {copied[:40]!r}")
-        self.session(program, body)
+        # Put back once the program has ended: a program that watches its
+        # file would ask about a change made while it runs.
+        self.session(program, body, after=files.restore_big)
 
     def check_copy(self, p, figure):
         ours = p.screen.take_clipboard()
@@ -676,7 +667,7 @@ class Run:
                 files.check_medium_replaced()
             except ActionError as e:
                 self.results[(p.name, "replace")][-1] = str(e)
-        self.session(program, body)
+        self.session(program, body, after=files.restore_medium)
 
     def small_session(self, program, files):
         def body():

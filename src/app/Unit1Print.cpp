@@ -2,13 +2,21 @@
 
 #include "app/Unit1.h"
 
+#include <QSettings>
+
+#include "app/PrintSettingsStore.h"
+#include "app/Settings.h"
 #include "platform/Printer.h"
 #include "print/Preview.h"
 #include "print/PrintJob.h"
 #include "print/PrintSetup.h"
 #include "print/PrintStatus.h"
 
-void TForm1::NewPrintData() { InitPrintData(PrintData); }
+void TForm1::NewPrintData() {
+  InitPrintData(PrintData);
+  // The settings the user printed with last, in this run or an earlier one.
+  loadPrintSettings(QSettings(), PrintData);
+}
 
 TKHexEditorPrintSettings TForm1::MeasureNeeded(TPrintSetupForm*, TKHexEditorPrintData& Data) {
   // Without a printer the default page is measured.
@@ -29,6 +37,9 @@ void TForm1::btnprintClick() {
   PrintSetupForm->SetData(PrintData, hex->SelAvail());
   if (ShowModal(PrintSetupForm) != mrOk) return;
   PrintSetupForm->GetData(PrintData);
+  QSettings settings;
+  savePrintSettings(settings, PrintData);
+  syncPrivately(settings);
   bool printed;
   {
     // Progress and Abort while the job runs.

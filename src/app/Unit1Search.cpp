@@ -22,7 +22,8 @@ constexpr int ShortTextLength = 40;
 }  // namespace
 
 void TForm1::NewSearchData() {
-  btnsearchagain->setEnabled(false);
+  m_canSearchAgain = false;
+  updateActions();
   ShortTextToFind.clear();
   ShortTextToReplace.clear();
   InitSearchData(SearchData);
@@ -44,7 +45,7 @@ void TForm1::Search(TKHexEditorCommand Command) {
   if (result != mrYes && result != mrAll) return;
   form->GetData(data);
   SearchData = data;
-  btnsearchagain->setEnabled(true);
+  m_canSearchAgain = true;
   LastSearchCommand = Command;
   SearchData.Options.Include(esoNewSearch);
   ShortTextToFind = ShortenText(SearchData.TextToFind, ShortTextLength);
@@ -56,6 +57,14 @@ void TForm1::Search(TKHexEditorCommand Command) {
 }
 
 void TForm1::btnsearchagainClick() { RunSearch(); }
+
+void TForm1::findPrevious() {
+  // The record goes on in its own direction afterwards.
+  const bool backward = SearchData.Options.Contains(esoBackward);
+  SearchData.Options.Set(esoBackward, !backward);
+  RunSearch();
+  SearchData.Options.Set(esoBackward, backward);
+}
 
 int TForm1::ProgressDelay = 500;
 
@@ -88,6 +97,7 @@ void TForm1::RunSearch() {
     const auto detach = qScopeGuard([this] { hex->OnProgress = nullptr; });
     hex->ExecuteCommand(LastSearchCommand, &SearchData);
   }
+  updateActions();
   HandleSearchError();
 }
 

@@ -18,7 +18,10 @@
 const TKHexEditorCharMapping& DefaultCharMapping() {
   static const TKHexEditorCharMapping map = [] {
     TKHexEditorCharMapping m{};
-    for (int b = 0; b < 256; ++b) m[size_t(b)] = b < 32 ? '.' : char(b);
+    for (int b = 0; b < 256; ++b) {
+      const bool invisible = b < 0x20 || (b >= 0x7F && b <= 0xA0) || b == 0xAD;
+      m[size_t(b)] = invisible ? '.' : char(b);
+    }
     return m;
   }();
   return map;
@@ -383,6 +386,22 @@ bool TKCustomHexEditor::event(QEvent* e) {
   if (e->type() == QEvent::ShortcutOverride && ClaimsKey(static_cast<QKeyEvent*>(e))) {
     e->accept();
     return true;
+  }
+  if (e->type() == QEvent::KeyPress) {
+    // Qt moves the focus on Tab before the key handler sees it. A bound Tab
+    // switches the column instead; Ctrl+Tab still leaves the control.
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+      const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+      if (m & Qt::ControlModifier) {
+        focusNextPrevChild(!(m & Qt::ShiftModifier) && k->key() == Qt::Key_Tab);
+        return true;
+      }
+      if (ClaimsKey(k)) {
+        keyPressEvent(k);
+        return true;
+      }
+    }
   }
   if (e->type() == QEvent::ApplicationPaletteChange) {
     FColors->ClearFadedColors();

@@ -176,6 +176,10 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void SaveToFile(const QString& FileName);
   void SaveToStream(TStream& Stream);
   bool CaretInView();
+  // Puts the caret on the byte at Index (clamped into the buffer) and
+  // brings it into view; Extend keeps the anchor, so that the selection
+  // reaches from it to Index.
+  void MoveCaretTo(int32_t Index, bool Extend);
   // Repaints the whole client area.
   void Invalidate();
 
@@ -231,6 +235,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void KeyDown(uint16_t& Key, TShiftState Shift);
   void KeyPress(char& Key);
   void BufferChanged();
+  // Whether a key goes to the control before the window's shortcuts: the
+  // keys the key map binds, and plain typing.
+  bool ClaimsKey(const QKeyEvent* e) const;
 
  protected:
   // Qt event handlers; they translate into the steps above.
@@ -285,6 +292,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd);
   void CmdMode(TKHexEditorCommand Command);
   void CmdFocus();
+  void CmdSwitchArea();
+  // Emits selectionChanged when an end moved since it was last emitted.
+  void NotifySelection();
 
   void UndoListChanged(TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason);
   // Scroll-bar policies and frame from ScrollBars and BorderStyle.
@@ -297,9 +307,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void ScrollToPoint64(TPoint64 Point, bool Timed, bool ForceHorz);
   // A scroll-bar action of Qt as the scroll code of ModifyScrollBar.
   void ModifyScrollBarAction(Qt::Orientation Bar, int Action);
-  // Whether a key goes to the control before the window's shortcuts: the
-  // keys the key map binds, and plain typing.
-  bool ClaimsKey(const QKeyEvent* e) const;
 
   // ---------------------------------------------------------------- state
   uint8_t* FBuffer = nullptr;
@@ -342,6 +349,18 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   uint32_t FScrollSpeed = 100;
   // Keeps scroll-bar signals from feeding back while the range is set.
   bool FUpdatingScrollBars = false;
+  // Commands running (nested ones count); selectionChanged waits for the
+  // outermost to end.
+  int FCommandDepth = 0;
+  // The ends selectionChanged last reported.
+  TKHexEditorSelection FNotifiedSelStart;
+  TKHexEditorSelection FNotifiedSelEnd;
+
+ signals:
+  // The caret or the anchor moved (commands, the mouse, loading, editing).
+  void selectionChanged();
+  // The typing mode switched between insert and overwrite.
+  void overwriteChanged(bool overwrite);
 };
 
 // The control as the main window uses it.

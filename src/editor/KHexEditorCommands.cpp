@@ -67,6 +67,8 @@ const TKHexEditorKeyMapping& DefaultKeyMapping() {
         {ecDeleteLine, 'Y', ctrl},
         {ecSelectAll, 'A', ctrl},
         {ecToggleMode, VK_INSERT, none},
+        {ecSwitchArea, VK_TAB, none},
+        {ecSwitchArea, VK_TAB, shift},
     };
   }();
   return map;
@@ -81,6 +83,13 @@ bool TKCustomHexEditor::ExecuteCommand(TKHexEditorCommand Command, void* Data) {
   const int32_t sel = oldLength.Index;
 
   if (Command < ecScrollUp) FUndoList->AddChange(ecrCaretPos, std::string(), false);
+
+  // One selectionChanged for the whole command, nested ones included.
+  ++FCommandDepth;
+  struct Depth {
+    int& depth;
+    ~Depth() { --depth; }
+  } depth{FCommandDepth};
 
   // The repaint decision runs on every way out, as the frame's last step.
   struct RepaintDecision {
@@ -130,8 +139,10 @@ bool TKCustomHexEditor::ExecuteCommand(TKHexEditorCommand Command, void* Data) {
     case ecReplace: Result = CmdReplace(Data); break;
     case ecInsertMode: case ecOverwriteMode: case ecToggleMode: CmdMode(Command); break;
     case ecGotFocus: case ecLostFocus: CmdFocus(); break;
+    case ecSwitchArea: CmdSwitchArea(); break;
     default: break;  // no body
   }
+  if (FCommandDepth == 1) NotifySelection();
   return Result;
 }
 
@@ -153,8 +164,10 @@ bool TKCustomHexEditor::CommandEnabled(TKHexEditorCommand Command) {
   switch (Command) {
     case ecLeft: case ecSelLeft:
       return FSelEnd.Index > 0 || (FEditArea == eaDigits && FSelEnd.Digit > 0);
-    case ecRight: case ecSelRight: case ecDown: case ecSelDown: case ecEditorBottom: case ecSelEditorBottom:
+    case ecRight: case ecSelRight: case ecDown: case ecSelDown:
       return area && FSelEnd.Index < FSize;
+    case ecEditorBottom: case ecSelEditorBottom:
+      return area && (FSelEnd.Index < FSize || !CaretInView());
     case ecUp: case ecSelUp: case ecPageUp: case ecSelPageUp:
       return FSelEnd.Index >= FLineSize;
     case ecLineStart: case ecSelLineStart:
@@ -172,7 +185,9 @@ bool TKCustomHexEditor::CommandEnabled(TKHexEditorCommand Command) {
     case ecPageBottom: case ecSelPageBottom:
       return area && FSelEnd.Index < FSize && (ClientHeight() - caretRowY()) / FLineHeight != 1;
     case ecEditorTop: case ecSelEditorTop:
-      return FSelEnd.Index > 0;
+      // Also where the caret already is, when it is out of view: the key
+      // brings it back.
+      return FSelEnd.Index > 0 || (area && !CaretInView());
     case ecGotoXY: case ecSelGotoXY:
       return true;
     case ecScrollUp: case ecScrollDown: case ecScrollLeft: case ecScrollRight: case ecScrollCenter:
@@ -201,7 +216,10 @@ bool TKCustomHexEditor::CommandEnabled(TKHexEditorCommand Command) {
       return data && writable && area && (sel > 0 || col < std::min(FLineSize, FSize));
     case ecDeleteLine:
       return data && writable && area && (sel > 0 || col > 0 || FSelEnd.Index < FSize);
-    case ecSelectAll: case ecClearAll:
+    case ecSelectAll:
+      // Selecting changes no byte: also in read-only mode, for copying.
+      return data && area;
+    case ecClearAll:
       return data && writable && area;
     case ecClearIndexSelection: case ecClearSelection:
       return data && writable && area && sel > 0;
@@ -215,6 +233,8 @@ bool TKCustomHexEditor::CommandEnabled(TKHexEditorCommand Command) {
       return FStates.Contains(esOverwrite);
     case ecOverwriteMode:
       return !FStates.Contains(esOverwrite);
+    case ecSwitchArea:
+      return area && FDrawStyles.Contains(edDigits) && FDrawStyles.Contains(edText);
     default:
       return true;
   }
@@ -227,4 +247,18 @@ void TKCustomHexEditor::CmdMode(TKHexEditorCommand Command) {
     default: FStates.Set(esOverwrite, !FStates.Contains(esOverwrite)); break;
   }
   UpdateCaret(true);
+  emit overwriteChanged(FStates.Contains(esOverwrite));
+}
+
+void TKCustomHexEditor::CmdSwitchArea() {
+  // From the address column the caret goes to the digits, as from the text.
+  SetEditArea(FEditArea == eaDigits ? eaText : eaDigits);
+  // A caret alone starts on the high digit of its byte; a selection keeps
+  // its digits.
+  if (FSelStart == FSelEnd) {
+    FSelEnd.Digit = 0;
+    FSelStart = FSelEnd;
+  }
+  UpdateSelection(false, true);
+  Invalidate();
 }

@@ -171,4 +171,5 @@ void TKCustomHexEditor::SetSelEndFromPoint(TPoint Point, bool ClampToView) {
   FSelEnd = Sel;
   UpdateCaret(false);
   Invalidate();
+  if (FCommandDepth == 0) NotifySelection();
 }

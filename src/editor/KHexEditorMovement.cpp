@@ -31,6 +31,17 @@ void TKCustomHexEditor::MoveRight() {
   }
 }
 
+void TKCustomHexEditor::MoveCaretTo(int32_t Index, bool Extend) {
+  if (FEditArea == eaNone) return;
+  // Undone like a caret movement.
+  FUndoList->AddChange(ecrCaretPos, std::string(), false);
+  FSelEnd = {std::clamp(Index, 0, FSize), 0};
+  UpdateSelection(!Extend, false);
+  // A far target comes to the middle of the view, as a found occurrence does.
+  if (!CaretInView() && !ExecuteCommand(ecScrollCenter)) UpdateSelection(false, true);
+  Invalidate();
+}
+
 bool TKCustomHexEditor::CmdMove(TKHexEditorCommand Command, void* Data) {
   const bool collapse = Command < ecSelLeft;
   const auto plain = TKHexEditorCommand(collapse ? Command : Command - (ecSelLeft - ecLeft));

@@ -127,6 +127,8 @@ enum TKHexEditorCommand : uint8_t {
   ecToggleMode = 58,
   ecGotFocus = 59,
   ecLostFocus = 60,
+  // Moves the caret between the digit and the text column.
+  ecSwitchArea = 61,
 };
 
 struct TKHexEditorKeyBinding {
@@ -139,7 +141,8 @@ using TKHexEditorKeyMapping = std::vector<TKHexEditorKeyBinding>;
 
 // The map every control starts with.
 const TKHexEditorKeyMapping& DefaultKeyMapping();
-// Byte b shows "." below 32 and itself otherwise.
+// A byte without a visible glyph (a control code, DEL, the C1 codes, the
+// no-break space and the soft hyphen) shows "."; every other byte itself.
 const TKHexEditorCharMapping& DefaultCharMapping();
 
 enum TKHexEditorReplaceAction : uint8_t { eraCancel, eraYes, eraNo, eraAll };

@@ -178,6 +178,14 @@ void TKCustomHexEditor::UpdateSelection(bool Collapse, bool ScrollIn) {
     ScrollToPoint64(SelToPoint64(FSelEnd, FEditArea), false, true);
   }
   UpdateCaret(false);
+  if (FCommandDepth == 0) NotifySelection();
+}
+
+void TKCustomHexEditor::NotifySelection() {
+  if (FSelStart == FNotifiedSelStart && FSelEnd == FNotifiedSelEnd) return;
+  FNotifiedSelStart = FSelStart;
+  FNotifiedSelEnd = FSelEnd;
+  emit selectionChanged();
 }
 
 void TKCustomHexEditor::ScrollTo(TPoint Point, bool Timed, bool ForceHorz) {

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -39,6 +41,43 @@ QMessageBox::Icon MessageIcon(TMsgDlgType Type) {
   }
 }
 
+// A question box that Escape and the close button end without a choice also
+// when none of its buttons rejects (a plain QMessageBox then can't be
+// closed at all).
+class TChoiceBox : public QMessageBox {
+ public:
+  TChoiceBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
+      : QMessageBox(icon, caption, text, QMessageBox::NoButton, owner) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!escapeButton() && e->matches(QKeySequence::Cancel)) {
+      QDialog::reject();
+      return;
+    }
+    QMessageBox::keyPressEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    if (!escapeButton()) {
+      e->accept();
+      QDialog::reject();
+      return;
+    }
+    QMessageBox::closeEvent(e);
+  }
+};
+
+TDialogRequest QuestionRequest(TDialogKind Kind, QWidget* Owner, const QString& Text, const QString& Caption,
+                               TMsgDlgType Type) {
+  TDialogRequest request;
+  request.Kind = Kind;
+  request.Owner = Owner;
+  request.Caption = Caption;
+  request.Text = Text;
+  request.Type = Type;
+  return request;
+}
+
 QString MessageCaption(TMsgDlgType Type) {
   switch (Type) {
     case mtWarning: return QStringLiteral("Warning");
@@ -55,12 +94,7 @@ int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsg
                TMsgDlgButtons Buttons) {
   if (Buttons.Empty()) Buttons = {mbOK};
   if (DialogHandler) {
-    TDialogRequest request;
-    request.Kind = dkMessage;
-    request.Owner = Owner;
-    request.Caption = Caption;
-    request.Text = Text;
-    request.Type = Type;
+    TDialogRequest request = QuestionRequest(dkMessage, Owner, Text, Caption, Type);
     request.Buttons = Buttons;
     return DialogHandler(request).ModalResult;
   }
@@ -86,6 +120,38 @@ int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsg
     if (clicked && clicked == box.button(m.Standard)) return m.Result;
   }
   return mrCancel;
+}
+
+int Choose(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgType Type,
+           const QList<TChoice>& Choices, int DefaultChoice) {
+  int reject = -1;
+  for (int i = 0; i < Choices.size(); ++i) {
+    if (Choices[i].Role == chReject) reject = i;
+  }
+  if (DialogHandler) {
+    TDialogRequest request = QuestionRequest(dkChoice, Owner, Text, Caption, Type);
+    for (const TChoice& c : Choices) request.Choices << c.Text;
+    const int answer = DialogHandler(request).ModalResult;
+    return answer >= 0 && answer < Choices.size() ? answer : reject;
+  }
+  TChoiceBox box(MessageIcon(Type), Caption, Text, Owner);
+  box.setTextFormat(Qt::PlainText);
+  QList<QPushButton*> buttons;
+  for (const TChoice& c : Choices) {
+    QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+    switch (c.Role) {
+      case chAccept: role = QMessageBox::AcceptRole; break;
+      case chDestructive: role = QMessageBox::DestructiveRole; break;
+      case chReject: role = QMessageBox::RejectRole; break;
+      default: break;
+    }
+    buttons << box.addButton(c.Text, role);
+  }
+  if (DefaultChoice >= 0 && DefaultChoice < buttons.size()) box.setDefaultButton(buttons[DefaultChoice]);
+  if (reject >= 0) box.setEscapeButton(buttons[reject]);
+  box.exec();
+  const int chosen = int(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+  return chosen >= 0 ? chosen : reject;
 }
 
 int MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons, QWidget* Owner) {

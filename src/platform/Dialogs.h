@@ -8,7 +8,9 @@
 #include <functional>
 
 #include <QFont>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Types.h"
 
@@ -29,7 +31,7 @@ enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, 
 enum TMsgDlgBtn : uint8_t { mbYes, mbNo, mbOK, mbCancel };
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 
-enum TDialogKind : uint8_t { dkModalForm, dkMessage, dkOpenFile, dkSaveFile };
+enum TDialogKind : uint8_t { dkModalForm, dkMessage, dkOpenFile, dkSaveFile, dkChoice };
 
 struct TDialogRequest {
   TDialogKind Kind = dkMessage;
@@ -38,10 +40,12 @@ struct TDialogRequest {
   QDialog* Form = nullptr;
   // The caption of a message box or the title of a file dialog.
   QString Caption;
-  // dkMessage.
+  // dkMessage and dkChoice.
   QString Text;
   TMsgDlgType Type = mtCustom;
   TMsgDlgButtons Buttons;
+  // dkChoice: the texts of the buttons; the answer is the index of one.
+  QStringList Choices;
   // File dialogs: the filter ("Text|*.txt|All Files (*.*)|*.*"), the
   // proposed file name and the folder the dialog opens in.
   QString Filter;
@@ -50,7 +54,8 @@ struct TDialogRequest {
 };
 
 struct TDialogAnswer {
-  // What the person chose: a modal result (mrOk confirms a file dialog).
+  // What the person chose: a modal result (mrOk confirms a file dialog), or
+  // for dkChoice the index of the button.
   int ModalResult = mrCancel;
   // The chosen file of a confirmed file dialog.
   QString FileName;
@@ -73,6 +78,22 @@ int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsg
 // A message box captioned after its type ("Information", "Warning",
 // "Error", "Confirm"; the application's name for mtCustom).
 int MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons, QWidget* Owner = nullptr);
+
+// A button of a question with buttons of its own. The role places it where
+// the desktop puts such a button; Escape and closing the box choose the
+// chReject one.
+enum TChoiceRole : uint8_t { chAccept, chDestructive, chAction, chReject };
+struct TChoice {
+  QString Text;  // with an & before its mnemonic
+  TChoiceRole Role = chAction;
+};
+
+// A question with buttons of its own; returns the index of the button
+// chosen. Escape and closing the box choose the chReject button, or give -1
+// when there is none.
+// DefaultChoice is the button Enter presses.
+int Choose(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgType Type,
+           const QList<TChoice>& Choices, int DefaultChoice = 0);
 
 enum TOpenOption : uint8_t { ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing, ofOverwritePrompt };
 using TOpenOptions = TSet<TOpenOption>;

@@ -8,6 +8,8 @@ TVersionInfo::TVersionInfo()
           {QStringLiteral("FileVersion"), QStringLiteral(BYTELOOM_FILE_VERSION)},
           {QStringLiteral("LegalCopyright"), QStringLiteral(BYTELOOM_LEGAL_COPYRIGHT)},
           {QStringLiteral("Website"), QStringLiteral(BYTELOOM_WEBSITE)},
+          {QStringLiteral("License"), QStringLiteral(BYTELOOM_LICENSE)},
+          {QStringLiteral("AppId"), QStringLiteral(BYTELOOM_APP_ID)},
       } {}
 
 TVersionInfo::TVersionInfo(std::map<QString, QString> values) : FValues(std::move(values)) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The program's version values (product name, file version, legal notice,
-// web address). They come from the build; a key that is not known reads as
-// an empty value.
+// web address, licence, the desktop's application id). They come from the
+// build; a key that is not known reads as an empty value.
 
 #include <map>
 
@@ -15,7 +15,8 @@ class TVersionInfo {
   explicit TVersionInfo(std::map<QString, QString> values);
 
   // The value stored under Key ("ProductName", "FileVersion",
-  // "LegalCopyright", "Website"); empty when there is none.
+  // "LegalCopyright", "Website", "License", "AppId"); empty when there is
+  // none.
   QString Value(const QString& Key) const;
 
  private:

@@ -1,6 +1,7 @@
 #include "app/AppFixture.h"
 
 #include <QDialog>
+#include <QSettings>
 #include <QToolButton>
 
 #include "app/Startup.h"
@@ -9,7 +10,7 @@
 TScriptedUser::TScriptedUser() {
   DialogHandler = [this](const TDialogRequest& Request) {
     Asked.push_back({Request.Kind, Request.Caption, Request.Text, Request.Type, Request.Filter, Request.FileName,
-                     Request.InitialDir, Request.Form});
+                     Request.InitialDir, Request.Form, Request.Choices});
     if (FAnswers.empty()) {
       ADD_FAILURE() << "Unexpected question \"" << Request.Caption.toStdString() << "\": "
                     << Request.Text.toStdString();
@@ -36,6 +37,18 @@ void TScriptedUser::Answer(int ModalResult) {
   Then([ModalResult](const TDialogRequest&) { return TDialogAnswer{ModalResult, QString()}; });
 }
 
+void TScriptedUser::Choose(const QString& Button) {
+  Then([Button](const TDialogRequest& Request) {
+    EXPECT_EQ(Request.Kind, dkChoice) << "a question with buttons was expected, not \"" << Request.Caption.toStdString()
+                                      << "\": " << Request.Text.toStdString();
+    for (int i = 0; i < Request.Choices.size(); ++i) {
+      if (QString(Request.Choices[i]).remove(QLatin1Char('&')) == Button) return TDialogAnswer{i, QString()};
+    }
+    ADD_FAILURE() << "no button \"" << Button.toStdString() << "\" in " << Request.Choices.join(", ").toStdString();
+    return TDialogAnswer{-1, QString()};
+  });
+}
+
 void TScriptedUser::WorkForm(std::function<void(QDialog* Form)> Work, int Result) {
   Then([Work = std::move(Work), Result](const TDialogRequest& Request) {
     EXPECT_EQ(Request.Kind, dkModalForm);
@@ -52,7 +65,20 @@ std::vector<TAsked> TScriptedUser::Messages() const {
   return result;
 }
 
-void TAppTest::SetUp() { StartUp(); }
+std::vector<TAsked> TScriptedUser::Choices() const {
+  std::vector<TAsked> result;
+  for (const TAsked& a : Asked) {
+    if (a.Kind == dkChoice) result.push_back(a);
+  }
+  return result;
+}
+
+void TAppTest::SetUp() {
+  // Every test starts from nothing remembered (the test main keeps the
+  // settings in a folder of its own).
+  QSettings(QStringLiteral("Byteloom"), QStringLiteral("Byteloom")).clear();
+  StartUp();
+}
 
 void TAppTest::TearDown() {
   ShutDown();
@@ -72,6 +98,13 @@ QString TAppTest::File(const QString& name, const std::string& bytes) {
 void TAppTest::Open(const QString& path) {
   User.ChooseFile(path);
   Form1->btnopen->click();
+}
+
+void TAppTest::Edit() {
+  hex().SetSelStart({0, 0});
+  hex().SetSelEnd({0, 0});
+  TypeDigit(4);
+  ASSERT_TRUE(hex().Modified());
 }
 
 void SetEditorState(TKCustomHexEditor& Hex, std::string_view Markup) {

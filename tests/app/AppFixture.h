@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/Dialogs.h"
 #include "support/FileFixtures.h"
@@ -28,6 +29,7 @@ struct TAsked {
   QString FileName;
   QString InitialDir;
   QDialog* Form = nullptr;
+  QStringList Choices;
 };
 
 class TScriptedUser {
@@ -46,6 +48,9 @@ class TScriptedUser {
   // Closes the next question with this modal result (mrCancel cancels a
   // file dialog, mrOk acknowledges a message).
   void Answer(int ModalResult);
+  // Presses the button of the next question with buttons of its own whose
+  // text, without its & marks, is Button.
+  void Choose(const QString& Button);
   // Works the next modal form's controls; the form closes through a button
   // clicked in Work, or with Result when it is still shown afterwards.
   void WorkForm(std::function<void(QDialog* Form)> Work, int Result = mrCancel);
@@ -55,6 +60,8 @@ class TScriptedUser {
   size_t Pending() const { return FAnswers.size(); }
   // The messages asked so far.
   std::vector<TAsked> Messages() const;
+  // The questions with buttons of their own asked so far.
+  std::vector<TAsked> Choices() const;
 
  private:
   std::deque<TAnswer> FAnswers;
@@ -75,6 +82,8 @@ class TAppTest : public ::testing::Test {
   QString File(const QString& name, const std::string& bytes);
   // Opens the file through the Open button.
   void Open(const QString& path);
+  // Changes the content (one digit typed at the start).
+  void Edit();
 
   TScriptedUser User;
   TTempFolder Dir;

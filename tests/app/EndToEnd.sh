@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Starts the real program in a virtual X server, types bytes into its window,
-# clicks Save and checks the bytes of the file. Exits 77 (skipped) when
-# xvfb-run or xdotool is missing.
+# Starts the real program in a virtual X server and works it as a user does,
+# with the keyboard only: types digits and saves through the File menu, types
+# a character and Ctrl+S in the text column, finds with Ctrl+F, F3 and
+# Shift+F3, goes to an offset with Ctrl+G, answers the question about a file
+# rewritten from the shell, and quits through the question about unsaved
+# changes. Every step is checked in the bytes of the file. Exits 77
+# (skipped) when xvfb-run or xdotool is missing.
 #
 # usage: EndToEnd.sh PATH-TO-BYTELOOM
 set -euo pipefail
@@ -32,55 +36,139 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-file="$work/data.bin"
-printf '\x00\x11\x22\x33\x44\x55\x66\x77' > "$file"
-
-"$APP" "$file" &
-app_pid=$!
+# What the program remembers stays in this run.
+export XDG_CONFIG_HOME="$work/config"
 
 fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
 
-# The main window, once the file is loaded (the window exists before).
-wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --onlyvisible --name '^Byteloom V' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no main window appeared"
+# The id of the visible window whose title matches, once it is there.
+wait_window() {
+  local wid=""
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window \"$1\" appeared"
+  echo "$wid"
+}
+# No window manager: a window gets the input focus from us.
+focus() {
+  xdotool windowfocus --sync "$1"
+  sleep 0.3
+}
+keys() {
+  xdotool key --delay 80 "$@"
+  sleep 0.4
+}
+# Waits until the file holds the bytes (given as printf text).
+expect_file() {
+  local expected actual=""
+  expected=$(printf "$1" | od -An -tx1)
+  for _ in $(seq 1 50); do
+    actual=$(od -An -tx1 "$file")
+    [ "$actual" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  echo "expected:$expected" >&2
+  echo "actual:  $actual" >&2
+  fail "$2"
+}
+
+file="$work/data.bin"
+printf 'xxAAxxAAxxAAxxxx' > "$file"
+
+"$APP" "$file" &
+app_pid=$!
+
+main=$(wait_window '^data\.bin.* - Byteloom$')
 # The file is opened right after the window shows; give a slow (sanitizer)
 # build time for it.
 sleep 1
+focus "$main"
 
-# No window manager: give the window the input focus directly. The editor
-# has the keyboard focus within it.
-xdotool windowfocus --sync "$wid"
-sleep 0.3
+# The caret stands on the first digit, in overwrite mode: 42 makes the first
+# byte "B". File, Save from the menu.
+xdotool type --delay 80 "42"
+keys alt+f s
+expect_file 'BxAAxxAAxxAAxxxx' "File > Save did not write the typed digits"
 
-# The caret stands on the first digit, in overwrite mode: 4142 turns the
-# first two bytes into "AB".
-xdotool type --delay 60 "4142"
-sleep 0.3
+# Tab to the text column: "Z" overwrites the second byte and Ctrl+S saves
+# it, typing no control code.
+keys Tab
+xdotool type --delay 80 "Z"
+keys ctrl+s
+expect_file 'BZAAxxAAxxAAxxxx' "Ctrl+S in the text column did not save the bytes as typed"
 
-# The Save button: third on the tool bar, 31 pixels a button.
-xdotool mousemove --window "$wid" $((2 * 31 + 15)) 15 click 1
+# Find "AA", again with F3 (the third), back with Shift+F3 (the second);
+# Left leaves the selection on its last byte, which "D" overwrites.
+keys ctrl+f
+find=$(wait_window '^Find Text$')
+focus "$find"
+xdotool type --delay 80 "AA"
+keys Return
+focus "$main"
+keys F3 F3 shift+F3 Left
+xdotool type --delay 80 "D"
+keys ctrl+s
+expect_file 'BZAAxxADxxAAxxxx' "Find, F3 and Shift+F3 did not reach the second occurrence"
 
-expected=$(printf 'AB\x22\x33\x44\x55\x66\x77' | od -An -tx1)
-actual=""
+# Go to offset 0xE and type there.
+keys ctrl+g
+goto=$(wait_window '^Go to Offset$')
+focus "$goto"
+xdotool type --delay 80 "0xE"
+keys Return
+focus "$main"
+xdotool type --delay 80 "E"
+keys ctrl+s
+expect_file 'BZAAxxADxxAAxxEx' "Go to Offset did not put the caret on offset 0xE"
+
+# Another program rewrites the file. The window notices at once and asks;
+# Escape leaves the choice for later. Save asks again: Escape cancels and
+# writes nothing; Enter keeps the window's bytes and writes them.
+printf 'shell' > "$file"
+question=$(wait_window '^Byteloom$')
+focus "$question"
+keys Escape
+focus "$main"
+xdotool type --delay 80 "F"
+keys ctrl+s
+question=$(wait_window '^Byteloom$')
+focus "$question"
+keys Escape
+expect_file 'shell' "a save went over the shell's change without a question"
+focus "$main"
+keys ctrl+s
+question=$(wait_window '^Byteloom$')
+focus "$question"
+keys Return
+expect_file 'BZAAxxADxxAAxxEF' "Keep Mine did not save the window's bytes"
+
+# Quit with unsaved changes: Escape stays, Enter saves and ends.
+focus "$main"
+xdotool type --delay 80 "G"
+keys ctrl+q
+question=$(wait_window '^Byteloom$')
+focus "$question"
+keys Escape
+kill -0 "$app_pid" 2>/dev/null || fail "Cancel did not keep the program open"
+expect_file 'BZAAxxADxxAAxxEF' "Cancel wrote the file"
+focus "$main"
+keys ctrl+q
+question=$(wait_window '^Byteloom$')
+focus "$question"
+keys Return
 for _ in $(seq 1 50); do
-  actual=$(od -An -tx1 "$file")
-  [ "$actual" = "$expected" ] && break
+  kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
 done
-if [ "$actual" != "$expected" ]; then
-  echo "expected:$expected" >&2
-  echo "actual:  $actual" >&2
-  fail "the saved file does not hold the typed bytes"
-fi
-kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
-echo "The saved file holds the typed bytes."
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Save"
+wait "$app_pid" || fail "the program ended with an error"
+app_pid=""
+expect_file 'BZAAxxADxxAAxxEFG' "Save on quitting did not write the last byte"
+echo "Menus, keys, Find, Go to Offset and every question worked in a real window."

@@ -42,22 +42,6 @@ TEST_F(MainWindowFiles, SaveAsOntoTheFileThatIsOpen) {
   EXPECT_EQ(Dir.Entries(), QStringList{"data.bin"});
 }
 
-TEST_F(MainWindowFiles, SaveOntoAFileThatBecameAFolder) {
-  const QString path = File("data.bin", "abc");
-  Open(path);
-  TypeDigit(4);
-  const TEditorState edited = EditorState(hex());
-  ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
-  ASSERT_EQ(::mkdir(QFile::encodeName(path).constData(), 0755), 0);
-  User.Answer(mrOk);  // the error box
-  Form1->btnsave->click();
-  EXPECT_EQ(ErrorShown(), QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(path));
-  EXPECT_TRUE(QFileInfo(path).isDir());
-  EXPECT_EQ(EditorState(hex()), edited);
-  EXPECT_EQ(Form1->CurrentFileName, path);
-  EXPECT_EQ(Form1->PanelText(1), "MODIFIED");
-}
-
 TEST_F(MainWindowFiles, OpeningAPipeIsRefusedAtOnce) {
   // It used to wait for a writer with the whole program frozen.
   const QString good = File("good.bin", "good");

@@ -13,10 +13,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include "app/AppFixture.h"
+#include "app/PrintSettingsStore.h"
+#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "platform/Printer.h"
 #include "print/PrintJob.h"
@@ -154,19 +157,72 @@ TEST_F(MainWindowPrint, JobIsNamedAfterTheFileShown) {
   for (const TAsked& a : asked) EXPECT_TRUE(a.Text.startsWith("Print ")) << a.Text.toStdString();
 }
 
-TEST_F(MainWindowPrint, NewResetsThePrintRecord) {
+TEST_F(MainWindowPrint, NewAndTheNextRunKeepTheLastPrintSettings) {
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
   ConfirmPrint([](TPrintSetupForm* form) {
     form->EDCopies->setText("4");
     form->CBUseColor->click();
+    form->EDTop->setText("2.5");
   });
   Form1->btnprint->click();
   ASSERT_EQ(Form1->PrintData.Copies, 4);
-  Form1->btnnew->click();
+  const TKHexEditorPrintData printed = Form1->PrintData;
   TKHexEditorPrintData defaults;
-  EXPECT_EQ(Form1->PrintData.Copies, defaults.Copies);
-  EXPECT_EQ(Form1->PrintData.Options, defaults.Options);
-  EXPECT_EQ(Form1->PrintData.EndPage, defaults.EndPage);
+  const auto expectRemembered = [&] {
+    EXPECT_EQ(Form1->PrintData.Copies, 4);
+    EXPECT_EQ(Form1->PrintData.Options, printed.Options);
+    EXPECT_NE(Form1->PrintData.Options, defaults.Options);
+    EXPECT_EQ(Form1->PrintData.Margins, printed.Margins);
+    EXPECT_EQ(Form1->PrintData.MarginUnits, printed.MarginUnits);
+    // What belongs to one document starts afresh.
+    EXPECT_EQ(Form1->PrintData.EndPage, defaults.EndPage);
+    EXPECT_EQ(Form1->PrintData.Range, defaults.Range);
+    EXPECT_EQ(Form1->PrintData.Title, QString());
+  };
+  Form1->btnnew->click();
+  expectRemembered();
+  ShutDown();
+  StartUp();
+  expectRemembered();
+}
+
+TEST(PrintSettingsStore, ValuesOutOfRangeKeepTheField) {
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ByteloomTest"),
+                     QStringLiteral("print-store"));
+  settings.clear();
+  TKHexEditorPrintData data;
+  data.Scale = 250;
+  data.Copies = 3;
+  data.MarginUnits = emuInches;
+  data.Margins = {0.5, 1, 1.5, 2};
+  data.Options = {epoMirrorMargins};
+  savePrintSettings(settings, data);
+  TKHexEditorPrintData read;
+  loadPrintSettings(settings, read);
+  EXPECT_EQ(read.Scale, 250);
+  EXPECT_EQ(read.Copies, 3);
+  EXPECT_EQ(read.MarginUnits, emuInches);
+  EXPECT_EQ(read.Margins, data.Margins);
+  EXPECT_EQ(read.Options, data.Options);
+
+  // Hand-edited nonsense: each bad value leaves its field alone.
+  settings.setValue("Print/Scale", 5000);
+  settings.setValue("Print/Copies", "many");
+  settings.setValue("Print/MarginUnits", 9);
+  settings.setValue("Print/MarginLeft", -1);
+  settings.setValue("Print/MarginTop", "nan");
+  settings.setValue("Print/Options", 1 << 10);
+  TKHexEditorPrintData kept;
+  loadPrintSettings(settings, kept);
+  TKHexEditorPrintData defaults;
+  EXPECT_EQ(kept.Scale, defaults.Scale);
+  EXPECT_EQ(kept.Copies, defaults.Copies);
+  EXPECT_EQ(kept.MarginUnits, defaults.MarginUnits);
+  EXPECT_EQ(kept.Margins.Left, defaults.Margins.Left);
+  EXPECT_EQ(kept.Margins.Top, defaults.Margins.Top);
+  EXPECT_EQ(kept.Margins.Right, 1.5);
+  EXPECT_EQ(kept.Options, defaults.Options);
+  settings.clear();
 }
 
 TEST_F(MainWindowPrint, AbortInTheStatusWindowStopsTheJob) {

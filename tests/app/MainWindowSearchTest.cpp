@@ -294,9 +294,9 @@ TEST_F(MainWindowSearch, ACommandThatCantRunShowsNoEarlierOutcome) {
   SetEditorState(hex(), "|61 62");
   Find("7A", true);
   ExpectMessage("The text \"7A\" was not found.");
-  // Replacing in read-only mode does nothing and says nothing.
+  // Replacing in read-only mode is not offered: no dialog, no message.
   Form1->btneditmode->click();
-  Confirm(ReplaceForm, QStringLiteral("61"), ReplaceForm->BUReplaceAll, QStringLiteral("62"));
+  EXPECT_FALSE(Form1->btnreplace->isEnabled());
   Form1->btnreplace->click();
   ExpectNoNewMessage();
   EXPECT_EQ(State(), ParseMarkup("|61 62"));

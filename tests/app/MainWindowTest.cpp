@@ -81,7 +81,7 @@ TEST(ToolImages, EveryDrawnPictureShowsAndDiffersFromTheOthers) {
 }
 
 TEST_F(MainWindow, StartsWithAnEmptyEditableDocument) {
-  EXPECT_EQ(Form1->windowTitle(), MainCaption(TVersionInfo()));
+  EXPECT_EQ(Form1->windowTitle(), "Untitled[*] - Byteloom");
   EXPECT_EQ(Form1->PanelText(0), "Edit Mode");
   EXPECT_EQ(Form1->PanelText(1), "");
   EXPECT_EQ(Form1->PanelText(2), "");
@@ -91,7 +91,7 @@ TEST_F(MainWindow, StartsWithAnEmptyEditableDocument) {
   EXPECT_TRUE(hex().States().Contains(esOverwrite));
   EXPECT_TRUE(Form1->btneditmode->isChecked());
   EXPECT_FALSE(Form1->btnsearchagain->isEnabled());
-  EXPECT_EQ(hex().Options(), (TKHexEditorOptions{eoGroupUndo, eoUndoAfterSave}));
+  EXPECT_EQ(hex().Options(), (TKHexEditorOptions{eoGroupUndo, eoUndoAfterSave, eoDropFiles}));
   EXPECT_EQ(hex().Font().Name(), "Courier");
   EXPECT_EQ(hex().Font().Height(), -15);
   EXPECT_EQ(hex().Font().Style(), TFontStyles{fsBold});
@@ -99,18 +99,6 @@ TEST_F(MainWindow, StartsWithAnEmptyEditableDocument) {
   EXPECT_EQ(Form1->centralWidget(), &hex());
   EXPECT_EQ(Form1->size(), QSize(734, 514));
   EXPECT_TRUE(User.Asked.empty());
-}
-
-TEST(MainCaption, JoinsTheVersionValues) {
-  EXPECT_EQ(MainCaption(TVersionInfo({{"ProductName", "P"},
-                                      {"FileVersion", "1.2"},
-                                      {"LegalCopyright", "(C) X"},
-                                      {"Website", "w.example"}})),
-            "P V1.2, (C) X - w.example");
-  // Without version values only the fixed texts remain.
-  EXPECT_EQ(MainCaption(TVersionInfo(std::map<QString, QString>{})), " V,  - ");
-  EXPECT_EQ(MainCaption(TVersionInfo()), "Byteloom V" BYTELOOM_TEST_VERSION ", " BYTELOOM_TEST_COPYRIGHT
-                                         " - " BYTELOOM_TEST_WEBSITE);
 }
 
 TEST(CenteredPosition, CentresOrFallsBackToZero) {
@@ -151,6 +139,7 @@ TEST_F(MainWindow, NewReturnsToTheStartState) {
   Form1->btneditmode->click();
   ASSERT_EQ(Form1->PanelText(1), "MODIFIED");
 
+  User.Choose("Discard");
   Form1->btnnew->click();
   EXPECT_TRUE(hex().Empty());
   EXPECT_FALSE(hex().Modified());
@@ -162,8 +151,7 @@ TEST_F(MainWindow, NewReturnsToTheStartState) {
   EXPECT_EQ(Form1->PanelText(1), "");
   EXPECT_EQ(Form1->PanelText(2), "");
   EXPECT_TRUE(Form1->CurrentFileName.isEmpty());
-  // Unsaved changes go without a question: only the open dialog was asked.
-  EXPECT_EQ(User.Asked.size(), 1u);
+  EXPECT_EQ(User.Asked.size(), 2u) << "the open dialog and the question about the changes";
 }
 
 TEST_F(MainWindow, OpenLoadsTheChosenFileAndKeepsTheModes) {

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"DigitsBackwardInsideOneByte", eaDigits, "]1[2 AB", "1", ""},
         CopyCase{"DigitsLowToNextHigh", eaDigits, "F[F ]EE", "F", ""},
         CopyCase{"TextRawBytesAndShownCharacters", eaText, "[41 00 42]", "A.B", std::string("A\0B", 3)},
-        CopyCase{"TextHighBytes", eaText, "00 [E9 7F FF] 00", "\xE9\x7F\xFF", "\xE9\x7F\xFF"},
+        CopyCase{"TextHighBytes", eaText, "00 [E9 7F FF] 00", "\xE9.\xFF", "\xE9\x7F\xFF"},  // DEL shows a dot
         CopyCase{"TextBackward", eaText, "]41 42[ 43", "AB", "AB"},
         CopyCase{"AddressAreaCopiesLikeText", eaAddress, "[30 31] 32", "01", "01"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -54,6 +54,8 @@ const EnabledCase kEnabledCases[] = {
     {.name = "down at end", .command = ecDown, .expected = false, .caret = {20, 0}},
     {.name = "down on last row", .command = ecSelDown, .expected = true, .caret = {17, 0}},
     {.name = "editor bottom at end", .command = ecEditorBottom, .expected = false, .caret = {20, 0}},
+    {.name = "editor bottom at end, out of view", .command = ecEditorBottom, .expected = true, .size = 1000, .caret = {1000, 0}},
+    {.name = "editor bottom at end, no area", .command = ecSelEditorBottom, .expected = false, .size = 0, .caret = {-1, 0}, .flags = NoArea},
     {.name = "editor bottom", .command = ecSelEditorBottom, .expected = true, .caret = {3, 0}},
     {.name = "up on first row", .command = ecUp, .expected = false, .caret = {15, 1}},
     {.name = "up on second row", .command = ecSelUp, .expected = true, .caret = {16, 0}},
@@ -84,6 +86,7 @@ const EnabledCase kEnabledCases[] = {
     {.name = "page bottom on the part row", .command = ecPageBottom, .expected = true, .size = 1000, .caret = {320, 0}, .clientHeight = 410},
     {.name = "page bottom at end", .command = ecPageBottom, .expected = false, .size = 20, .caret = {20, 0}},
     {.name = "editor top at start", .command = ecEditorTop, .expected = false, .caret = {0, 1}},
+    {.name = "editor top at start, out of view", .command = ecSelEditorTop, .expected = true, .size = 1000, .topLine = 10},
     {.name = "editor top", .command = ecSelEditorTop, .expected = true, .caret = {1, 0}},
     {.name = "goto without area, read-only, empty", .command = ecGotoXY, .expected = true, .size = 0, .caret = {-1, 0}, .flags = NoArea | ReadOnly},
     {.name = "sel goto", .command = ecSelGotoXY, .expected = true},
@@ -133,7 +136,9 @@ const EnabledCase kEnabledCases[] = {
     {.name = "delete line at end, column 4", .command = ecDeleteLine, .expected = true, .caret = {20, 0}},
     {.name = "delete line at start", .command = ecDeleteLine, .expected = true},
     {.name = "select all", .command = ecSelectAll, .expected = true},
-    {.name = "select all read-only", .command = ecSelectAll, .expected = false, .flags = ReadOnly},
+    {.name = "select all read-only", .command = ecSelectAll, .expected = true, .flags = ReadOnly},
+    {.name = "select all without area", .command = ecSelectAll, .expected = false, .caret = {-1, 0}, .flags = NoArea},
+    {.name = "clear all read-only", .command = ecClearAll, .expected = false, .flags = ReadOnly},
     {.name = "select all, empty buffer", .command = ecSelectAll, .expected = false, .size = 0},
     {.name = "clear all without area", .command = ecClearAll, .expected = false, .caret = {-1, 0}, .flags = NoArea},
     {.name = "clear all", .command = ecClearAll, .expected = true},
@@ -152,11 +157,14 @@ const EnabledCase kEnabledCases[] = {
     {.name = "toggle mode read-only", .command = ecToggleMode, .expected = true, .flags = ReadOnly},
     {.name = "got focus", .command = ecGotFocus, .expected = true},
     {.name = "lost focus", .command = ecLostFocus, .expected = true},
-    {.name = "ordinal 61", .command = TKHexEditorCommand(61), .expected = true},
+    {.name = "switch area, digits", .command = ecSwitchArea, .expected = true, .flags = ReadOnly},
+    {.name = "switch area, text", .command = ecSwitchArea, .expected = true, .area = eaText},
+    {.name = "switch area, one column", .command = ecSwitchArea, .expected = false, .caret = {-1, 0}, .flags = NoArea},
+    {.name = "ordinal 62", .command = TKHexEditorCommand(62), .expected = true},
     {.name = "ordinal 255", .command = TKHexEditorCommand(255), .expected = true},
     {.name = "disabled: goto", .command = ecGotoXY, .expected = false, .flags = Disabled},
     {.name = "disabled: toggle mode", .command = ecToggleMode, .expected = false, .flags = Disabled},
-    {.name = "disabled: ordinal 61", .command = TKHexEditorCommand(61), .expected = false, .flags = Disabled},
+    {.name = "disabled: ordinal 62", .command = TKHexEditorCommand(62), .expected = false, .flags = Disabled},
     {.name = "hidden: search", .command = ecSearch, .expected = false, .flags = Hidden},
     {.name = "hidden: focus", .command = ecGotFocus, .expected = false, .flags = Hidden},
 };
@@ -197,7 +205,7 @@ TEST(CommandEnabled, IsAPureQuery) {
   hex.SetTopLine(10);
   hex.SetRawSelection({5, 0}, {800, 1});
   const TEditorState before = hex.State();
-  for (int c = 0; c <= 61; ++c) hex.CommandEnabled(TKHexEditorCommand(c));
+  for (int c = 0; c <= 62; ++c) hex.CommandEnabled(TKHexEditorCommand(c));
   EXPECT_EQ(hex.State(), before);
   EXPECT_EQ(hex.TopLine(), 10);
   EXPECT_EQ(hex.UndoList().Count(), 0);
@@ -236,7 +244,7 @@ TEST(ExecuteCommand, MovementRecordsTheCaretBeforeMoving) {
 TEST(ExecuteCommand, OnlyTheMovementGroupRecordsTheCaret) {
   TTestHexEditor hex(800, 100);
   hex.SetBytes(std::string(1000, 'x'));
-  for (TKHexEditorCommand c : {ecScrollDown, ecScrollUp, ecToggleMode, ecGotFocus, TKHexEditorCommand(61)}) {
+  for (TKHexEditorCommand c : {ecScrollDown, ecScrollUp, ecToggleMode, ecGotFocus, ecSwitchArea, TKHexEditorCommand(62)}) {
     ASSERT_TRUE(hex.ExecuteCommand(c)) << int(c);
   }
   EXPECT_EQ(hex.UndoList().Count(), 0);
@@ -248,7 +256,7 @@ TEST(ExecuteCommand, OnlyTheMovementGroupRecordsTheCaret) {
 TEST(ExecuteCommand, UnknownOrdinalRunsAndChangesNothing) {
   TTestHexEditor hex;
   hex.SetState("00 [01 02] 03");
-  EXPECT_TRUE(hex.ExecuteCommand(TKHexEditorCommand(61)));
+  EXPECT_TRUE(hex.ExecuteCommand(TKHexEditorCommand(62)));
   EXPECT_EQ(hex.State(), ParseMarkup("00 [01 02] 03"));
   EXPECT_EQ(hex.UndoList().Count(), 0);
 }

@@ -129,15 +129,17 @@ TEST(SelectAllCommand, SelectsEveryByteAndRecordsTheCaret) {
   EXPECT_EQ(hex.UndoList().Item(0).SelEnd, (TKHexEditorSelection{1, 1}));
 }
 
-TEST(SelectAllCommand, DisabledWhenEmptyOrReadOnly) {
+TEST(SelectAllCommand, DisabledWhenEmptySelectsInReadOnlyMode) {
   TTestHexEditor hex;
   hex.SetState("|");
   EXPECT_FALSE(hex.ExecuteCommand(ecSelectAll));
   EXPECT_FALSE(hex.ExecuteCommand(ecClearAll));
-  hex.SetState("|00");
+  hex.SetState("|00 11");
   hex.SetReadOnly(true);
-  EXPECT_FALSE(hex.ExecuteCommand(ecSelectAll));
+  EXPECT_TRUE(hex.ExecuteCommand(ecSelectAll));
+  EXPECT_EQ(hex.State(), ParseMarkup("[00 11 ]"));
   EXPECT_FALSE(hex.ExecuteCommand(ecClearAll));
+  EXPECT_EQ(hex.Bytes(), HexBytes("00 11"));
 }
 
 TEST(ClearAllCommand, EmptiesTheBuffer) {

@@ -99,14 +99,15 @@ const std::vector<Binding>& ExpectedBindings() {
       {Qt::Key_A, Ctrl, ecSelectAll}, {Qt::Key_C, Ctrl, ecCopy}, {Qt::Key_V, Ctrl, ecPaste},
       {Qt::Key_X, Ctrl, ecCut}, {Qt::Key_Y, Ctrl, ecDeleteLine}, {Qt::Key_Y, Shift | Ctrl, ecDeleteEOL},
       {Qt::Key_Z, Ctrl, ecUndo}, {Qt::Key_Z, Shift | Ctrl, ecRedo},
+      {Qt::Key_Tab, None, ecSwitchArea}, {Qt::Key_Tab, Shift, ecSwitchArea},
   };
   return b;
 }
 
-TEST(KeyMap, DefaultMapHas51DistinctBindings) {
+TEST(KeyMap, DefaultMapHas53DistinctBindings) {
   const TKHexEditorKeyMapping& map = DefaultKeyMapping();
-  EXPECT_EQ(map.size(), 51u);
-  EXPECT_EQ(ExpectedBindings().size(), 51u);
+  EXPECT_EQ(map.size(), 53u);
+  EXPECT_EQ(ExpectedBindings().size(), 53u);
   std::set<std::pair<uint16_t, uint32_t>> seen;
   for (const TKHexEditorKeyBinding& b : map) {
     EXPECT_TRUE(seen.insert({b.Key, b.Shift.ToBits()}).second) << "key " << b.Key << " bound twice";
@@ -152,7 +153,7 @@ TEST(KeyMap, CustomMapFirstBindingWins) {
   QTest::keyClick(&hex, Qt::Key_Left);  // no longer bound
   EXPECT_EQ(hex.Take(), (Cmds{ecEditorBottom, ecSelectAll}));
   // Writing the map stored a copy; the default map is untouched.
-  EXPECT_EQ(DefaultKeyMapping().size(), 51u);
+  EXPECT_EQ(DefaultKeyMapping().size(), 53u);
 }
 
 // ----------------------------------------------------------------- typing
@@ -268,7 +269,7 @@ TEST(KeyRouting, BoundKeysWinOverTheWindowsShortcuts) {
   EXPECT_EQ(hex->Calls[1].Value, 'e') << "plain typing reaches the control";
 }
 
-TEST(KeyRouting, TabMovesTheFocusAndEscapeGoesToTheWindow) {
+TEST(KeyRouting, TabSwitchesTheColumnCtrlTabMovesTheFocusEscapeGoesToTheWindow) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
   auto* hex = new TRecordingEditor(800, 400);
@@ -287,10 +288,46 @@ TEST(KeyRouting, TabMovesTheFocusAndEscapeGoesToTheWindow) {
   QApplication::sendEvent(hex, &right);
   EXPECT_TRUE(right.isAccepted());
 
+  // Shift+Tab arrives from X11 as Backtab.
   QTest::keyClick(hex, Qt::Key_Tab);
+  EXPECT_EQ(hex->EditArea(), eaDigits);
+  QTest::keyClick(hex, Qt::Key_Backtab, Shift);
+  EXPECT_EQ(hex->EditArea(), eaText);
+  EXPECT_TRUE(hex->hasFocus());
+  EXPECT_EQ(hex->Take(), (Cmds{ecRight, ecSwitchArea, ecSwitchArea})) << "Tab types nothing";
+
+  QTest::keyClick(hex, Qt::Key_Tab, Ctrl);
   EXPECT_TRUE(next->hasFocus());
-  EXPECT_EQ(hex->Take(), Cmds{ecRight}) << "Tab types nothing";
+  EXPECT_TRUE(hex->Take().empty());
   EXPECT_FALSE(hex->States().Contains(esCaretCreated));
+}
+
+TEST(SwitchArea, KeepsTheCaretsByteAndBringsItIntoView) {
+  TTestHexEditor hex(300, 400);  // 30 cells across: the text column lies right of the view
+  hex.SetBytes(std::string(100, 'x'));
+  hex.SetRawSelection({5, 1}, {5, 1});
+  ASSERT_TRUE(hex.ExecuteCommand(ecSwitchArea));
+  EXPECT_EQ(hex.EditArea(), eaText);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{5, 0})) << "a lone caret starts on the high digit";
+  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_GT(hex.LeftChar(), 0);
+  ASSERT_TRUE(hex.ExecuteCommand(ecSwitchArea));
+  EXPECT_EQ(hex.EditArea(), eaDigits);
+  EXPECT_TRUE(hex.CaretInView());
+
+  // A selection stays as it was, digits included.
+  hex.SetRawSelection({2, 1}, {7, 0});
+  ASSERT_TRUE(hex.ExecuteCommand(ecSwitchArea));
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{2, 1}));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{7, 0}));
+
+  // From the address column the caret goes to the digits.
+  hex.SetLeftChar(0);
+  TPoint address{5, 5};
+  ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &address));
+  ASSERT_EQ(hex.EditArea(), eaAddress);
+  ASSERT_TRUE(hex.ExecuteCommand(ecSwitchArea));
+  EXPECT_EQ(hex.EditArea(), eaDigits);
 }
 
 TEST(KeyRouting, InsertTogglesTheCaretShape) {

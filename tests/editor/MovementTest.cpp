@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "support/TestEditor.h"
 
 namespace {
@@ -103,6 +105,26 @@ TEST(Movement, CaretIsScrolledIntoView) {
   ASSERT_TRUE(hex.ExecuteCommand(ecEditorTop));
   EXPECT_EQ(hex.TopLine(), 0);
   EXPECT_TRUE(hex.CaretInView());
+}
+
+TEST(Movement, EditorTopAndBottomBringACaretAlreadyThereBackIntoView) {
+  TTestHexEditor hex(300, 400);
+  hex.SetBytes(std::string(1000, 'x'));
+  // The view was scrolled away (wheel, scroll bar) from the caret at byte 0.
+  hex.ScrollBy(0, 30, true);
+  ASSERT_FALSE(hex.CaretInView());
+  ASSERT_TRUE(hex.ExecuteCommand(ecEditorTop));
+  EXPECT_EQ(hex.TopLine(), 0);
+  EXPECT_TRUE(hex.CaretInView());
+
+  ASSERT_TRUE(hex.ExecuteCommand(ecEditorBottom));
+  hex.ScrollBy(0, -30, true);
+  ASSERT_FALSE(hex.CaretInView());
+  ASSERT_TRUE(hex.ExecuteCommand(ecSelEditorBottom));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{1000, 0}));
+  EXPECT_TRUE(hex.CaretInView());
+  // In view and already there: nothing to do.
+  EXPECT_FALSE(hex.CommandEnabled(ecEditorBottom));
 }
 
 TEST(Movement, GotoXYSwitchesTheArea) {
@@ -221,6 +243,49 @@ TEST(ScrollCommands, LeaveTheSelectionAndRecordNothing) {
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{100, 0}));
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{120, 1}));
   EXPECT_EQ(hex.UndoList().Count(), 0);
+}
+
+TEST(Movement, MoveCaretToCentresAFarTargetAndExtendsOnRequest) {
+  TTestHexEditor hex(800, 400);  // 20 rows
+  hex.SetBytes(std::string(1600, 'x'));
+  hex.SetRawSelection({3, 1}, {3, 1});
+  hex.MoveCaretTo(800, false);
+  EXPECT_EQ(hex.State().SelStart, (TKHexEditorSelection{800, 0}));
+  EXPECT_EQ(hex.State().SelEnd, (TKHexEditorSelection{800, 0}));
+  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.TopLine(), 50 - 10) << "row 50 in the middle of the view";
+  ASSERT_EQ(hex.UndoList().Count(), 1);
+  EXPECT_EQ(hex.UndoList().Item(0).SelEnd, (TKHexEditorSelection{3, 1})) << "undone like a caret movement";
+
+  hex.MoveCaretTo(810, true);
+  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{800, 0}));
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{810, 0}));
+  EXPECT_EQ(hex.TopLine(), 40) << "a near target does not scroll";
+  hex.MoveCaretTo(5000, true);
+  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{1600, 0})) << "clamped to the end position";
+  EXPECT_TRUE(hex.CaretInView());
+}
+
+TEST(Movement, SelectionChangedFollowsEveryWayTheEndsMove) {
+  TTestHexEditor hex;
+  QSignalSpy spy(&hex, &TKCustomHexEditor::selectionChanged);
+  hex.SetBytes(std::string(100, 'x'));  // the caret stays at 0
+  EXPECT_EQ(spy.count(), 0);
+  ASSERT_TRUE(hex.ExecuteCommand(ecRight));
+  EXPECT_EQ(spy.count(), 1);
+  ASSERT_TRUE(hex.ExecuteCommand(ecSelDown));
+  EXPECT_EQ(spy.count(), 2);
+  TPoint p{250, 45};  // a click and a drag
+  ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &p));
+  hex.SetSelEndFromPoint({300, 45}, false);
+  EXPECT_EQ(spy.count(), 4);
+  // Typing over the selection deletes it, then moves on: one signal.
+  int32_t digit = 7;
+  ASSERT_TRUE(hex.ExecuteCommand(ecInsertChar, &digit));
+  EXPECT_EQ(spy.count(), 5);
+  // Commands that leave both ends where they were say nothing.
+  ASSERT_TRUE(hex.ExecuteCommand(ecToggleMode));
+  EXPECT_EQ(spy.count(), 5);
 }
 
 // ------------------------------------------------------------ large buffers

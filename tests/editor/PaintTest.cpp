@@ -160,6 +160,21 @@ TEST_F(Paint, CellsShowTheirBytes) {
   EXPECT_EQ(op->Y, (hex.LineHeight() - std::abs(hex.Font().Height())) / 2);
 }
 
+TEST_F(Paint, BytesWithoutAGlyphShowADotOnScreenAndOnPaper) {
+  // DEL, the C1 codes, the no-break space and the soft hyphen have no glyph
+  // in most fonts; their neighbours do.
+  hex.SetState("1F 20 7E 7F 80 9F A0 A1 AC AD AE FF |");
+  const std::string expected = std::string(". ~....") + "\xA1\xAC.\xAE\xFF";
+  for (const bool printing : {false, true}) {
+    PaintRows(printing, /*printUnselected=*/true);
+    std::string shown;
+    for (int32_t i = 0; i < 12; ++i) {
+      shown += canvas.At(TextX(i) + 3, RowY(i) + 5).value_or(TPaintRecordingCanvas::TPixel{}).Char.value_or('?');
+    }
+    EXPECT_EQ(shown, expected) << (printing ? "paper" : "screen");
+  }
+}
+
 TEST_F(Paint, AddressTexts) {
   struct {
     TKHexEditorAddressMode Mode;

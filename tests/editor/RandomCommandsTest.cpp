@@ -421,7 +421,8 @@ class TCommandRun {
         else FromModel(e, m, m.ClearSelectionCommand(c == ecClearSelection));
         break;
       case ecSelectAll:
-        if (!edit) e.Result = false;
+        // Selecting changes no byte: read-only mode allows it.
+        if (!b.Enabled || !area) e.Result = false;
         else FromModel(e, m, m.SelectAll());
         break;
       case ecClearAll:

@@ -20,11 +20,11 @@ TEST(EditorState, NewControlDefaults) {
   EXPECT_FALSE(hex.SelAvail());
   EXPECT_EQ(hex.EditArea(), eaDigits);
   EXPECT_EQ(hex.DrawStyles(), (TKHexEditorDrawStyles{edAddress, edDigits, edText, edInactiveCaret, edSeparators}));
-  EXPECT_EQ(hex.CharMapping()[7], '.');
-  EXPECT_EQ(hex.CharMapping()[31], '.');
-  EXPECT_EQ(hex.CharMapping()[32], ' ');
-  EXPECT_EQ(hex.CharMapping()[65], 'A');
-  EXPECT_EQ(hex.CharMapping()[255], char(255));
+  // Bytes without a visible glyph show a dot; all others themselves.
+  for (int b = 0; b < 256; ++b) {
+    const bool invisible = b <= 0x1F || (b >= 0x7F && b <= 0xA0) || b == 0xAD;
+    EXPECT_EQ(hex.CharMapping()[size_t(b)], invisible ? '.' : char(b)) << b;
+  }
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{0, 0}));
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{0, 0}));
   EXPECT_EQ(hex.Options(), TKHexEditorOptions{eoGroupUndo});
@@ -36,7 +36,7 @@ TEST(EditorState, NewControlDefaults) {
   EXPECT_EQ(hex.DigitGrouping(), 2);
   EXPECT_EQ(hex.LineHeightPercent(), 130);
   EXPECT_FALSE(hex.ReadOnly());
-  EXPECT_EQ(hex.KeyMapping().size(), 51u);
+  EXPECT_EQ(hex.KeyMapping().size(), 53u);
 }
 
 TEST(EditorState, ControlFont) {
@@ -334,8 +334,8 @@ TEST(EditorState, KeyMappingIsCopiedOnWrite) {
   map.push_back({ecSelectAll, 'Q', {ssCtrl}});
   hex.SetKeyMapping(map);
   map.clear();
-  EXPECT_EQ(hex.KeyMapping().size(), 52u);
-  EXPECT_EQ(DefaultKeyMapping().size(), 51u);
+  EXPECT_EQ(hex.KeyMapping().size(), 54u);
+  EXPECT_EQ(DefaultKeyMapping().size(), 53u);
 }
 
 TEST(EditorState, MarkupRoundTrip) {

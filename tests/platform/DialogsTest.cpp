@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QPushButton>
 
 #include "platform/Dialogs.h"
@@ -73,6 +77,58 @@ TEST_F(DialogSeam, MessagesCarryCaptionTextIconAndButtons) {
   EXPECT_EQ(asked.Caption.toStdString(), "");
   EXPECT_EQ(asked.Type, mtCustom);
   EXPECT_EQ(asked.Buttons, TMsgDlgButtons{mbOK});  // a box always has a button
+}
+
+TEST_F(DialogSeam, ChoicesAnswerWithTheIndexOfTheirButton) {
+  const QList<TChoice> choices{{QStringLiteral("&Save"), chAccept},
+                               {QStringLiteral("&Discard"), chDestructive},
+                               {QStringLiteral("Cancel"), chReject}};
+  TDialogRequest asked;
+  int answer = 1;
+  DialogHandler = [&](const TDialogRequest& r) {
+    asked = r;
+    return TDialogAnswer{answer, QString()};
+  };
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Save changes?"), QStringLiteral("Byteloom"), mtWarning, choices), 1);
+  EXPECT_EQ(asked.Kind, dkChoice);
+  EXPECT_EQ(asked.Text, "Save changes?");
+  EXPECT_EQ(asked.Type, mtWarning);
+  EXPECT_EQ(asked.Choices, (QStringList{"&Save", "&Discard", "Cancel"}));
+  // An answer that is no button is the box closed: the reject button.
+  for (int closed : {-1, 3, mrCancel + 10}) {
+    answer = closed;
+    EXPECT_EQ(Choose(nullptr, QString(), QString(), mtWarning, choices), 2) << closed;
+  }
+  EXPECT_EQ(Choose(nullptr, QString(), QString(), mtWarning, choices.mid(0, 2)), -1) << "no reject button";
+}
+
+TEST_F(DialogSeam, RealChoiceBoxReturnsTheButtonClickedAndEscapeRejects) {
+  const QList<TChoice> choices{{QStringLiteral("&Reload"), chAction},
+                               {QStringLiteral("&Keep Mine"), chAccept},
+                               {QStringLiteral("Cancel"), chReject}};
+  const auto answerWith = [](std::function<void(QMessageBox*)> act) {
+    QTimer::singleShot(0, [act] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      act(box);
+    });
+  };
+  answerWith([](QMessageBox* box) {
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == QStringLiteral("&Reload")) b->click();
+    }
+  });
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices), 0);
+  answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices), 2);
+  answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices, 1), 1)
+      << "Enter presses the default button";
+  // Without a reject button Escape and the close button still end the box.
+  answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices.mid(0, 2)), -1);
+  answerWith([](QMessageBox* box) { box->close(); });
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices.mid(0, 2)), -1);
 }
 
 TEST_F(DialogSeam, FileDialogsKeepTheChosenFileAndItsFolder) {

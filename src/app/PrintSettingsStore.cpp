@@ -1,0 +1,55 @@
+#include "app/PrintSettingsStore.h"
+
+#include <cmath>
+
+#include <QSettings>
+
+namespace {
+
+const QString group = QStringLiteral("Print/");
+
+// The value under key when it is a number in lo..hi.
+template <typename T>
+bool readNumber(const QSettings& settings, const QString& key, T lo, T hi, T& out) {
+  const QVariant v = settings.value(group + key);
+  if (!v.isValid()) return false;
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (!ok || !std::isfinite(d) || d < double(lo) || d > double(hi)) return false;
+  out = T(d);
+  return true;
+}
+
+}  // namespace
+
+void savePrintSettings(QSettings& settings, const TKHexEditorPrintData& data) {
+  settings.setValue(group + QStringLiteral("MarginUnits"), int(data.MarginUnits));
+  settings.setValue(group + QStringLiteral("MarginLeft"), data.Margins.Left);
+  settings.setValue(group + QStringLiteral("MarginTop"), data.Margins.Top);
+  settings.setValue(group + QStringLiteral("MarginRight"), data.Margins.Right);
+  settings.setValue(group + QStringLiteral("MarginBottom"), data.Margins.Bottom);
+  settings.setValue(group + QStringLiteral("Options"), uint(data.Options.ToBits()));
+  settings.setValue(group + QStringLiteral("Scale"), data.Scale);
+  settings.setValue(group + QStringLiteral("Copies"), data.Copies);
+}
+
+void loadPrintSettings(const QSettings& settings, TKHexEditorPrintData& data) {
+  int units = 0;
+  if (readNumber(settings, QStringLiteral("MarginUnits"), int(emuMillimeters), int(emuHundredthsOfInch), units)) {
+    data.MarginUnits = TKHexEditorMarginUnits(units);
+  }
+  // Margins are checked again when a page is measured; here only that they
+  // are numbers a page could have (a metre at most).
+  constexpr double maxMargin = 100000;
+  readNumber(settings, QStringLiteral("MarginLeft"), 0.0, maxMargin, data.Margins.Left);
+  readNumber(settings, QStringLiteral("MarginTop"), 0.0, maxMargin, data.Margins.Top);
+  readNumber(settings, QStringLiteral("MarginRight"), 0.0, maxMargin, data.Margins.Right);
+  readNumber(settings, QStringLiteral("MarginBottom"), 0.0, maxMargin, data.Margins.Bottom);
+  uint options = 0;
+  constexpr uint allOptions = (1u << (int(epoUseColor) + 1)) - 1;
+  if (readNumber(settings, QStringLiteral("Options"), 0u, allOptions, options)) {
+    data.Options = TKHexEditorPrintOptions::FromBits(decltype(data.Options.ToBits())(options));
+  }
+  readNumber(settings, QStringLiteral("Scale"), 10, 500, data.Scale);
+  readNumber(settings, QStringLiteral("Copies"), 1, 100, data.Copies);
+}
