@@ -1,7 +1,8 @@
-// Painting the rows: address, digit and text columns with the selection, the
-// inactive caret, the lines and the column separators, then the areas below
-// and beside the rows. The screen, the printer and the preview all paint
-// through PaintLines.
+// Painting the rows: a painter per column (address, digits, text) with the
+// selection, the inactive caret, the lines and the column separators, then
+// the areas below and beside the rows. The screen, the printer and the
+// preview all paint through PaintLines; every column position comes from
+// the row geometry.
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +13,231 @@
 
 #include "editor/KHexEditor.h"
 #include "editor/KHexEditorDigits.h"
+
+namespace {
+
+// What the column painters of one paint share: the canvas, the geometry,
+// the colours looked up once, the bytes, the selection and the line widths.
+struct TRowPaint {
+  TCanvas& C;
+  const RowGeometry& G;
+  const TColor* col;
+  const uint8_t* Bytes = nullptr;
+  int64_t Size = 0;
+  int32_t CW = 0;
+  int32_t H = 0;  // the horizontal line under a row
+  int32_t V = 0;  // the vertical line in a group gap
+  int32_t P = 0;  // a column separator
+  bool Live = false;
+  // The inactive caret is painted (not while printing, not with a caret).
+  bool Caret = false;
+  bool PrintUnselected = false;
+  TKHexEditorSelection Lo{}, Hi{};
+  // The ends as they are (the caret is the moving end).
+  int64_t SelStart = 0;
+  TKHexEditorSelection SelEnd{};
+  TKHexEditorArea EditArea = eaNone;
+  bool Focused = false;
+
+  void fill(int32_t left, int32_t top, int32_t right, int32_t bottom, TColor color) const {
+    C.SetBrushColor(color);
+    C.FillRect({left, top, right, bottom});
+  }
+  void text(const TRect& cell, int32_t y, std::string_view t, TColor fg, TColor bg) const {
+    C.Font().SetColor(fg);
+    C.SetBrushColor(bg);
+    C.CellTextRect(cell, cell.Left, y, CW, t);
+  }
+
+  // A digit or character cell: selected, under the inactive caret, or
+  // plain (hidden when printing only the selection).
+  struct TCellColors {
+    TColor Fg, Bg, Line;
+  };
+  TCellColors cellColors(bool inSel, bool isCaret, bool focusedArea, TColor plainText, TColor back) const {
+    if (Live && inSel)
+      return {col[isCaret ? ciInactiveCaretSelText : focusedArea ? ciSelTextFocused : ciSelText],
+              col[isCaret ? ciInactiveCaretSelBkGnd : focusedArea ? ciSelBkGndFocused : ciSelBkGnd],
+              col[ciLinesHighLight]};
+    if (isCaret) return {col[ciInactiveCaretText], col[ciInactiveCaretBkGnd], col[ciHorzLines]};
+    return {Live || PrintUnselected || inSel ? plainText : back, back, col[ciHorzLines]};
+  }
+};
+
+// One row on the canvas: its top, the bottom of its cells (above the
+// horizontal line), the text's top and the offset of its first byte.
+struct TRow {
+  int32_t Top = 0;
+  int32_t Bottom = 0;
+  int32_t TextY = 0;
+  int64_t Start = 0;
+
+  void lineUnder(const TRowPaint& rp, const TRect& cell, TColor color) const {
+    if (rp.H > 0) rp.fill(cell.Left, Bottom, cell.Right, Bottom + rp.H, color);
+  }
+};
+
+// The address with its prefix; numbers wrap at base ^ digits.
+class TAddressColumn {
+ public:
+  TAddressColumn(const std::string& prefix, int32_t digits, bool hex)
+      : m_prefix(prefix), m_digits(digits), m_base(hex ? 16 : 10) {
+    for (int32_t i = 0; i < m_digits; ++i) m_modulus *= m_base;
+    m_text.reserve(m_prefix.size() + size_t(m_digits));
+  }
+
+  // Paints the address of a row from X on; returns where the next column
+  // begins.
+  int32_t paintRow(const TRowPaint& rp, const TRow& row, int32_t X) {
+    const TColor* col = rp.col;
+    const int64_t s = row.Start;
+    TColor line = col[ciHorzLines], fg = col[ciAddressText], bg = col[ciAddressBkGnd];
+    const bool selNotEmpty = rp.Lo.Index != rp.Hi.Index || rp.Lo.Digit != rp.Hi.Digit;
+    if (rp.Live && selNotEmpty && s + rp.G.bytesPerRow() - 1 >= rp.Lo.Index && s < rp.Hi.Index) {
+      line = col[ciLinesHighLight];
+      const bool focusedArea = rp.EditArea == eaAddress && rp.Focused;
+      fg = col[focusedArea ? ciSelTextFocused : ciSelText];
+      bg = col[focusedArea ? ciSelBkGndFocused : ciSelBkGnd];
+    }
+    m_text = m_prefix;
+    const size_t at = m_text.size();
+    m_text.resize(at + size_t(m_digits));
+    int64_t n = s % m_modulus;
+    for (int32_t k = m_digits; k-- > 0;) {
+      m_text[at + size_t(k)] = HexDigits[n % m_base];
+      n /= m_base;
+    }
+    const int32_t CW = rp.CW;
+    const TRect cell{X, row.Top, X + rp.G.addressWidth() * CW, row.Bottom};
+    rp.text(cell, row.TextY, m_text, fg, bg);
+    row.lineUnder(rp, cell, line);
+    X = cell.Right;
+    if (rp.G.addressSeparator() > 0) {
+      const int32_t right = X + rp.G.addressSeparator() * CW;
+      rp.fill(X, row.Top, right - rp.P, row.Bottom, col[ciAddressBkGnd]);
+      if (rp.H > 0) rp.fill(X, row.Bottom, right - rp.P, row.Bottom + rp.H, col[ciHorzLines]);
+      X = right;
+    }
+    return X;
+  }
+
+ private:
+  const std::string& m_prefix;
+  int32_t m_digits;
+  int64_t m_base;
+  int64_t m_modulus = 1;
+  std::string m_text;
+};
+
+// Two hexadecimal digits a byte in groups; the caret's byte and the
+// selection's ends are painted a digit at a time.
+int32_t PaintDigitsRow(const TRowPaint& rp, const TRow& row, int32_t X) {
+  const TColor* col = rp.col;
+  const RowGeometry& G = rp.G;
+  const int32_t CW = rp.CW;
+  const int32_t Half = CW / 2;
+  const int32_t H = rp.H;
+  const int32_t lineSize = G.bytesPerRow();
+  const int64_t s = row.Start;
+  if (G.digitsSeparatorBefore() > 0) {
+    const int32_t right = X + G.digitsSeparatorBefore() * CW;
+    rp.fill(X + rp.P, row.Top, right, row.Bottom, col[ciDigitBkGnd]);
+    if (H > 0) rp.fill(X + rp.P, row.Bottom, right, row.Bottom + H, col[ciHorzLines]);
+    X = right;
+  }
+  const bool focusedArea = rp.EditArea == eaDigits && rp.Focused;
+  for (int32_t i = 0; i < lineSize; ++i) {
+    const int64_t p = s + i;
+    const bool gap = G.gapAfter(i);
+    if (p > rp.Size) {
+      rp.fill(X, row.Top, X + 2 * CW + (gap ? CW : 0), row.Bottom + H, col[ciDigitBkGnd]);
+      X += 2 * CW + (gap ? CW : 0);
+      continue;
+    }
+    const TColor group = col[(i / G.grouping()) % 2 != 0 ? ciDigitTextOdd : ciDigitTextEven];
+    char t[2] = {' ', ' '};
+    if (p < rp.Size) {
+      t[0] = HexDigits[rp.Bytes[p] >> 4];
+      t[1] = HexDigits[rp.Bytes[p] & 15];
+    }
+    if (p != rp.SelStart && p != rp.SelEnd.Index) {
+      const bool inSel = rp.Lo.Index <= p && p < rp.Hi.Index;
+      const TRect cell{X, row.Top, X + 2 * CW, row.Bottom};
+      const TRowPaint::TCellColors c = rp.cellColors(inSel, false, focusedArea, group, col[ciDigitBkGnd]);
+      rp.text(cell, row.TextY, {t, 2}, c.Fg, c.Bg);
+      row.lineUnder(rp, cell, c.Line);
+    } else {
+      const TKHexEditorSelection Lo = rp.Lo, Hi = rp.Hi;
+      for (int32_t d = 0; d < 2; ++d) {
+        const TRect cell{X + d * CW, row.Top, X + (d + 1) * CW, row.Bottom};
+        const bool inSel = Lo.Index == Hi.Index
+                               ? std::min(Lo.Digit, Hi.Digit) <= d && d < std::max(Lo.Digit, Hi.Digit)
+                               : (p == Lo.Index && d >= Lo.Digit) || (p == Hi.Index && d < Hi.Digit);
+        const bool isCaret = rp.Caret && p == rp.SelEnd.Index && d == rp.SelEnd.Digit;
+        const TRowPaint::TCellColors c = rp.cellColors(inSel, isCaret, focusedArea, group, col[ciDigitBkGnd]);
+        rp.text(cell, row.TextY, {t + d, 1}, c.Fg, c.Bg);
+        row.lineUnder(rp, cell, c.Line);
+      }
+    }
+    X += 2 * CW;
+    if (gap) {
+      rp.fill(X, row.Top, X + CW, row.Bottom, col[ciDigitBkGnd]);
+      if (H > 0) {
+        // After the append position the line stops in the middle of the
+        // group cell; the rest of the strip keeps the background.
+        const int32_t w = p < rp.Size ? CW : Half;
+        rp.fill(X, row.Bottom, X + w, row.Bottom + H, col[ciHorzLines]);
+        if (w < CW) rp.fill(X + w, row.Bottom, X + CW, row.Bottom + H, col[ciDigitBkGnd]);
+      }
+      if (rp.V > 0) rp.fill(X + Half, row.Top, X + Half + rp.V, row.Bottom, col[ciVertLines]);
+      X += CW;
+    }
+  }
+  if (G.digitsSeparatorAfter() > 0) {
+    const int32_t right = X + G.digitsSeparatorAfter() * CW;
+    rp.fill(X, row.Top, right - rp.P, row.Bottom, col[ciDigitBkGnd]);
+    if (H > 0) {
+      const bool fullRow = s + lineSize - 1 < rp.Size;
+      rp.fill(X, row.Bottom, right - rp.P, row.Bottom + H, col[fullRow ? ciHorzLines : ciDigitBkGnd]);
+    }
+    X = right;
+  }
+  return X;
+}
+
+// A character a byte, through the character mapping.
+int32_t PaintTextRow(const TRowPaint& rp, const TRow& row, int32_t X, const TKHexEditorCharMapping& mapping) {
+  const TColor* col = rp.col;
+  const RowGeometry& G = rp.G;
+  const int32_t CW = rp.CW;
+  if (G.textSeparator() > 0) {
+    const int32_t right = X + G.textSeparator() * CW;
+    rp.fill(X + rp.P, row.Top, right, row.Bottom, col[ciTextBkgnd]);
+    if (rp.H > 0) rp.fill(X + rp.P, row.Bottom, right, row.Bottom + rp.H, col[ciHorzLines]);
+    X = right;
+  }
+  const bool focusedArea = rp.EditArea == eaText && rp.Focused;
+  for (int32_t i = 0; i < G.bytesPerRow(); ++i, X += CW) {
+    const int64_t p = row.Start + i;
+    if (p > rp.Size) {
+      rp.fill(X, row.Top, X + CW, row.Bottom + rp.H, col[ciTextBkgnd]);
+      continue;
+    }
+    const bool inSel = rp.Lo.Index <= p && p < rp.Hi.Index;
+    const bool isCaret = rp.Caret && p == rp.SelEnd.Index;
+    const TRowPaint::TCellColors c = rp.cellColors(inSel, isCaret, focusedArea, col[ciTextText], col[ciTextBkgnd]);
+    const TRect cell{X, row.Top, X + CW, row.Bottom};
+    if (p < rp.Size) {
+      rp.text(cell, row.TextY, {&mapping[rp.Bytes[p]], 1}, c.Fg, c.Bg);
+    } else {
+      rp.fill(cell.Left, cell.Top, cell.Right, cell.Bottom, c.Bg);
+    }
+    row.lineUnder(rp, cell, c.Line);
+  }
+  return X;
+}
+
+}  // namespace
 
 void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   if (!PD.Canvas) return;
@@ -34,16 +260,6 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   const bool drawText = FDrawStyles.Contains(edText);
   const int32_t X0 = PD.PaintRect.Left - PD.LeftChar * CW;
   const int32_t D = (LH - std::abs(C.Font().Height())) / 2;
-  const int32_t Half = CW / 2;
-  const int32_t H = FDrawStyles.Contains(edHorzLines) ? std::max(1, LH / 25) : 0;
-  const int32_t V = FDrawStyles.Contains(edVertLines) ? std::max(1, CW / 20) : 0;
-  const int32_t P = FDrawStyles.Contains(edSeparators) ? std::max(1, CW / 20) : 0;
-  const bool Live = !PD.Printing;
-  const bool Caret = !PD.Printing && !FStates.Contains(esCaretCreated) && FDrawStyles.Contains(edInactiveCaret);
-  const bool Focused = hasFocus();
-  const TKHexEditorSelection Lo = SelLow();
-  const TKHexEditorSelection Hi = SelHigh();
-  const bool selNotEmpty = Lo.Index != Hi.Index || Lo.Digit != Hi.Digit;
 
   if (PD.Printing) {
     Colors.ColorMode = PD.PrintColors ? ecmNormal : ecmBlackWhite;
@@ -57,169 +273,37 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   TColor col[KHexEditorColorCount];
   for (int i = 0; i < KHexEditorColorCount; ++i) col[i] = Colors.GetColor(i);
 
-  // Address numbers wrap at base ^ AddressSize.
-  const int64_t base = FAddressMode == eamHex ? 16 : 10;
-  int64_t modulus = 1;
-  for (int32_t i = 0; i < FAddressSize; ++i) modulus *= base;
-  std::string address;
-  address.reserve(FAddressPrefix.size() + size_t(FAddressSize));
+  TRowPaint rp{C, G, col};
+  rp.Bytes = FBuffer;
+  rp.Size = FSize;
+  rp.CW = CW;
+  rp.H = FDrawStyles.Contains(edHorzLines) ? std::max(1, LH / 25) : 0;
+  rp.V = FDrawStyles.Contains(edVertLines) ? std::max(1, CW / 20) : 0;
+  rp.P = FDrawStyles.Contains(edSeparators) ? std::max(1, CW / 20) : 0;
+  rp.Live = !PD.Printing;
+  rp.Caret = !PD.Printing && !FStates.Contains(esCaretCreated) && FDrawStyles.Contains(edInactiveCaret);
+  rp.PrintUnselected = PD.PrintUnselected;
+  rp.Lo = SelLow();
+  rp.Hi = SelHigh();
+  rp.SelStart = FSelStart.Index;
+  rp.SelEnd = FSelEnd;
+  rp.EditArea = FEditArea;
+  rp.Focused = hasFocus();
+  const int32_t H = rp.H;
+  const int32_t P = rp.P;
+  TAddressColumn address(FAddressPrefix, FAddressSize, FAddressMode == eamHex);
 
   TCanvasBatch batch(C);
-  auto fill = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, TColor color) {
-    C.SetBrushColor(color);
-    C.FillRect({left, top, right, bottom});
-  };
-  auto text = [&](const TRect& cell, int32_t y, std::string_view t, TColor fg, TColor bg) {
-    C.Font().SetColor(fg);
-    C.SetBrushColor(bg);
-    C.CellTextRect(cell, cell.Left, y, CW, t);
-  };
-
   const int32_t firstRow = std::max(PD.TopLine, 0);
   const int32_t lastRow = std::min(PD.BottomLine, DivRoundUp(FSize + 1, lineSize) - 1);
   int64_t firstTop = int64_t(PD.PaintRect.Top) + (int64_t(firstRow) - PD.TopLine) * LH;
   int32_t rowTop = int32_t(std::clamp<int64_t>(firstTop, INT32_MIN, INT32_MAX));
   for (int32_t r = firstRow; r <= lastRow && rowTop <= INT32_MAX - 2 * LH; ++r, rowTop += LH) {
-    const int32_t rowBottom = rowTop + LH - H;
-    const int32_t textY = rowTop + D;
-    auto lineUnder = [&](const TRect& cell, TColor color) {
-      if (H > 0) fill(cell.Left, rowBottom, cell.Right, rowBottom + H, color);
-    };
-    // A digit or character cell: selected, under the inactive caret, or
-    // plain (hidden when printing only the selection).
-    struct TCellColors {
-      TColor Fg, Bg, Line;
-    };
-    auto cellColors = [&](bool inSel, bool isCaret, bool focusedArea, TColor plainText, TColor back) -> TCellColors {
-      if (Live && inSel)
-        return {col[isCaret ? ciInactiveCaretSelText : focusedArea ? ciSelTextFocused : ciSelText],
-                col[isCaret ? ciInactiveCaretSelBkGnd : focusedArea ? ciSelBkGndFocused : ciSelBkGnd],
-                col[ciLinesHighLight]};
-      if (isCaret) return {col[ciInactiveCaretText], col[ciInactiveCaretBkGnd], col[ciHorzLines]};
-      return {Live || PD.PrintUnselected || inSel ? plainText : back, back, col[ciHorzLines]};
-    };
-    const int64_t s = int64_t(r) * lineSize;
+    const TRow row{rowTop, rowTop + LH - H, rowTop + D, int64_t(r) * lineSize};
     int32_t X = X0;
-
-    if (drawAddress) {
-      TColor line = col[ciHorzLines], fg = col[ciAddressText], bg = col[ciAddressBkGnd];
-      if (Live && selNotEmpty && s + lineSize - 1 >= Lo.Index && s < Hi.Index) {
-        line = col[ciLinesHighLight];
-        const bool focusedArea = FEditArea == eaAddress && Focused;
-        fg = col[focusedArea ? ciSelTextFocused : ciSelText];
-        bg = col[focusedArea ? ciSelBkGndFocused : ciSelBkGnd];
-      }
-      address = FAddressPrefix;
-      const size_t at = address.size();
-      address.resize(at + size_t(FAddressSize));
-      int64_t n = s % modulus;
-      for (int32_t k = FAddressSize; k-- > 0;) {
-        address[at + size_t(k)] = HexDigits[n % base];
-        n /= base;
-      }
-      const TRect cell{X, rowTop, X + G.addressWidth() * CW, rowBottom};
-      text(cell, textY, address, fg, bg);
-      lineUnder(cell, line);
-      X = cell.Right;
-      if (G.addressSeparator() > 0) {
-        const int32_t right = X + G.addressSeparator() * CW;
-        fill(X, rowTop, right - P, rowBottom, col[ciAddressBkGnd]);
-        if (H > 0) fill(X, rowBottom, right - P, rowBottom + H, col[ciHorzLines]);
-        X = right;
-      }
-    }
-
-    if (drawDigits) {
-      if (G.digitsSeparatorBefore() > 0) {
-        const int32_t right = X + G.digitsSeparatorBefore() * CW;
-        fill(X + P, rowTop, right, rowBottom, col[ciDigitBkGnd]);
-        if (H > 0) fill(X + P, rowBottom, right, rowBottom + H, col[ciHorzLines]);
-        X = right;
-      }
-      for (int32_t i = 0; i < lineSize; ++i) {
-        const int64_t p = s + i;
-        const bool gap = G.gapAfter(i);
-        if (p > FSize) {
-          fill(X, rowTop, X + 2 * CW + (gap ? CW : 0), rowBottom + H, col[ciDigitBkGnd]);
-          X += 2 * CW + (gap ? CW : 0);
-          continue;
-        }
-        const TColor group = col[(i / G.grouping()) % 2 != 0 ? ciDigitTextOdd : ciDigitTextEven];
-        char t[2] = {' ', ' '};
-        if (p < FSize) {
-          t[0] = HexDigits[FBuffer[p] >> 4];
-          t[1] = HexDigits[FBuffer[p] & 15];
-        }
-        const bool focusedArea = FEditArea == eaDigits && Focused;
-        if (p != FSelStart.Index && p != FSelEnd.Index) {
-          const bool inSel = Lo.Index <= p && p < Hi.Index;
-          const TRect cell{X, rowTop, X + 2 * CW, rowBottom};
-          const TCellColors c = cellColors(inSel, false, focusedArea, group, col[ciDigitBkGnd]);
-          text(cell, textY, {t, 2}, c.Fg, c.Bg);
-          lineUnder(cell, c.Line);
-        } else {
-          for (int32_t d = 0; d < 2; ++d) {
-            const TRect cell{X + d * CW, rowTop, X + (d + 1) * CW, rowBottom};
-            const bool inSel = Lo.Index == Hi.Index
-                                   ? std::min(Lo.Digit, Hi.Digit) <= d && d < std::max(Lo.Digit, Hi.Digit)
-                                   : (p == Lo.Index && d >= Lo.Digit) || (p == Hi.Index && d < Hi.Digit);
-            const bool isCaret = Caret && p == FSelEnd.Index && d == FSelEnd.Digit;
-            const TCellColors c = cellColors(inSel, isCaret, focusedArea, group, col[ciDigitBkGnd]);
-            text(cell, textY, {t + d, 1}, c.Fg, c.Bg);
-            lineUnder(cell, c.Line);
-          }
-        }
-        X += 2 * CW;
-        if (gap) {
-          fill(X, rowTop, X + CW, rowBottom, col[ciDigitBkGnd]);
-          if (H > 0) {
-            // After the append position the line stops in the middle of the
-            // group cell; the rest of the strip keeps the background.
-            const int32_t w = p < FSize ? CW : Half;
-            fill(X, rowBottom, X + w, rowBottom + H, col[ciHorzLines]);
-            if (w < CW) fill(X + w, rowBottom, X + CW, rowBottom + H, col[ciDigitBkGnd]);
-          }
-          if (V > 0) fill(X + Half, rowTop, X + Half + V, rowBottom, col[ciVertLines]);
-          X += CW;
-        }
-      }
-      if (G.digitsSeparatorAfter() > 0) {
-        const int32_t right = X + G.digitsSeparatorAfter() * CW;
-        fill(X, rowTop, right - P, rowBottom, col[ciDigitBkGnd]);
-        if (H > 0) {
-          const bool fullRow = s + lineSize - 1 < FSize;
-          fill(X, rowBottom, right - P, rowBottom + H, col[fullRow ? ciHorzLines : ciDigitBkGnd]);
-        }
-        X = right;
-      }
-    }
-
-    if (drawText) {
-      if (G.textSeparator() > 0) {
-        const int32_t right = X + G.textSeparator() * CW;
-        fill(X + P, rowTop, right, rowBottom, col[ciTextBkgnd]);
-        if (H > 0) fill(X + P, rowBottom, right, rowBottom + H, col[ciHorzLines]);
-        X = right;
-      }
-      const bool focusedArea = FEditArea == eaText && Focused;
-      for (int32_t i = 0; i < lineSize; ++i, X += CW) {
-        const int64_t p = s + i;
-        if (p > FSize) {
-          fill(X, rowTop, X + CW, rowBottom + H, col[ciTextBkgnd]);
-          continue;
-        }
-        const bool inSel = Lo.Index <= p && p < Hi.Index;
-        const bool isCaret = Caret && p == FSelEnd.Index;
-        const TCellColors c = cellColors(inSel, isCaret, focusedArea, col[ciTextText], col[ciTextBkgnd]);
-        const TRect cell{X, rowTop, X + CW, rowBottom};
-        if (p < FSize) {
-          text(cell, textY, {&FCharMapping[FBuffer[p]], 1}, c.Fg, c.Bg);
-        } else {
-          fill(cell.Left, cell.Top, cell.Right, cell.Bottom, c.Bg);
-        }
-        lineUnder(cell, c.Line);
-      }
-    }
+    if (drawAddress) X = address.paintRow(rp, row, X);
+    if (drawDigits) X = PaintDigitsRow(rp, row, X);
+    if (drawText) PaintTextRow(rp, row, X, FCharMapping);
   }
 
   // Below and beside the rows.
@@ -229,25 +313,25 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   if (drawAddress) {
     const int32_t right = X + (G.addressWidth() + G.addressSeparator()) * CW;
     const bool follows = drawDigits || drawText;
-    if (Yt < Yb) fill(X, Yt, right - (follows ? P : 0), Yb, col[ciAddressBkGnd]);
-    if (P > 0 && follows) fill(right - P, PD.PaintRect.Top, right + P, Yb, col[ciSeparators]);
+    if (Yt < Yb) rp.fill(X, Yt, right - (follows ? P : 0), Yb, col[ciAddressBkGnd]);
+    if (P > 0 && follows) rp.fill(right - P, PD.PaintRect.Top, right + P, Yb, col[ciSeparators]);
     X = right;
   }
   if (drawDigits) {
     const int32_t right = X + (G.digitsSeparatorBefore() + G.digitsWidth() + G.digitsSeparatorAfter()) * CW;
     if (Yt < Yb) {
-      fill(X + (drawAddress ? P : 0), Yt, right - (drawText ? P : 0), Yb, col[ciDigitBkGnd]);
+      rp.fill(X + (drawAddress ? P : 0), Yt, right - (drawText ? P : 0), Yb, col[ciDigitBkGnd]);
     }
-    if (P > 0 && drawText) fill(right - P, PD.PaintRect.Top, right + P, Yb, col[ciSeparators]);
+    if (P > 0 && drawText) rp.fill(right - P, PD.PaintRect.Top, right + P, Yb, col[ciSeparators]);
     X = right;
   }
   if (drawText) {
     const int32_t right = X + (G.textSeparator() + G.textWidth()) * CW;
-    if (Yt < Yb) fill(X + (drawAddress || drawDigits ? P : 0), Yt, right, Yb, col[ciTextBkgnd]);
+    if (Yt < Yb) rp.fill(X + (drawAddress || drawDigits ? P : 0), Yt, right, Yb, col[ciTextBkgnd]);
     X = right;
   }
   // On a page these would be the control's client coordinates, which mean
   // nothing there: a printed or previewed page keeps what lies beside the
   // rows.
-  if (!PD.Printing && X < ClientWidth()) fill(X, 0, ClientWidth(), ClientHeight(), col[ciBkGnd]);
+  if (!PD.Printing && X < ClientWidth()) rp.fill(X, 0, ClientWidth(), ClientHeight(), col[ciBkGnd]);
 }
