@@ -1,19 +1,11 @@
 #include "app/Application.h"
 
+#include <cstdlib>
 #include <exception>
 
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
-namespace {
-
-void DefaultShowException(const QString& message) {
-  MessageBox(QApplication::activeWindow(), message, TApplication::Title(), mtError, {mbOK});
-}
-
-}  // namespace
-
-std::function<void(const QString&)> TApplication::ShowException = DefaultShowException;
+std::function<QString()> TApplication::Rescue;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -23,26 +15,30 @@ void TApplication::SetTitle(const QString& Title) { setApplicationName(Title); }
 
 QString TApplication::Title() { return applicationName(); }
 
-bool TApplication::Guard(const std::function<void()>& f) {
-  QString message;
+bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
-    f();
-    return true;
-  } catch (const EPlatformError& e) {
-    message = e.Message();
-  } catch (const std::bad_alloc&) {
-    message = QStringLiteral("Out of memory");
-  } catch (const std::exception& e) {
-    message = QString::fromLocal8Bit(e.what());
+    return QApplication::notify(receiver, event);
   } catch (...) {
-    message = QStringLiteral("An unexpected error occurred.");
+    EndAfterError(CurrentErrorText());
   }
-  if (ShowException) ShowException(message);
-  return false;
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-  bool result = false;
-  Guard([&] { result = QApplication::notify(receiver, event); });
-  return result;
+void TApplication::EndAfterError(const QString& Message) {
+  // The message box runs events of its own; an error among them ends at once.
+  static bool ending = false;
+  if (ending) std::_Exit(EXIT_FAILURE);
+  ending = true;
+  QString where;
+  try {
+    if (Rescue) where = Rescue();
+  } catch (...) {
+    where.clear();
+  }
+  QString text = QStringLiteral("Byteloom met an error it can't recover from and must close:\n%1").arg(Message);
+  if (!where.isEmpty()) text += QStringLiteral("\n\nYour unsaved changes were saved to \"%1\".").arg(where);
+  try {
+    ShowError(text);
+  } catch (...) {
+  }
+  std::_Exit(EXIT_FAILURE);
 }

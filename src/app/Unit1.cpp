@@ -11,9 +11,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/Application.h"
 #include "app/Forms.h"
 #include "app/ToolImages.h"
+#include "platform/Errors.h"
 #include "platform/Streams.h"
 
 TForm1* Form1 = nullptr;
@@ -156,7 +156,7 @@ QToolButton* TForm1::AddButton(const char* objectName, const QString& hint, int 
   // The editor keeps the keyboard focus while the buttons are used.
   button->setFocusPolicy(Qt::NoFocus);
   // An error a handler raises is shown here; it never unwinds through Qt.
-  connect(button, &QToolButton::clicked, this, [this, handler] { TApplication::Guard([&] { (this->*handler)(); }); });
+  connect(button, &QToolButton::clicked, this, Reporting([this, handler] { (this->*handler)(); }));
   ToolBar1->addWidget(button);
   return button;
 }

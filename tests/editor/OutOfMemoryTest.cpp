@@ -256,6 +256,23 @@ const TCase Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, OutOfMemory, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(OutOfMemoryKeys, AKeysFailureIsShownAtTheControlAndGoesNoFurther) {
+  TTestHexEditor hex;
+  hex.SetEditArea(eaText);
+  hex.SetState("41 42|");
+  GiveFocus(&hex);
+  QStringList shown;
+  const auto reporter = ErrorReporter;
+  ErrorReporter = [&](const QString& m) { shown << m; };
+  FailNthBlock(1);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(&hex, &press);
+  FailNthBlock(0);
+  ErrorReporter = reporter;
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Not enough memory to insert 1 byte.")});
+  EXPECT_EQ(hex.Bytes(), "AB");
+}
+
 // Undo and redo move a record's bytes between the lists: undoing a cut
 // takes only what the buffer grows by, redoing it nothing.
 TEST(OutOfMemoryUndo, UndoAndRedoMoveTheRecordsBytes) {
