@@ -270,6 +270,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // Takes back from the buffer what a failed command changed (its records
   // wait in the undo list) and returns to where it started.
   void TakeBackCommand(const TCommandStart& Start);
+  // Selection, area and scroll position as they were at Start.
+  void ReturnTo(const TCommandStart& Start);
   // Bodies of the commands, dispatched by ExecuteCommand. Sel is the byte
   // part of the selection extent taken before the body ran.
   bool CmdMove(TKHexEditorCommand Command, void* Data);

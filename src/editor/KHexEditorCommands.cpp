@@ -100,6 +100,10 @@ void TKCustomHexEditor::TakeBackCommand(const TCommandStart& Start) {
     // Memory short even for that: what is left stays, recorded.
   }
   FUndoList->Commit(kept);
+  ReturnTo(Start);
+}
+
+void TKCustomHexEditor::ReturnTo(const TCommandStart& Start) {
   FSelStart = Start.SelStart;
   FSelEnd = Start.SelEnd;
   FEditArea = Start.EditArea;

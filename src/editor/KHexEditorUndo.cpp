@@ -378,12 +378,14 @@ void TKCustomHexEditor::CmdUndo() {
   NamingOutOfMemory([&] { return tr("Not enough memory to undo a change of %1.").arg(SizeText(step.Bytes)); },
                     [&] {
                       CheckAvailable(step.Growth);
+                      const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
                       int32_t done = 0;
                       try {
                         for (; done < step.Records; ++done) UndoRecord();
                       } catch (...) {
                         // Part of the step is undone: redone, nothing has changed.
                         while (done-- > 0) RedoRecord();
+                        ReturnTo(start);
                         throw;
                       }
                     });
@@ -396,11 +398,15 @@ void TKCustomHexEditor::CmdRedo() {
   NamingOutOfMemory([&] { return tr("Not enough memory to redo a change of %1.").arg(SizeText(step.Bytes)); },
                     [&] {
                       CheckAvailable(step.Growth);
+                      const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
                       int32_t done = 0;
                       try {
                         for (; done < step.Records; ++done) RedoRecord();
                       } catch (...) {
+                        // Undoing restores each record's own selection; the caret may
+                        // have moved since the undo without a record.
                         while (done-- > 0) UndoRecord();
+                        ReturnTo(start);
                         throw;
                       }
                     });
