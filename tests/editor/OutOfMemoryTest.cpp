@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,53 +24,8 @@
 
 namespace {
 
-using edit_model::ReadClipboardContent;
-using edit_model::TClipboardContent;
-
-// The records of a list up to Last; those above its index are undone.
-std::string Render(const TKHexEditorChangeList& list, int32_t last) {
-  std::ostringstream o;
-  o << "index " << list.Index() << ":";
-  for (int32_t i = 0; i <= last && i < list.Count(); ++i) {
-    const TKHexEditorChangeItem& r = list.Item(i);
-    o << " [" << int(r.Reason) << (r.Inserted ? "+" : "") << " g" << r.Group << "/" << int(r.GroupReason) << " "
-      << r.SelStart.Index << "." << r.SelStart.Digit << "-" << r.SelEnd.Index << "." << r.SelEnd.Digit << " a"
-      << int(r.EditArea) << " \"" << r.Data << "\"]";
-  }
-  return o.str();
-}
-
-// Everything a failed command must leave alone.
-struct TSnapshot {
-  TEditorState State;
-  TKHexEditorArea Area = eaNone;
-  std::string Undo, Redo;
-  bool Modified = false;
-  std::vector<std::string> Formats;
-  std::string Text, Binary;
-  bool operator==(const TSnapshot&) const = default;
-};
-
-TSnapshot Snap(TTestHexEditor& hex) {
-  const TClipboardContent clip = ReadClipboardContent();
-  // The history as far as it reaches: the undo list's undone records that
-  // redo brings back, no further (slots above an index are dead otherwise).
-  const TKHexEditorChangeList& undo = hex.UndoList();
-  const TKHexEditorChangeList& redo = hex.RedoList();
-  return {hex.State(),
-          hex.EditArea(),
-          Render(undo, undo.Index() + redo.Index() + 1),
-          Render(redo, redo.Index()),
-          hex.Modified(),
-          clip.Formats,
-          clip.Text,
-          clip.Binary};
-}
-
-void PrintTo(const TSnapshot& s, std::ostream* os) {
-  *os << RenderMarkup(s.State) << " area " << int(s.Area) << "\n  undo " << s.Undo << "\n  redo " << s.Redo
-      << "\n  modified " << s.Modified << " clipboard text \"" << s.Text << "\" block \"" << s.Binary << "\"";
-}
+using edit_model::Snap;
+using edit_model::TSnapshot;
 
 void SetClipboard(const char* format, const std::string& bytes) {
   auto* mime = new QMimeData;
