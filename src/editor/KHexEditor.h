@@ -368,6 +368,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // A text ecInsertString may take as its undo record instead of copying
   // it: paste hands over the bytes it read from the clipboard.
   std::string* FTakeableString = nullptr;
+  // While a failed command's changes are taken back, the buffer primitives
+  // leave the view alone.
+  bool FTakingBack = false;
 };
 
 // The control as the main window uses it.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <QScopedValueRollback>
+
 #include "editor/KHexEditor.h"
 #include "platform/Clipboard.h"
+#include "platform/Memory.h"
 
 const TKHexEditorKeyMapping& DefaultKeyMapping() {
   static const TKHexEditorKeyMapping map = [] {
@@ -94,10 +97,16 @@ bool TKCustomHexEditor::ExecuteCommand(TKHexEditorCommand Command, void* Data) {
 void TKCustomHexEditor::TakeBackCommand(const TCommandStart& Start) {
   const auto& pending = FUndoList->Pending();
   size_t kept = pending.size();
-  try {
-    for (; kept > 0; --kept) TakeBack(*pending[kept - 1]);
-  } catch (...) {
-    // Memory short even for that: what is left stays, recorded.
+  {
+    // Bytes only: the view follows once, when all is back. Nothing else
+    // may run short while the memory the command took is given back.
+    const QScopedValueRollback<bool> quiet(FTakingBack, true);
+    const TUsingReserve reserve;
+    try {
+      for (; kept > 0; --kept) TakeBack(*pending[kept - 1]);
+    } catch (...) {
+      // Memory short even for that: what is left stays, recorded.
+    }
   }
   FUndoList->Commit(kept);
   ReturnTo(Start);

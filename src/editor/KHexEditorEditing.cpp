@@ -78,7 +78,7 @@ void TKCustomHexEditor::InsertBytes(int32_t At, const std::string& S, int32_t Co
   std::memmove(block + At + Count, block + At, size_t(FSize - At));
   std::memcpy(block + At, S.data(), size_t(Count));
   FSize += Count;
-  UpdateScrollRange();
+  if (!FTakingBack) UpdateScrollRange();
 }
 
 void TKCustomHexEditor::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std::string(1, char(B)), 1); }
@@ -103,7 +103,7 @@ void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
     FBuffer = ReallocBytes(FBuffer, size_t(FSize), size_t(newSize));
   }
   FSize = newSize;
-  UpdateScrollRange();
+  if (!FTakingBack) UpdateScrollRange();
 }
 
 void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }

@@ -291,7 +291,7 @@ void TKCustomHexEditor::TakeBack(const TKHexEditorChangeItem& Item) {
       const int32_t count = std::clamp(FSize - at, 0, length);
       if (FBuffer && count > 0) {
         std::memcpy(FBuffer + at, Item.Data.data(), size_t(count));
-        Invalidate();
+        if (!FTakingBack) Invalidate();
       }
     }
   } else if (IsDeletion(Item.Reason)) {
@@ -384,6 +384,7 @@ void TKCustomHexEditor::CmdUndo() {
                         for (; done < step.Records; ++done) UndoRecord();
                       } catch (...) {
                         // Part of the step is undone: redone, nothing has changed.
+                        const TUsingReserve reserve;
                         while (done-- > 0) RedoRecord();
                         ReturnTo(start);
                         throw;
@@ -405,6 +406,7 @@ void TKCustomHexEditor::CmdRedo() {
                       } catch (...) {
                         // Undoing restores each record's own selection; the caret may
                         // have moved since the undo without a record.
+                        const TUsingReserve reserve;
                         while (done-- > 0) UndoRecord();
                         ReturnTo(start);
                         throw;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -125,9 +126,12 @@ void AdviseHugePages(const void* block, size_t size) {
 namespace {
 
 constexpr int64_t Unknown = INT64_MAX;
-// Left over after a large block for everything else the program takes:
-// painting, dialogs, the libraries they load.
-constexpr int64_t Reserve = int64_t(64) << 20;
+constexpr int64_t MiB = int64_t(1) << 20;
+
+// What a block must leave over for everything else the program takes
+// (painting, dialogs, the libraries they load, taking back a command that
+// failed): as much as the block itself, at least 4 MiB, at most 64.
+int64_t ReserveFor(uint64_t size) { return int64_t(std::clamp<uint64_t>(size, 4 * MiB, 64 * MiB)); }
 
 // A small file of /proc or /sys whole; empty when it can't be read.
 std::string ReadText(const std::string& path) {
@@ -279,6 +283,7 @@ int64_t CgroupsAvailable(const std::string& root, int64_t swapFree) {
   return least;
 }
 
+int UsingReserve = 0;
 int64_t FailAt = 0;
 int64_t Counted = 0;
 uint64_t CountedBytes = 0;
@@ -297,11 +302,32 @@ int64_t AvailableMemoryUnder(const std::string& root) {
 
 int64_t AvailableMemory() { return AvailableMemoryUnder(std::string()); }
 
+TUsingReserve::TUsingReserve() { ++UsingReserve; }
+TUsingReserve::~TUsingReserve() { --UsingReserve; }
+
 void CheckAvailable(uint64_t size) {
-  if (size < MappedBlockSize) return;
-  const int64_t available = AvailableMemory();
-  if (available != Unknown && (size > uint64_t(INT64_MAX - Reserve) || int64_t(size) + Reserve > available))
-    throw EOutOfMemory(size);
+  if (size == 0 || UsingReserve > 0) return;
+  // Reading /proc and /sys takes a few hundred microseconds: small blocks
+  // count down a figure read earlier, read again when they have used a
+  // sixteenth of it (at most 16 MiB), near the reserve, or after 250 ms.
+  // What was freed since is not counted: the figure only errs low.
+  using TClock = std::chrono::steady_clock;
+  static int64_t budget = 0;
+  static int64_t used = 0;
+  static TClock::time_point readAt;
+  const int64_t reserve = ReserveFor(size);
+  const TClock::time_point now = TClock::now();
+  const bool stale = size >= MappedBlockSize || now - readAt > std::chrono::milliseconds(250) ||
+                     (budget != Unknown && (used >= std::min(16 * MiB, budget / 16) ||
+                                            budget - used - int64_t(size) < reserve + 16 * MiB));
+  if (stale) {
+    budget = AvailableMemory();
+    used = 0;
+    readAt = now;
+  }
+  if (budget == Unknown) return;
+  if (size > uint64_t(INT64_MAX / 2) || int64_t(size) + reserve > budget - used) throw EOutOfMemory(size);
+  used += int64_t(size);
 }
 
 void CheckBlock(size_t size) {

@@ -26,15 +26,26 @@ std::string NewByteString(size_t capacity);
 std::string CopyByteString(const void* data, size_t size);
 
 // Every block of data is checked here before it is taken: raises
-// EOutOfMemory(size) when a block of MappedBlockSize or more does not fit
-// in AvailableMemory with a reserve left for the rest of the program (a
+// EOutOfMemory(size) when it does not fit in AvailableMemory with a reserve
+// left for the rest of the program (as large as the block, 4 to 64 MiB) - a
 // block granted beyond that would only fail later, when the kernel's OOM
-// killer ends the program as its pages are filled), or when a test's
+// killer ends the program as its pages are filled - or when a test's
 // injected failure falls on it.
 void CheckBlock(size_t size);
 // The same comparison for a need that several blocks make up together,
 // before the first of them is taken; not counted as a block.
 void CheckAvailable(uint64_t size);
+
+// While one lives, CheckBlock and CheckAvailable let blocks into the
+// reserve: for giving back what a failed command took, which the reserve is
+// kept for.
+class TUsingReserve {
+ public:
+  TUsingReserve();
+  ~TUsingReserve();
+  TUsingReserve(const TUsingReserve&) = delete;
+  TUsingReserve& operator=(const TUsingReserve&) = delete;
+};
 
 // What more memory the process can take now: the least of the system's
 // (MemAvailable and free swap), the room under its address-space limit, and
