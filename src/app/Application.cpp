@@ -7,7 +7,7 @@
 
 std::function<QString()> TApplication::Rescue;
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { EndOnTerminate(); }
 
 // The name, not the display name: Qt appends a display name that was set to
 // every window title, and the main window's caption must stay as built.
@@ -41,4 +41,18 @@ void TApplication::EndAfterError(const QString& Message) {
   } catch (...) {
   }
   std::_Exit(EXIT_FAILURE);
+}
+
+void TApplication::EndOnTerminate() {
+  std::set_terminate([] {
+    QString message = QStringLiteral("An unexpected error occurred.");
+    if (const std::exception_ptr error = std::current_exception()) {
+      try {
+        std::rethrow_exception(error);
+      } catch (...) {
+        message = CurrentErrorText();
+      }
+    }
+    EndAfterError(message);
+  });
 }

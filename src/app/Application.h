@@ -26,4 +26,8 @@ class TApplication : public QApplication {
   // The last resort: rescue, tell, end (with EXIT_FAILURE, running no more
   // of Qt's or our clean-up, which may meet the broken state).
   [[noreturn]] static void EndAfterError(const QString& Message);
+  // Makes EndAfterError the end of an error that stops the program in
+  // std::terminate: one thrown inside Qt (a failed allocation while Qt
+  // paints) that meets a function of Qt's that lets nothing through.
+  static void EndOnTerminate();
 };

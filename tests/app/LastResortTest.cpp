@@ -110,6 +110,28 @@ TEST_F(LastResort, SavesUnsavedBytesSaysSoAndEnds) {
   EXPECT_EQ(TTempFolder::Read(Dir.Path(copies[0])), expected);
 }
 
+// An error Qt lets through to std::terminate ends the same way.
+TEST_F(LastResort, AnErrorThatReachesTerminateEndsTheSameWay) {
+  const QString path = File(QStringLiteral("work.bin"), "abc");
+  Open(path);
+  TypeDigit(0x7);
+  const QString said = Dir.Path(QStringLiteral("said.txt"));
+  const TChildResult r = RunInChild([&]() -> std::string {
+    ErrorReporter = [&](const QString& m) { TTempFolder::Write(said, m.toStdString()); };
+    TApplication::EndOnTerminate();
+    try {
+      throw std::bad_alloc();
+    } catch (...) {
+      std::terminate();
+    }
+  });
+  EXPECT_EQ(r.Outcome, TChildResult::Failed);
+  const QString text = QString::fromStdString(TTempFolder::Read(said));
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Byteloom met an error it can't recover from and must close:\nOut of memory")))
+      << text.toStdString();
+  EXPECT_EQ(QDir(Dir.Path(QString())).entryList({QStringLiteral("work.bin.rescued-*")}).size(), 1);
+}
+
 TEST_F(LastResort, WithNothingUnsavedWritesNothing) {
   const QString path = File(QStringLiteral("work.bin"), "abc");
   Open(path);
