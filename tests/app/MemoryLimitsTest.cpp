@@ -45,8 +45,9 @@ constexpr int64_t MiB = int64_t(1) << 20;
 constexpr int64_t FileSize = 72 * MiB;
 constexpr int64_t Large = 64 * MiB;
 constexpr int64_t Room = 96 * MiB;
-// Replace All puts this many bytes in place of each of the file's 01 bytes.
-constexpr int64_t Replacement = 4 * MiB;
+// Replace All puts this many bytes in place of each of the file's 01 bytes,
+// which stand 1 MiB apart at its start.
+constexpr int64_t Replacement = 8 * MiB;
 constexpr int Occurrences = 16;
 
 size_t Hash(const void* data, size_t size) {
@@ -114,7 +115,7 @@ class MemoryLimitsRole : public TAppTest {
     QGuiApplication::clipboard()->setMimeData(mime);
   }
   // Through Search Again with the record the dialog leaves: a text of
-  // 4 MiB in an edit line would take Qt a long time to lay out.
+  // 8 MiB in an edit line would take Qt a long time to lay out.
   void ReplaceAll() {
     TKHexEditorSearchData& sd = Form1->SearchData;
     sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch};
@@ -146,7 +147,7 @@ const TAction Actions[] = {
      "Not enough memory to copy 64 MiB to the clipboard."},
     {"typing at the end", nullptr, [](MemoryLimitsRole& t) { t.TypeAtTheEnd(); }, "completes"},
     {"Replace All", nullptr, [](MemoryLimitsRole& t) { t.ReplaceAll(); },
-     "Not enough memory to replace 1 byte with 4.0 MiB."},
+     "Not enough memory to replace 1 byte with 8.0 MiB."},
     {"undo of cut",
      [](MemoryLimitsRole& t) {
        t.SelectLarge();
@@ -184,7 +185,8 @@ const TAction Actions[] = {
      },
      [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
     // Replace All may take several undo steps (one per occurrence): all of
-    // them, then all of them again.
+    // them, then all of them again. Redo takes only what the buffer grows
+    // by (the records' bytes move back), which fits.
     {"undo of Replace All", [](MemoryLimitsRole& t) { t.ReplaceAll(); },
      [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes", true},
     {"redo of Replace All",
@@ -193,7 +195,7 @@ const TAction Actions[] = {
        while (t.hex().UndoList().CanPop()) t.SendKey(Qt::Key_Z, Qt::ControlModifier);
      },
      [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
-     "Not enough memory to redo a change of (4.0|64) MiB.", true},
+     "completes", true},
 };
 
 // Sets the limit on this process; returns what went wrong, if anything.
@@ -367,7 +369,7 @@ TEST(MemoryLimits, EveryActionCompletesOrSaysWhatItNeedsAndChangesNothing) {
   // A file of 5A bytes with 01 here and there, and one to open.
   TTempFolder files;
   std::string bytes(size_t(FileSize), '\x5A');
-  for (int i = 0; i < Occurrences; ++i) bytes[size_t(i) * size_t(FileSize / Occurrences)] = '\x01';
+  for (int i = 0; i < Occurrences; ++i) bytes[size_t(i) * size_t(MiB)] = '\x01';
   TTempFolder::Write(files.Path(QStringLiteral("work.bin")), bytes);
   TTempFolder::Write(files.Path(QStringLiteral("big.bin")), std::string(size_t(Large), '\x44'));
   bytes = std::string();

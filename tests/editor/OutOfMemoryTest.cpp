@@ -247,6 +247,7 @@ TEST(OutOfMemoryUndo, UndoAndRedoMoveTheRecordsBytes) {
   EXPECT_EQ(BytesCounted(), 0u) << "redo took memory";
   Execute(hex, ecUndo);
   EXPECT_EQ(hex.Bytes(), std::string(size_t(size), 'q'));
+  QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace

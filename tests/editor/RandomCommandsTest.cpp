@@ -123,6 +123,9 @@ class TCommandRun {
       : Seed(seed), Faults(faults), Dice(seed), Hex(400, 200), FReporter(ErrorReporter) {
     // Errors a key raises are shown at the control: collected here.
     ErrorReporter = [this](const QString& m) { Reported << m; };
+    // What earlier tests left there may be megabytes: each step keeps copies
+    // of the bytes.
+    QGuiApplication::clipboard()->clear();
     Hex.SetUndoLimit(10000);
     Hex.SetLineSize(8);
     Hex.OnReplaceText = [this](TKCustomHexEditor* sender, const std::string& f, const std::string& r,
