@@ -5,7 +5,9 @@
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -37,26 +39,65 @@ void BM_CopyReference(benchmark::State& state) {
     uint8_t* block = AllocBytes(size_t(size));
     std::memcpy(block, bytes.data(), size_t(size));
     benchmark::DoNotOptimize(block);
-    FreeBytes(block, size_t(size));
+    FreeBytes(block);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
+// The least a digits copy has to do: two digits a byte written into a fresh
+// block, by a table.
+void BM_DigitsReference(benchmark::State& state) {
+  const int32_t size = int32_t(state.range(0));
+  const std::string bytes = SampleBytes(size);
+  char pairs[256][2];
+  for (int b = 0; b < 256; ++b) {
+    pairs[b][0] = "0123456789ABCDEF"[b >> 4];
+    pairs[b][1] = "0123456789ABCDEF"[b & 15];
+  }
+  for (auto _ : state) {
+    uint8_t* block = AllocBytes(size_t(size) * 2);
+    for (int32_t i = 0; i < size; ++i) std::memcpy(block + 2 * size_t(i), pairs[uint8_t(bytes[size_t(i)])], 2);
+    benchmark::DoNotOptimize(block);
+    FreeBytes(block);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+int64_t StatusBytes(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field) + 1)) * 1024;
+  }
+  return 0;
+}
+
 // Area: 0 digits (text of two digits a byte), 1 text (raw block and text).
+// The counter extra_per_byte is the peak of resident memory during the
+// copy beyond what the process held before it, per byte copied.
 void BM_EditorCopy(benchmark::State& state) {
   const int32_t size = int32_t(state.range(0));
   TKHexEditor hex;
-  const std::string bytes = SampleBytes(size);
-  hex.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
+  {
+    const std::string bytes = SampleBytes(size);
+    hex.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
+  }
   hex.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
   hex.SetSelStart({0, 0});
   hex.SetSelEnd({size, 0});
+  double extra = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = StatusBytes("VmRSS:");
+    state.ResumeTiming();
     hex.ExecuteCommand(ecCopy);
     state.PauseTiming();
+    extra = std::max(extra, double(StatusBytes("VmHWM:") - before));
     QGuiApplication::clipboard()->clear();
     state.ResumeTiming();
   }
+  state.counters["extra_per_byte"] = extra / size;
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
   state.SetLabel(state.range(1) == 0 ? "digits" : "text");
 }
@@ -90,5 +131,8 @@ void BM_EditorPaste(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CopyReference)->Arg(256 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DigitsReference)->Arg(256 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EditorCopy)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DigitsReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EditorCopy)->Args({1024 * MiB, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EditorPaste)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -76,10 +76,52 @@ void BM_EditorCommands(benchmark::State& state) {
   }
 }
 
+// The limit of undoing and redoing an insert at offset 0: everything after
+// it moves by one byte, down and up again.
+void BM_MoveLimit(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  auto* p = static_cast<uint8_t*>(std::malloc(n + 1));
+  std::memset(p, 7, n + 1);
+  for (auto _ : state) {
+    std::memmove(p, p + 1, n);
+    std::memmove(p + 1, p, n);
+    benchmark::DoNotOptimize(p);
+  }
+  std::free(p);
+}
+
+// One insert typed at offset 0, then undone and redone: one iteration is an
+// undo and a redo.
+void BM_UndoRedoInsert(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  TKHexEditor hex;
+  {
+    const std::string data = Pattern(n);
+    hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
+  }
+  hex.ExecuteCommand(ecInsertMode);
+  std::string x = "x";
+  if (!hex.ExecuteCommand(ecInsertString, &x)) state.SkipWithError("insert refused");
+  for (auto _ : state) {
+    if (!hex.ExecuteCommand(ecUndo) || hex.Size() != n || !hex.ExecuteCommand(ecRedo) || hex.Size() != n + 1) {
+      state.SkipWithError("undo or redo did not restore the size");
+      break;
+    }
+    benchmark::DoNotOptimize(hex.Buffer());
+  }
+  if (hex.Buffer()[0] != 'x') state.SkipWithError("redo lost the insert");
+}
+
 // Each editor benchmark runs right after the reference, on the same size.
+// At the size where blocks become mapped: 1 MiB - 1 grows to 1 MiB and
+// shrinks back with every iteration.
+BENCHMARK(BM_Reference)->Arg(MiB - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_EditorPrimitives)->Arg(MiB - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_EditorPrimitives)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_EditorCommands)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_MoveLimit)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_UndoRedoInsert)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace

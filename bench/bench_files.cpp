@@ -1,14 +1,21 @@
 // Loading and saving files beside the plain system calls that do the same
-// work: malloc + read() for loading, write + fsync + rename for saving.
+// work. Loading: read() into a buffer whose pages are already there (the
+// limit), and malloc + read() (what plain code gets). Saving: write + fsync
+// + rename.
 
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +54,20 @@ void ReadAll(int fd, char* p, size_t n) {
   }
 }
 
+// The limit: the file read into a buffer whose pages the process already has.
+void BM_LoadLimit(benchmark::State& state) {
+  const int64_t size = state.range(0);
+  const std::string path = FileOfSize(size);
+  std::vector<char> buffer(size_t(size), 1);
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ReadAll(fd, buffer.data(), size_t(size));
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
 void BM_LoadReference(benchmark::State& state) {
   const int64_t size = state.range(0);
   const std::string path = FileOfSize(size);
@@ -61,17 +82,71 @@ void BM_LoadReference(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * size);
 }
 
+int64_t VmStat(const char* name) {
+  std::ifstream in("/proc/vmstat");
+  std::string key;
+  int64_t value = 0;
+  while (in >> key >> value) {
+    if (key == name) return value;
+  }
+  return 0;
+}
+
+// What a first open costs: every load runs in a new child process, as the
+// first load of a program does, so no iteration finds memory that an
+// earlier one freed in its own process. The child times LoadFromFile and
+// counts its page faults; the kernel's counters show huge pages that had to
+// be compacted for or that fell back to small pages.
 void BM_LoadEditor(benchmark::State& state) {
   const int64_t size = state.range(0);
   const QString path = QString::fromStdString(FileOfSize(size));
   TKHexEditor hex;
+  struct Report {
+    double seconds, cpu;
+    int64_t faults;
+    bool loaded;
+  };
+  auto cpuSeconds = [](const rusage& r) {
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  };
+  double faults = 0, cpu = 0, stalls = 0, fallbacks = 0;
+  const int64_t stalls0 = VmStat("compact_stall"), fallbacks0 = VmStat("thp_fault_fallback");
   for (auto _ : state) {
-    hex.LoadFromFile(path);
-    benchmark::DoNotOptimize(hex.Buffer());
-    state.PauseTiming();
-    hex.Clear();
-    state.ResumeTiming();
+    int pipes[2];
+    if (::pipe(pipes) != 0) std::abort();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipes[0]);
+      struct rusage before, after;
+      ::getrusage(RUSAGE_SELF, &before);
+      const auto t0 = std::chrono::steady_clock::now();
+      hex.LoadFromFile(path);
+      const auto t1 = std::chrono::steady_clock::now();
+      ::getrusage(RUSAGE_SELF, &after);
+      const Report r{std::chrono::duration<double>(t1 - t0).count(), cpuSeconds(after) - cpuSeconds(before),
+                     after.ru_minflt - before.ru_minflt, hex.Size() == size};
+      if (::write(pipes[1], &r, sizeof r) != ssize_t(sizeof r)) ::_exit(1);
+      ::_exit(0);
+    }
+    ::close(pipes[1]);
+    Report r{};
+    const bool got = ::read(pipes[0], &r, sizeof r) == ssize_t(sizeof r);
+    ::close(pipes[0]);
+    ::waitpid(child, nullptr, 0);
+    if (!got || !r.loaded) {
+      state.SkipWithError("the child did not load the file");
+      break;
+    }
+    state.SetIterationTime(r.seconds);
+    faults += double(r.faults);
+    cpu += r.cpu;
   }
+  stalls = double(VmStat("compact_stall") - stalls0);
+  fallbacks = double(VmStat("thp_fault_fallback") - fallbacks0);
+  state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["compact_stalls"] = benchmark::Counter(stalls, benchmark::Counter::kAvgIterations);
+  state.counters["thp_fallbacks"] = benchmark::Counter(fallbacks, benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(state.iterations() * size);
 }
 
@@ -109,12 +184,16 @@ void BM_SaveEditor(benchmark::State& state) {
 
 constexpr int64_t MiB = 1 << 20;
 
-// Each editor benchmark runs right after its reference, on the same file.
+// Each editor benchmark runs right after its references, on the same file.
+BENCHMARK(BM_LoadLimit)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_LoadReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_LoadEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_LoadEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_LoadLimit)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LoadReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_LoadEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoadEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SaveReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_SaveEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SaveReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

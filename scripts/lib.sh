@@ -24,11 +24,15 @@ install_packages() {
   fi
 }
 
-configure_and_build() {
+configure() {
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
+}
+
+configure_and_build() {
+  configure "$@"
   cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }

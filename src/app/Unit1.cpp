@@ -14,6 +14,7 @@
 #include "app/Forms.h"
 #include "app/ToolImages.h"
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/Streams.h"
 
 TForm1* Form1 = nullptr;
@@ -217,7 +218,7 @@ void TForm1::btnopenClick() {
 }
 
 void TForm1::OpenFile(const QString& FileName) {
-  const QString name = QFileInfo(FileName).absoluteFilePath();
+  const QString name = absoluteFileName(FileName);
   bool empty = false;
   {
     // Raises when the file can't be opened: nothing has changed then.
@@ -252,7 +253,7 @@ void TForm1::btnsaveasClick() {
   // The name alone is proposed; the dialog opens beside the current file.
   sd.SetInitialDir(CurrentFileName.isEmpty() ? QString() : QFileInfo(CurrentFileName).absolutePath());
   if (!sd.Execute(this)) return;
-  const QString name = QFileInfo(sd.FileName()).absoluteFilePath();
+  const QString name = absoluteFileName(sd.FileName());
   hex->SaveToFile(name);
   // A failed save keeps the old name, as the status bar still shows it.
   CurrentFileName = name;

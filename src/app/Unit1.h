@@ -96,14 +96,17 @@ class TForm1 : public QMainWindow {
   void btnreplaceClick();
   void btnsearchagainClick();
   void HandleSearchError();
+  // Milliseconds a Replace All runs before its progress shows.
+  static int ProgressDelay;
   // Asks the Confirm form before each replacement.
   void hexReplaceText(const std::string& TextToFind, const std::string& TextToReplace,
                       TKHexEditorReplaceAction& Action);
 
   // Printing (Unit1Print.cpp): the record shared by Print and Preview, and
-  // the page count the print dialog asks for while the user edits.
+  // the measurement (page count, bytes per row) the print dialog asks for
+  // while the user edits.
   TKHexEditorPrintData PrintData;
-  int32_t PageCountNeeded(TPrintSetupForm* Sender, TKHexEditorPrintData& Data);
+  TKHexEditorPrintSettings MeasureNeeded(TPrintSetupForm* Sender, TKHexEditorPrintData& Data);
 
  private:
   QToolButton* AddButton(const char* objectName, const QString& hint, int image, void (TForm1::*handler)());
@@ -117,6 +120,8 @@ class TForm1 : public QMainWindow {
   // Runs LastSearchCommand on SearchData and reports its outcome.
   void RunSearch();
   void NewPrintData();
+  // The record's title: the file's path, or "Untitled".
+  void SetPrintTitle();
 
   std::vector<QLabel*> FPanels;
 };

@@ -9,12 +9,21 @@
 
 void TForm1::NewPrintData() { InitPrintData(PrintData); }
 
-int32_t TForm1::PageCountNeeded(TPrintSetupForm*, TKHexEditorPrintData& Data) { return hex->PageCount(Data); }
+TKHexEditorPrintSettings TForm1::MeasureNeeded(TPrintSetupForm*, TKHexEditorPrintData& Data) {
+  // Without a printer the default page is measured.
+  TKHexEditorPrintSettings settings;
+  hex->MeasurePages(Data, settings, false);
+  return settings;
+}
+
+void TForm1::SetPrintTitle() {
+  PrintData.Title = CurrentFileName.isEmpty() ? QStringLiteral("Untitled") : CurrentFileName;
+}
 
 void TForm1::btnprintClick() {
-  PrintData.Title = CurrentFileName;
-  PrintSetupForm->OnPageCountNeeded = [this](TPrintSetupForm* Sender, TKHexEditorPrintData& Data) {
-    return PageCountNeeded(Sender, Data);
+  SetPrintTitle();
+  PrintSetupForm->OnMeasureNeeded = [this](TPrintSetupForm* Sender, TKHexEditorPrintData& Data) {
+    return MeasureNeeded(Sender, Data);
   };
   PrintSetupForm->SetData(PrintData, hex->SelAvail());
   if (ShowModal(PrintSetupForm) != mrOk) return;
@@ -31,7 +40,8 @@ void TForm1::btnprintClick() {
 }
 
 void TForm1::btnprintpreviewClick() {
-  // The record keeps the title the last Print gave it.
+  // A print from the preview goes out under the name of the file shown.
+  SetPrintTitle();
   PreviewForm->SetData(PrintData);
   ShowModal(PreviewForm);
 }

@@ -1,7 +1,11 @@
 // Searching and replacing from the main window: the two dialogs, Search
 // Again, the messages for failed searches and the replace prompt.
 
+#include <memory>
+
 #include <QLabel>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include "app/Replace.h"
@@ -53,11 +57,37 @@ void TForm1::Search(TKHexEditorCommand Command) {
 
 void TForm1::btnsearchagainClick() { RunSearch(); }
 
+int TForm1::ProgressDelay = 500;
+
 void TForm1::RunSearch() {
   // A command that can't run (nothing to search, or replacing while
   // read-only) reports nothing: no outcome of an earlier search may show.
   SearchData.ErrorReason = eseOk;
-  hex->ExecuteCommand(LastSearchCommand, &SearchData);
+  {
+    // A Replace All that runs for a while shows how far it is, with a
+    // Cancel that leaves the data as it was; the window stays painted. The
+    // dialog is made when the replacing starts, not while the prompt asks.
+    constexpr int Steps = 1000;
+    std::unique_ptr<QProgressDialog> progress;
+    hex->OnProgress = [&](TKCustomHexEditor*, int64_t Done, int64_t Total, bool& Cancel) {
+      if (!progress) {
+        progress = std::make_unique<QProgressDialog>(
+            QStringLiteral("Replacing \"%1\"...").arg(QString::fromLatin1(ShortTextToFind)), QStringLiteral("Cancel"),
+            0, Steps, this);
+        progress->setObjectName(QStringLiteral("ReplaceProgress"));
+        progress->setWindowTitle(QStringLiteral("Replace All"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(ProgressDelay);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setValue(0);
+      }
+      progress->setValue(Total > 0 ? int(Done * Steps / Total) : 0);
+      Cancel = progress->wasCanceled();
+    };
+    const auto detach = qScopeGuard([this] { hex->OnProgress = nullptr; });
+    hex->ExecuteCommand(LastSearchCommand, &SearchData);
+  }
   HandleSearchError();
 }
 

@@ -1,20 +1,41 @@
-// Program entry: byteloom [FILE]
+// Program entry: byteloom [-h | -v] [--] [FILE]
+
+#include <cstdio>
 
 #include <QMetaObject>
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
 #include "platform/Errors.h"
 
 int main(int argc, char** argv) {
-  TApplication app(argc, argv);
+  QList<QByteArray> arguments;
+  for (int i = 0; i < argc; ++i) arguments << QByteArray(argv[i]);
+  const CommandLine commandLine = parseCommandLine(arguments);
+  switch (commandLine.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+      std::fputs(commandLine.text.toUtf8().constData(), stdout);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fputs(commandLine.text.toUtf8().constData(), stderr);
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+
+  // Qt gets the program's name alone: it would take "-reverse" and its
+  // other options out of the file names.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  TApplication app(qtArgc, qtArgv);
   StartUp();
   Form1->show();
 
-  const QStringList args = TApplication::arguments();
-  if (args.size() > 1) {
-    const QString file = args.at(1);
+  if (!commandLine.fileName.isEmpty()) {
+    const QString file = commandLine.fileName;
     // Opened once the window is up, so that an error box stands above it.
     QMetaObject::invokeMethod(
         Form1, [file] { ReportErrors([&] { Form1->OpenFile(file); }); }, Qt::QueuedConnection);

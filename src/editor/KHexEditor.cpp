@@ -86,7 +86,7 @@ TKCustomHexEditor::~TKCustomHexEditor() {
   FColors.reset();
   FUndoList.reset();
   FRedoList.reset();
-  FreeBytes(FBuffer, size_t(FSize));
+  FreeBytes(FBuffer);
   FBuffer = nullptr;
   FSize = 0;
 }

@@ -33,6 +33,7 @@ struct TKHexEditorPageCopyInfo;
 enum TKHexEditorPrintStatus : uint8_t;
 // Search record (editor/KHexEditorSearch.h).
 struct TKHexEditorSearchData;
+class TKHexEditorPattern;
 
 // What the row painter is asked to paint and where.
 struct TKHexEditorPaintData {
@@ -44,6 +45,9 @@ struct TKHexEditorPaintData {
   int32_t CharWidth = 0;
   int32_t LineHeight = 0;
   int32_t CharExtra = 0;
+  // Bytes per painted row; 0 for the editor's own LineSize. A printed page
+  // may hold shorter rows than the screen.
+  int32_t LineSize = 0;
   bool Printing = false;
   bool PrintUnselected = false;
   bool PrintColors = false;
@@ -57,6 +61,10 @@ using TKHexEditorDropFilesEvent =
 using TKHexEditorReplaceTextEvent =
     std::function<void(TKCustomHexEditor* Sender, const std::string& TextToFind,
                        const std::string& TextToReplace, TKHexEditorReplaceAction& Action)>;
+// How far a long command is (Done of Total); setting Cancel stops it with
+// the data as it was before the command.
+using TKHexEditorProgressEvent =
+    std::function<void(TKCustomHexEditor* Sender, int64_t Done, int64_t Total, bool& Cancel)>;
 using TKHexEditorPrintSpaceEvent =
     std::function<void(TKCustomHexEditor* Sender, const TKHexEditorPrintData& PrintData,
                        double& HeaderSpace, double& FooterSpace)>;
@@ -66,6 +74,10 @@ using TKHexEditorPrintNotifyEvent =
 using TKHexEditorPrintPaintEvent =
     std::function<void(TKCustomHexEditor* Sender, const TKHexEditorPageCopyInfo& Info,
                        const TKHexEditorPaintData& PaintData, const TKHexEditorPrintSettings& Settings)>;
+
+// Refuses, before anything changes, Count more bytes for data of Size bytes
+// when that would outgrow the buffer.
+void CheckGrowth(int32_t Size, int64_t Count);
 
 // A point in 64 bits, for positions far below the view in a large buffer.
 struct TPoint64 {
@@ -169,6 +181,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   TKHexEditorPrintNotifyEvent OnPrintNotify;
   TKHexEditorPrintPaintEvent OnPrintPaint;
   TKHexEditorReplaceTextEvent OnReplaceText;
+  // Raised while a Replace All runs, often enough to keep a window painted.
+  TKHexEditorProgressEvent OnProgress;
 
   // ------------------------------------------------------------- operations
   void Assign(const TKCustomHexEditor& Source);
@@ -208,6 +222,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   virtual bool CommandEnabled(TKHexEditorCommand Command);
   virtual bool ExecuteCommand(TKHexEditorCommand Command, void* Data = nullptr);
   virtual TKHexEditorLayout GetLayout();
+  // The layout of a row of LineSize bytes (GetLayout's for the editor's own).
+  TKHexEditorLayout RowLayout(int32_t LineSize);
   virtual int32_t VisibleLines();
   virtual int32_t VisibleChars();
   virtual TRect GetEditRect();
@@ -215,6 +231,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   virtual int32_t GetMaxTopLine(int32_t Lines);
   virtual bool MeasurePages(TKHexEditorPrintData& PrintData, TKHexEditorPrintSettings& Settings,
                             bool NeedPrinter);
+  // Bytes per printed row whose cells of CharWidth fit in PrintableWidth
+  // (see TKHexEditorPrintSettings::LineSize).
+  int32_t PrintedLineSize(int32_t CharWidth, int32_t PrintableWidth);
   virtual void PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSelection& Sel, TKHexEditorArea& Area);
   virtual bool SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area);
   virtual TPoint SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area);
@@ -284,7 +303,10 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void RedoRecord();
   // Takes the change a record describes back out of the buffer; changes
   // nothing when the buffer can't grow for it.
-  void TakeBack(const TKHexEditorChangeItem& Item);
+  void TakeBack(TKHexEditorChangeItem& Item);
+  // Makes the change a replace record holds and gives To (null: nobody)
+  // the change back; changes nothing when memory runs short.
+  void MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem* To);
   void CmdCopy(int32_t Sel);
   // Fills Change with what a copy puts on the clipboard; false when there
   // is nothing to copy.
@@ -305,6 +327,13 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   bool CmdReplace(void* Data);
   // The engine under both: Replace selects ecReplace.
   bool SearchAndReplace(TKHexEditorSearchData* Data, bool Replace);
+  // The replacing part of ecReplace over the occurrences that start at
+  // First .. Last (backward: First down to Last).
+  void ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string& Find, const TKHexEditorPattern& Pattern,
+                          const std::string& Replacement, int64_t First, int64_t Last);
+  // Adds the one undo record of a run of Replace, holding the selection
+  // from before it.
+  void AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd);
   bool CmdPrintOrPreview(TKHexEditorCommand Command, void* Data);
   void CmdMode(TKHexEditorCommand Command);
   void CmdFocus();

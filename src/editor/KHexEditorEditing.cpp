@@ -31,15 +31,6 @@ class TUndoGroup {
   TKHexEditorChangeList& FList;
 };
 
-// Refuses, before anything changes, data that would outgrow the buffer.
-void CheckGrowth(int32_t Size, int64_t Count) {
-  if (int64_t(Size) + Count <= KHexEditorMaxSize) return;
-  throw EPlatformError(QStringLiteral("Cannot insert %1 into %2 of data: Byteloom edits at most "
-                                      "%3 bytes (2 GiB - 4 KiB).")
-                           .arg(ByteCountText(Count), ByteCountText(Size))
-                           .arg(KHexEditorMaxSize));
-}
-
 // Records a change and makes it, the record's data in hand (commands run
 // with their records waiting, see ExecuteCommand). A change that fails
 // leaves no record behind, so the history never describes bytes that are
@@ -66,6 +57,14 @@ QString NotEnoughMemoryToDelete(int64_t Count) {
 
 }  // namespace
 
+void CheckGrowth(int32_t Size, int64_t Count) {
+  if (int64_t(Size) + Count <= KHexEditorMaxSize) return;
+  throw EPlatformError(QStringLiteral("Cannot insert %1 into %2 of data: Byteloom edits at most "
+                                      "%3 bytes (2 GiB - 4 KiB).")
+                           .arg(ByteCountText(Count), ByteCountText(Size))
+                           .arg(KHexEditorMaxSize));
+}
+
 // ------------------------------------------------------------ buffer primitives
 
 void TKCustomHexEditor::InsertBytes(int32_t At, const std::string& S, int32_t Count) {
@@ -73,7 +72,7 @@ void TKCustomHexEditor::InsertBytes(int32_t At, const std::string& S, int32_t Co
   Count = int32_t(std::min<int64_t>(Count, int64_t(S.size())));
   CheckGrowth(FSize, Count);
   // Grown first: when that fails nothing has changed.
-  uint8_t* block = ReallocBytes(FBuffer, size_t(FSize), size_t(FSize) + size_t(Count));
+  uint8_t* block = ReallocBytes(FBuffer, size_t(FSize) + size_t(Count));
   FBuffer = block;
   std::memmove(block + At + Count, block + At, size_t(FSize - At));
   std::memcpy(block + At, S.data(), size_t(Count));
@@ -86,22 +85,9 @@ void TKCustomHexEditor::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std:
 void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
   if (!FBuffer || Count <= 0 || At < 0 || At > FSize - Count) return;
   const int32_t newSize = FSize - Count;
-  const int32_t tail = newSize - At;
-  if (newSize == 0) {
-    FreeBytes(FBuffer, size_t(FSize));
-    FBuffer = nullptr;
-  } else if (size_t(newSize) < MappedBlockSize) {
-    // Built in a fresh block, so that a failed allocation leaves the buffer
-    // as it was; mapped blocks shrink in place.
-    uint8_t* fresh = AllocBytes(size_t(newSize));
-    std::memcpy(fresh, FBuffer, size_t(At));
-    std::memcpy(fresh + At, FBuffer + At + Count, size_t(tail));
-    FreeBytes(FBuffer, size_t(FSize));
-    FBuffer = fresh;
-  } else {
-    std::memmove(FBuffer + At, FBuffer + At + Count, size_t(tail));
-    FBuffer = ReallocBytes(FBuffer, size_t(FSize), size_t(newSize));
-  }
+  // Shrinking never fails: the bytes close up in place.
+  std::memmove(FBuffer + At, FBuffer + At + Count, size_t(newSize - At));
+  FBuffer = ShrinkBytes(FBuffer, size_t(newSize));
   FSize = newSize;
   if (!FTakingBack) UpdateScrollRange();
 }

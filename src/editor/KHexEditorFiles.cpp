@@ -46,7 +46,7 @@ void TKCustomHexEditor::LoadFromStream(TStream& Stream) {
   try {
     Stream.ReadBuffer(block, size_t(count));
   } catch (...) {
-    FreeBytes(block, size_t(count));
+    FreeBytes(block);
     throw;
   }
   Clear();
@@ -56,7 +56,7 @@ void TKCustomHexEditor::LoadFromStream(TStream& Stream) {
 }
 
 void TKCustomHexEditor::SaveToFile(const QString& FileName) {
-  TAtomicFileStream stream(FileName);
+  TSaveFileStream stream(FileName, FBuffer ? FSize : 0);
   SaveToStream(stream);
   stream.Commit();
 }
@@ -67,7 +67,7 @@ void TKCustomHexEditor::SaveToStream(TStream& Stream) {
 
 void TKCustomHexEditor::Clear() {
   if (!FBuffer) return;
-  FreeBytes(FBuffer, size_t(FSize));
+  FreeBytes(FBuffer);
   FBuffer = nullptr;
   FSize = 0;
   BufferChanged();

@@ -25,7 +25,9 @@ void TKCustomHexEditor::UpdateCharMetrics() {
   if (FLineHeight < 1) FLineHeight = 1;
 }
 
-TKHexEditorLayout TKCustomHexEditor::GetLayout() {
+TKHexEditorLayout TKCustomHexEditor::GetLayout() { return RowLayout(FLineSize); }
+
+TKHexEditorLayout TKCustomHexEditor::RowLayout(int32_t LineSize) {
   TKHexEditorLayout L;
   const bool address = FDrawStyles.Contains(edAddress);
   const bool digits = FDrawStyles.Contains(edDigits);
@@ -35,18 +37,18 @@ TKHexEditorLayout TKCustomHexEditor::GetLayout() {
     if (digits || text) L.AddressSep = FSeparatorWidth;
   }
   if (digits) {
-    L.DigitsWidth = 2 * FLineSize + FLineSize / FDigitGrouping;
-    if (FLineSize % FDigitGrouping == 0) L.DigitsWidth -= 1;
+    L.DigitsWidth = 2 * LineSize + LineSize / FDigitGrouping;
+    if (LineSize % FDigitGrouping == 0) L.DigitsWidth -= 1;
     if (address) L.DigitsSepBefore = FSeparatorWidth;
     if (text) L.DigitsSepAfter = FSeparatorWidth;
   }
   if (text) {
-    L.TextWidth = FLineSize;
+    L.TextWidth = LineSize;
     if (address || digits) L.TextSep = FSeparatorWidth;
   }
   L.TotalWidth = L.AddressWidth + L.AddressSep + L.DigitsWidth + L.DigitsSepBefore + L.DigitsSepAfter +
                  L.TextWidth + L.TextSep;
-  L.TotalLines = (address || digits || text) ? LineCount() : 0;
+  L.TotalLines = (address || digits || text) ? DivRoundUp(FSize + 1, LineSize) : 0;
   return L;
 }
 

@@ -29,7 +29,8 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   TKHexEditorColors& Colors = *FColors;
   const TColorModeRestore restore{Colors, Colors.ColorMode};
 
-  const TKHexEditorLayout L = GetLayout();
+  const int32_t lineSize = PD.LineSize > 0 ? PD.LineSize : FLineSize;
+  const TKHexEditorLayout L = RowLayout(lineSize);
   C.SetCharExtra(PD.CharExtra);
   C.SetBrushStyle(bsSolid);
 
@@ -83,7 +84,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   };
 
   const int32_t firstRow = std::max(PD.TopLine, 0);
-  const int32_t lastRow = std::min(PD.BottomLine, LineCount() - 1);
+  const int32_t lastRow = std::min(PD.BottomLine, DivRoundUp(FSize + 1, lineSize) - 1);
   int64_t firstTop = int64_t(PD.PaintRect.Top) + (int64_t(firstRow) - PD.TopLine) * LH;
   int32_t rowTop = int32_t(std::clamp<int64_t>(firstTop, INT32_MIN, INT32_MAX));
   for (int32_t r = firstRow; r <= lastRow && rowTop <= INT32_MAX - 2 * LH; ++r, rowTop += LH) {
@@ -105,12 +106,12 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
       if (isCaret) return {col[ciInactiveCaretText], col[ciInactiveCaretBkGnd], col[ciHorzLines]};
       return {Live || PD.PrintUnselected || inSel ? plainText : back, back, col[ciHorzLines]};
     };
-    const int64_t s = int64_t(r) * FLineSize;
+    const int64_t s = int64_t(r) * lineSize;
     int32_t X = X0;
 
     if (drawAddress) {
       TColor line = col[ciHorzLines], fg = col[ciAddressText], bg = col[ciAddressBkGnd];
-      if (Live && selNotEmpty && s + FLineSize - 1 >= Lo.Index && s < Hi.Index) {
+      if (Live && selNotEmpty && s + lineSize - 1 >= Lo.Index && s < Hi.Index) {
         line = col[ciLinesHighLight];
         const bool focusedArea = FEditArea == eaAddress && Focused;
         fg = col[focusedArea ? ciSelTextFocused : ciSelText];
@@ -143,9 +144,9 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
         if (H > 0) fill(X + P, rowBottom, right, rowBottom + H, col[ciHorzLines]);
         X = right;
       }
-      for (int32_t i = 0; i < FLineSize; ++i) {
+      for (int32_t i = 0; i < lineSize; ++i) {
         const int64_t p = s + i;
-        const bool gap = i < FLineSize - 1 && (i + 1) % FDigitGrouping == 0;
+        const bool gap = i < lineSize - 1 && (i + 1) % FDigitGrouping == 0;
         if (p > FSize) {
           fill(X, rowTop, X + 2 * CW + (gap ? CW : 0), rowBottom + H, col[ciDigitBkGnd]);
           X += 2 * CW + (gap ? CW : 0);
@@ -194,7 +195,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
         const int32_t right = X + L.DigitsSepAfter * CW;
         fill(X, rowTop, right - P, rowBottom, col[ciDigitBkGnd]);
         if (H > 0) {
-          const bool fullRow = s + FLineSize - 1 < FSize;
+          const bool fullRow = s + lineSize - 1 < FSize;
           fill(X, rowBottom, right - P, rowBottom + H, col[fullRow ? ciHorzLines : ciDigitBkGnd]);
         }
         X = right;
@@ -209,7 +210,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
         X = right;
       }
       const bool focusedArea = FEditArea == eaText && Focused;
-      for (int32_t i = 0; i < FLineSize; ++i, X += CW) {
+      for (int32_t i = 0; i < lineSize; ++i, X += CW) {
         const int64_t p = s + i;
         if (p > FSize) {
           fill(X, rowTop, X + CW, rowBottom + H, col[ciTextBkgnd]);

@@ -3,10 +3,12 @@
 #include "editor/KHexEditorSearch.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "editor/KHexEditor.h"
 #include "editor/KHexEditorDigits.h"
 #include "editor/KHexEditorSearchScan.h"
+#include "editor/ReplaceAll.h"
 #include "platform/Errors.h"
 
 void InitSearchData(TKHexEditorSearchData& SearchData) {
@@ -54,7 +56,6 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData* Data, bool Repla
   sd.ErrorReason = eseOk;
   std::string find = sd.TextToFind;
   std::string replacement;
-  TKHexEditorReplaceAction action = eraYes;
   if (Replace) replacement = sd.TextToReplace;
   const bool newSearch = options.Contains(esoNewSearch);
 
@@ -131,61 +132,215 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData* Data, bool Repla
 
   const bool exact = options.Contains(esoMatchCase) || options.Contains(esoHexConverted);
   const TKHexEditorPattern pattern(find, !exact);
-  // The next occurrence from position At on in the direction of travel
-  // within the range, measured against the buffer as it is now; -1 if none.
-  auto next = [&](int64_t at) -> int64_t {
+  if (Replace) {
+    ReplaceOccurrences(sd, find, pattern, replacement, first, last);
+    return true;
+  }
+  const int64_t r = backward ? pattern.Find(FBuffer + last, size_t(first - last + L), true)
+                             : pattern.Find(FBuffer + first, size_t(last - first + L), false);
+  if (r < 0) {
+    sd.ErrorReason = eseNotFound;
+    return true;
+  }
+  const int64_t p = (backward ? last : first) + r;
+  FSelStart = {int32_t(p), 0};
+  FSelEnd = {int32_t(p + L), 0};
+  UpdateSelection(false, false);
+  if (!CaretInView()) ExecuteCommand(ecScrollCenter);
+  return true;
+}
+
+void TKCustomHexEditor::AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd) {
+  // Undo restores the selection from before the command.
+  const TKHexEditorSelection start = FSelStart, end = FSelEnd;
+  FSelStart = SelStart;
+  FSelEnd = SelEnd;
+  try {
+    FUndoList->AddChange(ecrReplace, std::string(), true);
+  } catch (...) {
+    FSelStart = start;
+    FSelEnd = end;
+    throw;
+  }
+  FSelStart = start;
+  FSelEnd = end;
+}
+
+void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string& Find,
+                                           const TKHexEditorPattern& Pattern, const std::string& Replacement,
+                                           int64_t First, int64_t Last) {
+  TKHexEditorSearchOptions& options = Data.Options;
+  const bool backward = options.Contains(esoBackward);
+  const int64_t L = int64_t(Pattern.Length());
+  const int64_t R = int64_t(Replacement.size());
+  const int64_t d = R - L;
+  const TKHexEditorSelection selStart = FSelStart, selEnd = FSelEnd;
+  const bool prompting = options.Contains(esoPromptOnReplace) && bool(OnReplaceText);
+
+  // Occurrences are looked for from At on; forward, the last start of the
+  // range moves with the replacements made before it, backward nothing
+  // below them moves. A replacement is never searched again.
+  int64_t at = First, last = Last;
+  auto next = [&](int64_t from) -> int64_t {
     if (!backward) {
       const int64_t hi = std::min<int64_t>(last, FSize - L);
-      if (at > hi) return -1;
-      const int64_t r = pattern.Find(FBuffer + at, size_t(hi - at + L), false);
-      return r < 0 ? -1 : at + r;
+      if (from > hi) return -1;
+      const int64_t r = Pattern.Find(FBuffer + from, size_t(hi - from + L), false);
+      return r < 0 ? -1 : from + r;
     }
-    const int64_t top = std::min<int64_t>(at, FSize - L);
+    const int64_t top = std::min<int64_t>(from, FSize - L);
     if (top < last) return -1;
-    const int64_t r = pattern.Find(FBuffer + last, size_t(top - last + L), true);
+    const int64_t r = Pattern.Find(FBuffer + last, size_t(top - last + L), true);
     return r < 0 ? -1 : last + r;
   };
 
+  // Occurrences replaced one at a time (as answered, or a single Replace)
+  // share one undo record, made with the first; it holds the pieces in
+  // the coordinates after the latest.
+  std::vector<int32_t> pieces;
+  std::string oldBytes;
+  int64_t replaced = 0;
   bool matched = false;
-  for (int64_t at = first;;) {
+  bool all = options.Contains(esoReplaceAll) && !prompting;
+  TKHexEditorReplaceAction action = eraYes;
+  while (!all) {
     const int64_t p = next(at);
     if (p < 0) break;
     matched = true;
     FSelStart = {int32_t(p), 0};
     FSelEnd = {int32_t(p + L), 0};
-    if (!Replace) break;
-
-    if (options.Contains(esoPromptOnReplace) && OnReplaceText) {
+    if (prompting) {
       UpdateSelection(false, false);
       if (!CaretInView()) ExecuteCommand(ecScrollCenter);
       // The occurrence shows selected while the handler asks.
       Invalidate();
-      OnReplaceText(this, find, replacement, action);
+      OnReplaceText(this, Find, Replacement, action);
     } else {
       action = eraYes;
     }
     if (action == eraCancel) break;
-    if (action == eraYes || action == eraAll) {
-      if (replacement.empty()) {
-        ExecuteCommand(ecClearIndexSelection);
-      } else {
-        ExecuteCommand(ecInsertString, &replacement);
-      }
-      FSelEnd = {int32_t(p + int64_t(replacement.size())), 0};
-      FUndoList->AddChange(ecrCaretPos, std::string(), true);
-      if (action == eraAll) options.Include(esoReplaceAll);
+    if (action == eraAll) {
+      // This one and every further one, at once.
+      options.Include(esoReplaceAll);
+      at = p;
+      all = true;
+      break;
     }
+    if (action != eraYes) {
+      at = backward ? p - 1 : p + 1;
+      if (!options.Contains(esoReplaceAll)) break;
+      continue;
+    }
+
+    // The record's pieces with this one added, ready before anything
+    // changes.
+    std::vector<int32_t> nextPieces;
+    std::string nextBytes;
+    nextPieces.reserve(pieces.size() + 1);
+    nextBytes.reserve(oldBytes.size() + size_t(L));
+    const char* occurrence = reinterpret_cast<const char*>(FBuffer + p);
+    if (!backward) {
+      nextPieces = pieces;
+      nextPieces.push_back(int32_t(p));
+      nextBytes.append(oldBytes).append(occurrence, size_t(L));
+    } else {
+      nextPieces.push_back(int32_t(p));
+      for (const int32_t o : pieces) nextPieces.push_back(int32_t(o + d));
+      nextBytes.append(occurrence, size_t(L)).append(oldBytes);
+    }
+    CheckGrowth(FSize, d);
+    auto change = std::make_unique<ReplaceChange>(ReplaceChange::pieces(nextPieces, int32_t(R), nextBytes, int32_t(L)));
+    if (replaced == 0) AddReplaceRecord(selStart, selEnd);
+    try {
+      ReplaceChange::pieces({int32_t(p)}, int32_t(L), Replacement, int32_t(R)).applyTo(FBuffer, FSize);
+    } catch (...) {
+      if (replaced == 0) FUndoList->WithdrawChange();
+      throw;
+    }
+    FUndoList->Current().Replaced = std::move(change);
+    pieces = std::move(nextPieces);
+    oldBytes = std::move(nextBytes);
+    UpdateScrollRange();
+    Invalidate();
+    if (replaced > 0) DoChange();
+    ++replaced;
+    FSelEnd = {int32_t(p + R), 0};
+    at = backward ? p - L : p + R;
+    if (!backward) last += d;
     if (!options.Contains(esoReplaceAll)) break;
-    // The next position counts from the occurrence, not from the end of its
-    // replacement.
-    at = backward ? p - 1 : p + 1;
   }
 
+  if (all) {
+    std::vector<int32_t> chosen;
+    int64_t from = at, limit = last;
+    if (replaced > 0) {
+      // Back to the bytes before the command: the one pass makes the
+      // replacements answered so far again, with all the others.
+      const ReplaceChange made = FUndoList->Current().Replaced->applyTo(FBuffer, FSize);
+      FUndoList->Current().Replaced.reset();
+      FUndoList->WithdrawChange();
+      chosen = made.offsets();
+      if (!backward) {
+        from -= replaced * d;
+        limit -= replaced * d;
+      }
+      FSelStart = selStart;
+      FSelEnd = selEnd;
+      UpdateScrollRange();
+      Invalidate();
+    }
+    // From here on any way out leaves the bytes from before the command.
+    auto restored = [&] {
+      FSelStart = selStart;
+      FSelEnd = selEnd;
+      UpdateSelection(false, false);
+      if (replaced > 0) DoChange();
+    };
+    ReplaceAllResult result;
+    try {
+      ReplaceProgress progress;
+      if (OnProgress) {
+        progress = [this](int64_t done, int64_t total) {
+          bool cancel = false;
+          OnProgress(this, done, total, cancel);
+          return !cancel;
+        };
+      }
+      result = ReplaceAll({FBuffer, FSize, &Pattern, Replacement, std::move(chosen), from, limit, backward}, progress);
+      if (result.cancelled || result.count == 0) {
+        restored();
+        if (result.count == 0 && !result.cancelled) Data.ErrorReason = eseNotFound;
+        return;
+      }
+      auto holder = std::make_unique<ReplaceChange>();
+      AddReplaceRecord(selStart, selEnd);
+      try {
+        *holder = result.change.applyTo(FBuffer, FSize);
+      } catch (...) {
+        FUndoList->WithdrawChange();
+        throw;
+      }
+      FUndoList->Current().Replaced = std::move(holder);
+    } catch (...) {
+      restored();
+      throw;
+    }
+    UpdateScrollRange();
+    Invalidate();
+    matched = true;
+    replaced = result.count;
+    FSelStart = {int32_t(result.lastAt), 0};
+    FSelEnd = {int32_t(result.lastAt + R), 0};
+  }
+
+  // A selected scope keeps covering the bytes it covered.
+  if (options.Contains(esoSelectedOnly) && replaced > 0) {
+    Data.ScopeEnd = int32_t(std::clamp<int64_t>(Data.ScopeEnd + replaced * d, Data.ScopeStart, FSize));
+  }
   if (matched) {
     UpdateSelection(false, false);
     if (!CaretInView()) ExecuteCommand(ecScrollCenter);
   } else {
-    sd.ErrorReason = eseNotFound;
+    Data.ErrorReason = eseNotFound;
   }
-  return true;
 }

@@ -270,39 +270,8 @@ const char* TKHexEditorPattern::KernelName() {
 #endif
 }
 
-int64_t TKHexEditorPattern::ForwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work,
-                                              size_t Budget, size_t& ResumeAt) const {
-  while (Mask) {
-    const size_t pos = Q + size_t(__builtin_ctzll(Mask));
-    Work += CandidateCost;
-    if (MatchesAt(Hay + pos, Work)) return int64_t(pos);
-    Mask &= Mask - 1;
-    if (Work > Budget) {
-      ResumeAt = Q;  // from the block's start, to be safe
-      return -2;
-    }
-  }
-  return -1;
-}
-
-int64_t TKHexEditorPattern::BackwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work,
-                                               size_t Budget, size_t& ResumeAt) const {
-  while (Mask) {
-    const unsigned bit = 63u - unsigned(__builtin_clzll(Mask));
-    const size_t pos = Q + bit;
-    Work += CandidateCost;
-    if (MatchesAt(Hay + pos, Work)) return int64_t(pos);
-    Mask &= ~(uint64_t(1) << bit);
-    if (Work > Budget) {
-      ResumeAt = Q + 64;  // up to the block's end, to be safe
-      return -2;
-    }
-  }
-  return -1;
-}
-
-int64_t TKHexEditorPattern::FilterForward(const uint8_t* Hay, size_t From, size_t To, size_t& Work,
-                                          size_t Budget, size_t& ResumeAt) const {
+template <typename TVisit>
+bool TKHexEditorPattern::EachCandidateForward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const {
   const size_t end = To + 1;
   size_t p = From;
 #if KHEX_SSE2
@@ -313,8 +282,8 @@ int64_t TKHexEditorPattern::FilterForward(const uint8_t* Hay, size_t From, size_
     uint64_t m = 0;
     p = kernel(probe, p, end, m);
     if (!m) break;
-    const int64_t r = ForwardCandidates(Hay, p, m, Work, Budget, ResumeAt);
-    if (r != -1) return r;
+    for (; m; m &= m - 1)
+      if (!Visit(p + size_t(__builtin_ctzll(m)))) return false;
     p += 64;
   }
   if (p < end && end >= 64) {
@@ -323,20 +292,19 @@ int64_t TKHexEditorPattern::FilterForward(const uint8_t* Hay, size_t From, size_
     uint64_t m = 0;
     kernel(probe, q, end, m);
     m &= ~((uint64_t(1) << (p - q)) - 1);
-    return m ? ForwardCandidates(Hay, q, m, Work, Budget, ResumeAt) : -1;
+    for (; m; m &= m - 1)
+      if (!Visit(q + size_t(__builtin_ctzll(m)))) return false;
+    return true;
   }
 #endif
-  for (; p < end; ++p) {
-    if (!PassesFilter(Hay + p)) continue;
-    const int64_t r = ForwardCandidates(Hay, p, 1, Work, Budget, ResumeAt);
-    if (r != -1) return r;
-  }
-  return -1;
+  for (; p < end; ++p)
+    if (PassesFilter(Hay + p) && !Visit(p)) return false;
+  return true;
 }
 
-int64_t TKHexEditorPattern::FilterBackward(const uint8_t* Hay, size_t From, size_t To, size_t& Work,
-                                           size_t Budget, size_t& ResumeAt) const {
-  // Positions From .. e - 1 are still to be examined, highest first.
+template <typename TVisit>
+bool TKHexEditorPattern::EachCandidateBackward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const {
+  // Positions From .. e - 1 are still to be visited, highest first.
   size_t e = To + 1;
 #if KHEX_SSE2
   const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
@@ -347,26 +315,53 @@ int64_t TKHexEditorPattern::FilterBackward(const uint8_t* Hay, size_t From, size
     const size_t q = kernel(probe, From, e, m);
     e = q;
     if (!m) break;
-    const int64_t r = BackwardCandidates(Hay, q, m, Work, Budget, ResumeAt);
-    if (r != -1) return r;
+    while (m) {
+      const unsigned bit = 63u - unsigned(__builtin_clzll(m));
+      if (!Visit(q + bit)) return false;
+      m &= ~(uint64_t(1) << bit);
+    }
   }
   if (e > From && e >= 64) {
-    // One overlapping block whose positions from E up are done and whose
-    // positions below From are outside the range.
     const size_t q = e - 64;
     uint64_t m = 0;
     kernel(probe, q, e, m);
     m &= ~((uint64_t(1) << (From - q)) - 1);
-    return m ? BackwardCandidates(Hay, q, m, Work, Budget, ResumeAt) : -1;
+    while (m) {
+      const unsigned bit = 63u - unsigned(__builtin_clzll(m));
+      if (!Visit(q + bit)) return false;
+      m &= ~(uint64_t(1) << bit);
+    }
+    return true;
   }
 #endif
   while (e > From) {
     --e;
-    if (!PassesFilter(Hay + e)) continue;
-    const int64_t r = BackwardCandidates(Hay, e, 1, Work, Budget, ResumeAt);
-    if (r != -1) return r;
+    if (PassesFilter(Hay + e) && !Visit(e)) return false;
   }
-  return -1;
+  return true;
+}
+
+int64_t TKHexEditorPattern::Filter(const uint8_t* Hay, size_t From, size_t To, bool Backward, size_t& Work,
+                                   size_t Budget, size_t& ResumeAt) const {
+  int64_t found = -1;
+  auto visit = [&](size_t c) {
+    Work += CandidateCost;
+    if (MatchesAt(Hay + c, Work)) {
+      found = int64_t(c);
+      return false;
+    }
+    if (Work <= Budget) return true;
+    // Every position before C in the direction of travel has been examined.
+    ResumeAt = Backward ? c : c + 1;
+    found = -2;
+    return false;
+  };
+  if (Backward) {
+    EachCandidateBackward(Hay, From, To, visit);
+  } else {
+    EachCandidateForward(Hay, From, To, visit);
+  }
+  return found;
 }
 
 int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) const {
@@ -384,11 +379,10 @@ int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) 
       size_t work = 0;
       size_t resume = 0;
       const size_t budget = 2 * (to - from + 1) + 4096;
-      const int64_t r = FilterForward(Hay, from, to, work, budget, resume);
+      const int64_t r = Filter(Hay, from, to, false, work, budget, resume);
       if (r >= 0) return r;
       if (r == -2) {
-        // Positions Resume .. To remain; a few before them may be examined again.
-        resume = std::max(resume, from);
+        // Positions Resume .. To remain (none when Resume is past To).
         const int64_t t = TwoWay(Hay + resume, to - resume + n, false);
         if (t >= 0) return int64_t(resume) + t;
       }
@@ -401,12 +395,10 @@ int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) 
       size_t work = 0;
       size_t resume = 0;
       const size_t budget = 2 * (to - from + 1) + 4096;
-      const int64_t r = FilterBackward(Hay, from, to, work, budget, resume);
+      const int64_t r = Filter(Hay, from, to, true, work, budget, resume);
       if (r >= 0) return r;
       if (r == -2) {
-        // Positions From .. Resume - 1 remain; a few after them may be
-        // examined again.
-        resume = std::min(resume, to + 1);
+        // Positions From .. Resume - 1 remain.
         const int64_t t = TwoWay(Hay + from, resume - 1 - from + n, true);
         if (t >= 0) return int64_t(from) + t;
       }
@@ -415,6 +407,83 @@ int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) 
     }
   }
   return -1;
+}
+
+size_t TKHexEditorPattern::FindMany(const uint8_t* Hay, size_t Len, int64_t From, bool Backward, int64_t* Out,
+                                    size_t Max, int64_t& Next) const {
+  const size_t n = FValue.size();
+  size_t count = 0;
+  if (n == 0 || Len < n) {
+    Next = Backward ? -1 : int64_t(Len) + 1;
+    return 0;
+  }
+  const int64_t last = int64_t(Len - n);
+  const int64_t length = int64_t(n);
+  // Chunks and work bounds as in Find; only candidates that fail count as
+  // work, since every occurrence found is a result.
+  const size_t chunk = std::max<size_t>(size_t(1) << 20, 2 * n);
+  int64_t pos;
+  if (!Backward) {
+    pos = std::max<int64_t>(From, 0);
+    while (pos <= last && count < Max) {
+      const size_t from = size_t(pos);
+      const size_t to = std::min(size_t(last), from + (chunk - 1));
+      const size_t budget = 2 * (to - from + 1) + 4096;
+      size_t work = 0;
+      const bool finished = EachCandidateForward(Hay, from, to, [&](size_t c) {
+        if (int64_t(c) < pos) return true;
+        if (MatchesAt(Hay + c, work)) {
+          Out[count++] = int64_t(c);
+          pos = int64_t(c) + length;
+          return count < Max;
+        }
+        work += CandidateCost;
+        return work <= budget;
+      });
+      if (count == Max) break;
+      if (!finished) {
+        while (pos <= int64_t(to) && count < Max) {
+          const int64_t t = TwoWay(Hay + pos, size_t(int64_t(to) - pos) + n, false);
+          if (t < 0) break;
+          Out[count++] = pos + t;
+          pos += t + length;
+        }
+        if (count == Max) break;
+      }
+      pos = std::max(pos, int64_t(to) + 1);
+    }
+  } else {
+    pos = std::min(From, last);
+    while (pos >= 0 && count < Max) {
+      const size_t to = size_t(pos);
+      const size_t from = to >= chunk - 1 ? to - (chunk - 1) : 0;
+      const size_t budget = 2 * (to - from + 1) + 4096;
+      size_t work = 0;
+      const bool finished = EachCandidateBackward(Hay, from, to, [&](size_t c) {
+        if (int64_t(c) > pos) return true;
+        if (MatchesAt(Hay + c, work)) {
+          Out[count++] = int64_t(c);
+          pos = int64_t(c) - length;
+          return count < Max;
+        }
+        work += CandidateCost;
+        return work <= budget;
+      });
+      if (count == Max) break;
+      if (!finished) {
+        while (pos >= int64_t(from) && count < Max) {
+          const int64_t t = TwoWay(Hay + from, size_t(pos - int64_t(from)) + n, true);
+          if (t < 0) break;
+          Out[count++] = int64_t(from) + t;
+          pos = int64_t(from) + t - length;
+        }
+        if (count == Max) break;
+      }
+      pos = std::min(pos, int64_t(from) - 1);
+    }
+  }
+  Next = pos;
+  return count;
 }
 
 int64_t TKHexEditorPattern::FindLinear(const uint8_t* Hay, size_t Len, bool Backward) const {

@@ -28,6 +28,15 @@ class TKHexEditorPattern {
   // The same through the linear-time fallback alone.
   int64_t FindLinear(const uint8_t* Hay, size_t Len, bool Backward) const;
 
+  // Occurrences wholly within Hay[0, Len), each clear of the one found
+  // before it: forward those starting at From or later, lowest first;
+  // backward those starting at From or earlier, highest first. Up to Max
+  // offsets go to Out; returns how many. Next is where a further call goes
+  // on: forward the lowest start still allowed (> Len - Length() when none
+  // is left), backward the highest (< 0 when none is left).
+  size_t FindMany(const uint8_t* Hay, size_t Len, int64_t From, bool Backward, int64_t* Out, size_t Max,
+                  int64_t& Next) const;
+
   // Keeps the scan on the SSE2 kernels even where AVX2 exists (tests and
   // benchmarks); returns the name of the kernels in use.
   static void UseBaselineKernels(bool On);
@@ -48,15 +57,19 @@ class TKHexEditorPattern {
   // Compares the pattern at H[0..Length) and adds the bytes looked at to Work.
   bool MatchesAt(const uint8_t* H, size_t& Work) const;
   bool PassesFilter(const uint8_t* H) const;
-  int64_t ForwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work, size_t Budget,
-                            size_t& ResumeAt) const;
-  int64_t BackwardCandidates(const uint8_t* Hay, size_t Q, uint64_t Mask, size_t& Work, size_t Budget,
-                             size_t& ResumeAt) const;
-  int64_t FilterForward(const uint8_t* Hay, size_t From, size_t To, size_t& Work, size_t Budget,
-                        size_t& ResumeAt) const;
-  int64_t FilterBackward(const uint8_t* Hay, size_t From, size_t To, size_t& Work, size_t Budget,
-                         size_t& ResumeAt) const;
+  // The first occurrence in From .. To in the direction of travel, through
+  // the filter; -2 (and where to go on) once failing candidates cost more
+  // than Budget.
+  int64_t Filter(const uint8_t* Hay, size_t From, size_t To, bool Backward, size_t& Work, size_t Budget,
+                 size_t& ResumeAt) const;
   int64_t TwoWay(const uint8_t* Hay, size_t Len, bool Backward) const;
+  // Calls Visit(P) for every position P in From .. To that passes the
+  // filter, in the direction asked, until Visit returns false; returns
+  // false when it did.
+  template <typename TVisit>
+  bool EachCandidateForward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const;
+  template <typename TVisit>
+  bool EachCandidateBackward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const;
   template <bool Reverse, bool Fold>
   TFactor Factorize() const;
   template <bool Reverse, bool Fold>

@@ -250,8 +250,10 @@ bool TKHexEditorChangeList::Modified() const {
 
 namespace {
 
-// Whether an undo or redo step goes on with the record Next.
+// Whether an undo or redo step goes on with the record Next. Every run of
+// Replace is a step of its own, even beside another one.
 bool ContinuesStep(const TKHexEditorChangeItem& Next, uint32_t Group, uint8_t FirstGroupReason, bool GroupUndo) {
+  if (Next.Reason == ecrReplace) return false;
   return (Group != 0 && Group == Next.Group) || (GroupUndo && FirstGroupReason == Next.GroupReason);
 }
 
@@ -274,6 +276,11 @@ TStep StepOf(const TKHexEditorChangeList& List, bool GroupUndo, bool Redo) {
     step.Bytes += item.Data.size();
     // Undone deletions come back; so do redone ones of inserted bytes.
     if (IsDeletion(item.Reason) && (!Redo || item.Inserted)) step.Growth += item.Data.size();
+    // A replacement checks the bytes it keeps for the way back itself.
+    if (item.Replaced) {
+      step.Bytes += std::max<uint64_t>(item.Replaced->heldBytes(), item.Replaced->growth());
+      step.Growth += item.Replaced->growth();
+    }
     if (--i < 0 || !ContinuesStep(List.Item(i), item.Group, firstGroupReason, GroupUndo)) break;
   }
   return step;
@@ -281,7 +288,26 @@ TStep StepOf(const TKHexEditorChangeList& List, bool GroupUndo, bool Redo) {
 
 }  // namespace
 
-void TKCustomHexEditor::TakeBack(const TKHexEditorChangeItem& Item) {
+void TKCustomHexEditor::MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem* To) {
+  if (!From.Replaced) return;
+  // Had before the change: handing the way back over can't fail.
+  std::unique_ptr<ReplaceChange> back = To ? std::make_unique<ReplaceChange>() : nullptr;
+  ReplaceChange made = From.Replaced->applyTo(FBuffer, FSize);
+  From.Replaced.reset();
+  if (To) {
+    *back = std::move(made);
+    To->Replaced = std::move(back);
+  }
+  if (FTakingBack) return;
+  UpdateScrollRange();
+  Invalidate();
+}
+
+void TKCustomHexEditor::TakeBack(TKHexEditorChangeItem& Item) {
+  if (Item.Reason == ecrReplace) {
+    MoveReplacement(Item, nullptr);
+    return;
+  }
   const int32_t at = ChangePosition(Item);
   const int32_t length = int32_t(Item.Data.size());
   if (IsInsertion(Item.Reason)) {
@@ -319,7 +345,11 @@ void TKCustomHexEditor::UndoRecord() {
     // It takes the selection from before this record's is restored.
     TKHexEditorChangeList::TItem redo =
         FRedoList->NewItem(ReverseChangeReason(reason), std::string(), IsInsertion(reason) ? item->Inserted : true);
-    TakeBack(*item);
+    if (reason == ecrReplace) {
+      MoveReplacement(*item, redo.get());
+    } else {
+      TakeBack(*item);
+    }
     redo->Data = moves ? std::move(item->Data) : std::move(now);
     FRedoList->Add(std::move(redo));
   } catch (...) {
@@ -346,7 +376,10 @@ void TKCustomHexEditor::RedoRecord() {
   if (undone && undone->Reason != ReverseChangeReason(reason)) undone = nullptr;
   const int32_t at = undone ? ChangePosition(*undone) : SelLow().Index;
   try {
-    if (IsInsertion(reason)) {
+    if (reason == ecrReplace) {
+      // Without its undo record there is nowhere to keep the way back.
+      if (undone) MoveReplacement(*item, undone);
+    } else if (IsInsertion(reason)) {
       DeleteBytes(at, length);
     } else if (IsDeletion(reason)) {
       if (item->Inserted) {

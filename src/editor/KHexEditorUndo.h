@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/KHexEditorTypes.h"
+#include "editor/ReplaceChange.h"
 
 class TKCustomHexEditor;
 
@@ -19,6 +20,9 @@ enum TKHexEditorChangeReason : uint8_t {
   ecrDeleteChar = 4,
   ecrDeleteDigits = 5,
   ecrDeleteString = 6,
+  // A run of Replace: the record's Replaced change takes it back. Undo and
+  // redo move that change from one list to the other.
+  ecrReplace = 7,
 };
 
 // The reason a record gets when it moves to the other list.
@@ -33,6 +37,8 @@ struct TKHexEditorChangeItem {
   TKHexEditorChangeReason Reason = ecrCaretPos;
   TKHexEditorSelection SelEnd;
   TKHexEditorSelection SelStart;
+  // For ecrReplace: the change that this record's undo (or redo) makes.
+  std::unique_ptr<ReplaceChange> Replaced;
 };
 
 // Where a change took effect in the buffer: the caret's byte for typed or
@@ -100,6 +106,11 @@ class TKHexEditorChangeList {
   uint8_t GroupReason() const { return FGroupReason; }
   const TKHexEditorChangeItem& Item(int32_t I) const { return *FItems[size_t(I)]; }
   TKHexEditorChangeItem& Item(int32_t I) { return *FItems[size_t(I)]; }
+  // The newest record, waiting or not, for the command that made it to
+  // complete.
+  TKHexEditorChangeItem& Current() {
+    return FDeferring && !FPending.empty() ? *FPending.back() : *FItems[size_t(FIndex)];
+  }
 
   TChangeEvent OnChange;
 

@@ -3,7 +3,6 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -116,16 +115,39 @@ TCanvas& TPrinter::Canvas() {
 
 void TPrinter::ResetCanvas() { FCanvas = std::make_unique<TCanvas>(nullptr, FQtPrinter.get()); }
 
-bool TPrinter::ExecuteSetupDialog(QWidget* Parent) {
-  Refresh();
-  if (FPrinterIndex < 0) throw EPrinterError(NoPrinterText);
-  QPrintDialog dialog(FQtPrinter.get(), Parent);
-  // Only the printer and its page: ranges and copies belong to our own dialog.
-  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const int index = int(FPrinters.indexOf(FQtPrinter->printerName()));
-  if (index >= 0) FPrinterIndex = index;
-  return true;
+QList<QPageSize> TPrinter::PaperSizes(int Index) const {
+  if (Index >= 0 && Index < FPrinters.size()) {
+    const QList<QPageSize> sizes = QPrinterInfo::printerInfo(FPrinters[Index]).supportedPageSizes();
+    if (!sizes.isEmpty()) return sizes;
+  }
+  QList<QPageSize> common;
+  for (QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B5, QPageSize::Letter,
+                                   QPageSize::Legal, QPageSize::Executive}) {
+    common.append(QPageSize(id));
+  }
+  return common;
+}
+
+QPageSize TPrinter::DefaultPaperSize(int Index) const {
+  if (Index >= 0 && Index < FPrinters.size()) {
+    const QPageSize size = QPrinterInfo::printerInfo(FPrinters[Index]).defaultPageSize();
+    if (size.isValid()) return size;
+  }
+  return QPageSize(QPageSize::A4);
+}
+
+QPageSize TPrinter::PaperSize() const { return FQtPrinter->pageLayout().pageSize(); }
+
+bool TPrinter::SetPaperSize(const QPageSize& Value) {
+  if (FPrinting) throw EPrinterError(QStringLiteral("The paper can't be changed while printing"));
+  return FQtPrinter->setPageSize(Value);
+}
+
+QPageLayout::Orientation TPrinter::Orientation() const { return FQtPrinter->pageLayout().orientation(); }
+
+void TPrinter::SetOrientation(QPageLayout::Orientation Value) {
+  if (FPrinting) throw EPrinterError(QStringLiteral("The orientation can't be changed while printing"));
+  FQtPrinter->setPageOrientation(Value);
 }
 
 // ------------------------------------------------------------------ TPdfPrinter

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QList>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,6 @@
 
 class QPainter;
 class QPrinter;
-class QWidget;
 
 // Raised when a printer can't be used or a print job can't go on.
 // What the user is told when there is no printer to print to or measure for.
@@ -74,9 +75,19 @@ class TPrinter {
   // that only measures text for the chosen printer.
   TCanvas& Canvas();
 
-  // The printer's own setup dialog (printer, paper, orientation); true when
-  // the user accepted it. Raises EPrinterError when no printer is installed.
-  virtual bool ExecuteSetupDialog(QWidget* Parent);
+  // Paper sizes the printer at Index (in Printers()) takes: the system's
+  // list, or a few common sizes where the system names none.
+  virtual QList<QPageSize> PaperSizes(int Index) const;
+  // The paper the printer at Index takes unless told otherwise (A4 where the
+  // system does not say).
+  virtual QPageSize DefaultPaperSize(int Index) const;
+  // The chosen printer's paper and its orientation. Changing them changes
+  // the page measured and printed; SetPaperSize returns false when the
+  // printer does not take that paper.
+  QPageSize PaperSize() const;
+  bool SetPaperSize(const QPageSize& Value);
+  QPageLayout::Orientation Orientation() const;
+  void SetOrientation(QPageLayout::Orientation Value);
 
   QPrinter& QtPrinter() { return *FQtPrinter; }
 

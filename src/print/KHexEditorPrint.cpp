@@ -22,6 +22,8 @@ constexpr int32_t DefaultPrinterPPI = 300;
 
 // ------------------------------------------------------------ print record
 
+QString PrintJobTitle(const QString& Title) { return Title.mid(Title.lastIndexOf(QLatin1Char('/')) + 1); }
+
 void InitPrintData(TKHexEditorPrintData& PrintData) {
   TKHexEditorPrintData fresh;
   fresh.Canvas = PrintData.Canvas;
@@ -118,24 +120,25 @@ bool TKCustomHexEditor::MeasurePages(TKHexEditorPrintData& PrintData, TKHexEdito
   S.LineWidth = RoundEven(cellW * totalWidth * double(S.PixelRatioX));
 
   const int32_t printableWidth = S.PageWidth - S.MarginRect.Left - S.MarginRect.Right;
-  if (PrintData.Options.Contains(epoFitToPage) && S.LineWidth > 0) {
-    S.ScaleFactor = float(double(printableWidth) / S.LineWidth);
-  } else {
-    S.ScaleFactor = float(PrintData.Scale / 100.0);
-  }
+  const bool fit = PrintData.Options.Contains(epoFitToPage) && S.LineWidth > 0;
+  S.ScaleFactor = fit ? float(double(printableWidth) / S.LineWidth) : float(PrintData.Scale / 100.0);
   const double scale = S.ScaleFactor;
   S.CharWidth = RoundEven(cellW * double(S.PixelRatioX) * scale);
+  // A cell rounded up must not push the fitted row past the right margin.
+  if (fit) S.CharWidth = std::min(S.CharWidth, printableWidth / std::max(totalWidth, 1));
   S.LineHeight = RoundEven(cellH * double(S.PixelRatioY) * scale);
   S.FontHeight = RoundEven(std::abs(double(FFont.Height())) * double(S.PixelRatioY) * scale);
+  S.LineSize = S.LineWidth > 0 ? PrintedLineSize(S.CharWidth, printableWidth) : 0;
 
   const int32_t footerReserve = PrintData.Options.Contains(epoPageNumbers) ? S.FontHeight * 4 / 3 : 0;
-  S.LineCount = LineCount();
+  S.LineCount = DivRoundUp(FSize, S.LineSize);
   // A row of no width or no height prints nothing; no row fitting the page
   // gives no page at all.
   const int64_t room = int64_t(S.PageHeight) - S.MarginRect.Top - S.MarginRect.Bottom - footerReserve;
   S.LinesPerPage =
-      (S.LineWidth > 0 && S.LineHeight > 0 && room > 0) ? ClampTo32(room / S.LineHeight) : 0;
-  S.PageCount = DivRoundUp(S.LineCount, S.LinesPerPage);
+      (S.LineSize > 0 && S.LineHeight > 0 && room > 0) ? ClampTo32(room / S.LineHeight) : 0;
+  // Nothing to print is still one (empty) page.
+  S.PageCount = S.LinesPerPage > 0 ? std::max(DivRoundUp(S.LineCount, S.LinesPerPage), 1) : 0;
   S.FirstLineOffset = 0;
 
   if (S.PageCount > 0) {
@@ -155,9 +158,9 @@ bool TKCustomHexEditor::MeasurePages(TKHexEditorPrintData& PrintData, TKHexEdito
         // the first selected byte.
         const int32_t lo = SelLow().Index;
         const int32_t hi = SelHigh().Index;  // exclusive
-        const int32_t firstRow = lo / FLineSize;
+        const int32_t firstRow = lo / S.LineSize;
         S.FirstLineOffset = firstRow % S.LinesPerPage;
-        S.LineCount = std::min(S.LineCount, DivRoundUp(hi, FLineSize));
+        S.LineCount = std::min(S.LineCount, DivRoundUp(hi, S.LineSize));
         PrintData.StartPage = firstRow / S.LinesPerPage + 1;
         PrintData.EndPage = DivRoundUp(S.LineCount - S.FirstLineOffset, S.LinesPerPage);
         break;
@@ -167,6 +170,19 @@ bool TKCustomHexEditor::MeasurePages(TKHexEditorPrintData& PrintData, TKHexEdito
   PrintData.PreviewPage = ClampValue(PrintData.PreviewPage, PrintData.StartPage, PrintData.EndPage);
   Settings = S;
   return true;
+}
+
+int32_t TKCustomHexEditor::PrintedLineSize(int32_t CharWidth, int32_t PrintableWidth) {
+  auto fits = [&](int32_t n) { return int64_t(RowLayout(n).TotalWidth) * CharWidth <= PrintableWidth; };
+  if (CharWidth <= 0 || fits(FLineSize)) return FLineSize;
+  // Whole digit groups keep the columns of the screen; below one group,
+  // single bytes.
+  const int32_t group = FDigitGrouping;
+  int32_t n = (FLineSize - 1) / group * group;
+  while (n >= group && !fits(n)) n -= group;
+  if (n < group) n = std::min(group - 1, FLineSize - 1);
+  while (n > 0 && !fits(n)) --n;
+  return n;
 }
 
 int32_t TKCustomHexEditor::PageCount(TKHexEditorPrintData& PrintData) {
@@ -202,6 +218,7 @@ void TKCustomHexEditor::PaintPage(const TKHexEditorPrintData& PrintData, const T
   const bool mirrored = PrintData.Options.Contains(epoMirrorMargins) && Info.Page % 2 == 0;
   const int32_t leftMargin = mirrored ? Settings.MarginRect.Right : Settings.MarginRect.Left;
   const int32_t rightMargin = mirrored ? Settings.MarginRect.Left : Settings.MarginRect.Right;
+  PD.LineSize = Settings.LineSize;
   PD.PaintRect.Left = leftMargin;
   PD.PaintRect.Right = Settings.PageWidth - rightMargin;
   PD.PaintRect.Bottom =
@@ -280,7 +297,7 @@ bool TKCustomHexEditor::CmdPrintOrPreview(TKHexEditorCommand Command, void* Data
 
   TPrinter& printer = Printer();
   bool Abort = false;
-  printer.SetTitle(PrintData.Title);
+  printer.SetTitle(PrintJobTitle(PrintData.Title));
   printer.BeginDoc();
   try {
     DoPrintNotify(epsBegin, Info, Abort);

@@ -49,14 +49,21 @@ struct TKHexEditorPrintSettings {
   int32_t CharWidth = 0;
   int32_t LineHeight = 0;
   int32_t FontHeight = 0;
-  // One full row at scale 1.
+  // One full row of the editor at scale 1.
   int32_t LineWidth = 0;
+  // Bytes per printed row: the editor's LineSize, or fewer whole digit
+  // groups (fewer bytes when not even one group fits) where the editor's row
+  // would be wider than the space between the margins; 0 when not even one
+  // byte fits.
+  int32_t LineSize = 0;
   int32_t LinesPerPage = 0;
-  // Pages for all rows taking part; 0 when no row fits on a page.
+  // Pages for all rows taking part; 0 when no row fits on a page. A buffer
+  // without bytes has one page, without rows.
   int32_t PageCount = 0;
   // Page p starts with row (p - 1) * LinesPerPage + FirstLineOffset.
   int32_t FirstLineOffset = 0;
-  // Rows from row 0 taking part; rows at or past it are never printed.
+  // Printed rows from row 0 taking part; rows at or past it are never
+  // printed. The append position is not content and has no row here.
   int32_t LineCount = 0;
   // Margin widths (not coordinates).
   TRect MarginRect;
@@ -77,7 +84,8 @@ struct TKHexEditorPrintData {
   int32_t Copies = 1;
   // Percent, 10..500.
   int32_t Scale = 100;
-  // The print job's title.
+  // What is printed: a file's path, or a name. The job is queued under
+  // PrintJobTitle(Title).
   QString Title;
   // Where ecPreview paints; one logical unit is one printer pixel.
   TCanvas* Canvas = nullptr;
@@ -97,6 +105,10 @@ struct TKHexEditorPageCopyInfo {
   int32_t CopyCount = 0;
   friend bool operator==(const TKHexEditorPageCopyInfo&, const TKHexEditorPageCopyInfo&) = default;
 };
+
+// The name a job is queued under: the last part of a path (the folders
+// stay private), or the title itself.
+QString PrintJobTitle(const QString& Title);
 
 // Resets every field but Canvas and PreviewPage to its default.
 void InitPrintData(TKHexEditorPrintData& PrintData);

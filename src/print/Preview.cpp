@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -193,16 +194,25 @@ TPreviewForm::TPreviewForm(QWidget* parent, TKCustomHexEditor* HexEditor)
 
   PNPage = new QWidget(ToBMain);
   PNPage->setObjectName(QStringLiteral("PNPage"));
+  // As wide as its contents: the labels would take the spare width of the bar.
+  PNPage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* pageLayout = new QHBoxLayout(PNPage);
   pageLayout->setContentsMargins(4, 0, 4, 0);
   pageLayout->setSpacing(1);
+  LBPage = new QLabel(QStringLiteral("Page "), PNPage);
+  LBPage->setObjectName(QStringLiteral("LBPage"));
   EDPage = new QLineEdit(QStringLiteral("1"), PNPage);
   EDPage->setObjectName(QStringLiteral("EDPage"));
   EDPage->setFixedWidth(44);
+  LBPage->setBuddy(EDPage);
   UDPage = new TUpDown(EDPage, PNPage);
   UDPage->setObjectName(QStringLiteral("UDPage"));
+  LBPageCount = new QLabel(PNPage);
+  LBPageCount->setObjectName(QStringLiteral("LBPageCount"));
+  pageLayout->addWidget(LBPage);
   pageLayout->addWidget(EDPage);
   pageLayout->addWidget(UDPage);
+  pageLayout->addWidget(LBPageCount);
   ToBMain->addWidget(PNPage);
   ToBMain->addSeparator();
 
@@ -277,6 +287,7 @@ void TPreviewForm::FormShow() {
   UDPage->SetMin(Preview->StartPage());
   UDPage->SetMax(Preview->EndPage());
   EDPage->setText(QString::number(Preview->Page()));
+  LBPageCount->setText(QStringLiteral(" of %1").arg(Preview->Settings().PageCount));
   UpdateScaleText();
   UpdateActions();
   Preview->setFocus(Qt::OtherFocusReason);
@@ -340,6 +351,26 @@ void TPreviewForm::UpdateActions() {
 void TPreviewForm::ACPrintExecute() {
   UpdateActions();
   if (!ACPrint->isEnabled()) return;
+  TPrinter& printer = Printer();
+  printer.Refresh();
+  if (printer.PrinterCount() == 0) {
+    MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});
+    return;
+  }
+  // The pages as the job will print them: measured for the printer.
+  TKHexEditorPrintData pd = Preview->PrintData();
+  TKHexEditorPrintSettings settings;
+  Preview->HexEditor()->MeasurePages(pd, settings, true);
+  if (settings.PageCount <= 0) {
+    MessageBox(this, NoRowFitsText, QString(), mtCustom, {mbOK});
+    return;
+  }
+  const int32_t pages = pd.EndPage - pd.StartPage + 1;
+  QString what = pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+  if (pd.Copies > 1) what = QStringLiteral("%1 copies of %2").arg(pd.Copies).arg(what);
+  const QString question =
+      QStringLiteral("Print %1 on \"%2\"?").arg(what, printer.Printers().value(printer.PrinterIndex()));
+  if (MessageBox(this, question, QStringLiteral("Print"), mtConfirmation, {mbOK, mbCancel}) != mrOk) return;
   bool printed;
   {
     TPrintStatusScope status(Preview->HexEditor(), PrintStatusForm);

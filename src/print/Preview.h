@@ -12,6 +12,7 @@
 #include "print/KHexEditorPrintPreview.h"
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QToolBar;
 class QToolButton;
@@ -73,8 +74,11 @@ class TPreviewForm : public QDialog {
   QToolButton* TBPageNext;
   QToolButton* TBPageLast;
   QWidget* PNPage;
+  QLabel* LBPage;
   QLineEdit* EDPage;
   TUpDown* UDPage;
+  // "of M": the pages of the document at these settings.
+  QLabel* LBPageCount;
   QWidget* PNScale;
   TScaleComboBox* CoBScale;
   QToolButton* TBPrint;
@@ -94,6 +98,7 @@ class TPreviewForm : public QDialog {
   void FormShow();
   void PreviewPageChanged(int32_t Page);
   void PreviewResize();
+  // Names the printer and the pages and asks before printing.
   void ACPrintExecute();
   // The enabled state of every action.
   void UpdateActions();

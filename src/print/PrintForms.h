@@ -13,6 +13,10 @@ class QFontMetrics;
 class QWidget;
 
 
+// What the print dialog and the preview say when no row fits on a page.
+inline const QString NoRowFitsText =
+    QStringLiteral("No row fits on the page with these margins and this scale.");
+
 // A decimal integer: leading blanks and a sign are accepted; an empty text,
 // anything after the digits or a value beyond 32 bits is not an integer.
 std::optional<int32_t> TextToInt(const QString& Text);

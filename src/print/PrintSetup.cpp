@@ -1,7 +1,6 @@
 #include "print/PrintSetup.h"
 
 #include <algorithm>
-#include <exception>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +17,7 @@
 #include "platform/Printer.h"
 #include "print/Preview.h"
 #include "print/PrintForms.h"
+#include "print/PrinterSetupDialog.h"
 
 TPrintSetupForm* PrintSetupForm = nullptr;
 
@@ -30,6 +30,14 @@ struct TUnitDisplay {
   const char* Symbol;
 };
 constexpr TUnitDisplay UnitDisplay[] = {{0, "mm"}, {1, "cm"}, {2, "\""}, {0, "\".100"}};
+
+// How a margin is asked for in each unit: its name and an example value.
+struct TUnitHint {
+  const char* Name;
+  double Example;
+};
+constexpr TUnitHint UnitHint[] = {
+    {"millimeters", 15}, {"centimeters", 1.5}, {"inches", 0.5}, {"hundredths of an inch", 50}};
 
 TKHexEditorMarginUnits KnownUnits(int Value) {
   // Values past the last unit convert like hundredths of an inch.
@@ -47,22 +55,45 @@ W* Place(W* w, const char* name, int x, int y, int width, int height) {
   return w;
 }
 
+// Tells what is wrong with an edit and puts the focus there.
+void RejectEdit(QLineEdit* Edit, const QString& Message, bool& Valid) {
+  Valid = false;
+  MessageBox(MessageOwner(Edit->window()), Message, QString(), mtCustom, {mbOK});
+  if (Edit->isEnabled() && Edit->isVisibleTo(Edit->window())) Edit->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace
 
 int32_t CheckIntegerEdit(QLineEdit* Edit, int32_t Min, int32_t Max, bool& Valid, int32_t Default) {
   if (!Valid) return Default;
   const std::optional<int32_t> value = TextToInt(Edit->text());
-  QString message;
   if (!value) {
-    message = QStringLiteral("Bad integer value.");
+    RejectEdit(Edit, QStringLiteral("Bad integer value."), Valid);
   } else if (*value < Min || *value > Max) {
-    message = QStringLiteral("Integer value out of range %1 to %2.").arg(Min).arg(Max);
+    RejectEdit(Edit, QStringLiteral("Integer value out of range %1 to %2.").arg(Min).arg(Max), Valid);
   } else {
     return *value;
   }
-  Valid = false;
-  MessageBox(MessageOwner(Edit->window()), message, QString(), mtCustom, {mbOK});
-  if (Edit->isEnabled() && Edit->isVisibleTo(Edit->window())) Edit->setFocus(Qt::OtherFocusReason);
+  return Default;
+}
+
+double CheckMarginEdit(QLineEdit* Edit, TKHexEditorMarginUnits Units, bool& Valid, double Default) {
+  if (!Valid) return Default;
+  const std::optional<double> value = TextToFloat(Edit->text());
+  if (value && *value >= 0) return *value;
+  const int units = KnownUnits(Units);
+  const QString ask = QStringLiteral("Type the margin in %1, for example %2.")
+                          .arg(QString::fromLatin1(UnitHint[units].Name),
+                               FloatToText(UnitHint[units].Example, UnitDisplay[units].Decimals));
+  QString message;
+  if (value) {
+    message = QStringLiteral("A margin can't be negative. ") + ask;
+  } else if (Edit->text().trimmed().isEmpty()) {
+    message = ask;
+  } else {
+    message = QStringLiteral("\"%1\" is not a number. ").arg(Edit->text().trimmed()) + ask;
+  }
+  RejectEdit(Edit, message, Valid);
   return Default;
 }
 
@@ -116,15 +147,16 @@ TPrintSetupForm::TPrintSetupForm(QWidget* parent)
 
   GBPageSelection =
       Place(new QGroupBox(QStringLiteral("Page selection:"), this), "GBPageSelection", 8, 178, 448, 74);
-  RBAll = Place(new QRadioButton(QStringLiteral("&All pages"), GBPageSelection), "RBAll", 10, 16, 200, 18);
+  RBAll = Place(new QRadioButton(QStringLiteral("&All pages"), GBPageSelection), "RBAll", 10, 16, 110, 18);
+  LBLineSize = Place(new QLabel(GBPageSelection), "LBLineSize", 124, 17, 316, 16);
   RBRange = Place(new QRadioButton(QStringLiteral("&Range from:"), GBPageSelection), "RBRange", 10, 34, 90, 18);
   EDRangeFrom = Place(new QLineEdit(GBPageSelection), "EDRangeFrom", 102, 33, 44, 20);
   LBRangeTo = Place(new QLabel(QStringLiteral("to:"), GBPageSelection), "LBRangeTo", 152, 36, 20, 16);
   EDRangeTo = Place(new QLineEdit(GBPageSelection), "EDRangeTo", 174, 33, 44, 20);
   RBSelectedOnly =
       Place(new QRadioButton(QStringLiteral("Selected &only"), GBPageSelection), "RBSelectedOnly", 10, 52, 200, 18);
-  LBCopies = Place(new QLabel(QStringLiteral("Number of &copies:"), GBPageSelection), "LBCopies", 250, 18, 110, 16);
-  EDCopies = Place(new QLineEdit(GBPageSelection), "EDCopies", 364, 15, 60, 20);
+  LBCopies = Place(new QLabel(QStringLiteral("Number of &copies:"), GBPageSelection), "LBCopies", 250, 44, 110, 16);
+  EDCopies = Place(new QLineEdit(GBPageSelection), "EDCopies", 364, 41, 60, 20);
   LBCopies->setBuddy(EDCopies);
 
   BUPrinterSetup = Place(new QPushButton(QStringLiteral("Printer &Setup..."), this), "BUPrinterSetup", 8, 258, 100, 25);
@@ -204,11 +236,16 @@ void TPrintSetupForm::SetData(const TKHexEditorPrintData& PrintData, bool SelAva
     }
     EDRangeFrom->setText(QString::number(PrintData.StartPage));
     EDRangeTo->setText(QString::number(PrintData.EndPage));
+    // A range the user set stays as it was; otherwise the range shows all
+    // pages, however many there are now.
+    if (PrintData.Range != eprRange) EDRangeFrom->setText(QStringLiteral("1"));
+    FRangeToEnd = PrintData.Range != eprRange || PrintData.EndPage <= 0;
     RBAllClick();
 
     EDCopies->setText(QString::number(PrintData.Copies));
     EDPrintScale->setEnabled(!CBFitToPage->isChecked());
     EDPrintScale->setText(QString::number(PrintData.Scale));
+    FTitle = PrintData.Title;
     LBTitle->setText(MinimizeName(PrintData.Title, LBTitle->fontMetrics(), LBTitle->width()));
     LBTitle->setToolTip(PrintData.Title);
     ShowMargins();
@@ -246,6 +283,10 @@ void TPrintSetupForm::ReadMargins() {
   read(EDBottom, FMargins.Bottom);
 }
 
+void TPrintSetupForm::CheckMargins(bool& Valid) {
+  for (QLineEdit* edit : {EDLeft, EDRight, EDTop, EDBottom}) CheckMarginEdit(edit, FMarginUnits, Valid, 0);
+}
+
 void TPrintSetupForm::ShowMargins() {
   const int index = std::max(CoBMarginUnits->currentIndex(), 0);
   const TUnitDisplay& d = UnitDisplay[KnownUnits(index)];
@@ -259,16 +300,37 @@ void TPrintSetupForm::ShowMargins() {
 
 void TPrintSetupForm::UpdatePageCount() {
   if (FLoading) return;
-  TKHexEditorPrintData pd;
-  InitPrintData(pd);
-  GetData(pd);
-  FPageCount = OnPageCountNeeded ? OnPageCountNeeded(this, pd) : 1;
-  RBAll->setText(QStringLiteral("All pages (%1)").arg(FPageCount));
+  const TKHexEditorPrintData pd = Measure();
   const int32_t from = TextToInt(EDRangeFrom->text()).value_or(pd.StartPage);
   EDRangeFrom->setText(QString::number(std::min(from, FPageCount)));
   int32_t to = TextToInt(EDRangeTo->text()).value_or(pd.EndPage);
-  if (to <= 0) to = FPageCount;
+  if (to <= 0 || FRangeToEnd) to = FPageCount;
   EDRangeTo->setText(QString::number(std::min(to, FPageCount)));
+  FRangeToEnd = std::min(to, FPageCount) == FPageCount;
+}
+
+TKHexEditorPrintData TPrintSetupForm::Measure() {
+  TKHexEditorPrintData pd;
+  InitPrintData(pd);
+  GetData(pd);
+  int32_t lineSize = 0;
+  if (OnMeasureNeeded) {
+    const TKHexEditorPrintSettings settings = OnMeasureNeeded(this, pd);
+    FPageCount = settings.PageCount;
+    lineSize = settings.LineSize;
+  } else {
+    FPageCount = 1;
+  }
+  RBAll->setText(QStringLiteral("All pages (%1)").arg(FPageCount));
+  if (FPageCount <= 0) {
+    LBLineSize->setText(NoRowFitsText);
+  } else if (lineSize > 0) {
+    LBLineSize->setText(lineSize == 1 ? QStringLiteral("1 byte per row at this scale")
+                                      : QStringLiteral("%1 bytes per row at this scale").arg(lineSize));
+  } else {
+    LBLineSize->clear();
+  }
+  return pd;
 }
 
 // -------------------------------------------------------------- handlers
@@ -296,11 +358,19 @@ void TPrintSetupForm::EDRangeFromExit() {
 }
 
 void TPrintSetupForm::EDRangeToExit() {
-  const int32_t v = TextToInt(EDRangeTo->text()).value_or(FPageCount);
-  EDRangeTo->setText(QString::number(ClampValue(v, 1, FPageCount)));
+  const int32_t v = ClampValue(TextToInt(EDRangeTo->text()).value_or(FPageCount), 1, FPageCount);
+  EDRangeTo->setText(QString::number(v));
+  FRangeToEnd = v == FPageCount;
 }
 
 void TPrintSetupForm::CoBMarginUnitsChange() {
+  // A margin that can't be read is not converted into something else.
+  bool valid = true;
+  CheckMargins(valid);
+  if (!valid) {
+    CoBMarginUnits->setCurrentIndex(KnownUnits(FMarginUnits));
+    return;
+  }
   // The values shown are converted, so a change of unit rounds them.
   ReadMargins();
   MarginsToHundredths(FMarginUnits, FMargins);
@@ -310,13 +380,15 @@ void TPrintSetupForm::CoBMarginUnitsChange() {
 }
 
 void TPrintSetupForm::BUPrinterSetupClick() {
-  try {
-    Printer().ExecuteSetupDialog(this);
-    // Another printer or paper changes the page.
-    UpdatePageCount();
-  } catch (const std::exception&) {
+  TPrinter& printer = Printer();
+  printer.Refresh();
+  if (printer.PrinterCount() == 0) {
     MessageBox(MessageOwner(this), NoPrinterText, QString(), mtCustom, {mbOK});
+    return;
   }
+  PrinterSetupDialog dialog(printer, this);
+  // Another printer or paper changes the page.
+  if (ShowModal(&dialog) == mrOk) UpdatePageCount();
 }
 
 void TPrintSetupForm::BUPreviewClick() {
@@ -324,6 +396,8 @@ void TPrintSetupForm::BUPreviewClick() {
   TKHexEditorPrintData pd;
   InitPrintData(pd);
   GetData(pd);
+  // Printed from the preview, the job keeps its name.
+  pd.Title = FTitle;
   PreviewForm->SetData(pd);
   ShowModal(PreviewForm);
 }
@@ -331,6 +405,12 @@ void TPrintSetupForm::BUPreviewClick() {
 bool TPrintSetupForm::ValidateInput() {
   bool valid = true;
   CheckIntegerEdit(EDPrintScale, 10, 500, valid, 100);
+  CheckMargins(valid);
+  // Margins typed without leaving their edit count too.
+  if (valid) Measure();
+  if (valid && FPageCount <= 0) {
+    RejectEdit(EDPrintScale->isEnabled() ? EDPrintScale : EDLeft, NoRowFitsText, valid);
+  }
   const int32_t to = CheckIntegerEdit(EDRangeTo, 1, FPageCount, valid, 1);
   CheckIntegerEdit(EDRangeFrom, 1, to, valid, 1);
   CheckIntegerEdit(EDCopies, 1, 100, valid, 1);

@@ -20,9 +20,10 @@ class QPushButton;
 class QRadioButton;
 class TPrintSetupForm;
 
-// The number of pages the record would print; the callee normalises the
-// record as page measurement does.
-using TPrintSetupPageCountEvent = std::function<int32_t(TPrintSetupForm* Sender, TKHexEditorPrintData& PrintData)>;
+// The measurement of the record (its PageCount and the bytes of a printed
+// row, LineSize); the callee normalises the record as page measurement does.
+using TPrintSetupMeasureEvent =
+    std::function<TKHexEditorPrintSettings(TPrintSetupForm* Sender, TKHexEditorPrintData& PrintData)>;
 
 class TPrintSetupForm : public QDialog {
   Q_OBJECT
@@ -56,6 +57,8 @@ class TPrintSetupForm : public QDialog {
   QCheckBox* CBMirrorMargins;
   QGroupBox* GBPageSelection;
   QRadioButton* RBAll;
+  // Bytes per printed row at the settings, or that no row fits.
+  QLabel* LBLineSize;
   QRadioButton* RBRange;
   QLineEdit* EDRangeFrom;
   QLabel* LBRangeTo;
@@ -75,7 +78,7 @@ class TPrintSetupForm : public QDialog {
   // the record's values.
   void GetData(TKHexEditorPrintData& PrintData);
 
-  TPrintSetupPageCountEvent OnPageCountNeeded;
+  TPrintSetupMeasureEvent OnMeasureNeeded;
   // The page count last reported (1 without a callback).
   int32_t PageCount() const { return FPageCount; }
   TKHexEditorMarginUnits MarginUnits() const { return FMarginUnits; }
@@ -89,7 +92,8 @@ class TPrintSetupForm : public QDialog {
   void CoBMarginUnitsChange();
   void BUPrinterSetupClick();
   void BUPreviewClick();
-  // Checks the integer edits in order and reports the first fault.
+  // Checks the edits in order (scale, margins, that a row fits, range,
+  // copies) and reports the first fault.
   bool ValidateInput();
 
   // Closing with OK needs valid input; any other close is allowed.
@@ -103,11 +107,22 @@ class TPrintSetupForm : public QDialog {
  private:
   void ReadMargins();
   void ShowMargins();
+  // Checks the four margin edits; after an earlier failure (Valid false)
+  // it checks nothing.
+  void CheckMargins(bool& Valid);
+  // Asks for the measurement of the dialog's settings and shows it; the
+  // record measured is returned.
+  TKHexEditorPrintData Measure();
+  // Measure, then the range edits follow the page count.
   void UpdatePageCount();
 
   TKHexEditorMargins FMargins;
   TKHexEditorMarginUnits FMarginUnits = emuCentimeters;
   int32_t FPageCount = 1;
+  // The range runs to the last page, and follows the page count.
+  bool FRangeToEnd = true;
+  // What is printed (the record's title), for the preview.
+  QString FTitle;
   bool FLoading = false;
 };
 
@@ -116,5 +131,8 @@ class TPrintSetupForm : public QDialog {
 // outside Min..Max is reported in a message box, clears Valid, focuses the
 // edit and gives Default.
 int32_t CheckIntegerEdit(QLineEdit* Edit, int32_t Min, int32_t Max, bool& Valid, int32_t Default);
+// The same for a margin edit: a number with the locale's decimal separator,
+// not negative, in Units.
+double CheckMarginEdit(QLineEdit* Edit, TKHexEditorMarginUnits Units, bool& Valid, double Default);
 
 extern TPrintSetupForm* PrintSetupForm;

@@ -49,11 +49,11 @@ class MainWindowPrint : public TAppTest {
   std::string bytes = std::string(5000, 'x');
 };
 
-TEST_F(MainWindowPrint, PrintAfterNewShowsNoTitleAndALivePageCount) {
+TEST_F(MainWindowPrint, PrintAfterNewIsUntitledWithALivePageCount) {
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
   int32_t shownPages = 0, afterMargin = 0;
   ConfirmPrint([&](TPrintSetupForm* form) {
-    EXPECT_EQ(form->LBTitle->text(), QString());
+    EXPECT_EQ(form->LBTitle->text(), "Untitled");
     TKHexEditorPrintData defaults;
     EXPECT_EQ(form->PageCount(), hex().PageCount(defaults));
     shownPages = form->PageCount();
@@ -75,6 +75,7 @@ TEST_F(MainWindowPrint, PrintAfterNewShowsNoTitleAndALivePageCount) {
   EXPECT_EQ(Form1->PrintData.Copies, 2);
   EXPECT_EQ(Form1->PrintData.EndPage, afterMargin) << "measured by the print";
   EXPECT_EQ(PdfPageCount(pdf), 2 * afterMargin);
+  EXPECT_EQ(Printer().Title(), "Untitled");
   EXPECT_TRUE(User.Messages().empty());
 }
 
@@ -120,7 +121,9 @@ TEST_F(MainWindowPrint, SelectionIsOfferedAndPrinted) {
   EXPECT_EQ(PdfPageCount(pdf), 1);
 }
 
-TEST_F(MainWindowPrint, PreviewPrintsUnderTheTitleOfTheLastPrint) {
+// The job carries the name of the file shown, from the start and from
+// either Print button; the folders stay out of the queue.
+TEST_F(MainWindowPrint, JobIsNamedAfterTheFileShown) {
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
   auto printFromPreview = [&] {
     User.WorkForm([](QDialog* f) {
@@ -128,27 +131,26 @@ TEST_F(MainWindowPrint, PreviewPrintsUnderTheTitleOfTheLastPrint) {
       ASSERT_NE(preview, nullptr);
       preview->ACPrint->trigger();
     });
+    User.Answer(mrOk);  // the confirmation
     Form1->btnprintpreview->click();
   };
   printFromPreview();
-  EXPECT_EQ(Printer().Title(), QString()) << "no Print yet";
+  EXPECT_EQ(Printer().Title(), "Untitled") << "before any Print";
 
-  const QString first = Dir.Path("first.bin");
-  const QString second = Dir.Path("second.bin");
-  TTempFolder::Write(first, bytes);
-  TTempFolder::Write(second, "ab");
-  User.ChooseFile(first);
-  Form1->btnopen->click();
+  Open(File("first.bin", bytes));
+  printFromPreview();
+  EXPECT_EQ(Printer().Title(), "first.bin");
+  Open(File("second.bin", "ab"));
   ConfirmPrint();
   Form1->btnprint->click();
-  EXPECT_EQ(Printer().Title(), Form1->CurrentFileName);
-  const QString firstName = Form1->CurrentFileName;
-  User.ChooseFile(second);
-  Form1->btnopen->click();
+  EXPECT_EQ(Printer().Title(), "second.bin");
+  Open(File("third.bin", "abc"));
   printFromPreview();
-  EXPECT_EQ(Printer().Title(), firstName) << "the title of the last Print";
-  EXPECT_EQ(PdfPageCount(pdf), 1) << "the bytes of the second file";
-  EXPECT_TRUE(User.Messages().empty());
+  EXPECT_EQ(Printer().Title(), "third.bin") << "not the name of the last Print";
+  EXPECT_EQ(PdfPageCount(pdf), 1) << "the bytes of the third file";
+  const std::vector<TAsked> asked = User.Messages();
+  ASSERT_EQ(asked.size(), 3u);
+  for (const TAsked& a : asked) EXPECT_TRUE(a.Text.startsWith("Print ")) << a.Text.toStdString();
 }
 
 TEST_F(MainWindowPrint, NewResetsThePrintRecord) {

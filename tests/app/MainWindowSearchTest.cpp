@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressDialog>
 #include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/AppFixture.h"
@@ -24,6 +27,7 @@ namespace {
 class MainWindowSearch : public TAppTest {
  protected:
   TEditorState State() { return EditorState(hex()); }
+  std::string Bytes() { return State().Bytes; }
 
   // The user types Text into the dialog and presses Button (the Find or
   // Replace button when none is given).
@@ -171,11 +175,12 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
   };
   const Case cases[] = {
       {ReplaceForm->BUFind, false, {}, "[78 78] 61 61 61"},
-      // The range is fixed before the first replacement.
-      {ReplaceForm->BUReplaceAll, false, {}, "78 78 [78 78] 61 61"},
+      // Every occurrence, however the replacement makes the data grow.
+      {ReplaceForm->BUReplaceAll, false, {}, "78 78 78 78 78 78 [78 78]"},
       // Cancel leaves the occurrence asked about selected.
       {ReplaceForm->BUReplaceAll, true, {mrNo, mrYes, mrCancel}, "61 78 78 [61] 61"},
-      {ReplaceForm->BUReplaceAll, true, {mrYes, mrAll}, "78 78 [78 78] 61 61"},
+      // All answers for the rest: no further question.
+      {ReplaceForm->BUReplaceAll, true, {mrYes, mrAll}, "78 78 78 78 78 78 [78 78]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Expected);
@@ -191,8 +196,12 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
       User.WorkForm([](QDialog* form) { EXPECT_EQ(form, ReplacePromptForm); }, answer);
     }
     Form1->btnreplace->click();
+    EXPECT_EQ(User.Pending(), 0u);
     EXPECT_EQ(State(), ParseMarkup(c.Expected));
     EXPECT_EQ(Form1->SearchData.Options.Contains(esoReplaceAll), c.Button == ReplaceForm->BUReplaceAll);
+    // The whole run is one undo step.
+    Form1->btnundoClick();
+    EXPECT_EQ(Bytes(), "aaaa");
   }
   EXPECT_EQ(ReplacePromptForm->LBText->text(), "Replace this occurence of \"a\"?");
   ExpectNoNewMessage();
@@ -210,8 +219,8 @@ TEST_F(MainWindowSearch, ReplaceAllShortOfMemoryIsShownAndChangesNothing) {
     ReplaceForm->BUReplaceAll->click();
   });
   AcknowledgeMessage();
-  // Within the second replacement.
-  FailNthBlock(6);
+  // The new buffer, taken once every occurrence is found.
+  FailNthBlock(1);
   Form1->btnreplace->click();
   FailNthBlock(0);
   const auto messages = User.Messages();
@@ -221,6 +230,39 @@ TEST_F(MainWindowSearch, ReplaceAllShortOfMemoryIsShownAndChangesNothing) {
   EXPECT_EQ(messages[0].Text, QStringLiteral("Not enough memory to replace 1 byte with 3 bytes."));
   EXPECT_EQ(State(), ParseMarkup("|61 61 61 61"));
   EXPECT_FALSE(hex().UndoList().CanPop());
+}
+
+// A Replace All that runs a while shows its progress in a window-modal
+// dialog; its Cancel leaves the data and the history as they were.
+TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
+  const QScopedValueRollback<int> delay(TForm1::ProgressDelay, 0);
+  const std::string zeros(size_t(24) << 20, '\0');
+  hex().SetData({reinterpret_cast<const uint8_t*>(zeros.data()), int32_t(zeros.size())});
+  int seen = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* progress = Form1->findChild<QProgressDialog*>(QStringLiteral("ReplaceProgress"));
+    if (!progress || !progress->isVisible()) return;
+    ++seen;
+    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(progress->labelText(), "Replacing \"00\"...");
+    progress->cancel();
+  });
+  user.start(0);
+  User.WorkForm([](QDialog*) {
+    ReplaceForm->CBTextToFind->setEditText(QStringLiteral("00"));
+    ReplaceForm->CBTextToReplace->setEditText(QStringLiteral("11 22"));
+    ReplaceForm->CBPromptOnReplace->setChecked(false);
+    ReplaceForm->BUReplaceAll->click();
+  });
+  Form1->btnreplace->click();
+  user.stop();
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(hex().Size(), int32_t(zeros.size()));
+  EXPECT_EQ(Bytes(), zeros);
+  EXPECT_FALSE(hex().CommandEnabled(ecUndo));
+  EXPECT_EQ(Form1->findChild<QProgressDialog*>(), nullptr);
+  ExpectNoNewMessage();
 }
 
 TEST_F(MainWindowSearch, AReplacementThatIsNotDigitsIsReported) {

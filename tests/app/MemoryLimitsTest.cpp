@@ -90,9 +90,6 @@ struct TAction {
   std::function<void(class MemoryLimitsRole&)> Run;
   // "completes", or what the message says.
   const char* Expected;
-  // Run again while it moves the history (each undo or redo step of an
-  // action of several steps), each time checked on its own.
-  bool Repeated = false;
 };
 
 class MemoryLimitsRole : public TAppTest {
@@ -184,18 +181,17 @@ const TAction Actions[] = {
        t.SendKey(Qt::Key_Z, Qt::ControlModifier);
      },
      [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
-    // Replace All may take several undo steps (one per occurrence): all of
-    // them, then all of them again. Redo takes only what the buffer grows
-    // by (the records' bytes move back), which fits.
+    // Replace All is one undo step. Undoing it gives memory back; redoing
+    // it grows the buffer by 16 x 8 MiB, more than the limit leaves.
     {"undo of Replace All", [](MemoryLimitsRole& t) { t.ReplaceAll(); },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes", true},
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
     {"redo of Replace All",
      [](MemoryLimitsRole& t) {
        t.ReplaceAll();
-       while (t.hex().UndoList().CanPop()) t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
      },
      [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
-     "completes", true},
+     "Not enough memory to redo a change of 128 MiB."},
 };
 
 // Sets the limit on this process; returns what went wrong, if anything.
@@ -256,22 +252,13 @@ TEST_F(MemoryLimitsRole, Run) {
     return;
   }
   std::string outcome = "completes";
-  for (int run = 0; run < (action->Repeated ? 1000 : 1); ++run) {
-    const std::string before = Digest(hex());
-    const int32_t index = hex().UndoList().Index();
-    action->Run(*this);
-    const std::string after = Digest(hex());
-    if (!shown.isEmpty()) {
-      outcome = shown.join(QStringLiteral(" / ")).toStdString() + (after == before ? "" : " (but the editor changed)");
-      break;
-    }
-    const bool moved = hex().UndoList().Index() != index;
-    if (run > 0 && !moved) break;  // no more steps to take
-    if (after == before) {
-      outcome = "completes (but nothing changed)";
-      break;
-    }
-    if (!moved) break;
+  const std::string before = Digest(hex());
+  action->Run(*this);
+  const std::string after = Digest(hex());
+  if (!shown.isEmpty()) {
+    outcome = shown.join(QStringLiteral(" / ")).toStdString() + (after == before ? "" : " (but the editor changed)");
+  } else if (after == before) {
+    outcome = "completes (but nothing changed)";
   }
   Unlimit(kind);
   std::printf("outcome: %s\n", outcome.c_str());

@@ -340,15 +340,42 @@ inline std::string PackedDigits(const std::vector<uint8_t>& d) {
 
 inline uint8_t Folded(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
 
+// Whether Pat stands wholly in Bytes at P, letters folded when asked.
+inline bool PlainMatchAt(const std::string& bytes, const std::string& pat, int64_t p, bool fold) {
+  if (p < 0 || p + int64_t(pat.size()) > int64_t(bytes.size())) return false;
+  for (size_t i = 0; i < pat.size(); ++i) {
+    const uint8_t a = uint8_t(bytes[size_t(p) + i]), b = uint8_t(pat[i]);
+    if (fold ? Folded(a) != Folded(b) : a != b) return false;
+  }
+  return true;
+}
+
+// The occurrences of Pat that start at From .. Limit (backward: From down
+// to Limit), each clear of the one before it, in the order of travel.
+inline std::vector<int64_t> PlainOccurrences(const std::string& bytes, const std::string& pat, bool fold,
+                                             bool backward, int64_t from, int64_t limit) {
+  std::vector<int64_t> at;
+  const int64_t n = int64_t(pat.size());
+  if (n == 0) return at;
+  for (int64_t p = from; backward ? p >= limit : p <= limit;) {
+    if (PlainMatchAt(bytes, pat, p, fold)) {
+      at.push_back(p);
+      p += backward ? -n : n;
+    } else {
+      p += backward ? -1 : 1;
+    }
+  }
+  return at;
+}
+
 // What a search or replace does, stated plainly on the bytes.
 struct TSearchOutcome {
   TKHexEditorSearchData Record;
   std::string Bytes;
   bool Matched = false;
   TSel SelStart, SelEnd;                  // before the editor's final clamp
-  std::vector<std::string> Middle;        // the bytes after each replacement
   std::vector<std::pair<TKHexEditorReplaceAction, int64_t>> Prompts;  // incoming action, position
-  std::optional<std::pair<TSel, TSel>> FirstReplaced;  // what its first undo record holds
+  int64_t Replaced = 0;                   // occurrences replaced
   int64_t PatternLength = 0;
   std::string Find, Replace;
 };
@@ -428,17 +455,13 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
     }
     const bool exact = o.Contains(esoMatchCase) || o.Contains(esoHexConverted);
     std::string& B = r.Bytes;
-    auto matches = [&](int64_t p) {
-      if (p < 0 || p + L > int64_t(B.size())) return false;
-      for (int64_t i = 0; i < L; ++i) {
-        const uint8_t a = uint8_t(B[size_t(p + i)]), b = uint8_t(F[size_t(i)]);
-        if (exact ? a != b : Folded(a) != Folded(b)) return false;
-      }
-      return true;
-    };
+    auto matches = [&](int64_t p) { return PlainMatchAt(B, F, p, !exact); };
     TKHexEditorReplaceAction action = eraYes;
     size_t scriptAt = 0;
     bool matched = false;
+    const int64_t d = int64_t(R.size()) - L;
+    // Occurrences are looked for in the bytes as replaced so far, never
+    // inside a replacement; forward, the range's end moves with them.
     for (int64_t at = first; !empty;) {
       int64_t p = -1;
       if (!backward) {
@@ -459,24 +482,29 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
       r.SelStart = {int32_t(p), 0};
       r.SelEnd = {int32_t(p + L), 0};
       if (!replace) break;
-      if (prompting && o.Contains(esoPromptOnReplace)) {
+      // After All nothing more is asked.
+      if (prompting && o.Contains(esoPromptOnReplace) && action != eraAll) {
         r.Prompts.push_back({action, p});
         action = scriptAt < script.size() ? script[scriptAt++] : eraYes;
-      } else {
+      } else if (action != eraAll) {
         action = eraYes;
       }
       if (action == eraCancel) break;
       if (action == eraYes || action == eraAll) {
-        if (!r.FirstReplaced) r.FirstReplaced = {{{int32_t(p), 0}, {int32_t(p + L), 0}}};
         B.replace(size_t(p), size_t(L), R);
-        r.Middle.push_back(B);
+        ++r.Replaced;
         r.SelStart = {int32_t(p), 0};
         r.SelEnd = {int32_t(p + int64_t(R.size())), 0};
         if (action == eraAll) o.Include(esoReplaceAll);
+        at = backward ? p - L : p + int64_t(R.size());
+        if (!backward) last += d;
+      } else {
+        at = backward ? p - 1 : p + 1;
       }
       if (!o.Contains(esoReplaceAll)) break;
-      at = backward ? p - 1 : p + 1;
     }
+    if (scoped && r.Replaced > 0)
+      sd.ScopeEnd = int32_t(std::clamp<int64_t>(sd.ScopeEnd + r.Replaced * d, sd.ScopeStart, int64_t(B.size())));
     r.Matched = matched;
     if (!matched) sd.ErrorReason = eseNotFound;
   }
@@ -555,7 +583,18 @@ inline std::string RenderRecords(const TKHexEditorChangeList& list, int32_t last
     const TKHexEditorChangeItem& r = list.Item(i);
     o << " [" << int(r.Reason) << (r.Inserted ? "+" : "") << " g" << r.Group << "/" << int(r.GroupReason) << " "
       << r.SelStart.Index << "." << r.SelStart.Digit << "-" << r.SelEnd.Index << "." << r.SelEnd.Digit << " a"
-      << int(r.EditArea) << " " << ShowBytes(r.Data) << "]";
+      << int(r.EditArea) << " " << ShowBytes(r.Data);
+    if (const ReplaceChange* c = r.Replaced.get()) {
+      if (c->isWhole()) {
+        o << " whole";
+      } else {
+        o << " pieces " << c->removedLength() << "->" << c->insertedLength() << " at";
+        for (const int32_t at : c->offsets()) o << " " << at;
+        for (size_t i = 0; i < c->offsets().size(); ++i)
+          o << " " << ShowBytes(std::string(c->insertedBytes(i), size_t(c->insertedLength())));
+      }
+    }
+    o << "]";
   }
   return o.str();
 }

@@ -102,6 +102,25 @@ void WithHistory(TTestHexEditor& hex, const char* markup) {
   Select(hex, at.SelStart, at.SelEnd);
 }
 
+// Every 00 byte becomes AB AB.
+void ReplaceAllZeros(TKCustomHexEditor& hex) {
+  TKHexEditorSearchData sd;
+  InitSearchData(sd);
+  sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch, esoHexDigits};
+  sd.TextToFind = "00";
+  sd.TextToReplace = "AB AB";
+  hex.ExecuteCommand(ecReplace, &sd);
+}
+
+// Two 00 bytes among 200: few enough for Replace All to record pieces
+// (a buffer of many occurrences is recorded whole, and moves for nothing).
+std::string FewZeros() {
+  std::string markup = "|";
+  for (int i = 0; i < 200; ++i) markup += (i == 50 || i == 150) ? "00 " : "11 ";
+  markup.pop_back();
+  return markup;
+}
+
 const TCase Cases[] = {
     {"TypingAtTheEnd",
      [](TTestHexEditor& hex) {
@@ -167,15 +186,22 @@ const TCase Cases[] = {
      [](TTestHexEditor& hex) { InsertDigits(hex, "1234"); }, "insert 3 bytes"},
     {"ReplacingAll",
      [](TTestHexEditor& hex) { WithHistory(hex, "|00 01 00 02 00"); },
+     [](TTestHexEditor& hex) { ReplaceAllZeros(hex); }, "replace 1 byte with 2 bytes"},
+    {"ReplacingAFewAmongMany", [](TTestHexEditor& hex) { WithHistory(hex, FewZeros().c_str()); },
+     [](TTestHexEditor& hex) { ReplaceAllZeros(hex); }, "replace 1 byte with 2 bytes"},
+    {"UndoingAReplaceAll",
      [](TTestHexEditor& hex) {
-       TKHexEditorSearchData sd;
-       InitSearchData(sd);
-       sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch, esoHexDigits};
-       sd.TextToFind = "00";
-       sd.TextToReplace = "AB AB";
-       Execute(hex, ecReplace, &sd);
+       hex.SetState(FewZeros().c_str());
+       ReplaceAllZeros(hex);
      },
-     "replace 1 byte with 2 bytes"},
+     [](TTestHexEditor& hex) { Execute(hex, ecUndo); }, "undo a change of \\d+ bytes"},
+    {"RedoingAReplaceAll",
+     [](TTestHexEditor& hex) {
+       hex.SetState(FewZeros().c_str());
+       ReplaceAllZeros(hex);
+       Execute(hex, ecUndo);
+     },
+     [](TTestHexEditor& hex) { Execute(hex, ecRedo); }, "redo a change of \\d+ bytes"},
     {"UndoingACut",
      [](TTestHexEditor& hex) {
        hex.SetEditArea(eaText);
@@ -240,7 +266,9 @@ TEST(OutOfMemoryUndo, UndoAndRedoMoveTheRecordsBytes) {
   FailNthBlock(0);
   Execute(hex, ecUndo);
   EXPECT_EQ(hex.Size(), size);
-  EXPECT_EQ(BytesCounted(), uint64_t(cut)) << "undo copied the record";
+  // The block grows into what it kept when it shrank.
+  EXPECT_LE(BytesCounted(), uint64_t(cut)) << "undo copied the record";
+  EXPECT_GT(BytesCounted(), uint64_t(cut) / 2);
   FailNthBlock(0);
   Execute(hex, ecRedo);
   EXPECT_EQ(hex.Size(), size - cut);

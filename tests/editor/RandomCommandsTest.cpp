@@ -158,6 +158,7 @@ class TCommandRun {
   bool Failed = false;
   int64_t Steps = 0, Commands = 0, Stretches = 0, Undos = 0, Redos = 0, Matches = 0, Replacements = 0;
   int64_t BlocksFailed = 0;
+  int64_t WholeRecords = 0, PieceRecords = 0;  // replace records of either kind
 
  private:
   std::function<void(const QString&)> FReporter;
@@ -245,8 +246,16 @@ class TCommandRun {
   // A stretch starts from fresh bytes and an empty history.
   void NewStretch() {
     std::string bytes;
-    const int n = Dice.Chance(5) ? 0 : Dice.Below(Dice.Chance(20) ? 300 : 64);
-    for (int i = 0; i < n; ++i) bytes.push_back(char(Dice.Chance(30) ? 'a' + Dice.Below(3) : Dice.Below(256)));
+    if (Dice.Chance(10)) {
+      // A short motif repeated: many occurrences, which a replace keeps as
+      // a whole buffer rather than pieces.
+      std::string motif;
+      for (int i = 1 + Dice.Below(4); i > 0; --i) motif.push_back(char('a' + Dice.Below(3)));
+      while (bytes.size() < size_t(100 + Dice.Below(300))) bytes += motif;
+    } else {
+      const int n = Dice.Chance(5) ? 0 : Dice.Below(Dice.Chance(20) ? 300 : 64);
+      for (int i = 0; i < n; ++i) bytes.push_back(char(Dice.Chance(30) ? 'a' + Dice.Below(3) : Dice.Below(256)));
+    }
     Hex.SetBytes(bytes);
     Bytes = bytes;
     StartHistory();
@@ -919,9 +928,10 @@ class TCommandRun {
     if (enabled) {
       e.Bytes = model.Bytes;
       e.Selection = {{model.SelStart, model.SelEnd}};
-      e.Middle = model.Middle;
-      if (model.FirstReplaced) {
-        e.UndoSelection = model.FirstReplaced;
+      // One record: its undo gives back the bytes and the selection from
+      // before the command.
+      if (model.Replaced > 0) {
+        e.UndoSelection = {{b.SelStart, b.SelEnd}};
         e.UndoArea = b.Area;
       }
     }
@@ -962,7 +972,12 @@ class TCommandRun {
               "scope " << Record.ScopeStart << ".." << Record.ScopeEnd);
     RUN_CHECK(Record.TextToFind == m.TextToFind && Record.TextToReplace == m.TextToReplace, "texts");
     Matches += model.Matched;
-    Replacements += int64_t(model.Middle.size());
+    Replacements += model.Replaced;
+    if (Hex.UndoList().Index() > b.UndoIndex) {
+      const TKHexEditorChangeItem& record = Hex.UndoList().Item(Hex.UndoList().Index());
+      RUN_CHECK(record.Reason == ecrReplace && record.Replaced, "a replace left another record");
+      ++(record.Replaced->isWhole() ? WholeRecords : PieceRecords);
+    }
   }
 
   void Prompted(TKCustomHexEditor* sender, const std::string& f, const std::string& r,
@@ -1233,7 +1248,8 @@ TEST(RandomCommands, EditorKeepsItsInvariantsAndFollowsThePlainBytes) {
   std::cout << "random commands: seed " << seed << ", " << run.Commands << " commands in " << run.Steps
             << " steps, " << run.Stretches << " stretches undone and redone whole, " << run.Undos << " undo and "
             << run.Redos << " redo steps checked, " << run.Matches << " searches matched, " << run.Replacements
-            << " replacements, " << seconds << " s" << std::endl;
+            << " replacements in " << run.PieceRecords << " piece and " << run.WholeRecords << " whole-buffer records, "
+            << seconds << " s" << std::endl;
   EXPECT_GE(run.Commands, count);
 }
 

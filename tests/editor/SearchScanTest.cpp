@@ -4,32 +4,26 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
+#include "EditModel.h"
 #include "editor/KHexEditorSearchScan.h"
 
 namespace {
 
-uint8_t Up(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 32) : b; }
+using edit_model::PlainMatchAt;
 
 // The definition: the lowest (forward) or highest (backward) start whose
 // bytes all compare equal, letters folded when asked.
 int64_t Reference(const std::string& hay, const std::string& pat, bool fold, bool backward) {
   if (pat.empty() || hay.size() < pat.size()) return -1;
   const int64_t last = int64_t(hay.size() - pat.size());
-  auto matches = [&](int64_t p) {
-    for (size_t i = 0; i < pat.size(); ++i) {
-      uint8_t a = uint8_t(hay[size_t(p) + i]), b = uint8_t(pat[i]);
-      if (fold) a = Up(a), b = Up(b);
-      if (a != b) return false;
-    }
-    return true;
-  };
   if (!backward) {
     for (int64_t p = 0; p <= last; ++p)
-      if (matches(p)) return p;
+      if (PlainMatchAt(hay, pat, p, fold)) return p;
   } else {
     for (int64_t p = last; p >= 0; --p)
-      if (matches(p)) return p;
+      if (PlainMatchAt(hay, pat, p, fold)) return p;
   }
   return -1;
 }
@@ -176,6 +170,81 @@ TEST_P(SearchScan, LargeAndPeriodicInputs) {
         for (bool backward : {false, true})
           ASSERT_EQ(Find(hay, c.pat, fold, backward), Reference(hay, c.pat, fold, backward))
               << c.name << " at " << at << " fold " << fold << " backward " << backward;
+    }
+  }
+}
+
+// Every occurrence clear of the one before it, in the direction of travel
+// from From on: the definition FindMany follows.
+std::vector<int64_t> ReferenceMany(const std::string& hay, const std::string& pat, bool fold, bool backward,
+                                   int64_t from) {
+  const int64_t last = int64_t(hay.size()) - int64_t(pat.size());
+  if (last < 0) return {};
+  return edit_model::PlainOccurrences(hay, pat, fold, backward, backward ? std::min(from, last) : std::max<int64_t>(from, 0),
+                                      backward ? 0 : last);
+}
+
+// FindMany called until it runs dry, Max offsets at a time, going on from
+// where each call says.
+std::vector<int64_t> FindAllMany(const std::string& hay, const std::string& pat, bool fold, bool backward,
+                                 int64_t from, size_t max) {
+  const TKHexEditorPattern pattern(pat, fold);
+  std::vector<int64_t> out, batch(max);
+  int64_t next = from;
+  for (;;) {
+    const size_t n =
+        pattern.FindMany(reinterpret_cast<const uint8_t*>(hay.data()), hay.size(), next, backward, batch.data(), max, next);
+    out.insert(out.end(), batch.begin(), batch.begin() + ptrdiff_t(n));
+    if (n < max) break;
+  }
+  const int64_t none = backward ? -1 : int64_t(hay.size()) - int64_t(pat.size()) + 1;
+  EXPECT_TRUE(backward ? next <= none : next >= none) << "next " << next;
+  return out;
+}
+
+TEST_P(SearchScan, FindManyMatchesReferenceOnRandomInput) {
+  std::mt19937 rng(20260712);
+  const std::string alphabets[] = {Tricky, "aA", "a", ""};
+  size_t found = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string& alphabet = alphabets[round % 4];
+    const size_t hayLen = round % 10 == 0 ? 500 + rng() % 3000 : rng() % 90;
+    const std::string hay = RandomBytes(rng, hayLen, alphabet);
+    std::string pat = RandomBytes(rng, 1 + rng() % 4, alphabet);
+    if (hayLen >= pat.size() && rng() % 2) pat = hay.substr(rng() % (hayLen - pat.size() + 1), pat.size());
+    const int64_t from = int64_t(rng() % (hayLen + 5)) - 2;
+    const size_t max = rng() % 3 == 0 ? 1000 : 1 + rng() % 4;
+    for (bool fold : {false, true}) {
+      for (bool backward : {false, true}) {
+        const std::vector<int64_t> expected = ReferenceMany(hay, pat, fold, backward, from);
+        found += expected.size();
+        ASSERT_EQ(FindAllMany(hay, pat, fold, backward, from, max), expected)
+            << "round " << round << " fold " << fold << " backward " << backward << " from " << from;
+      }
+    }
+  }
+  EXPECT_GT(found, 20000u);
+}
+
+// Dense occurrences across the chunks, and candidates that fail so often
+// that the scan hands over to Two-Way, with occurrences after the hand-over.
+TEST_P(SearchScan, FindManyOnLargeAndPeriodicInputs) {
+  const size_t n = (size_t(2) << 20) + 123;
+  std::string as(n, 'a');
+  std::string failing;
+  while (failing.size() < n) failing += "aaaaaaaaab";
+  failing.resize(n);
+  const std::string pat = std::string(30, 'a');
+  for (size_t at : {size_t(5000), (size_t(1) << 20) - 7, n - 40}) failing.replace(at, pat.size(), pat);
+  struct Case {
+    const std::string& hay;
+    std::string pat;
+  } cases[] = {{as, "a"}, {as, "aaa"}, {failing, pat}, {failing, "ab"}};
+  for (const Case& c : cases) {
+    for (bool backward : {false, true}) {
+      const int64_t from = backward ? int64_t(n) : 0;
+      ASSERT_EQ(FindAllMany(c.hay, c.pat, true, backward, from, 8192), ReferenceMany(c.hay, c.pat, true, backward, from))
+          << c.pat << " backward " << backward;
     }
   }
 }

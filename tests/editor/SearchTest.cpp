@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
+#include "EditModel.h"
 #include "editor/KHexEditorSearch.h"
+#include "platform/Errors.h"
 #include "support/TestEditor.h"
 
 namespace {
@@ -252,37 +255,93 @@ struct ReplaceCase {
 
 class Replace : public ::testing::TestWithParam<ReplaceCase> {};
 
+// Each case is checked against the plain model as well, and one undo gives
+// back the bytes and the selection, one redo the result.
 TEST_P(Replace, ReplacesOccurrences) {
   const ReplaceCase& c = GetParam();
   TTestHexEditor hex;
   hex.SetState(c.before);
+  const TEditorState before = hex.State();
+  const TEditorState after = ParseMarkup(c.after);
   TKHexEditorSearchData sd = Record(c.options, c.find, c.replace);
+  const edit_model::TSearchOutcome model =
+      edit_model::ModelSearch(sd, true, before.Bytes, before.SelStart, before.SelEnd, false, {});
+  EXPECT_EQ(model.Bytes, after.Bytes);
+  EXPECT_EQ(model.SelStart, after.SelStart);
+  EXPECT_EQ(model.SelEnd, after.SelEnd);
+
   EXPECT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
   EXPECT_EQ(sd.ErrorReason, c.error);
-  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+  EXPECT_EQ(hex.State(), after);
+  EXPECT_EQ(sd.Options, model.Record.Options);
+  EXPECT_EQ(sd.ScopeEnd, model.Record.ScopeEnd);
+  if (after.Bytes == before.Bytes) {
+    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+    return;
+  }
+  EXPECT_TRUE(hex.ExecuteCommand(ecUndo));
+  EXPECT_EQ(hex.State(), before);
+  EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+  EXPECT_TRUE(hex.ExecuteCommand(ecRedo));
+  EXPECT_EQ(hex.State(), after);
 }
+
+constexpr auto ReplaceAll = esoReplaceAll;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Replace,
     ::testing::Values(
         ReplaceCase{"OneOccurrenceStandsSelected", "|61 62 61 62", O{New, All}, "ab", "X", "[58] 61 62", eseOk},
         ReplaceCase{"DeletingLeavesTheCaretInPlace", "|61 61 62 61 61", O{New, All}, "aa", "", "|62 61 61", eseOk},
-        ReplaceCase{"AllInARangeFixedBeforehand", "|61 61 61 61", O{New, All, esoReplaceAll}, "a", "bb",
-                    "62 62 [62 62] 61 61", eseOk},
-        ReplaceCase{"AllBackward", "61 61 61 61|", O{New, esoBackward, esoReplaceAll}, "a", "bb",
-                    "[62 62] 62 62 62 62 62 62", eseOk},
-        ReplaceCase{"AllExaminesTheReplacement", "|61 62 62", O{New, All, esoReplaceAll}, "ab", "aab",
-                    "61 [61 61 62] 62", eseOk},
-        ReplaceCase{"AllFoldsCase", "|41 61 42", O{New, All, esoReplaceAll}, "a", "-", "2D [2D] 42", eseOk},
-        ReplaceCase{"HexTexts", "|61 62 41 42", O{New, All, esoHexDigits, esoReplaceAll}, "6162", "ff",
-                    "[FF] 41 42", eseOk},
+        // Replace All: every occurrence of the range, whatever the lengths,
+        // none inside a replacement; the last replacement stands selected.
+        ReplaceCase{"AllLonger", "|61 2E 61 2E", O{New, All, ReplaceAll}, "a", "XYZ", "58 59 5A 2E [58 59 5A] 2E",
+                    eseOk},
+        ReplaceCase{"AllShorter", "|61 62 63 61 62 63", O{New, All, ReplaceAll}, "abc", "Z", "5A [5A]", eseOk},
+        ReplaceCase{"AllEmpty", "|61 62 00 61 62", O{New, All, ReplaceAll}, "ab", "", "00|", eseOk},
+        ReplaceCase{"AllByItselfTwice", "|61 61", O{New, All, ReplaceAll}, "a", "aa", "61 61 [61 61]", eseOk},
+        ReplaceCase{"AllNeverInsideAReplacement", "|61 62 62", O{New, All, ReplaceAll}, "ab", "aab", "[61 61 62] 62",
+                    eseOk},
+        ReplaceCase{"AllOverlappingForward", "|61 61 61 61 61", O{New, All, ReplaceAll}, "aa", "b", "62 [62] 61",
+                    eseOk},
+        ReplaceCase{"AllOverlappingBackward", "61 61 61 61 61|", O{New, esoBackward, ReplaceAll}, "aa", "b",
+                    "61 [62] 62", eseOk},
+        ReplaceCase{"AllBackwardLonger", "61 2E 61 2E|", O{New, esoBackward, ReplaceAll}, "a", "XYZ",
+                    "[58 59 5A] 2E 58 59 5A 2E", eseOk},
+        ReplaceCase{"AllFromTheCaret", "61 61 |61 61", O{New, ReplaceAll}, "a", "bb", "61 61 62 62 [62 62]", eseOk},
+        ReplaceCase{"AllBackwardFromTheCaret", "61 61 |61 61", O{New, esoBackward, ReplaceAll}, "a", "bb",
+                    "[62 62] 62 62 61 61", eseOk},
+        ReplaceCase{"AllFoldsCase", "|41 62 61 42 61", O{New, All, ReplaceAll}, "ab", "-", "2D [2D] 61", eseOk},
+        ReplaceCase{"AllMatchCase", "|41 62 61 62", O{New, All, ReplaceAll, esoMatchCase}, "ab", "-", "41 62 [2D]",
+                    eseOk},
+        ReplaceCase{"AllInTheSelection", "61 [61 61 61] 61", O{New, esoSelectedOnly, ReplaceAll}, "a", "XY",
+                    "61 58 59 58 59 [58 59] 61", eseOk},
+        ReplaceCase{"AllInTheSelectionMayRunPastIt", "61 [61 62] 61 62", O{New, esoSelectedOnly, ReplaceAll}, "ab",
+                    "", "61 |61 62", eseOk},
+        ReplaceCase{"HexTexts", "|61 62 41 42", O{New, All, esoHexDigits, ReplaceAll}, "6162", "ff", "[FF] 41 42",
+                    eseOk},
         ReplaceCase{"HexReplaceNotDigits", "|61 62", O{New, All, esoHexDigits}, "6162", "fg", "|61 62",
                     eseReplaceNotHex},
         ReplaceCase{"HexFindNotDigits", "|61 62", O{New, All, esoHexDigits}, "ab!", "00", "|61 62", eseFindNotHex},
         ReplaceCase{"NotFound", "|61 62", O{New, All}, "c", "d", "|61 62", eseNotFound},
-        ReplaceCase{"SelectedOnly", "61 [61 61] 61", O{New, esoSelectedOnly, esoReplaceAll}, "a", "b",
-                    "61 62 [62] 61", eseOk}),
+        ReplaceCase{"AllNotFound", "|61 62", O{New, All, ReplaceAll}, "c", "d", "|61 62", eseNotFound}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The scope of a selected-only replace keeps covering the bytes it covered,
+// so that Replace again goes on to the end of what was selected.
+TEST(ReplaceRecord, SelectedScopeFollowsTheReplacements) {
+  TTestHexEditor hex;
+  hex.SetState("[61 61 61 61] 61");
+  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoSelectedOnly}, "a", "bbb");
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+    ASSERT_EQ(sd.ErrorReason, eseOk) << i;
+  }
+  EXPECT_EQ(sd.ScopeEnd, 12);
+  EXPECT_EQ(hex.Bytes(), "bbbbbbbbbbbba");
+  hex.ExecuteCommand(ecReplace, &sd);
+  EXPECT_EQ(sd.ErrorReason, eseNotFound);
+}
 
 // Without a digit or text column there is no area to edit in: a replace used
 // to select the occurrence, change nothing and report success.
@@ -326,47 +385,63 @@ TEST(ReplaceRecord, ReplaceAgainContinuesAfterTheReplacement) {
   EXPECT_EQ(sd.ErrorReason, eseNotFound);
 }
 
-// The prompt's answers, in order, for a replace-all of "a" by "b" in
-// "aaaa"; the handler also sees the occurrence selected.
+// The prompt's answers, in order, for a replace-all in "aaaa"; the handler
+// sees each occurrence selected where it stands at that moment. All
+// replaces the rest without asking again. The run is one undo step.
 TEST(ReplacePrompt, AnswersDecideEachOccurrence) {
   struct Case {
+    std::string replace;
     std::vector<TKHexEditorReplaceAction> answers;
     const char* after;
     std::vector<TKHexEditorReplaceAction> incoming;
+    std::vector<int32_t> shownAt;
   } cases[] = {
-      {{eraNo, eraYes, eraCancel}, "61 62 [61] 61", {eraYes, eraNo, eraYes}},
-      {{eraYes, eraYes, eraYes, eraYes}, "62 62 62 [62]", {eraYes, eraYes, eraYes, eraYes}},
-      {{eraCancel}, "[61] 61 61 61", {eraYes}},
-      {{eraNo, eraNo, eraNo, eraNo}, "61 61 61 [61]", {eraYes, eraNo, eraNo, eraNo}},
+      {"b", {eraNo, eraYes, eraCancel}, "61 62 [61] 61", {eraYes, eraNo, eraYes}, {0, 1, 2}},
+      {"b", {eraYes, eraYes, eraYes, eraYes}, "62 62 62 [62]", {eraYes, eraYes, eraYes, eraYes}, {0, 1, 2, 3}},
+      {"b", {eraCancel}, "[61] 61 61 61", {eraYes}, {0}},
+      {"b", {eraNo, eraNo, eraNo, eraNo}, "61 61 61 [61]", {eraYes, eraNo, eraNo, eraNo}, {0, 1, 2, 3}},
+      {"b", {eraNo, eraAll}, "61 62 62 [62]", {eraYes, eraNo}, {0, 1}},
+      {"bb", {eraYes, eraNo, eraYes, eraCancel}, "62 62 61 62 62 [61]", {eraYes, eraYes, eraNo, eraYes}, {0, 2, 3, 5}},
+      {"bb", {eraYes, eraAll}, "62 62 62 62 62 62 [62 62]", {eraYes, eraYes}, {0, 2}},
+      {"", {eraYes, eraNo, eraAll}, "61|", {eraYes, eraYes, eraNo}, {0, 0, 1}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
     TTestHexEditor hex;
     hex.SetState("|61 61 61 61");
     std::vector<TKHexEditorReplaceAction> incoming;
-    std::vector<TKHexEditorSelection> shown;
+    std::vector<int32_t> shown;
     size_t call = 0;
     hex.OnReplaceText = [&](TKCustomHexEditor* sender, const std::string& find, const std::string& replace,
                             TKHexEditorReplaceAction& action) {
       EXPECT_EQ(sender, &hex);
       EXPECT_EQ(find, "a");
-      EXPECT_EQ(replace, "b");
+      EXPECT_EQ(replace, c.replace);
       incoming.push_back(action);
-      shown.push_back(hex.SelStart());
+      shown.push_back(hex.SelStart().Index);
       EXPECT_EQ(hex.SelEnd().Index, hex.SelStart().Index + 1);
       action = c.answers.at(call++);
     };
-    TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoPromptOnReplace}, "a", "b");
+    TKHexEditorSearchData sd =
+        Record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoPromptOnReplace}, "a", c.replace);
     hex.ExecuteCommand(ecReplace, &sd);
     EXPECT_EQ(sd.ErrorReason, eseOk);
     EXPECT_EQ(hex.State(), ParseMarkup(c.after));
     EXPECT_EQ(incoming, c.incoming);
-    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], (TKHexEditorSelection{int32_t(i), 0}));
+    EXPECT_EQ(shown, c.shownAt);
+    if (hex.Bytes() != "aaaa") {
+      EXPECT_TRUE(hex.ExecuteCommand(ecUndo));
+      EXPECT_EQ(hex.State(), ParseMarkup("|61 61 61 61"));
+      EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+      EXPECT_TRUE(hex.ExecuteCommand(ecRedo));
+      EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+    }
   }
 }
 
-TEST(ReplacePrompt, AllTurnsOnReplaceAllAndKeepsAsking) {
+TEST(ReplacePrompt, AllTurnsOnReplaceAllAndAnswersForTheRest) {
   TTestHexEditor hex;
-  hex.SetState("|00 61 62 61 62");
+  hex.SetState("|00 61 62 61 62 61 62");
   std::vector<TKHexEditorReplaceAction> incoming;
   hex.OnReplaceText = [&](TKCustomHexEditor*, const std::string& find, const std::string& replace,
                           TKHexEditorReplaceAction& action) {
@@ -374,13 +449,13 @@ TEST(ReplacePrompt, AllTurnsOnReplaceAllAndKeepsAsking) {
     EXPECT_EQ(find, "ab");
     EXPECT_EQ(replace, std::string(1, '\0'));
     incoming.push_back(action);
-    if (action == eraYes) action = eraAll;
+    action = eraAll;
   };
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoHexDigits}, "6162", "00");
   hex.ExecuteCommand(ecReplace, &sd);
-  EXPECT_EQ(incoming, (std::vector<TKHexEditorReplaceAction>{eraYes, eraAll}));
+  EXPECT_EQ(incoming, (std::vector<TKHexEditorReplaceAction>{eraYes}));
   EXPECT_TRUE(sd.Options.Contains(esoReplaceAll));
-  EXPECT_EQ(hex.State(), ParseMarkup("00 00 [00]"));
+  EXPECT_EQ(hex.State(), ParseMarkup("00 00 00 [00]"));
 }
 
 TEST(ReplacePrompt, NoHandlerReplacesWithoutAsking) {
@@ -400,28 +475,148 @@ TEST(ReplaceCommand, ReadOnlyAndUndo) {
   EXPECT_EQ(hex.Bytes(), "ababa");
   hex.SetReadOnly(false);
   ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
-  // The last "a" moved past the range fixed at the start.
-  EXPECT_EQ(hex.Bytes(), "xyzbxyzba");
+  EXPECT_EQ(hex.Bytes(), "xyzbxyzbxyz");
   EXPECT_TRUE(hex.Modified());
-  int undos = 0;
-  while (hex.ExecuteCommand(ecUndo)) ++undos;
-  EXPECT_GT(undos, 0);
+  EXPECT_TRUE(hex.ExecuteCommand(ecUndo));
   EXPECT_EQ(hex.Bytes(), "ababa");
+  EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+  EXPECT_FALSE(hex.Modified());
 }
 
-// A replacement ends with a caret record that holds the replacement
-// selected, so that undo and redo come back to it.
-TEST(ReplaceCommand, EachReplacementEndsWithACaretRecord) {
+// One record per run of Replace, holding the selection from before it; a
+// run next to another is a step of its own, also with eoGroupUndo.
+TEST(ReplaceCommand, EachRunIsOneRecordAndOneStep) {
   TTestHexEditor hex;
-  hex.SetState("|00 61 62");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope}, "ab", "xyz");
+  hex.SetState("00 [61 62] 61 62");
+  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "ab", "xyz");
   ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
   const TKHexEditorChangeList& undo = hex.UndoList();
-  ASSERT_GE(undo.Index(), 0);
-  const TKHexEditorChangeItem& newest = undo.Item(undo.Index());
-  EXPECT_EQ(newest.Reason, ecrCaretPos);
-  EXPECT_EQ(newest.SelStart, (TKHexEditorSelection{1, 0}));
-  EXPECT_EQ(newest.SelEnd, (TKHexEditorSelection{4, 0}));
+  ASSERT_EQ(undo.Index(), 0);
+  EXPECT_EQ(undo.Item(0).Reason, ecrReplace);
+  EXPECT_EQ(undo.Item(0).SelStart, (TKHexEditorSelection{1, 0}));
+  EXPECT_EQ(undo.Item(0).SelEnd, (TKHexEditorSelection{3, 0}));
+  const TEditorState first = hex.State();
+  EXPECT_EQ(first, ParseMarkup("00 78 79 7A [78 79 7A]"));
+
+  sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "y", "");
+  ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+  EXPECT_EQ(hex.Bytes(), HexBytes("00 78 7A 78 7A"));
+  ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+  EXPECT_EQ(hex.State(), first);
+  ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+  EXPECT_EQ(hex.State(), ParseMarkup("00 [61 62] 61 62"));
+  ASSERT_TRUE(hex.ExecuteCommand(ecRedo));
+  EXPECT_EQ(hex.State(), first);
+}
+
+// 400 x "ab." with "ab" -> "XYZ" under the default limit of 1000 records:
+// every occurrence goes, one undo brings all of them back and one redo
+// replaces them again; the same holds at the smallest limit.
+TEST(ReplaceCommand, ReplaceAllIsOneStepWhateverTheLimit) {
+  std::string before, expected;
+  for (int i = 0; i < 400; ++i) before += "ab.", expected += "XYZ.";
+  for (const int32_t limit : {1000, 100}) {
+    SCOPED_TRACE(limit);
+    TTestHexEditor hex;
+    hex.SetUndoLimit(limit);
+    hex.SetBytes(before);
+    TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoMatchCase}, "ab", "XYZ");
+    ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+    EXPECT_EQ(hex.Bytes(), expected);
+    EXPECT_EQ(hex.UndoList().Count(), 1);
+    ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+    EXPECT_EQ(hex.Bytes(), before);
+    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+    ASSERT_TRUE(hex.ExecuteCommand(ecRedo));
+    EXPECT_EQ(hex.Bytes(), expected);
+    EXPECT_FALSE(hex.CommandEnabled(ecRedo));
+  }
+}
+
+// Case-insensitive occurrences differ from each other: undo gives each its
+// own bytes back, whether the record keeps pieces (few occurrences in much
+// data) or the whole buffer (many).
+TEST(ReplaceCommand, UndoGivesEachOccurrenceItsOwnCase) {
+  for (const size_t filler : {size_t(0), size_t(4096)}) {
+    SCOPED_TRACE(filler);
+    const std::string before = "aB.Ab.ab.AB" + std::string(filler, '.');
+    TTestHexEditor hex;
+    hex.SetBytes(before);
+    TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "ab", "-");
+    ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+    EXPECT_EQ(hex.Bytes(), "-.-.-.-" + std::string(filler, '.'));
+    EXPECT_EQ(hex.UndoList().Item(0).Replaced->isWhole(), filler == 0);
+    ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+    EXPECT_EQ(hex.Bytes(), before);
+    ASSERT_TRUE(hex.ExecuteCommand(ecRedo));
+    ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+    EXPECT_EQ(hex.Bytes(), before);
+  }
+}
+
+// Cancel in the progress leaves the data, the history and the selection as
+// they were before the command, also after answers that replaced some.
+TEST(ReplaceCommand, CancelledProgressChangesNothing) {
+  const int32_t size = 12 << 20;  // three stretches of the scan
+  for (const bool prompted : {false, true}) {
+    SCOPED_TRACE(prompted);
+    TTestHexEditor hex;
+    hex.AdoptZeroBuffer(size);
+    hex.SetSelStart({5, 0});
+    hex.SetSelEnd({7, 0});
+    TChangeCounter changes(hex);
+    int calls = 0;
+    hex.OnProgress = [&](TKCustomHexEditor* sender, int64_t done, int64_t total, bool& cancel) {
+      EXPECT_EQ(sender, &hex);
+      EXPECT_GE(done, 0);
+      EXPECT_LE(done, total);
+      cancel = ++calls == 2;
+    };
+    TKHexEditorSearchOptions options{esoNewSearch, esoEntireScope, esoReplaceAll, esoHexDigits};
+    int asked = 0;
+    if (prompted) {
+      options.Include(esoPromptOnReplace);
+      hex.OnReplaceText = [&](TKCustomHexEditor*, const std::string&, const std::string&,
+                              TKHexEditorReplaceAction& action) { action = ++asked < 3 ? eraYes : eraAll; };
+    }
+    TKHexEditorSearchData sd = Record(options, "00", "11 22");
+    ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(asked, prompted ? 3 : 0);
+    EXPECT_EQ(sd.ErrorReason, eseOk);
+    EXPECT_EQ(hex.Size(), size);
+    EXPECT_EQ(std::count(hex.Buffer(), hex.Buffer() + size, 0), size);
+    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+    EXPECT_FALSE(hex.Modified());
+    EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{5, 0}));
+    EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{7, 0}));
+    if (prompted) {
+      EXPECT_GT(changes.Count, 0) << "the answered replacements were announced and taken back";
+    }
+  }
+}
+
+// A replace whose result would be larger than the editor allows is refused
+// with nothing changed (a selected scope keeps the scan short).
+TEST(ReplaceCommand, ReplacingBeyondTheLargestSizeChangesNothing) {
+  TTestHexEditor hex;
+  hex.AdoptZeroBuffer(KHexEditorMaxSize - 1);
+  uint8_t* bytes = const_cast<uint8_t*>(hex.Buffer());
+  bytes[100] = 'A';
+  bytes[150] = 'A';
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all);
+    hex.SetSelStart({0, 0});
+    hex.SetSelEnd({200, 0});
+    TKHexEditorSearchOptions options{esoNewSearch, esoSelectedOnly, esoMatchCase};
+    if (all) options.Include(esoReplaceAll);
+    TKHexEditorSearchData sd = Record(options, "A", all ? "AB" : "ABC");
+    EXPECT_THROW(hex.ExecuteCommand(ecReplace, &sd), EPlatformError);
+    EXPECT_EQ(hex.Size(), KHexEditorMaxSize - 1);
+    EXPECT_EQ(hex.Buffer()[100], 'A');
+    EXPECT_EQ(hex.Buffer()[101], 0);
+    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+  }
 }
 
 TEST(SearchData, InitAndPackDigits) {

@@ -1,11 +1,14 @@
-// The memory layer's side of running short: sizes in messages, what the
-// system, the address-space limit and the memory cgroups leave, and the
-// failure a test can inject.
+// The memory layer: blocks keep their kind across resizes near the size
+// that decides it, and its side of running short (sizes in messages, what
+// the system, the address-space limit and the memory cgroups leave, and the
+// failure a test can inject).
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,7 +189,7 @@ TEST(AvailableMemory, TheAddressSpaceLimitIsCheckedBeforeABlockIsTaken) {
       if (e.Size() != uint64_t(180 * MiB)) return "size " + std::to_string(e.Size());
     }
     uint8_t* block = AllocBytes(size_t(100 * MiB));
-    FreeBytes(block, size_t(100 * MiB));
+    FreeBytes(block);
     return {};
   });
   EXPECT_EQ(r.Outcome, TChildResult::Passed) << r.Message;
@@ -206,14 +209,68 @@ TEST(FailNthBlock, FailsTheNthBlockOfItsSizeOnce) {
   }
   EXPECT_TRUE(InjectedBlockFailureHappened());
   // Once only; growing counts the bytes added, shrinking never fails.
-  a = ReallocBytes(a, 100, 300);
-  a = ReallocBytes(a, 300, 10);
+  a = ReallocBytes(a, 300);
+  a = ReallocBytes(a, 10);
   FailNthBlock(1);
-  EXPECT_THROW(ReallocBytes(a, 10, 20), EOutOfMemory);
-  a = ReallocBytes(a, 10, 5);
+  EXPECT_THROW(ReallocBytes(a, 20), EOutOfMemory);
+  a = ReallocBytes(a, 5);
   FailNthBlock(0);
-  FreeBytes(a, 5);
-  FreeBytes(small, 8);
+  FreeBytes(a);
+  FreeBytes(small);
+}
+
+bool Holds(const uint8_t* block, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (block[i] != uint8_t(i * 7 + 1)) return false;
+  return true;
+}
+
+TEST(Memory, BlocksKeepTheirKindNearTheThreshold) {
+  uint8_t* b = AllocBytes(MappedBlockSize - 1);
+  EXPECT_FALSE(IsMappedBlock(b));
+  for (size_t i = 0; i < MappedBlockSize - 1; ++i) b[i] = uint8_t(i * 7 + 1);
+
+  // Up across the threshold once: mapped, and mapped it stays while the
+  // size goes to and fro there.
+  b = ReallocBytes(b, MappedBlockSize);
+  EXPECT_TRUE(IsMappedBlock(b));
+  b[MappedBlockSize - 1] = uint8_t((MappedBlockSize - 1) * 7 + 1);
+  for (int i = 0; i < 3; ++i) {
+    b = ShrinkBytes(b, MappedBlockSize - 1);
+    EXPECT_TRUE(IsMappedBlock(b));
+    b = ReallocBytes(b, MappedBlockSize);
+    EXPECT_TRUE(IsMappedBlock(b));
+  }
+  EXPECT_TRUE(Holds(b, MappedBlockSize - 1));
+
+  // Down to the heap only below a quarter, and up again only at the
+  // threshold.
+  b = ReallocBytes(b, HeapBlockSize);
+  EXPECT_TRUE(IsMappedBlock(b));
+  b = ShrinkBytes(b, HeapBlockSize - 1);
+  EXPECT_FALSE(IsMappedBlock(b));
+  EXPECT_TRUE(Holds(b, HeapBlockSize - 1));
+  b = ReallocBytes(b, MappedBlockSize - 1);
+  EXPECT_FALSE(IsMappedBlock(b));
+  EXPECT_TRUE(Holds(b, HeapBlockSize - 1));
+  FreeBytes(b);
+}
+
+TEST(Memory, ZeroSizesAndZeroedBlocks) {
+  EXPECT_EQ(AllocBytes(0), nullptr);
+  EXPECT_EQ(AllocZeroedBytes(0), nullptr);
+  uint8_t* b = ReallocBytes(nullptr, 10);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(ShrinkBytes(b, 0), nullptr);
+  for (const size_t n : {size_t(100), MappedBlockSize + 5}) {
+    uint8_t* z = AllocZeroedBytes(n);
+    EXPECT_EQ(IsMappedBlock(z), n >= MappedBlockSize);
+    size_t nonzero = 0;
+    for (size_t i = 0; i < n; ++i) nonzero += z[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    FreeBytes(z);
+  }
+  FreeBytes(nullptr);
 }
 
 }  // namespace

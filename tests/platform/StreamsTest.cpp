@@ -27,61 +27,21 @@ TEST(Streams, NoReadPermission) {
   }));
 }
 
-TEST(Streams, NoWritePermissionOnTheFileOrItsFolder) {
+TEST(Streams, NoWritePermissionOnTheFile) {
   TTempFolder dir;
   const QString path = dir.Path("locked.bin");
   TTempFolder::Write(path, "keep me");
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
   EXPECT_TRUE(RunUnprivileged([&] {
     try {
-      TAtomicFileStream stream(path);
+      TSaveFileStream stream(path, 4);
       return false;
     } catch (const EFCreateError& e) {
-      return e.Message().contains("Permission denied");
+      return e.Message() == QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path);
     }
   }));
   EXPECT_EQ(TTempFolder::Read(path), "keep me");
-
-  // A writable file in a folder we may not write: the new file can't be
-  // made beside it, and the old one stays.
-  const QString folder = dir.Path("ro");
-  ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0755), 0);
-  const QString inside = folder + "/file.bin";
-  TTempFolder::Write(inside, "keep me too");
-  ASSERT_EQ(::chmod(QFile::encodeName(inside).constData(), 0666), 0);
-  EXPECT_TRUE(RunUnprivileged([&] {
-    try {
-      TAtomicFileStream stream(inside);
-      return false;
-    } catch (const EFCreateError& e) {
-      return e.Message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(inside));
-    }
-  }));
-  EXPECT_EQ(TTempFolder::Read(inside), "keep me too");
-}
-
-TEST(Streams, WriteFailingPartWayLeavesTheOldFile) {
-  TTempFolder dir;
-  const QString path = dir.Path("target.bin");
-  TTempFolder::Write(path, "the old content");
-  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
-  // A file-size limit makes the write fail part way, as a full disk would.
-  EXPECT_TRUE(RunUnprivileged([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-    const std::string big(100000, 'x');
-    try {
-      TAtomicFileStream stream(path);
-      stream.WriteBuffer(big.data(), big.size());
-      stream.Commit();
-      return false;
-    } catch (const EStreamError& e) {
-      return e.Message().startsWith(QStringLiteral("Cannot write file \"%1\".").arg(path));
-    }
-  }));
-  EXPECT_EQ(TTempFolder::Read(path), "the old content");
-  EXPECT_EQ(dir.Entries(), QStringList{"target.bin"});
+  EXPECT_EQ(dir.Entries(), QStringList{"locked.bin"});
 }
 
 TEST(Streams, ReadLoopsOverShortReads) {

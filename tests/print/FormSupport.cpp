@@ -8,7 +8,7 @@ TDialogRecorder::TDialogRecorder() : FPrevious(DialogHandler) {
       if (OnForm) OnForm(r.Form);
       answer.ModalResult = FormResult;
     } else {
-      answer.ModalResult = mrOk;
+      answer.ModalResult = MessageResult;
     }
     return answer;
   };

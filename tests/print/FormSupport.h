@@ -23,7 +23,7 @@ struct TAskedQuestion {
 };
 
 // Installs itself as the dialog handler for its lifetime. Messages are
-// acknowledged with OK; a modal form is handed to OnForm (when set) while
+// answered with MessageResult (OK); a modal form is handed to OnForm (when set) while
 // it is shown and then closed with FormResult if it is still open.
 class TDialogRecorder {
  public:
@@ -34,6 +34,7 @@ class TDialogRecorder {
 
   std::function<void(QDialog* Form)> OnForm;
   int FormResult = mrCancel;
+  int MessageResult = mrOk;
   std::vector<TAskedQuestion> Asked;
   std::vector<QString> Messages() const;
 

@@ -1,5 +1,6 @@
 // Print record defaults, margin units and page measurement.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -150,29 +151,32 @@ INSTANTIATE_TEST_SUITE_P(
                       pd.MarginUnits = emuInches;
                       pd.Margins = {10, 10, 10, 10};
                     },
-                    TRect{944, 1360, 944, 1360}, 6, 5, 0, 26, eprAll, 1, 5, 1},
+                    TRect{944, 1360, 944, 1360}, 6, 9, 0, 50, eprAll, 1, 9, 1},  // rows of 8 bytes
         MeasureCase{"NegativeMarginsAreZero", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
                       pd.Margins = {-1, -2, -3, -4};
                     },
-                    TRect{0, 0, 0, 0}, 34, 1, 0, 26, eprAll, 1, 1, 1},
-        MeasureCase{"EmptyBufferHasOneRowAndOnePage", 0, TenRowsPerPage, kTenRowMargins, 10, 1, 0, 1, eprAll,
+                    TRect{0, 0, 0, 0}, 34, 1, 0, 25, eprAll, 1, 1, 1},
+        // The append position is no content: no row for it, and no page.
+        MeasureCase{"EmptyBufferHasNoRowAndOneEmptyPage", 0, TenRowsPerPage, kTenRowMargins, 10, 1, 0, 0, eprAll,
                     1, 1, 1},
+        MeasureCase{"FullLastRowHasNoRowAfterIt", 320, TenRowsPerPage, kTenRowMargins, 10, 2, 0, 20, eprAll, 1,
+                    2, 1},
         MeasureCase{"AllPagesWhateverTheRecordHeld", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
                       pd.StartPage = 7;
                       pd.EndPage = 1;
                     },
-                    kTenRowMargins, 10, 3, 0, 26, eprAll, 1, 3, 1},
+                    kTenRowMargins, 10, 3, 0, 25, eprAll, 1, 3, 1},
         MeasureCase{"RangeEndZeroMeansLastPage", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
                       pd.Range = eprRange;
                       pd.StartPage = 2;
                     },
-                    kTenRowMargins, 10, 3, 0, 26, eprRange, 2, 3, 2},
+                    kTenRowMargins, 10, 3, 0, 25, eprRange, 2, 3, 2},
         MeasureCase{"RangeStartPastTheEndIsPulledDown", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
@@ -180,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       pd.StartPage = 9;
                       pd.EndPage = 12;
                     },
-                    kTenRowMargins, 10, 3, 0, 26, eprRange, 3, 3, 3},
+                    kTenRowMargins, 10, 3, 0, 25, eprRange, 3, 3, 3},
         MeasureCase{"RangeEndBelowStartIsRaised", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
@@ -188,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       pd.StartPage = 2;
                       pd.EndPage = 1;
                     },
-                    kTenRowMargins, 10, 3, 0, 26, eprRange, 2, 2, 2},
+                    kTenRowMargins, 10, 3, 0, 25, eprRange, 2, 2, 2},
         MeasureCase{"SelectionOfTheFirstRow", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
@@ -224,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       pd.Range = eprSelectedOnly;
                       ed.SetRawSelection({5, 0}, {5, 1});  // one digit, no whole byte
                     },
-                    kTenRowMargins, 10, 3, 0, 26, eprAll, 1, 3, 1},
+                    kTenRowMargins, 10, 3, 0, 25, eprAll, 1, 3, 1},
         MeasureCase{"PreviewPageIsPulledIntoTheRange", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
@@ -233,21 +237,21 @@ INSTANTIATE_TEST_SUITE_P(
                       pd.EndPage = 3;
                       pd.PreviewPage = 0;
                     },
-                    kTenRowMargins, 10, 3, 0, 26, eprRange, 2, 3, 2},
+                    kTenRowMargins, 10, 3, 0, 25, eprRange, 2, 3, 2},
         MeasureCase{"CopiesAndScaleAreClampedUp", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
                       pd.Copies = 0;
                       pd.Scale = 5;
                     },
-                    kTenRowMargins, 100, 1, 0, 26, eprAll, 1, 1, 1, 1, 10},
+                    kTenRowMargins, 100, 1, 0, 25, eprAll, 1, 1, 1, 1, 10},
         MeasureCase{"CopiesAndScaleAreClampedDown", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
                       pd.Copies = 101;
                       pd.Scale = 1000;
                     },
-                    kTenRowMargins, 2, 13, 0, 26, eprAll, 1, 13, 1, 100, 500},
+                    kTenRowMargins, 2, 25, 0, 50, eprAll, 1, 25, 1, 100, 500},  // rows of 8 bytes
         // Rows of 1000 pixels don't fit the 700 pixels between the margins:
         // no page, and the range is left as it was.
         MeasureCase{"NoRowFitsGivesNoPage", 400,
@@ -262,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                       pd.EndPage = 5;
                       pd.PreviewPage = 9;
                     },
-                    TRect{150, 1350, 150, 1350}, 0, 0, 0, 26, eprRange, 2, 5, 5, 1, 500},
+                    TRect{150, 1350, 150, 1350}, 0, 0, 0, 50, eprRange, 2, 5, 5, 1, 500},
         // A one-pixel row at 10 % rounds to no height at all.
         MeasureCase{"ZeroRowHeightGivesNoPage", 400,
                     [](auto& ed, auto& pd) {
@@ -271,14 +275,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ed.ApplyMetrics();
                       pd.Scale = 10;
                     },
-                    kTenRowMargins, 0, 0, 0, 26, eprAll, 1, 0, 1, 1, 10},
+                    kTenRowMargins, 0, 0, 0, 25, eprAll, 1, 0, 1, 1, 10},
         MeasureCase{"NoColumnsShownGivesNoPage", 400,
                     [](auto& ed, auto& pd) {
                       TenRowsPerPage(ed, pd);
                       ed.SetDrawStyles({});
                       pd.Options = {epoFitToPage};
                     },
-                    kTenRowMargins, 0, 0, 0, 26, eprAll, 1, 0, 1}),
+                    kTenRowMargins, 0, 0, 0, 0, eprAll, 1, 0, 1}),
     [](const testing::TestParamInfo<MeasureCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(MeasureTest, ScreenResolutionSetsThePixelRatioAndCellsRoundHalfToEven) {
@@ -312,8 +316,50 @@ TEST_F(MeasureTest, FitToPageFillsTheWidthBetweenTheMarginsWhateverTheScale) {
     ASSERT_TRUE(Measure());
     const int32_t printable = 2360 - 118 - 354;
     EXPECT_NEAR(double(s.ScaleFactor) * s.LineWidth, printable, 0.01);
-    EXPECT_LE(std::abs(s.CharWidth * cells - printable), cells / 2);
     EXPECT_EQ(s.CharWidth, 27);  // 1888 pixels over 69 cells
+    EXPECT_LE(s.CharWidth * cells, printable);
+    EXPECT_EQ(s.LineSize, 16) << "a fitted row is the whole row";
+  }
+  // 2124 pixels over 69 cells is 30.8: rounded up, the row would end 15
+  // pixels past the margin.
+  InitPrintData(pd);
+  ASSERT_TRUE(Measure());
+  EXPECT_EQ(s.CharWidth, 30);
+  EXPECT_EQ(s.LineSize, 16);
+}
+
+// At any scale a printed row ends before the right margin: it holds as many
+// whole digit groups as fit (single bytes when not even one group fits), and
+// when not even one byte fits there is no page.
+TEST_F(MeasureTest, RowsNeverCrossTheRightMargin) {
+  ed.ScreenPPI = 96;
+  ed.SetBytes(std::string(1000, 'x'));
+  for (int32_t grouping : {1, 2, 3, 4, 8}) {
+    ed.SetDigitGrouping(grouping);
+    bool shortened = false, none = false;
+    for (int32_t scale = 10; scale <= 500; scale += 5) {
+      SCOPED_TRACE(testing::Message() << "grouping " << grouping << " scale " << scale);
+      pd.Options = {};
+      pd.Scale = scale;
+      ASSERT_TRUE(Measure());
+      const int32_t printable = s.PageWidth - s.MarginRect.Left - s.MarginRect.Right;
+      auto width = [&](int32_t bytes) { return int64_t(ed.RowLayout(bytes).TotalWidth) * s.CharWidth; };
+      if (s.LineSize == 0) {
+        none = true;
+        EXPECT_GT(width(1), printable);
+        EXPECT_EQ(s.PageCount, 0);
+        continue;
+      }
+      EXPECT_LE(width(s.LineSize), printable);
+      EXPECT_EQ(s.LineCount, (1000 + s.LineSize - 1) / s.LineSize);
+      if (s.LineSize < 16) {
+        shortened = true;
+        EXPECT_TRUE(s.LineSize % grouping == 0 || s.LineSize < grouping) << s.LineSize;
+        const int32_t more = std::min(s.LineSize < grouping ? s.LineSize + 1 : s.LineSize + grouping, 16);
+        EXPECT_GT(width(more), printable) << "as many as fit";
+      }
+    }
+    EXPECT_TRUE(shortened && none) << "the sweep reaches both kinds of page";
   }
 }
 

@@ -1,6 +1,8 @@
 // Painting one page: rows of the page, placement between (mirrored)
 // margins, the page font, the host's paint event and the page number.
 
+#include <cstdio>
+#include <map>
 #include <optional>
 
 #include <QImage>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "print/PrintSupport.h"
+#include "support/PaintRecordingCanvas.h"
 
 namespace {
 
@@ -148,8 +151,25 @@ TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
   EXPECT_EQ(call.BrushStyle, bsSolid);
 }
 
-// The preview's way of painting: a canvas whose painter maps the page's
-// printer pixels onto a smaller image.
+// Paints page 1 the preview's way: the page's printer pixels mapped onto an
+// image a quarter of the default page, through a canvas that also records
+// what it draws.
+std::vector<TPaintRecordingCanvas::TOp> PreviewFirstPage(TKCustomHexEditor& ed, TKHexEditorPrintData& pd,
+                                                         TKHexEditorPrintSettings& s, QImage& image) {
+  image = QImage(590, 850, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setWindow(0, 0, s.PageWidth, s.PageHeight);
+  painter.setViewport(0, 0, image.width(), image.height());
+  TPaintRecordingCanvas canvas(&painter);
+  pd.Canvas = &canvas;
+  pd.PrintSettings = &s;
+  pd.PreviewPage = 1;
+  EXPECT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
+  pd.Canvas = nullptr;
+  return canvas.Ops;
+}
+
 TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
   TPrinterScope printer{std::make_unique<TNoPrinter>()};
   TPrintTestEditor ed;
@@ -159,18 +179,8 @@ TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
   TKHexEditorPrintSettings s;
   ASSERT_TRUE(ed.MeasurePages(pd, s, false));
 
-  QImage image(590, 850, QImage::Format_RGB32);  // a quarter of 2360 x 3400
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setWindow(0, 0, s.PageWidth, s.PageHeight);
-    painter.setViewport(0, 0, image.width(), image.height());
-    TCanvas canvas(&painter);
-    pd.Canvas = &canvas;
-    pd.PrintSettings = &s;
-    pd.PreviewPage = 1;
-    ASSERT_TRUE(ed.ExecuteCommand(ecPreview, &pd));
-  }
+  QImage image;
+  PreviewFirstPage(ed, pd, s, image);
   auto inkInRows = [&](int top, int bottom) {
     int ink = 0;
     for (int y = top; y < bottom; ++y) {
@@ -182,6 +192,67 @@ TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
   const int rowsBottom = (s.MarginRect.Top + s.LineCount * s.LineHeight) / 4;
   EXPECT_EQ(inkInRows(0, marginTop - 1), 0) << "nothing above the top margin";
   EXPECT_GT(inkInRows(marginTop, rowsBottom + 1), 0) << "the rows are drawn";
+}
+
+// What the real row painter puts on a page whose rows are shorter than the
+// screen's: every byte once and in order, addresses that follow the printed
+// rows, nothing past the right margin, and no row for the append position
+// (96 bytes fill their last row exactly, 100 do not).
+TEST(PrintedRowsTest, ShortRowsKeepEveryByteWithinTheMargins) {
+  TPrinterScope printer{std::make_unique<TNoPrinter>()};
+  for (const size_t size : {96u, 100u}) {
+    SCOPED_TRACE(size);
+    TPrintTestEditor ed{96};
+    ed.ForwardPaint = true;
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 37 + 5);
+    ed.SetBytes(bytes);
+    TKHexEditorPrintData pd;
+    pd.Options = {};
+    pd.Scale = 200;
+    TKHexEditorPrintSettings s;
+    ASSERT_TRUE(ed.MeasurePages(pd, s, false));
+    ASSERT_EQ(s.LineSize, 6) << "16 bytes would not fit";
+    ASSERT_EQ(s.PageCount, 1);
+
+    QImage image;
+    const std::vector<TPaintRecordingCanvas::TOp> ops = PreviewFirstPage(ed, pd, s, image);
+
+    // The characters of every row, by their place.
+    const int32_t right = s.PageWidth - s.MarginRect.Right;
+    std::map<int32_t, std::map<int32_t, char>> rows;
+    for (const TPaintRecordingCanvas::TOp& op : ops) {
+      EXPECT_LE(op.Rect.Right, right) << "past the right margin: " << op.Text;
+      if (op.Kind != TPaintRecordingCanvas::TOp::opText || op.Pitch == 0) continue;
+      for (size_t k = 0; k < op.Text.size(); ++k) {
+        if (op.Text[k] != ' ') rows[op.Y][op.X + int32_t(k) * op.Pitch] = op.Text[k];
+      }
+    }
+    const TKHexEditorLayout L = ed.RowLayout(s.LineSize);
+    const int32_t addressRight = s.MarginRect.Left + L.AddressWidth * s.CharWidth;
+    const int32_t digitsLeft = addressRight + (L.AddressSep + L.DigitsSepBefore) * s.CharWidth;
+    const int32_t digitsRight = digitsLeft + L.DigitsWidth * s.CharWidth;
+    ASSERT_EQ(rows.size(), (size + 5) / 6);
+    size_t row = 0;
+    for (const auto& [y, cells] : rows) {
+      std::string address, digits;
+      for (const auto& [x, c] : cells) {
+        if (x < addressRight) address += c;
+        else if (x >= digitsLeft && x < digitsRight) digits += c;
+      }
+      char expectedAddress[16];
+      std::snprintf(expectedAddress, sizeof expectedAddress, "0x%08zX", row * 6);
+      std::string expectedDigits;
+      for (size_t i = row * 6; i < std::min(size, row * 6 + 6); ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", uint8_t(bytes[i]));
+        expectedDigits += hex;
+      }
+      EXPECT_EQ(address, expectedAddress) << "row " << row;
+      EXPECT_EQ(digits, expectedDigits) << "row " << row;
+      ++row;
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -75,6 +76,7 @@ TEST_F(PreviewFormTest, OnePageDocumentHasNoPaging) {
 TEST_F(PreviewFormTest, PagingActionsFollowThePage) {
   Show();
   ASSERT_EQ(form->Preview->EndPage(), 4);
+  EXPECT_EQ(form->LBPage->text() + form->EDPage->text() + form->LBPageCount->text(), "Page 1 of 4");
   EXPECT_EQ(form->TBPageNext->defaultAction(), form->ACPageNext);
   EXPECT_EQ(form->ACPageFirst->toolTip(), "First page");
   EXPECT_FALSE(Enabled(form->ACPagePrevious));
@@ -127,6 +129,7 @@ TEST_F(PreviewFormTest, PageEditAndUpDownAreClampedToTheRange) {
   EXPECT_EQ(form->Preview->Page(), 2);
   EXPECT_EQ(form->EDPage->text(), "2");
   EXPECT_EQ(form->UDPage->Max(), 2);
+  EXPECT_EQ(form->LBPageCount->text(), " of 4") << "the pages of the document";
 }
 
 struct TypedScale {
@@ -204,23 +207,46 @@ TEST_F(PreviewFormTest, PrintWithoutPrinterSaysSoAndStaysOpen) {
   EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(PreviewFormTest, PrintShowsProgressAndGivesThePages) {
+TEST_F(PreviewFormTest, PrintAsksNamingPrinterAndPagesThenShowsProgress) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("p.pdf");
   TPrinterScope scope{std::make_unique<TPdfPrinter>(pdf)};
   TGlobalFormScope status(PrintStatusForm, new TPrintStatusForm(&owner));
   pd.Title = QStringLiteral("job");
+  pd.Copies = 2;
   Show();
+  const int32_t pages = form->Preview->EndPage();
+  ASSERT_GT(pages, 1);
+  const QString question = QStringLiteral("Print 2 copies of %1 pages on \"PDF file %2\"?").arg(pages).arg(pdf);
+
+  user.MessageResult = mrCancel;
+  form->ACPrint->trigger();
+  ASSERT_EQ(user.Messages(), std::vector<QString>{question});
+  EXPECT_EQ(user.Asked[0].Owner, form);
+  EXPECT_EQ(user.Asked[0].Caption, "Print");
+  EXPECT_EQ(user.Asked[0].Type, mtConfirmation);
+  EXPECT_EQ(user.Asked[0].Buttons, (TMsgDlgButtons{mbOK, mbCancel}));
+  EXPECT_EQ(PdfPageCount(pdf), -1) << "nothing printed";
+
+  user.MessageResult = mrOk;
   int visiblePages = 0;
   ed.OnPrintNotify = [&](TKCustomHexEditor*, TKHexEditorPrintStatus status, auto&&...) {
     if (status == epsNewPage) visiblePages += PrintStatusForm->isVisible();
   };
   form->ACPrint->trigger();
-  EXPECT_TRUE(user.Asked.empty());
-  EXPECT_EQ(PdfPageCount(pdf), form->Preview->EndPage());
-  EXPECT_EQ(visiblePages, form->Preview->EndPage()) << "the status window is up while pages print";
+  EXPECT_EQ(user.Messages(), (std::vector<QString>{question, question}));
+  EXPECT_EQ(PdfPageCount(pdf), 2 * pages);
+  EXPECT_EQ(visiblePages, 2 * pages) << "the status window is up while pages print";
   EXPECT_FALSE(PrintStatusForm->isVisible());
   EXPECT_TRUE(form->isVisible());
+
+  user.Asked.clear();
+  form->hide();
+  pd.Copies = 1;
+  ed.SetBytes("short");
+  Show();
+  form->ACPrint->trigger();
+  EXPECT_EQ(user.Messages(), std::vector<QString>{QStringLiteral("Print 1 page on \"PDF file %1\"?").arg(pdf)});
 }
 
 }  // namespace

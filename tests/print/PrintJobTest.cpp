@@ -15,7 +15,7 @@ std::string PageCopy(const TKHexEditorPageCopyInfo& info) {
   return std::to_string(info.Page) + "/" + std::to_string(info.Copy);
 }
 
-// 400 bytes (26 rows) in rows of 100 pixels with 4-inch top and bottom
+// 400 bytes (25 rows) in rows of 100 pixels with 4-inch top and bottom
 // margins: 11 rows on an A4 page at 300 ppi, 10 on the default page; three
 // pages either way.
 class PrintJobTest : public testing::Test {
@@ -51,6 +51,20 @@ class PrintJobTest : public testing::Test {
   TPrintTestEditor ed{300};
   TKHexEditorPrintData pd;
 };
+
+TEST_F(PrintJobTest, JobIsQueuedUnderTheFileNameOfItsTitle) {
+  struct {
+    const char* Title;
+    const char* Queued;
+  } const cases[] = {
+      {"/home/someone/private/dump.bin", "B(dump.bin) "}, {"Untitled", "B(Untitled) "}, {"", "B() "}};
+  for (const auto& c : cases) {
+    pd.Title = QString::fromUtf8(c.Title);
+    printer->Log.clear();
+    ASSERT_TRUE(Print());
+    EXPECT_TRUE(printer->Log.starts_with(c.Queued)) << printer->Log;
+  }
+}
 
 struct JobCase {
   const char* Name;

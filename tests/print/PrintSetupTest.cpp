@@ -15,12 +15,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "print/FormSupport.h"
 #include "print/Preview.h"
 #include "print/PrintSetup.h"
+#include "print/PrinterSetupDialog.h"
 #include "print/PrintSupport.h"
 
 namespace {
@@ -29,10 +31,13 @@ class PrintSetupTest : public testing::Test {
  protected:
   PrintSetupTest() {
     ed.SetBytes(std::string(5000, 'x'));
-    form->OnPageCountNeeded = [this](TPrintSetupForm* sender, TKHexEditorPrintData& data) {
+    form->OnMeasureNeeded = [this](TPrintSetupForm* sender, TKHexEditorPrintData& data) {
       EXPECT_EQ(sender, form);
       ++calls;
-      return fixedPages > 0 ? fixedPages : ed.PageCount(data);
+      TKHexEditorPrintSettings settings;
+      EXPECT_TRUE(ed.MeasurePages(data, settings, false));
+      if (fixedPages >= 0) settings.PageCount = fixedPages;
+      return settings;
     };
   }
 
@@ -62,7 +67,8 @@ class PrintSetupTest : public testing::Test {
   TKHexEditorPrintData pd;
   TDialogRecorder user;
   int calls = 0;
-  int32_t fixedPages = 0;
+  // The page count the callback gives; -1: the editor's.
+  int32_t fixedPages = -1;
 };
 
 TEST_F(PrintSetupTest, SetDataFillsEveryControlAndGetDataReadsThemBack) {
@@ -196,12 +202,17 @@ INSTANTIATE_TEST_SUITE_P(Locales, UnitSwitchTest,
                                          UnitCase{"Comma", QLocale::German, "1,0", "10", "0,39", "10"}),
                          [](const testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(PrintSetupTest, InvalidMarginTextKeepsThePreviousValueSilently) {
-  form->SetData(pd, false);
+TEST_F(PrintSetupTest, UnitChangeWithAnUnreadableMarginSaysSoAndKeepsTheUnit) {
+  Open();
   form->EDTop->setText("a lot");
   ChooseUnit(emuMillimeters);
-  EXPECT_EQ(form->EDTop->text(), "10");
-  EXPECT_TRUE(user.Asked.empty());
+  EXPECT_EQ(user.Messages(),
+            std::vector<QString>{"\"a lot\" is not a number. Type the margin in centimeters, for example 1.5."});
+  EXPECT_EQ(form->CoBMarginUnits->currentIndex(), int(emuCentimeters));
+  EXPECT_EQ(form->MarginUnits(), emuCentimeters);
+  EXPECT_EQ(form->EDTop->text(), "a lot") << "nothing typed is lost";
+  EXPECT_EQ(form->EDLeft->text(), "1.0");
+  EXPECT_EQ(QApplication::focusWidget(), form->EDTop);
 }
 
 TEST_F(PrintSetupTest, PageCountFollowsTheChangesThatMatter) {
@@ -231,6 +242,62 @@ TEST_F(PrintSetupTest, PageCountFollowsTheChangesThatMatter) {
   form->CBMirrorMargins->click();
   Type(form->EDCopies, "3");
   EXPECT_EQ(calls, 6);
+}
+
+TEST_F(PrintSetupTest, DialogSaysHowManyBytesARowHoldsAtTheScale) {
+  pd.Options = {};
+  Open();
+  // Cells of 10 pixels at 96 ppi: the whole row fits at 50 %, not at 200 %.
+  Type(form->EDPrintScale, "50");
+  EXPECT_EQ(form->LBLineSize->text(), "16 bytes per row at this scale");
+  Type(form->EDPrintScale, "200");
+  EXPECT_EQ(form->LBLineSize->text(), "6 bytes per row at this scale");
+  form->CBFitToPage->click();
+  EXPECT_EQ(form->LBLineSize->text(), "16 bytes per row at this scale");
+
+  // Not even one byte fits: no page, and Print says why.
+  form->CBFitToPage->click();
+  Type(form->EDPrintScale, "500");
+  EXPECT_EQ(form->LBLineSize->text(), "No row fits on the page with these margins and this scale.");
+  EXPECT_EQ(form->RBAll->text(), "All pages (0)");
+  form->BUOk->click();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(user.Messages(), std::vector<QString>{"No row fits on the page with these margins and this scale."});
+  EXPECT_EQ(QApplication::focusWidget(), form->EDPrintScale);
+}
+
+TEST_F(PrintSetupTest, RangeToTheLastPageFollowsThePageCount) {
+  pd.Options = {};
+  pd.Range = eprRange;
+  pd.StartPage = 2;
+  pd.EndPage = 0;  // to the end
+  fixedPages = 3;
+  Open();
+  EXPECT_EQ(form->EDRangeTo->text(), "3");
+  fixedPages = 7;
+  Type(form->EDTop, "2");
+  EXPECT_EQ(form->EDRangeTo->text(), "7") << "the last page follows";
+  Type(form->EDRangeTo, "5");
+  fixedPages = 9;
+  Type(form->EDTop, "3");
+  EXPECT_EQ(form->EDRangeTo->text(), "5") << "a range the user chose stays";
+  fixedPages = 4;
+  Type(form->EDTop, "4");
+  EXPECT_EQ(form->EDRangeTo->text(), "4");
+  fixedPages = 6;
+  Type(form->EDTop, "5");
+  EXPECT_EQ(form->EDRangeTo->text(), "6") << "clamped to the last page, it follows again";
+  EXPECT_EQ(form->EDRangeFrom->text(), "2");
+
+  // All pages shows the whole document, however many pages the last print had.
+  form->hide();
+  pd.Range = eprAll;
+  pd.StartPage = 1;
+  pd.EndPage = 2;
+  fixedPages = 5;
+  Open();
+  EXPECT_EQ(form->EDRangeFrom->text(), "1");
+  EXPECT_EQ(form->EDRangeTo->text(), "5");
 }
 
 TEST_F(PrintSetupTest, LeavingAnEditCorrectsItsValue) {
@@ -296,7 +363,15 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"RangeFromBeyondTo", "EDRangeFrom", "6", "Integer value out of range 1 to 5."},
         ValidationCase{"CopiesAbove", "EDCopies", "101", "Integer value out of range 1 to 100."},
         ValidationCase{"CopiesEmpty", "EDCopies", "", "Bad integer value."},
-        ValidationCase{"CopiesBeyond32Bits", "EDCopies", "4294967297", "Bad integer value."}),
+        ValidationCase{"CopiesBeyond32Bits", "EDCopies", "4294967297", "Bad integer value."},
+        ValidationCase{"MarginLetters", "EDLeft", "abc",
+                       "\"abc\" is not a number. Type the margin in centimeters, for example 1.5."},
+        // With a point for decimals the comma is no separator.
+        ValidationCase{"MarginWithTheOtherSeparator", "EDBottom", "1,5",
+                       "\"1,5\" is not a number. Type the margin in centimeters, for example 1.5."},
+        ValidationCase{"MarginEmpty", "EDTop", " ", "Type the margin in centimeters, for example 1.5."},
+        ValidationCase{"MarginNegative", "EDRight", "-1",
+                       "A margin can't be negative. Type the margin in centimeters, for example 1.5."}),
     [](const testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(PrintSetupTest, OnlyTheFirstFaultIsReported) {
@@ -335,17 +410,7 @@ TEST_F(PrintSetupTest, ValidInputPrintsAndCancelNeedsNone) {
   EXPECT_TRUE(user.Asked.empty());
 }
 
-// A printer whose setup dialog chooses A5 paper.
-class TA5Printer : public TPdfPrinter {
- public:
-  using TPdfPrinter::TPdfPrinter;
-  bool ExecuteSetupDialog(QWidget*) override {
-    QtPrinter().setPageSize(QPageSize(QPageSize::A5));
-    return true;
-  }
-};
-
-TEST_F(PrintSetupTest, PrinterSetupUpdatesThePageCountOrReportsNoPrinter) {
+TEST_F(PrintSetupTest, PrinterSetupAsksForPrinterPaperAndOrientationOnly) {
   Open();
   form->BUPrinterSetup->click();
   EXPECT_EQ(user.Messages(), std::vector<QString>{"No printer is installed on this computer."});
@@ -353,13 +418,35 @@ TEST_F(PrintSetupTest, PrinterSetupUpdatesThePageCountOrReportsNoPrinter) {
   EXPECT_EQ(user.Asked[0].Caption, QString());
   EXPECT_TRUE(form->isVisible());
 
-  // At a fixed scale a smaller sheet holds fewer rows.
+  // At a fixed scale a smaller sheet holds fewer rows; Cancel keeps the A4.
   QTemporaryDir dir;
-  TPrinterScope a4{std::make_unique<TA5Printer>(dir.filePath("x.pdf"), QPageSize(QPageSize::A4), 300)};
+  TPrinterScope a4{std::make_unique<TPdfPrinter>(dir.filePath("x.pdf"), QPageSize(QPageSize::A4), 300)};
   pd.Options = {};
   Open();
   const int32_t onA4 = form->PageCount();
-  form->BUPrinterSetup->click();
+  for (const int result : {mrCancel, mrOk}) {
+    user.OnForm = [&](QDialog* shown) {
+      auto* setup = qobject_cast<PrinterSetupDialog*>(shown);
+      ASSERT_NE(setup, nullptr);
+      EXPECT_EQ(setup->windowTitle(), "Printer Setup");
+      EXPECT_EQ(setup->printerBox()->currentText(), Printer().Printers().at(0));
+      EXPECT_EQ(setup->paperBox()->currentText(), QPageSize(QPageSize::A4).name());
+      EXPECT_TRUE(setup->portraitButton()->isChecked());
+      // No pages, copies or margins: the print dialog asks for those.
+      EXPECT_TRUE(setup->findChildren<QLineEdit*>().isEmpty());
+      EXPECT_TRUE(setup->findChildren<QSpinBox*>().isEmpty());
+      setup->paperBox()->setCurrentText(QPageSize(QPageSize::A5).name());
+      setup->landscapeButton()->setChecked(true);
+      setup->done(result);
+    };
+    form->BUPrinterSetup->click();
+    if (result == mrCancel) {
+      EXPECT_EQ(form->PageCount(), onA4);
+      EXPECT_TRUE(Printer().PaperSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+    }
+  }
+  EXPECT_TRUE(Printer().PaperSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+  EXPECT_EQ(Printer().Orientation(), QPageLayout::Landscape);
   EXPECT_GT(form->PageCount(), onA4);
   EXPECT_EQ(form->RBAll->text(), QStringLiteral("All pages (%1)").arg(form->PageCount()));
   EXPECT_EQ(user.Messages().size(), 1u);
@@ -382,7 +469,7 @@ TEST_F(PrintSetupTest, PreviewShowsTheSettingsAsTheyStand) {
   EXPECT_EQ(user.Asked[0].Kind, dkModalForm);
   EXPECT_EQ(seen.Scale, 250);
   EXPECT_EQ(seen.Margins.Left, 3.0);
-  EXPECT_EQ(seen.Title, QString()) << "the preview gets a record of its own";
+  EXPECT_EQ(seen.Title, pd.Title) << "a print from the preview keeps the name";
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->EDPrintScale->text(), "250");
 

@@ -1,5 +1,6 @@
 #include "support/FileFixtures.h"
 
+#include <dirent.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -13,22 +14,22 @@
 #include <fstream>
 #include <sstream>
 
-#include <QDir>
+#include "platform/FileNames.h"
 
 TTempFolder::TTempFolder() {
   // Unprivileged checks must be able to reach the folder.
-  ::chmod(QFile::encodeName(FDir.path()).constData(), 0777);
+  ::chmod(encodeFileName(FDir.path()).constData(), 0777);
 }
 
 QString TTempFolder::Path(const QString& name) const { return FDir.filePath(name); }
 
 void TTempFolder::Write(const QString& path, const std::string& bytes) {
-  std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary | std::ios::trunc);
+  std::ofstream out(encodeFileName(path).toStdString(), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::string TTempFolder::Read(const QString& path) {
-  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+  std::ifstream in(encodeFileName(path).toStdString(), std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -37,7 +38,15 @@ std::string TTempFolder::Read(const QString& path) {
 QStringList TTempFolder::Entries() const { return EntriesOf(FDir.path()); }
 
 QStringList TTempFolder::EntriesOf(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  QStringList names;
+  DIR* dir = opendir(encodeFileName(folder).constData());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) {
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names << decodeFileName(entry->d_name);
+  }
+  closedir(dir);
+  names.sort();
+  return names;
 }
 
 namespace {
@@ -106,15 +115,23 @@ TChildResult RunInChild(const std::function<std::string()>& check) {
   return Fork([&](std::string& message) { return Report(check(), message); });
 }
 
+const TUser Nobody{65534, 65534, {}};
+
 TChildResult RunInChildUnprivileged(const std::function<std::string()>& check) {
+  if (geteuid() != 0) return RunInChild(check);
+  return RunInChildAs(Nobody, check);
+}
+
+TChildResult RunInChildAs(const TUser& User, const std::function<std::string()>& check) {
   return Fork([&](std::string& message) {
-    if (geteuid() == 0) {
-      const gid_t nogroup = 65534;
-      const uid_t nobody = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0) {
-        message = "could not drop to an unprivileged user";
-        return UnavailableExit;
-      }
+    if (geteuid() != 0) {
+      if (geteuid() == User.Uid && getegid() == User.Gid) return Report(check(), message);
+      message = "the tests do not run as root: no other user to run as";
+      return UnavailableExit;
+    }
+    if (setgroups(User.Groups.size(), User.Groups.data()) != 0 || setgid(User.Gid) != 0 || setuid(User.Uid) != 0) {
+      message = "could not change to user " + std::to_string(User.Uid);
+      return UnavailableExit;
     }
     return Report(check(), message);
   });

@@ -2,8 +2,11 @@
 // Files for tests: a private temporary folder and a way to run a check as
 // an unprivileged user (permission tests mean nothing to root).
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QString>
 #include <QTemporaryDir>
@@ -35,11 +38,23 @@ struct TChildResult {
   std::string Message;  // what failed, or why the check could not run
 };
 
+// A user to run a check as: user and group ids, and further groups.
+struct TUser {
+  uid_t Uid;
+  gid_t Gid;
+  std::vector<gid_t> Groups;
+};
+// The unprivileged user nobody, group nogroup.
+extern const TUser Nobody;
+
 // Runs check in a child process; it returns an empty text when it passes,
 // otherwise what failed. The same with the child dropped to an unprivileged
 // user first when the tests run as root.
 TChildResult RunInChild(const std::function<std::string()>& check);
 TChildResult RunInChildUnprivileged(const std::function<std::string()>& check);
+// The same as User; Unavailable when the tests run as another user than
+// root or User.
+TChildResult RunInChildAs(const TUser& User, const std::function<std::string()>& check);
 
 // Runs check in a child process that sees a fresh tmpfs of Bytes bytes
 // mounted on the folder it is given, in a mount namespace of its own (so

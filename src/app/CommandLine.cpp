@@ -1,0 +1,90 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/FileNames.h"
+#include "platform/Version.h"
+
+namespace {
+
+const QStringList HelpNames{QStringLiteral("h"), QStringLiteral("help")};
+const QStringList VersionNames{QStringLiteral("v"), QStringLiteral("version")};
+
+bool IsOurOption(const QString& word) {
+  for (const QString& name : HelpNames + VersionNames) {
+    if (word == QLatin1String(name.size() == 1 ? "-" : "--") + name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QList<QByteArray>& arguments) {
+  const QString program =
+      arguments.isEmpty() ? QStringLiteral("byteloom") : QFileInfo(decodeFileName(arguments.first())).fileName();
+
+  // Options first, then "--" and the names, so that the parser takes every
+  // word that is not an option of ours as a name ("-reverse" included) and
+  // names out of a lossless decoding of their bytes.
+  QStringList options;
+  QStringList names;
+  bool onlyNames = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString word = decodeFileName(arguments.at(i));
+    if (onlyNames) {
+      names << word;
+    } else if (word == QLatin1String("--")) {
+      onlyNames = true;
+    } else if (IsOurOption(word) || word.startsWith(QLatin1String("--"))) {
+      options << word;
+    } else {
+      names << word;
+    }
+  }
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Byteloom, a hex editor. Opens FILE when it is given."));
+  const QCommandLineOption help(HelpNames, QStringLiteral("Show this help."));
+  const QCommandLineOption version(VersionNames, QStringLiteral("Show the version."));
+  parser.addOption(help);
+  parser.addOption(version);
+  parser.addPositionalArgument(QStringLiteral("FILE"),
+                               QStringLiteral("The file to open. Put -- before a name that begins with --."),
+                               QStringLiteral("[--] [FILE]"));
+
+  CommandLine result;
+  const auto refuse = [&](const QString& why) {
+    result.action = CommandLine::Action::Refuse;
+    result.text = QStringLiteral("%1: %2\nTry \"%1 --help\".\n").arg(program, why);
+    return result;
+  };
+  if (!parser.parse(QStringList{program} + options + QStringList{QStringLiteral("--")} + names)) {
+    return refuse(parser.errorText());
+  }
+  if (parser.isSet(help)) {
+    result.action = CommandLine::Action::ShowHelp;
+    // The parser names the program after an application object, which
+    // does not exist yet.
+    result.text = parser.helpText();
+    const qsizetype end = result.text.indexOf(QLatin1String(" [options]"));
+    if (result.text.startsWith(QLatin1String("Usage: ")) && end > 0) result.text.replace(7, end - 7, program);
+    return result;
+  }
+  if (parser.isSet(version)) {
+    const TVersionInfo info;
+    result.action = CommandLine::Action::ShowVersion;
+    result.text = QStringLiteral("%1 %2\n").arg(info.Value(QStringLiteral("ProductName")),
+                                                 info.Value(QStringLiteral("FileVersion")));
+    return result;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    return refuse(QStringLiteral("one window holds one file, and %1 names were given. Start %2 once for each file.")
+                      .arg(files.size())
+                      .arg(program));
+  }
+  if (!files.isEmpty()) result.fileName = absoluteFileName(files.first());
+  return result;
+}

@@ -1,0 +1,151 @@
+// The one-pass Replace All against a plain loop: both kinds of change it
+// makes (pieces, a whole new buffer) give the same bytes, and the change
+// that comes back restores the buffer exactly.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EditModel.h"
+#include "editor/KHexEditorSearchScan.h"
+#include "editor/ReplaceAll.h"
+
+namespace {
+
+struct TPlainResult {
+  std::string bytes;
+  std::vector<int64_t> at;  // the occurrences replaced, in the order of travel
+  int64_t lastAt = -1;
+};
+
+// The definition: occurrences starting in the range, each clear of the one
+// before it in the direction of travel, replaced.
+TPlainResult Plain(const std::string& hay, const std::string& pat, const std::string& rep, bool fold, bool backward,
+                   int64_t from, int64_t limit) {
+  TPlainResult r;
+  const int64_t n = int64_t(pat.size());
+  r.at = edit_model::PlainOccurrences(hay, pat, fold, backward, from, limit);
+  std::vector<int64_t> ascending = r.at;
+  std::sort(ascending.begin(), ascending.end());
+  size_t i = 0;
+  for (int64_t p = 0; p < int64_t(hay.size());) {
+    if (i < ascending.size() && ascending[i] == p) {
+      r.bytes += rep;
+      p += n;
+      ++i;
+    } else {
+      r.bytes += hay[size_t(p)];
+      ++p;
+    }
+  }
+  if (!r.at.empty()) {
+    const int64_t d = int64_t(rep.size()) - n;
+    r.lastAt = backward ? r.at.back() : r.at.back() + int64_t(r.at.size() - 1) * d;
+  }
+  return r;
+}
+
+std::string RandomBytes(std::mt19937& rng, size_t n, const std::string& alphabet) {
+  std::string s(n, '\0');
+  for (auto& c : s) c = alphabet[rng() % alphabet.size()];
+  return s;
+}
+
+TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
+  std::mt19937 rng(1512);
+  const std::string alphabets[] = {"aA", "abAB.", "a"};
+  int64_t replaced = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const std::string& alphabet = alphabets[round % 3];
+    const std::string hay = RandomBytes(rng, 1 + rng() % (round % 10 == 0 ? 2000 : 60), alphabet);
+    const std::string pat = RandomBytes(rng, 1 + rng() % 3, alphabet);
+    const std::string rep = RandomBytes(rng, rng() % 5, "xyz");
+    const bool fold = rng() % 2, backward = rng() % 2;
+    const int64_t size = int64_t(hay.size()), n = int64_t(pat.size());
+    if (n > size) continue;
+    int64_t from = int64_t(rng() % uint64_t(size - n + 1)), limit = int64_t(rng() % uint64_t(size - n + 1));
+    if (backward ? from < limit : from > limit) std::swap(from, limit);
+    const TPlainResult expected = Plain(hay, pat, rep, fold, backward, from, limit);
+    replaced += int64_t(expected.at.size());
+    // Some of the first occurrences chosen already (as answers to the
+    // prompt choose them); the scan starts after them.
+    const size_t chosen = expected.at.empty() ? 0 : rng() % (std::min<size_t>(expected.at.size(), 3) + 1);
+
+    const TKHexEditorPattern pattern(pat, fold);
+    for (const int64_t maxPieces : {int64_t(0), int64_t(1) << 30}) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " pieces up to " << maxPieces);
+      ReplaceAllRequest q;
+      q.data = reinterpret_cast<const uint8_t*>(hay.data());
+      q.size = int32_t(size);
+      q.pattern = &pattern;
+      q.replacement = rep;
+      q.backward = backward;
+      q.from = from;
+      q.limit = limit;
+      q.maxPieces = maxPieces;
+      for (size_t i = 0; i < chosen; ++i) q.chosen.push_back(int32_t(expected.at[i]));
+      std::sort(q.chosen.begin(), q.chosen.end());
+      if (chosen > 0) q.from = backward ? expected.at[chosen - 1] - n : expected.at[chosen - 1] + n;
+      ReplaceAllResult result = ReplaceAll(q, {});
+      ASSERT_FALSE(result.cancelled);
+      ASSERT_EQ(result.count, int64_t(expected.at.size()));
+      ASSERT_EQ(result.lastAt, expected.lastAt);
+      if (result.count > 0) {
+        ASSERT_EQ(result.change.isWhole(), maxPieces == 0);
+      }
+
+      int32_t bufferSize = int32_t(size);
+      uint8_t* buffer = AllocBytes(size_t(size));
+      std::copy(hay.begin(), hay.end(), buffer);
+      ReplaceChange back = result.change.applyTo(buffer, bufferSize);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(bufferSize)), expected.bytes);
+      ASSERT_EQ(buffer == nullptr, bufferSize == 0);
+      ReplaceChange again = back.applyTo(buffer, bufferSize);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(bufferSize)), hay);
+      again.applyTo(buffer, bufferSize);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(bufferSize)), expected.bytes);
+      FreeBytes(buffer);
+    }
+  }
+  EXPECT_GT(replaced, 10000);
+}
+
+// The progress sees the scan go from 0 to the whole range; stopping it
+// gives no change at all.
+TEST(ReplaceAllRun, ProgressAndStop) {
+  const std::string hay((size_t(10) << 20) + 5, 'a');
+  const TKHexEditorPattern pattern("a", false);
+  for (const bool backward : {false, true}) {
+    ReplaceAllRequest q;
+    q.data = reinterpret_cast<const uint8_t*>(hay.data());
+    q.size = int32_t(hay.size());
+    q.pattern = &pattern;
+    q.replacement = "bb";
+    q.backward = backward;
+    q.from = backward ? q.size - 1 : 0;
+    q.limit = backward ? 0 : q.size - 1;
+    std::vector<int64_t> seen;
+    const ReplaceAllResult done = ReplaceAll(q, [&](int64_t at, int64_t total) {
+      EXPECT_EQ(total, q.size);
+      seen.push_back(at);
+      return true;
+    });
+    EXPECT_EQ(done.count, q.size);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), q.size);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    int calls = 0;
+    const ReplaceAllResult stopped = ReplaceAll(q, [&](int64_t, int64_t) { return ++calls < 2; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.count, 0);
+    EXPECT_FALSE(stopped.change.isWhole());
+    EXPECT_TRUE(stopped.change.offsets().empty());
+  }
+}
+
+}  // namespace
