@@ -118,11 +118,16 @@ bool ClipboardHasText() {
 
 namespace {
 
-// Reading Bytes, of a size known only once they are in hand.
+// Reading Bytes, of a size known only once they are in hand: when Qt runs
+// short while it receives them from another program, it does not tell.
 template <typename TRead>
 std::string Reading(uint64_t& Size, TRead&& Read) {
   return NamingOutOfMemory(
-      [&] { return QStringLiteral("Not enough memory to read %1 from the clipboard.").arg(SizeText(Size)); }, Read);
+      [&] {
+        if (Size == 0) return QStringLiteral("Not enough memory to read what the clipboard holds.");
+        return QStringLiteral("Not enough memory to read %1 from the clipboard.").arg(SizeText(Size));
+      },
+      Read);
 }
 
 }  // namespace

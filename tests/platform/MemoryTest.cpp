@@ -180,7 +180,9 @@ TEST(AvailableMemory, TheAddressSpaceLimitIsCheckedBeforeABlockIsTaken) {
     rlimit limit{rlim_t(used + 200 * MiB), rlim_t(used + 200 * MiB)};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return "setrlimit failed";
     const int64_t now = AvailableMemory();
-    if (now > 200 * MiB || now < 150 * MiB) return "available under the limit: " + std::to_string(now);
+    // The process's own mappings come and go a little meanwhile (the
+    // allocator gives some back).
+    if (now > 201 * MiB || now < 150 * MiB) return "available under the limit: " + std::to_string(now);
     if (before <= now) return "no change from " + std::to_string(before);
     try {
       AllocBytes(size_t(180 * MiB));  // fits the limit, not with the reserve left
