@@ -297,6 +297,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void CmdScroll(TKHexEditorCommand Command);
   void CmdUndo();
   void CmdRedo();
+  // An undo (or redo) step: all its records, or none when one fails.
+  void RunStep(bool Redo);
   // One record of an undo or redo step: each changes nothing when it can't
   // be done, and each takes back what the other did.
   void UndoRecord();

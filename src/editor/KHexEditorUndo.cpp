@@ -405,45 +405,35 @@ void TKCustomHexEditor::RedoRecord() {
   if (reason != ecrCaretPos) DoChange();
 }
 
-void TKCustomHexEditor::CmdUndo() {
-  const TStep step = StepOf(*FUndoList, FOptions.Contains(eoGroupUndo), false);
-  if (step.Records == 0) return;
-  NamingOutOfMemory([&] { return tr("Not enough memory to undo a change of %1.").arg(SizeText(step.Bytes)); },
-                    [&] {
-                      CheckAvailable(step.Growth);
-                      const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
-                      int32_t done = 0;
-                      try {
-                        for (; done < step.Records; ++done) UndoRecord();
-                      } catch (...) {
-                        // Part of the step is undone: redone, nothing has changed.
-                        const TUsingReserve reserve;
-                        while (done-- > 0) RedoRecord();
-                        ReturnTo(start);
-                        throw;
-                      }
-                    });
-  if (!CaretInView()) ExecuteCommand(ecScrollCenter);
-}
+void TKCustomHexEditor::CmdUndo() { RunStep(false); }
 
-void TKCustomHexEditor::CmdRedo() {
-  const TStep step = StepOf(*FRedoList, FOptions.Contains(eoGroupUndo), true);
+void TKCustomHexEditor::CmdRedo() { RunStep(true); }
+
+void TKCustomHexEditor::RunStep(bool Redo) {
+  const TStep step = StepOf(Redo ? *FRedoList : *FUndoList, FOptions.Contains(eoGroupUndo), Redo);
   if (step.Records == 0) return;
-  NamingOutOfMemory([&] { return tr("Not enough memory to redo a change of %1.").arg(SizeText(step.Bytes)); },
-                    [&] {
-                      CheckAvailable(step.Growth);
-                      const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
-                      int32_t done = 0;
-                      try {
-                        for (; done < step.Records; ++done) RedoRecord();
-                      } catch (...) {
-                        // Undoing restores each record's own selection; the caret may
-                        // have moved since the undo without a record.
-                        const TUsingReserve reserve;
-                        while (done-- > 0) UndoRecord();
-                        ReturnTo(start);
-                        throw;
-                      }
-                    });
+  // One record forward, or back (the other way).
+  const auto record = [this, Redo](bool Back) { Redo != Back ? RedoRecord() : UndoRecord(); };
+  NamingOutOfMemory(
+      [&] {
+        return (Redo ? tr("Not enough memory to redo a change of %1.") : tr("Not enough memory to undo a change of %1."))
+            .arg(SizeText(step.Bytes));
+      },
+      [&] {
+        CheckAvailable(step.Growth);
+        const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
+        int32_t done = 0;
+        try {
+          for (; done < step.Records; ++done) record(false);
+        } catch (...) {
+          // Part of the step is made: taken back, nothing has changed. Each
+          // record taken back restores its own selection; the caret may have
+          // moved since without a record.
+          const TUsingReserve reserve;
+          while (done-- > 0) record(true);
+          ReturnTo(start);
+          throw;
+        }
+      });
   if (!CaretInView()) ExecuteCommand(ecScrollCenter);
 }

@@ -314,11 +314,7 @@ bool TKCustomHexEditor::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::Enter) UpdateMouseCursor();
     handled = QAbstractScrollArea::viewportEvent(e);
   };
-  if (e->type() == QEvent::Paint) {
-    ReportErrorsLater(handler);
-  } else {
-    ReportErrors(handler);
-  }
+  ReportEventErrors(e->type() == QEvent::Paint, handler);
   return handled;
 }
 

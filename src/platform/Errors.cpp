@@ -103,3 +103,7 @@ bool Reported(const std::function<void()>& Handler, void (*Show)(const QString&)
 bool ReportErrors(const std::function<void()>& Handler) { return Reported(Handler, ShowError); }
 
 bool ReportErrorsLater(const std::function<void()>& Handler) { return Reported(Handler, ShowErrorLater); }
+
+bool ReportEventErrors(bool Painting, const std::function<void()>& Handler) {
+  return Painting ? ReportErrorsLater(Handler) : ReportErrors(Handler);
+}

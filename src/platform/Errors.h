@@ -104,6 +104,9 @@ void ShowErrorLater(const QString& Message);
 bool ReportErrors(const std::function<void()>& Handler);
 // The same, showing the error with ShowErrorLater.
 bool ReportErrorsLater(const std::function<void()>& Handler);
+// The boundary of a view's events: ReportErrors, or ReportErrorsLater for
+// painting.
+bool ReportEventErrors(bool Painting, const std::function<void()>& Handler);
 
 // Handler (taking no arguments) wrapped by ReportErrors, for connecting to
 // a signal.

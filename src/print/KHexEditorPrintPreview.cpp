@@ -561,11 +561,7 @@ bool TKHexEditorPrintPreview::viewportEvent(QEvent* e) {
     }
     handled = QAbstractScrollArea::viewportEvent(e);
   };
-  if (e->type() == QEvent::Paint) {
-    ReportErrorsLater(handler);
-  } else {
-    ReportErrors(handler);
-  }
+  ReportEventErrors(e->type() == QEvent::Paint, handler);
   return handled;
 }
 
