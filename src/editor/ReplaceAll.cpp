@@ -42,9 +42,10 @@ class Builder {
     // The bound may be far more than the result: the block is taken
     // unfilled (its pages cost memory only when written), and what is
     // written is checked as it grows.
-    CheckBlock(size_t(std::min(m_capacity, Stretch)));
-    m_checked = std::min(m_capacity, Stretch);
+    const int64_t first = std::min(m_capacity, Stretch);
+    CheckBlock(size_t(first));
     m_block = ByteBlock(AllocZeroedBytes(size_t(m_capacity)), size_t(m_capacity));
+    Take(first);
   }
 
   void put(int64_t p) {
@@ -93,13 +94,23 @@ class Builder {
   }
 
  private:
-  // Checks the memory for the block's first (forward) or last Written bytes.
+  // Checks the memory for the block's first (forward) or last Written
+  // bytes before they are written.
   void Reach(int64_t written) {
     while (m_checked < written) {
       const int64_t step = std::min(Stretch, m_capacity - m_checked);
       CheckAvailable(uint64_t(step));
-      m_checked += step;
+      Take(step);
     }
+  }
+  // The pages of the next Step bytes, checked, taken in one call: faster
+  // than a fault on each page while it is written.
+  void Take(int64_t step) {
+    if (IsMappedBlock(m_block.data())) {
+      const int64_t from = m_backward ? m_capacity - m_checked - step : m_checked;
+      FillNext(m_block.data() + from, size_t(step));
+    }
+    m_checked += step;
   }
 
   const uint8_t* m_data;

@@ -139,6 +139,14 @@ void FreeBytes(uint8_t* block) noexcept {
 
 bool IsMappedBlock(const uint8_t* block) { return block && HeaderOf(block)->BlockKind == Kind::Mapped; }
 
+void FillNext(uint8_t* at, size_t size) {
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  // Whole pages: the block's mapping starts and ends on page boundaries.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(at) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + size + page - 1) & ~(page - 1);
+  if (end > start) Populate(reinterpret_cast<void*>(start), end - start);
+}
+
 uint8_t* ShrinkBytes(uint8_t* block, size_t newSize) noexcept {
   if (!block) return nullptr;
   if (newSize == 0) {

@@ -36,6 +36,9 @@ uint8_t* ShrinkBytes(uint8_t* block, size_t newSize) noexcept;
 void FreeBytes(uint8_t* block) noexcept;
 // Whether a block is mapped (for tests of the kinds).
 bool IsMappedBlock(const uint8_t* block);
+// Takes the pages of Size bytes from At, inside a mapped block that was
+// taken unfilled, just before they are written (see AllocBytes).
+void FillNext(uint8_t* at, size_t size);
 
 // Strings for data (undo records, clipboard texts), taken through CheckBlock:
 // an empty one with room for capacity bytes, and a copy.
