@@ -409,18 +409,18 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // The ends selectionChanged last reported.
   TKHexEditorSelection FNotifiedSelStart;
   TKHexEditorSelection FNotifiedSelEnd;
-
- signals:
-  // The caret or the anchor moved (commands, the mouse, loading, editing).
-  void selectionChanged();
-  // The typing mode switched between insert and overwrite.
-  void overwriteChanged(bool overwrite);
   // A text ecInsertString may take as its undo record instead of copying
   // it: paste hands over the bytes it read from the clipboard.
   std::string* FTakeableString = nullptr;
   // While a failed command's changes are taken back, the buffer primitives
   // leave the view alone.
   bool FTakingBack = false;
+
+ signals:
+  // The caret or the anchor moved (commands, the mouse, loading, editing).
+  void selectionChanged();
+  // The typing mode switched between insert and overwrite.
+  void overwriteChanged(bool overwrite);
 };
 
 // The control as the main window uses it.

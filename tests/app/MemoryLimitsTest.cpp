@@ -119,8 +119,7 @@ class MemoryLimitsRole : public TAppTest {
     sd.TextToFind = std::string(1, '\x01');
     sd.TextToReplace = std::string(size_t(Replacement), 'C');
     Form1->LastSearchCommand = ecReplace;
-    Form1->btnsearchagain->setEnabled(true);
-    Form1->btnsearchagain->click();
+    ReportErrors([] { Form1->btnsearchagainClick(); });  // as the button does
   }
   void TypeAtTheEnd() {
     hex().SetSelStart({hex().Size(), 0});
