@@ -47,14 +47,13 @@ ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int32_t& size) {
   CheckBlock(k * sizeof(int32_t));
   std::vector<int32_t> back(k);
   for (size_t i = 0; i < k; ++i) back[i] = int32_t(m_offsets[i] + int64_t(i) * d);
+  // Empty pieces take nothing back, and their buffer may be empty, so null.
   bool alike = true;
-  for (size_t i = 1; i < k && alike; ++i) alike = std::memcmp(buffer + m_offsets[i], buffer + m_offsets[0], a) == 0;
+  for (size_t i = 1; a > 0 && i < k && alike; ++i)
+    alike = std::memcmp(buffer + m_offsets[i], buffer + m_offsets[0], a) == 0;
   std::string removed = NewByteString(alike ? a : k * a);
-  if (alike) {
-    removed.append(reinterpret_cast<const char*>(buffer + m_offsets[0]), a);
-  } else {
-    for (size_t i = 0; i < k; ++i) removed.append(reinterpret_cast<const char*>(buffer + m_offsets[i]), a);
-  }
+  for (size_t i = 0; a > 0 && i < (alike ? 1 : k); ++i)
+    removed.append(reinterpret_cast<const char*>(buffer + m_offsets[i]), a);
   // Growing is the last step that can fail.
   if (d > 0) buffer = ReallocBytes(buffer, newSize);
 
