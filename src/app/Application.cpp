@@ -1,21 +1,13 @@
 #include "app/Application.h"
 
+#include <cstdlib>
 #include <exception>
 
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
-namespace {
+std::function<QString()> TApplication::Rescue;
 
-void DefaultShowException(const QString& message) {
-  MessageBox(QApplication::activeWindow(), message, TApplication::Title(), mtError, {mbOK});
-}
-
-}  // namespace
-
-std::function<void(const QString&)> TApplication::ShowException = DefaultShowException;
-
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { EndOnTerminate(); }
 
 // The name, not the display name: Qt appends a display name that was set to
 // every window title, and the main window's caption must stay as built.
@@ -23,26 +15,44 @@ void TApplication::SetTitle(const QString& Title) { setApplicationName(Title); }
 
 QString TApplication::Title() { return applicationName(); }
 
-bool TApplication::Guard(const std::function<void()>& f) {
-  QString message;
+bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
-    f();
-    return true;
-  } catch (const EPlatformError& e) {
-    message = e.Message();
-  } catch (const std::bad_alloc&) {
-    message = QStringLiteral("Out of memory");
-  } catch (const std::exception& e) {
-    message = QString::fromLocal8Bit(e.what());
+    return QApplication::notify(receiver, event);
   } catch (...) {
-    message = QStringLiteral("An unexpected error occurred.");
+    EndAfterError(CurrentErrorText());
   }
-  if (ShowException) ShowException(message);
-  return false;
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-  bool result = false;
-  Guard([&] { result = QApplication::notify(receiver, event); });
-  return result;
+void TApplication::EndAfterError(const QString& Message) {
+  // The message box runs events of its own; an error among them ends at once.
+  static bool ending = false;
+  if (ending) std::_Exit(EXIT_FAILURE);
+  ending = true;
+  QString where;
+  try {
+    if (Rescue) where = Rescue();
+  } catch (...) {
+    where.clear();
+  }
+  QString text = QStringLiteral("Byteloom met an error it can't recover from and must close:\n%1").arg(Message);
+  if (!where.isEmpty()) text += QStringLiteral("\n\nYour unsaved changes were saved to \"%1\".").arg(where);
+  try {
+    ShowError(text);
+  } catch (...) {
+  }
+  std::_Exit(EXIT_FAILURE);
+}
+
+void TApplication::EndOnTerminate() {
+  std::set_terminate([] {
+    QString message = QStringLiteral("An unexpected error occurred.");
+    if (const std::exception_ptr error = std::current_exception()) {
+      try {
+        std::rethrow_exception(error);
+      } catch (...) {
+        message = CurrentErrorText();
+      }
+    }
+    EndAfterError(message);
+  });
 }

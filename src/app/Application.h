@@ -1,6 +1,9 @@
 #pragma once
-// The application object: no error may unwind through Qt's event loop; one
-// that escapes a handler is shown in an error box and the program goes on.
+// The application object. Each of our handlers stops its own errors at its
+// boundary (ReportErrors); an error that still reaches the event loop has
+// unwound through Qt's own code, which may be left broken by it. That is a
+// last resort: it keeps unsaved bytes in a rescue copy where it safely can,
+// says what happened and ends the program.
 
 #include <functional>
 
@@ -17,8 +20,14 @@ class TApplication : public QApplication {
   static void SetTitle(const QString& Title);
   static QString Title();
 
-  // Shows an error that escaped a handler. Tests replace it.
-  static std::function<void(const QString& message)> ShowException;
-  // Runs f, showing any error it raises; returns whether it ran cleanly.
-  static bool Guard(const std::function<void()>& f);
+  // Writes a rescue copy of unsaved content; returns its path, or an empty
+  // string when there was nothing to keep or it could not be written.
+  static std::function<QString()> Rescue;
+  // The last resort: rescue, tell, end (with EXIT_FAILURE, running no more
+  // of Qt's or our clean-up, which may meet the broken state).
+  [[noreturn]] static void EndAfterError(const QString& Message);
+  // Makes EndAfterError the end of an error that stops the program in
+  // std::terminate: one thrown inside Qt (a failed allocation while Qt
+  // paints) that meets a function of Qt's that lets nothing through.
+  static void EndOnTerminate();
 };

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/Errors.h"
+
 TDialogForm::TDialogForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
@@ -36,10 +38,10 @@ QPushButton* TDialogForm::AddButton(const char* objectName, const QString& capti
                                     std::function<void()> onClick) {
   auto* button = new QPushButton(caption, this);
   button->setObjectName(QString::fromLatin1(objectName));
-  connect(button, &QPushButton::clicked, this, [this, modalResult, onClick = std::move(onClick)] {
-    if (onClick) onClick();
-    if (modalResult != 0) done(modalResult);
-  });
+  connect(button, &QPushButton::clicked, this, Reporting([this, modalResult, onClick = std::move(onClick)] {
+            if (onClick) onClick();
+            if (modalResult != 0) done(modalResult);
+          }));
   return button;
 }
 

@@ -10,6 +10,7 @@
 
 #include "editor/KHexEditorSearch.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 
 TSearchForm* SearchForm = nullptr;
 
@@ -91,12 +92,12 @@ TSearchForm::TSearchForm(QWidget* parent) : TDialogForm(parent, QStringLiteral("
   setTabOrder(RBSelectedOnly, RBFromCursor);
   setTabOrder(RBFromCursor, RBEntireScope);
 
-  connect(CBTextToFind, &QComboBox::editTextChanged, this, [this] { CBTextToFindChange(); });
+  connect(CBTextToFind, &QComboBox::editTextChanged, this, Reporting([this] { CBTextToFindChange(); }));
 }
 
 void TSearchForm::showEvent(QShowEvent* e) {
   TDialogForm::showEvent(e);
-  FormShow();
+  ReportErrors([this] { FormShow(); });
 }
 
 void TSearchForm::FormShow() { CBTextToFindChange(); }

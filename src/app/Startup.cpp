@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Replace.h"
 #include "app/ReplacePrompt.h"
+#include "app/Rescue.h"
 #include "app/Search.h"
 #include "app/Unit1.h"
 #include "platform/Version.h"
@@ -33,9 +34,14 @@ void StartUp() {
   PreviewForm = new TPreviewForm(Form1, Form1->hex);
   PrintSetupForm = new TPrintSetupForm(Form1);
   PrintStatusForm = new TPrintStatusForm(Form1);
+  TApplication::Rescue = [] {
+    if (!Form1 || !Form1->hex->Modified()) return QString();
+    return WriteRescueCopy(Form1->hex->Buffer(), size_t(Form1->hex->Size()), Form1->CurrentFileName);
+  };
 }
 
 void ShutDown() {
+  TApplication::Rescue = nullptr;
   delete Form1;
   Form1 = nullptr;
   SearchForm = nullptr;

@@ -22,12 +22,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/Application.h"
 #include "app/Forms.h"
 #include "app/GoToOffsetDialog.h"
 #include "app/PrintSettingsStore.h"
 #include "app/Settings.h"
 #include "app/ToolImages.h"
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Streams.h"
 
@@ -215,7 +215,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // must not run inside the drag and drop of the desktop.
     const QString file = Files.constFirst();
     QMetaObject::invokeMethod(
-        this, [this, file] { TApplication::Guard([&] { OpenFile(file); }); }, Qt::QueuedConnection);
+        this, [this, file] { ReportErrors([&] { OpenFile(file); }); }, Qt::QueuedConnection);
   };
   connect(hex, &TKCustomHexEditor::selectionChanged, this, [this] {
     updateCaretPanels();
@@ -235,7 +235,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   m_goToOffset = new GoToOffsetDialog(this);
 
   m_diskCheck.setSingleShot(true);
-  connect(&m_diskCheck, &QTimer::timeout, this, [this] { TApplication::Guard([&] { checkFileOnDisk(); }); });
+  connect(&m_diskCheck, &QTimer::timeout, this, [this] { ReportErrors([&] { checkFileOnDisk(); }); });
 
   od.SetOptions({ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing});
   // The question before replacing a file is asked here, also for tools
@@ -262,7 +262,7 @@ QAction* TForm1::addMenuAction(const char* objectName, const QString& text, void
   auto* a = new QAction(text, this);
   a->setObjectName(QStringLiteral("action") + QString::fromLatin1(objectName));
   // An error a handler raises is shown here; it never unwinds through Qt.
-  if (handler) connect(a, &QAction::triggered, this, [this, handler] { TApplication::Guard([&] { (this->*handler)(); }); });
+  if (handler) connect(a, &QAction::triggered, this, [this, handler] { ReportErrors([&] { (this->*handler)(); }); });
   m_actions.push_back(a);
   return a;
 }
@@ -493,7 +493,7 @@ bool TForm1::maybeSave() {
 
 void TForm1::closeEvent(QCloseEvent* e) {
   bool close = false;
-  TApplication::Guard([&] { close = maybeSave(); });
+  ReportErrors([&] { close = maybeSave(); });
   if (!close) {
     e->ignore();
     return;
@@ -544,7 +544,7 @@ bool TForm1::save() {
   if (CurrentFileName.isEmpty()) return saveAs();
   bool savedAs = false;
   if (!mayWriteCurrentFile(savedAs)) return savedAs;
-  return TApplication::Guard([&] { saveTo(CurrentFileName); });
+  return ReportErrors([&] { saveTo(CurrentFileName); });
 }
 
 bool TForm1::saveAs() {
@@ -568,7 +568,7 @@ bool TForm1::saveAs() {
     }
   }
   // A failed save keeps the old name, as the status bar still shows it.
-  if (!TApplication::Guard([&] { saveTo(name); })) return false;
+  if (!ReportErrors([&] { saveTo(name); })) return false;
   CurrentFileName = name;
   ShowFileName();
   rememberDiskState();
@@ -669,7 +669,7 @@ TForm1::DiskAnswer TForm1::askAboutDiskChange(const DiskFileState& now, bool sav
 bool TForm1::followDiskAnswer(DiskAnswer answer, const DiskFileState& now, bool* savedAs) {
   switch (answer) {
     case DiskAnswer::reload:
-      TApplication::Guard([&] { loadFile(CurrentFileName); });
+      ReportErrors([&] { loadFile(CurrentFileName); });
       return false;
     case DiskAnswer::keepMine:
       // Save overwrites this state of the file without asking again.
@@ -739,7 +739,7 @@ void TForm1::updateRecentMenu() {
     QAction* a = m_recentMenu->addAction(number + QLatin1Char(' ') + shown);
     a->setData(path);
     connect(a, &QAction::triggered, this, [this, path] {
-      TApplication::Guard([&] { OpenFile(path); });
+      ReportErrors([&] { OpenFile(path); });
       // A file that is gone leaves the list.
       if (CurrentFileName != path && !DiskFileState::of(path).exists) {
         m_recent.remove(path);

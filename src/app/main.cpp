@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
+#include "platform/Errors.h"
 
 int main(int argc, char** argv) {
   QList<QByteArray> arguments;
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     const QString file = commandLine.fileName;
     // Opened once the window is up, so that an error box stands above it.
     QMetaObject::invokeMethod(
-        Form1, [file] { TApplication::Guard([&] { Form1->OpenFile(file); }); }, Qt::QueuedConnection);
+        Form1, [file] { ReportErrors([&] { Form1->OpenFile(file); }); }, Qt::QueuedConnection);
   }
   const int result = TApplication::exec();
   ShutDown();

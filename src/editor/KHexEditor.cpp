@@ -64,7 +64,7 @@ TKCustomHexEditor::TKCustomHexEditor(QWidget* parent) : QAbstractScrollArea(pare
 
   FScrollTimer = new QTimer(this);
   FScrollTimer->setInterval(int(FScrollSpeed));
-  connect(FScrollTimer, &QTimer::timeout, this, [this] { ScrollTimerTick(); });
+  connect(FScrollTimer, &QTimer::timeout, this, Reporting([this] { ScrollTimerTick(); }));
 
   FUndoList = std::make_unique<TKHexEditorChangeList>(this, FRedoList.get());
   FUndoList->OnChange = [this](TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason) {
@@ -74,9 +74,9 @@ TKCustomHexEditor::TKCustomHexEditor(QWidget* parent) : QAbstractScrollArea(pare
   FCaret = std::make_unique<TCaret>(viewport());
 
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this](int action) { ModifyScrollBarAction(Qt::Horizontal, action); });
+          [this](int action) { ReportErrors([&] { ModifyScrollBarAction(Qt::Horizontal, action); }); });
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this](int action) { ModifyScrollBarAction(Qt::Vertical, action); });
+          [this](int action) { ReportErrors([&] { ModifyScrollBarAction(Qt::Vertical, action); }); });
 
   RecreateWnd();
   FontChange();
@@ -383,31 +383,38 @@ void TKCustomHexEditor::changeEvent(QEvent* e) {
 }
 
 bool TKCustomHexEditor::event(QEvent* e) {
-  if (e->type() == QEvent::ShortcutOverride && ClaimsKey(static_cast<QKeyEvent*>(e))) {
-    e->accept();
-    return true;
-  }
-  if (e->type() == QEvent::KeyPress) {
-    // Qt moves the focus on Tab before the key handler sees it. A bound Tab
-    // switches the column instead; Ctrl+Tab still leaves the control.
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-      const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
-      if (m & Qt::ControlModifier) {
-        focusNextPrevChild(!(m & Qt::ShiftModifier) && k->key() == Qt::Key_Tab);
-        return true;
-      }
-      if (ClaimsKey(k)) {
-        keyPressEvent(k);
-        return true;
+  // The control's boundary: an error of a command run by a key, the mouse or
+  // the focus is shown here and goes no further (the event counts as
+  // handled, so a key does not go on to the window).
+  bool handled = true;
+  ReportErrors([&] {
+    if (e->type() == QEvent::ShortcutOverride && ClaimsKey(static_cast<QKeyEvent*>(e))) {
+      e->accept();
+      return;
+    }
+    if (e->type() == QEvent::KeyPress) {
+      // Qt moves the focus on Tab before the key handler sees it. A bound Tab
+      // switches the column instead; Ctrl+Tab still leaves the control.
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+        const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+        if (m & Qt::ControlModifier) {
+          focusNextPrevChild(!(m & Qt::ShiftModifier) && k->key() == Qt::Key_Tab);
+          return;
+        }
+        if (ClaimsKey(k)) {
+          keyPressEvent(k);
+          return;
+        }
       }
     }
-  }
-  if (e->type() == QEvent::ApplicationPaletteChange) {
-    FColors->ClearFadedColors();
-    Invalidate();
-  }
-  return QAbstractScrollArea::event(e);
+    if (e->type() == QEvent::ApplicationPaletteChange) {
+      FColors->ClearFadedColors();
+      Invalidate();
+    }
+    handled = QAbstractScrollArea::event(e);
+  });
+  return handled;
 }
 
 void TKCustomHexEditor::resizeEvent(QResizeEvent* e) {

@@ -24,6 +24,7 @@
 
 class QKeyEvent;
 class QTimer;
+class TClipboardChange;
 class TStream;
 class TCaret;
 
@@ -259,18 +260,46 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void dropEvent(QDropEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
 
+  // Where a command started: a command that fails goes back there.
+  struct TCommandStart {
+    TKHexEditorSelection SelStart, SelEnd;
+    TKHexEditorArea EditArea;
+    int32_t TopLine, LeftChar;
+  };
+  // The command frame under ExecuteCommand: the caret record of movements,
+  // the body, the repaint decision.
+  bool RunCommand(TKHexEditorCommand Command, void* Data);
+  // Takes back from the buffer what a failed command changed (its records
+  // wait in the undo list) and returns to where it started.
+  void TakeBackCommand(const TCommandStart& Start);
+  // Selection, area and scroll position as they were at Start.
+  void ReturnTo(const TCommandStart& Start);
   // Bodies of the commands, dispatched by ExecuteCommand. Sel is the byte
   // part of the selection extent taken before the body ran.
   bool CmdMove(TKHexEditorCommand Command, void* Data);
   void CmdScroll(TKHexEditorCommand Command);
   void CmdUndo();
   void CmdRedo();
-  // Makes the change a replace record holds and gives the record on the
-  // other list the change back.
-  void MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem& To);
+  // An undo (or redo) step: all its records, or none when one fails.
+  void RunStep(bool Redo);
+  // One record of an undo or redo step: each changes nothing when it can't
+  // be done, and each takes back what the other did.
+  void UndoRecord();
+  void RedoRecord();
+  // Takes the change a record describes back out of the buffer; changes
+  // nothing when the buffer can't grow for it.
+  void TakeBack(TKHexEditorChangeItem& Item);
+  // Makes the change a replace record holds and gives To (null: nobody)
+  // the change back; changes nothing when memory runs short.
+  void MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem* To);
   void CmdCopy(int32_t Sel);
+  // Fills Change with what a copy puts on the clipboard; false when there
+  // is nothing to copy.
+  bool PrepareCopy(TClipboardChange& Change, int32_t Sel);
   void CmdCut(int32_t Sel);
   void CmdPaste(int32_t Sel);
+  // What paste does with the bytes it read (Text: they came as text).
+  void PasteText(int32_t Sel, std::string& S, bool Text);
   void CmdInsertChar(int32_t Sel, void* Data);
   bool CmdInsertDigits(int32_t Sel, void* Data);
   bool CmdInsertString(int32_t Sel, void* Data);
@@ -355,6 +384,12 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // The ends selectionChanged last reported.
   TKHexEditorSelection FNotifiedSelStart;
   TKHexEditorSelection FNotifiedSelEnd;
+  // A text ecInsertString may take as its undo record instead of copying
+  // it: paste hands over the bytes it read from the clipboard.
+  std::string* FTakeableString = nullptr;
+  // While a failed command's changes are taken back, the buffer primitives
+  // leave the view alone.
+  bool FTakingBack = false;
 
  signals:
   // The caret or the anchor moved (commands, the mouse, loading, editing).

@@ -11,6 +11,7 @@
 #include "editor/KHexEditor.h"
 #include "editor/KHexEditorDigits.h"
 #include "platform/Clipboard.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -60,82 +61,119 @@ std::string HexText(const uint8_t* Buffer, int32_t Size, TKHexEditorSelection Lo
   return text;
 }
 
-void TKCustomHexEditor::CmdCopy(int32_t Sel) {
-  TKHexEditorSelection lo = SelLow();
-  TKHexEditorSelection hi = SelHigh();
+namespace {
+
+// Fills Change with what a copy of the selection puts on the clipboard.
+// Returns false when there is nothing to copy.
+bool FillCopy(TClipboardChange& Change, const uint8_t* Buffer, int32_t Size, TKHexEditorArea Area,
+              TKHexEditorSelection Lo, TKHexEditorSelection Hi, int32_t Sel, const TKHexEditorCharMapping& Mapping) {
   // The texts are written straight into the clipboard's blocks: a copy of
   // hundreds of MiB makes no further copies of them.
-  if (FEditArea == eaDigits) {
+  if (Area == eaDigits) {
     // A selection that runs backwards inside one byte copies its digits as
     // the same selection made forwards does.
-    if (lo.Index == hi.Index && lo.Digit > hi.Digit) std::swap(lo, hi);
-    const TDigitRange range(FSize, lo, hi);
-    try {
-      TClipboardChange change;
-      change.SetText(range.Length(), [&](char* out) { WriteHexText(out, FBuffer, range); });
-      change.Commit();
-    } catch (const std::exception&) {
-      // A copy that can't be placed leaves the clipboard as it was.
-    }
-  } else if (Sel > 0) {
-    try {
-      // Both forms in one change: the raw bytes and the shown characters.
-      TClipboardChange change;
-      change.SetData(ClipboardBinaryFormat,
-                     std::string_view(reinterpret_cast<const char*>(FBuffer) + lo.Index, size_t(Sel)));
-      change.SetText(size_t(Sel),
-                     [&](char* out) { WriteMappedText(out, FBuffer, lo.Index, hi.Index, FCharMapping); });
-      change.Commit();
-    } catch (const std::exception&) {
-      // As above.
-    }
+    if (Lo.Index == Hi.Index && Lo.Digit > Hi.Digit) std::swap(Lo, Hi);
+    const TDigitRange range(Size, Lo, Hi);
+    Change.SetText(range.Length(), [&](char* out) { WriteHexText(out, Buffer, range); });
+    return true;
   }
+  if (Sel <= 0) return false;
+  // Both forms in one change: the raw bytes and the shown characters.
+  Change.SetData(ClipboardBinaryFormat,
+                 std::string_view(reinterpret_cast<const char*>(Buffer) + Lo.Index, size_t(Sel)));
+  Change.SetText(size_t(Sel), [&](char* out) { WriteMappedText(out, Buffer, Lo.Index, Hi.Index, Mapping); });
+  return true;
 }
 
-void TKCustomHexEditor::CmdCut(int32_t) {
-  ExecuteCommand(ecCopy);
+}  // namespace
+
+bool TKCustomHexEditor::PrepareCopy(TClipboardChange& Change, int32_t Sel) {
+  const TKHexEditorSelection lo = SelLow(), hi = SelHigh();
+  // Named by the bytes selected; the digits area's text is twice as long.
+  const uint64_t size = FEditArea == eaDigits ? (TDigitRange(FSize, lo, hi).Length() + 1) / 2 : uint64_t(std::max(Sel, 0));
+  return NamingOutOfMemory(
+      [&] { return tr("Not enough memory to copy %1 to the clipboard.").arg(SizeText(size)); },
+      [&] { return FillCopy(Change, FBuffer, FSize, FEditArea, lo, hi, Sel, FCharMapping); });
+}
+
+void TKCustomHexEditor::CmdCopy(int32_t Sel) {
+  TClipboardChange change;
+  // A copy that can't be made leaves the clipboard as it was, and says so.
+  if (PrepareCopy(change, Sel)) change.Commit();
+}
+
+void TKCustomHexEditor::CmdCut(int32_t Sel) {
+  TClipboardChange change;
+  const bool copied = PrepareCopy(change, Sel);
   // A selection inside one byte is copied but not deleted: clearing needs a
-  // whole byte.
-  ExecuteCommand(ecClearSelection);
+  // whole byte. The clipboard changes only once the bytes are gone: a cut
+  // that fails leaves both as they were.
+  try {
+    ExecuteCommand(ecClearSelection);
+  } catch (const EOutOfMemory&) {
+    throw EOutOfMemory(tr("Not enough memory to cut %1.").arg(SizeText(uint64_t(Sel))));
+  }
+  if (copied) change.Commit();
 }
 
 void TKCustomHexEditor::CmdPaste(int32_t Sel) {
-  if (Sel > 0) ExecuteCommand(ecClearSelection);
-  if (ClipboardFormatCount() == 0) return;
-
   // The private block first, then text, then whatever the clipboard lists
-  // first. A format that holds no bytes pastes nothing.
+  // first. A format that holds no bytes pastes nothing. The clipboard is
+  // read before the selection goes, so that a paste that can't read it
+  // changes nothing.
   std::string S;
+  bool text = false;
   if (ClipboardHasFormat(ClipboardBinaryFormat)) {
     S = ClipboardData(ClipboardBinaryFormat);
   } else if (ClipboardHasText()) {
     S = ClipboardAsText();
-    if (S.empty()) return;
-    if (FEditArea == eaDigits) {
-      const int64_t digits = CountDigits(S).Digits;
-      if (ExecuteCommand(ecInsertDigits, &S)) {
-        // After what was inserted: a whole byte per digit pair, or the
-        // digits of a lone one.
-        if (digits >= 2) {
-          FSelEnd.Index = int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + digits / 2, FSize));
-        } else {
-          FSelEnd.Digit += int32_t(digits);
-          if (FSelEnd.Digit >= 2) {
-            FSelEnd.Index += 1;
-            FSelEnd.Digit %= 2;
-          }
-        }
-        UpdateSelection(true, true);
-        return;
-      }
-    }
-    // Not digits (or not the digits area): the characters as bytes.
+    text = true;
   } else {
     const std::vector<std::string> formats = ClipboardFormats();
     if (!formats.empty()) S = ClipboardData(formats.front());
   }
+  const uint64_t size = S.size();
+  // Whatever part of it runs short (the selection's deletion, the
+  // insertion), the user sees the paste named.
+  try {
+    PasteText(Sel, S, text);
+  } catch (const EOutOfMemory&) {
+    throw EOutOfMemory(tr("Not enough memory to paste %1.").arg(SizeText(size)));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(tr("Not enough memory to paste %1.").arg(SizeText(size)));
+  }
+}
+
+void TKCustomHexEditor::PasteText(int32_t Sel, std::string& S, bool Text) {
+  const uint64_t size = S.size();
+  if (Sel > 0) ExecuteCommand(ecClearSelection);
   if (S.empty()) return;
+  if (Text && FEditArea == eaDigits) {
+    const int64_t digits = CountDigits(S).Digits;
+    if (ExecuteCommand(ecInsertDigits, &S)) {
+      // After what was inserted: a whole byte per digit pair, or the
+      // digits of a lone one.
+      if (digits >= 2) {
+        FSelEnd.Index = int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + digits / 2, FSize));
+      } else {
+        FSelEnd.Digit += int32_t(digits);
+        if (FSelEnd.Digit >= 2) {
+          FSelEnd.Index += 1;
+          FSelEnd.Digit %= 2;
+        }
+      }
+      UpdateSelection(true, true);
+      return;
+    }
+    // Not digits: the characters as bytes.
+  }
+  // The bytes read become the undo record as they are.
+  FTakeableString = &S;
+  struct TRelease {
+    std::string*& Taken;
+    ~TRelease() { Taken = nullptr; }
+  } release{FTakeableString};
   ExecuteCommand(ecInsertString, &S);
-  FSelEnd = {int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + int64_t(S.size()), FSize)), 0};
+  FSelEnd = {int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + int64_t(size), FSize)), 0};
   UpdateSelection(true, true);
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <QScopedValueRollback>
+
 #include "editor/KHexEditor.h"
 #include "platform/Clipboard.h"
+#include "platform/Memory.h"
 
 const TKHexEditorKeyMapping& DefaultKeyMapping() {
   static const TKHexEditorKeyMapping map = [] {
@@ -76,6 +79,53 @@ const TKHexEditorKeyMapping& DefaultKeyMapping() {
 
 bool TKCustomHexEditor::ExecuteCommand(TKHexEditorCommand Command, void* Data) {
   if (!CommandEnabled(Command)) return false;
+  // A command runs whole or not at all. Its records wait until it has run;
+  // one that fails part way (short of memory) takes back what it changed.
+  // Undo and redo take care of themselves.
+  if (FUndoList->Deferring() || Command == ecUndo || Command == ecRedo) return RunCommand(Command, Data);
+  const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
+  FUndoList->Defer();
+  bool result = false;
+  try {
+    result = RunCommand(Command, Data);
+  } catch (...) {
+    TakeBackCommand(start);
+    throw;
+  }
+  FUndoList->Commit();
+  return result;
+}
+
+void TKCustomHexEditor::TakeBackCommand(const TCommandStart& Start) {
+  const auto& pending = FUndoList->Pending();
+  size_t kept = pending.size();
+  {
+    // Bytes only: the view follows once, when all is back. Nothing else
+    // may run short while the memory the command took is given back.
+    const QScopedValueRollback<bool> quiet(FTakingBack, true);
+    const TUsingReserve reserve;
+    try {
+      for (; kept > 0; --kept) TakeBack(*pending[kept - 1]);
+    } catch (...) {
+      // Memory short even for that: what is left stays, recorded.
+    }
+  }
+  FUndoList->Commit(kept);
+  ReturnTo(Start);
+}
+
+void TKCustomHexEditor::ReturnTo(const TCommandStart& Start) {
+  FSelStart = Start.SelStart;
+  FSelEnd = Start.SelEnd;
+  FEditArea = Start.EditArea;
+  FTopLine = Start.TopLine;
+  FLeftChar = Start.LeftChar;
+  UpdateSelection(false, false);
+  UpdateScrollRange();
+  Invalidate();
+}
+
+bool TKCustomHexEditor::RunCommand(TKHexEditorCommand Command, void* Data) {
   bool Result = true;
   const TKHexEditorSelection oldLength = SelLength();
   const TKHexEditorSelection oldSelEnd = FSelEnd;

@@ -31,37 +31,37 @@ class TUndoGroup {
   TKHexEditorChangeList& FList;
 };
 
-// Records a change and makes it; a change that fails leaves no record
-// behind, so the history never describes bytes that are not there.
+// Records a change and makes it, the record's data in hand (commands run
+// with their records waiting, see ExecuteCommand). A change that fails
+// leaves no record behind, so the history never describes bytes that are
+// not there.
 template <typename TChange>
 void Recorded(TKHexEditorChangeList& List, TKHexEditorChangeReason Reason, std::string Data, bool Inserted,
               TChange&& Change) {
   List.AddChange(Reason, std::move(Data), Inserted);
   try {
-    Change();
+    Change(List.Pending().back()->Data);
   } catch (...) {
     List.WithdrawChange();
     throw;
   }
 }
 
-// A copy on huge pages: a fresh block is filled many times faster that way.
-std::string LargeCopy(const void* Data, size_t Size) {
-  std::string copy;
-  copy.reserve(Size);
-  AdviseHugePages(copy.data(), Size);
-  copy.append(static_cast<const char*>(Data), Size);
-  return copy;
+QString NotEnoughMemoryToInsert(int64_t Count) {
+  return TKCustomHexEditor::tr("Not enough memory to insert %1.").arg(SizeText(uint64_t(Count)));
+}
+
+QString NotEnoughMemoryToDelete(int64_t Count) {
+  return TKCustomHexEditor::tr("Not enough memory to delete %1.").arg(SizeText(uint64_t(Count)));
 }
 
 }  // namespace
 
 void CheckGrowth(int32_t Size, int64_t Count) {
   if (int64_t(Size) + Count <= KHexEditorMaxSize) return;
-  throw EPlatformError(QStringLiteral("Cannot insert %1 bytes into %2 bytes of data: Byteloom edits at most "
+  throw EPlatformError(QStringLiteral("Cannot insert %1 into %2 of data: Byteloom edits at most "
                                       "%3 bytes (2 GiB - 4 KiB).")
-                           .arg(Count)
-                           .arg(Size)
+                           .arg(ByteCountText(Count), ByteCountText(Size))
                            .arg(KHexEditorMaxSize));
 }
 
@@ -77,7 +77,7 @@ void TKCustomHexEditor::InsertBytes(int32_t At, const std::string& S, int32_t Co
   std::memmove(block + At + Count, block + At, size_t(FSize - At));
   std::memcpy(block + At, S.data(), size_t(Count));
   FSize += Count;
-  UpdateScrollRange();
+  if (!FTakingBack) UpdateScrollRange();
 }
 
 void TKCustomHexEditor::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std::string(1, char(B)), 1); }
@@ -89,7 +89,7 @@ void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
   std::memmove(FBuffer + At, FBuffer + At + Count, size_t(newSize - At));
   FBuffer = ShrinkBytes(FBuffer, size_t(newSize));
   FSize = newSize;
-  UpdateScrollRange();
+  if (!FTakingBack) UpdateScrollRange();
 }
 
 void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
@@ -112,12 +112,14 @@ void TKCustomHexEditor::CmdInsertChar(int32_t Sel, void* Data) {
   // A deleted selection always leaves room, or leaves the caret on a digit
   // that is overwritten: only plain typing can be refused, with no change.
   if (Insert) CheckGrowth(FSize, 1);
-  Recorded(*FUndoList, ecrInsertChar, std::string(1, char(Old)), Insert, [&] {
-    if (Insert) {
-      InsertByte(at, 0);
-    } else {
-      Invalidate();
-    }
+  NamingOutOfMemory([] { return NotEnoughMemoryToInsert(1); }, [&] {
+    Recorded(*FUndoList, ecrInsertChar, std::string(1, char(Old)), Insert, [&](const std::string&) {
+      if (Insert) {
+        InsertByte(at, 0);
+      } else {
+        Invalidate();
+      }
+    });
   });
   if (FEditArea == eaDigits) {
     FBuffer[at] = SetDigit(FBuffer[at], V, FSelEnd.Digit);
@@ -212,50 +214,57 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   // Refused before anything is built or changed.
   CheckGrowth(FSize - (removesByte ? 1 : 0), (merge ? 1 : 0) + pairs + (haveTail ? 1 : 0));
   const size_t length = size_t(merge ? 1 : 0) + size_t(pairs) + (haveTail ? 1 : 0);
-  S.reserve(length);
-  AdviseHugePages(S.data(), length);
-  S.resize(length);
-  char* out = S.data();
-  if (merge) *out++ = char(head);
-  for (int64_t i = 0; i < pairs; ++i) {
-    // Two digits side by side are the common case; blanks go the slow way.
-    const uint8_t hi = reader.PeekRaw(0), lo = reader.PeekRaw(1);
-    if ((DigitCodes[hi] | DigitCodes[lo]) < 16) {
-      *out++ = char(DigitCodes[hi] * 16 + DigitCodes[lo]);
-      reader.Skip(2);
-    } else {
-      const int32_t h = reader.Next();
-      *out++ = char(h * 16 + reader.Next());
+  NamingOutOfMemory([&] { return NotEnoughMemoryToInsert(int64_t(length)); }, [&] {
+    S = NewByteString(length);
+    S.resize(length);
+    char* out = S.data();
+    if (merge) *out++ = char(head);
+    for (int64_t i = 0; i < pairs; ++i) {
+      // Two digits side by side are the common case; blanks go the slow way.
+      const uint8_t hi = reader.PeekRaw(0), lo = reader.PeekRaw(1);
+      if ((DigitCodes[hi] | DigitCodes[lo]) < 16) {
+        *out++ = char(DigitCodes[hi] * 16 + DigitCodes[lo]);
+        reader.Skip(2);
+      } else {
+        const int32_t h = reader.Next();
+        *out++ = char(h * 16 + reader.Next());
+      }
     }
-  }
-  if (haveTail) *out++ = char(tail);
+    if (haveTail) *out++ = char(tail);
 
-  if (removesByte) {
-    Recorded(*FUndoList, ecrDeleteChar, std::string(1, char(FBuffer[at])), true, [&] { DeleteByte(at); });
-  }
-  if (!S.empty()) {
-    // The bytes move into their undo record and are inserted from there:
-    // a large paste is not copied once more.
-    const int32_t n = int32_t(S.size());
-    Recorded(*FUndoList, ecrInsertDigits, std::move(S), true,
-             [&] { InsertBytes(at, FUndoList->Item(FUndoList->Index()).Data, n); });
-  }
+    if (removesByte) {
+      Recorded(*FUndoList, ecrDeleteChar, std::string(1, char(FBuffer[at])), true,
+               [&](const std::string&) { DeleteByte(at); });
+    }
+    if (!S.empty()) {
+      // The bytes move into their undo record and are inserted from there:
+      // a large paste is not copied once more.
+      const int32_t n = int32_t(S.size());
+      Recorded(*FUndoList, ecrInsertDigits, std::move(S), true,
+               [&](const std::string& bytes) { InsertBytes(at, bytes, n); });
+    }
+  });
   UpdateSelection(true, true);
   return true;
 }
 
 bool TKCustomHexEditor::CmdInsertString(int32_t Sel, void* Data) {
   if (!Data) return false;
-  const std::string& S = *static_cast<const std::string*>(Data);
+  std::string& S = *static_cast<std::string*>(Data);
   if (S.empty()) return false;
+  const int64_t n = int64_t(S.size());
   // The selection goes first; refused before it is deleted.
-  CheckGrowth(FSize - Sel, int64_t(S.size()));
+  CheckGrowth(FSize - Sel, n);
   TUndoGroup group(*FUndoList, GroupInsertString);
   if (Sel > 0) ExecuteCommand(ecClearIndexSelection);
   const int32_t at = FSelEnd.Index;
   if (at < 0 || at > FSize) return true;
-  Recorded(*FUndoList, ecrInsertString, LargeCopy(S.data(), S.size()), true,
-           [&] { InsertBytes(at, S, int32_t(S.size())); });
+  NamingOutOfMemory([&] { return NotEnoughMemoryToInsert(n); }, [&] {
+    // A text handed over (by paste) becomes the record as it is.
+    std::string bytes = &S == FTakeableString ? std::move(S) : CopyByteString(S.data(), S.size());
+    Recorded(*FUndoList, ecrInsertString, std::move(bytes), true,
+             [&](const std::string& b) { InsertBytes(at, b, int32_t(n)); });
+  });
   UpdateSelection(true, true);
   return true;
 }
@@ -290,8 +299,10 @@ void TKCustomHexEditor::CmdClearIndexSelection(int32_t Sel) {
   if (lo.Index < 0 || lo.Index > FSize) return;
   const int32_t n = std::min(Sel, FSize - lo.Index);
   if (n > 0) {
-    Recorded(*FUndoList, ecrDeleteString, LargeCopy(FBuffer + lo.Index, size_t(n)), true,
-             [&] { DeleteBytes(lo.Index, n); });
+    NamingOutOfMemory([&] { return NotEnoughMemoryToDelete(n); }, [&] {
+      Recorded(*FUndoList, ecrDeleteString, CopyByteString(FBuffer + lo.Index, size_t(n)), true,
+               [&](const std::string&) { DeleteBytes(lo.Index, n); });
+    });
   }
   FSelEnd = {lo.Index, 0};
   UpdateSelection(true, true);
@@ -319,13 +330,15 @@ void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
   } else {
     V = FBuffer[hi.Index];
   }
-  if (n > 0) {
-    Recorded(*FUndoList, ecrDeleteDigits, LargeCopy(FBuffer + lo.Index + 1, size_t(n)), true,
-             [&] { DeleteBytes(lo.Index + 1, n); });
-  }
-  FSelEnd = lo;
-  Recorded(*FUndoList, ecrInsertChar, std::string(1, char(FBuffer[lo.Index])), false,
-           [&] { FBuffer[lo.Index] = SetDigit(FBuffer[lo.Index], V & 0x0F, 1); });
+  NamingOutOfMemory([&] { return NotEnoughMemoryToDelete(Sel); }, [&] {
+    if (n > 0) {
+      Recorded(*FUndoList, ecrDeleteDigits, CopyByteString(FBuffer + lo.Index + 1, size_t(n)), true,
+               [&](const std::string&) { DeleteBytes(lo.Index + 1, n); });
+    }
+    FSelEnd = lo;
+    Recorded(*FUndoList, ecrInsertChar, std::string(1, char(FBuffer[lo.Index])), false,
+             [&](const std::string&) { FBuffer[lo.Index] = SetDigit(FBuffer[lo.Index], V & 0x0F, 1); });
+  });
   UpdateSelection(true, true);
 }
 

@@ -26,7 +26,12 @@ void TKCustomHexEditor::LoadFromFile(const QString& FileName) {
   const int64_t count = stream.Size();
   if (count > KHexEditorMaxSize) throw EFOpenError(FileName, TooLargeText(count));
   stream.Seek(0);
-  LoadFromStream(stream);
+  try {
+    LoadFromStream(stream);
+  } catch (const EOutOfMemory&) {
+    throw EOutOfMemory(tr("Cannot open file \"%1\". Not enough memory to load its %2.")
+                           .arg(FileName, SizeText(uint64_t(count))));
+  }
 }
 
 void TKCustomHexEditor::LoadFromStream(TStream& Stream) {
@@ -36,7 +41,8 @@ void TKCustomHexEditor::LoadFromStream(TStream& Stream) {
   if (count > KHexEditorMaxSize) throw EStreamError(QStringLiteral("Cannot load the data. ") + TooLargeText(count));
   // The new bytes are in hand before the old ones go, so a failed
   // allocation or read leaves the content as it was.
-  uint8_t* block = AllocBytes(size_t(count));
+  uint8_t* block = NamingOutOfMemory([&] { return tr("Not enough memory to load %1.").arg(SizeText(uint64_t(count))); },
+                                     [&] { return AllocBytes(size_t(count)); });
   try {
     Stream.ReadBuffer(block, size_t(count));
   } catch (...) {

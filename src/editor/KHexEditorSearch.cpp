@@ -9,6 +9,7 @@
 #include "editor/KHexEditorDigits.h"
 #include "editor/KHexEditorSearchScan.h"
 #include "editor/ReplaceAll.h"
+#include "platform/Errors.h"
 
 void InitSearchData(TKHexEditorSearchData& SearchData) {
   SearchData.ErrorReason = eseOk;
@@ -32,7 +33,14 @@ bool TKCustomHexEditor::CmdSearch(void* Data) {
 }
 
 bool TKCustomHexEditor::CmdReplace(void* Data) {
-  return SearchAndReplace(static_cast<TKHexEditorSearchData*>(Data), true);
+  auto* sd = static_cast<TKHexEditorSearchData*>(Data);
+  try {
+    return SearchAndReplace(sd, true);
+  } catch (const EOutOfMemory&) {
+    // The texts as the replace used them (digits made bytes).
+    throw EOutOfMemory(tr("Not enough memory to replace %1 with %2.")
+                           .arg(SizeText(sd->TextToFind.size()), SizeText(sd->TextToReplace.size())));
+  }
 }
 
 bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData* Data, bool Replace) {

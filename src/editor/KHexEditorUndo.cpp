@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "editor/KHexEditor.h"
+#include "platform/Errors.h"
+#include "platform/Memory.h"
 
 TKHexEditorChangeReason ReverseChangeReason(TKHexEditorChangeReason reason) {
   switch (reason) {
@@ -34,11 +36,58 @@ int32_t ChangePosition(const TKHexEditorChangeItem& Item) {
 // ------------------------------------------------------------------ the list
 
 TKHexEditorChangeList::TKHexEditorChangeList(TKCustomHexEditor* Editor, TKHexEditorChangeList* RedoList)
-    : FEditor(Editor), FRedoList(RedoList) {}
+    : FEditor(Editor), FRedoList(RedoList) {
+  FItems.reserve(size_t(FLimit) + 1);
+}
+
+TKHexEditorChangeList::TItem TKHexEditorChangeList::NewItem(TKHexEditorChangeReason Reason, std::string Data,
+                                                            bool Inserted) const {
+  auto item = std::make_unique<TKHexEditorChangeItem>();
+  if (FGroupLevel > 0) {
+    item->Group = FGroupCounter;
+    item->GroupReason = FGroupReason;
+  } else {
+    item->Group = 0;
+    item->GroupReason = Reason;
+  }
+  item->Reason = Reason;
+  item->EditArea = FEditor->EditArea();
+  item->SelEnd = FEditor->SelEnd();
+  item->SelStart = FEditor->SelStart();
+  item->Data = std::move(Data);
+  item->Inserted = Inserted;
+  return item;
+}
+
+bool TKHexEditorChangeList::MergesWithNewest(const TKHexEditorChangeItem& Item) const {
+  // A run of caret movements keeps only the position before the first.
+  if (Item.Reason != ecrCaretPos || Item.Inserted) return false;
+  if (!FPending.empty()) return FPending.back()->Reason == ecrCaretPos;
+  return FIndex >= 0 && FItems[size_t(FIndex)]->Reason == ecrCaretPos;
+}
 
 void TKHexEditorChangeList::AddChange(TKHexEditorChangeReason Reason, std::string Data, bool Inserted) {
-  // A run of caret movements keeps only the position before the first.
-  if (Reason == ecrCaretPos && !Inserted && FIndex >= 0 && FItems[size_t(FIndex)]->Reason == ecrCaretPos) return;
+  Add(NewItem(Reason, std::move(Data), Inserted));
+}
+
+void TKHexEditorChangeList::Add(TItem Item) {
+  if (MergesWithNewest(*Item)) return;
+  if (FDeferring) {
+    FPendingReasons.push_back(Item->Reason);
+    try {
+      FPending.push_back(std::move(Item));
+    } catch (...) {
+      FPendingReasons.pop_back();
+      throw;
+    }
+    return;
+  }
+  const TKHexEditorChangeReason reason = Item->Reason;
+  Place(std::move(Item));
+  if (OnChange) OnChange(this, reason);
+}
+
+void TKHexEditorChangeList::Place(TItem Item) {
   if (FIndex >= FLimit - 1) {
     // Full: the oldest group goes (or the oldest record, when one group
     // holds the whole history). Dropping the new record instead would leave
@@ -54,27 +103,32 @@ void TKHexEditorChangeList::AddChange(TKHexEditorChangeReason Reason, std::strin
   const int32_t slot = FIndex + 1;
   if (slot < Count()) {
     ForgetSlotsFrom(slot);
+    FItems[size_t(slot)] = std::move(Item);
   } else {
-    FItems.push_back(std::make_unique<TKHexEditorChangeItem>());
+    FItems.push_back(std::move(Item));
   }
   FIndex = slot;
-  TKHexEditorChangeItem& item = *FItems[size_t(slot)];
-  if (FGroupLevel > 0) {
-    item.Group = FGroupCounter;
-    item.GroupReason = FGroupReason;
-  } else {
-    item.Group = 0;
-    item.GroupReason = Reason;
-  }
-  item.Reason = Reason;
-  item.EditArea = FEditor->EditArea();
-  item.SelEnd = FEditor->SelEnd();
-  item.SelStart = FEditor->SelStart();
-  item.Data = std::move(Data);
-  item.Inserted = Inserted;
-  item.Replaced.reset();
   if (FRedoList) FRedoList->Clear();
-  if (OnChange) OnChange(this, Reason);
+}
+
+void TKHexEditorChangeList::Defer() {
+  FPending.clear();
+  FPendingReasons.clear();
+  FDeferring = true;
+}
+
+void TKHexEditorChangeList::Commit(size_t Count) {
+  FDeferring = false;
+  std::vector<TItem> pending;
+  std::vector<TKHexEditorChangeReason> reasons;
+  pending.swap(FPending);
+  reasons.swap(FPendingReasons);
+  Count = std::min(Count, pending.size());
+  for (size_t i = 0; i < Count; ++i) Place(std::move(pending[i]));
+  // Once every record is in place: a handler may raise.
+  if (OnChange) {
+    for (size_t i = 0; i < Count; ++i) OnChange(this, reasons[i]);
+  }
 }
 
 void TKHexEditorChangeList::BeginGroup(uint8_t Reason) {
@@ -97,7 +151,9 @@ void TKHexEditorChangeList::SetGroupData(uint32_t Group, uint8_t Reason) {
 }
 
 void TKHexEditorChangeList::WithdrawChange() {
-  if (FIndex >= 0) --FIndex;
+  if (FPending.empty()) return;
+  FPending.pop_back();
+  FPendingReasons.pop_back();
 }
 
 TKHexEditorChangeItem* TKHexEditorChangeList::PopItem() {
@@ -111,6 +167,8 @@ void TKHexEditorChangeList::PokeItem() {
 
 void TKHexEditorChangeList::Clear() {
   FItems.clear();
+  FPending.clear();
+  FPendingReasons.clear();
   FGroupLevel = 0;
   FIndex = -1;
   FSavedIndex = -1;
@@ -118,8 +176,10 @@ void TKHexEditorChangeList::Clear() {
 }
 
 void TKHexEditorChangeList::SetLimit(int32_t Value) {
+  Value = std::clamp(Value, 100, 10000);
   if (Value == FLimit) return;
-  FLimit = std::clamp(Value, 100, 10000);
+  FItems.reserve(size_t(Value) + 1);
+  FLimit = Value;
   if (Count() <= FLimit) return;
   auto truncateTo = [this](int32_t n) {
     ForgetSlotsFrom(n);
@@ -141,7 +201,7 @@ void TKHexEditorChangeList::SetLimit(int32_t Value) {
 
 void TKHexEditorChangeList::DiscardOldest(int32_t N) {
   N = std::clamp(N, 0, FIndex + 1);
-  for (int32_t i = 0; i < N; ++i) FItems.pop_front();
+  FItems.erase(FItems.begin(), FItems.begin() + N);
   FIndex -= N;
   if (FSavePointLost) return;
   FSavedIndex -= N;
@@ -197,132 +257,183 @@ bool ContinuesStep(const TKHexEditorChangeItem& Next, uint32_t Group, uint8_t Fi
   return (Group != 0 && Group == Next.Group) || (GroupUndo && FirstGroupReason == Next.GroupReason);
 }
 
+// The records one undo or redo step takes from the top of List, the bytes
+// they hold, and how much the buffer grows on the way.
+struct TStep {
+  int32_t Records = 0;
+  uint64_t Bytes = 0;
+  uint64_t Growth = 0;
+};
+
+TStep StepOf(const TKHexEditorChangeList& List, bool GroupUndo, bool Redo) {
+  TStep step;
+  int32_t i = List.Index();
+  if (i < 0) return step;
+  const uint8_t firstGroupReason = List.Item(i).GroupReason;
+  for (;;) {
+    const TKHexEditorChangeItem& item = List.Item(i);
+    ++step.Records;
+    step.Bytes += item.Data.size();
+    // Undone deletions come back; so do redone ones of inserted bytes.
+    if (IsDeletion(item.Reason) && (!Redo || item.Inserted)) step.Growth += item.Data.size();
+    // A replacement checks the bytes it keeps for the way back itself.
+    if (item.Replaced) {
+      step.Bytes += std::max<uint64_t>(item.Replaced->heldBytes(), item.Replaced->growth());
+      step.Growth += item.Replaced->growth();
+    }
+    if (--i < 0 || !ContinuesStep(List.Item(i), item.Group, firstGroupReason, GroupUndo)) break;
+  }
+  return step;
+}
+
 }  // namespace
 
-void TKCustomHexEditor::MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem& To) {
+void TKCustomHexEditor::MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem* To) {
   if (!From.Replaced) return;
-  auto back = std::make_unique<ReplaceChange>();
-  *back = From.Replaced->applyTo(FBuffer, FSize);
+  // Had before the change: handing the way back over can't fail.
+  std::unique_ptr<ReplaceChange> back = To ? std::make_unique<ReplaceChange>() : nullptr;
+  ReplaceChange made = From.Replaced->applyTo(FBuffer, FSize);
   From.Replaced.reset();
-  To.Replaced = std::move(back);
+  if (To) {
+    *back = std::move(made);
+    To->Replaced = std::move(back);
+  }
+  if (FTakingBack) return;
   UpdateScrollRange();
   Invalidate();
 }
 
-void TKCustomHexEditor::CmdUndo() {
-  TKHexEditorChangeItem* Item = FUndoList->PopItem();
-  if (!Item) return;
-  const uint8_t firstGroupReason = Item->GroupReason;
-  while (Item) {
-    // Everything needed from the record is read before OnChange handlers run.
-    const TKHexEditorChangeReason reason = Item->Reason;
-    const uint32_t group = Item->Group;
-    const int32_t at = ChangePosition(*Item);
-    const int32_t length = int32_t(Item->Data.size());
-    const int32_t count = std::clamp(FSize - at, 0, length);
-
-    FRedoList->SetGroupData(group, Item->GroupReason);
-    if (IsInsertion(reason)) {
-      std::string now;
-      if (FBuffer && count > 0) now.assign(reinterpret_cast<const char*>(FBuffer) + at, size_t(count));
-      FRedoList->AddChange(ReverseChangeReason(reason), std::move(now), Item->Inserted);
-    } else if (IsDeletion(reason)) {
-      FRedoList->AddChange(ReverseChangeReason(reason), Item->Data, true);
-    } else {
-      FRedoList->AddChange(ReverseChangeReason(reason), std::string(), true);
-    }
-
-    const TKHexEditorSelection oldStart = FSelStart, oldEnd = FSelEnd;
-    const TKHexEditorArea oldArea = FEditArea;
-    FSelEnd = Item->SelEnd;
-    FSelStart = Item->SelStart;
-    FEditArea = Item->EditArea;
-    try {
-      if (IsInsertion(reason)) {
-        if (Item->Inserted) {
-          DeleteBytes(at, length);
-        } else if (FBuffer && count > 0) {
-          std::memcpy(FBuffer + at, Item->Data.data(), size_t(count));
-          Invalidate();
-        }
-      } else if (IsDeletion(reason)) {
-        InsertBytes(at, Item->Data, length);
-      } else if (reason == ecrReplace) {
-        MoveReplacement(*Item, FRedoList->Current());
-      }
-    } catch (...) {
-      // The buffer is as it was: so are both lists and the selection.
-      FRedoList->WithdrawChange();
-      FUndoList->PokeItem();
-      FSelStart = oldStart;
-      FSelEnd = oldEnd;
-      FEditArea = oldArea;
-      throw;
-    }
-    UpdateEditArea();
-    UpdateSelection(false, false);
-    if (reason != ecrCaretPos) DoChange();
-
-    TKHexEditorChangeItem* Next = FUndoList->PopItem();
-    if (Next && !ContinuesStep(*Next, group, firstGroupReason, FOptions.Contains(eoGroupUndo))) {
-      FUndoList->PokeItem();
-      Next = nullptr;
-    }
-    Item = Next;
+void TKCustomHexEditor::TakeBack(TKHexEditorChangeItem& Item) {
+  if (Item.Reason == ecrReplace) {
+    MoveReplacement(Item, nullptr);
+    return;
   }
-  if (!CaretInView()) ExecuteCommand(ecScrollCenter);
+  const int32_t at = ChangePosition(Item);
+  const int32_t length = int32_t(Item.Data.size());
+  if (IsInsertion(Item.Reason)) {
+    if (Item.Inserted) {
+      DeleteBytes(at, length);
+    } else {
+      const int32_t count = std::clamp(FSize - at, 0, length);
+      if (FBuffer && count > 0) {
+        std::memcpy(FBuffer + at, Item.Data.data(), size_t(count));
+        if (!FTakingBack) Invalidate();
+      }
+    }
+  } else if (IsDeletion(Item.Reason)) {
+    InsertBytes(at, Item.Data, length);
+  }
 }
 
-void TKCustomHexEditor::CmdRedo() {
-  TKHexEditorChangeItem* Item = FRedoList->PopItem();
-  if (!Item) return;
-  const uint8_t firstGroupReason = Item->GroupReason;
-  while (Item) {
-    const TKHexEditorChangeReason reason = Item->Reason;
-    const uint32_t group = Item->Group;
-    const int32_t length = int32_t(Item->Data.size());
-
-    // The undo record that this step reverses becomes current again; it
-    // says where the change goes, even when the caret moved since the undo.
-    const int32_t before = FUndoList->Index();
+void TKCustomHexEditor::UndoRecord() {
+  TKHexEditorChangeItem* item = FUndoList->PopItem();
+  const TKHexEditorChangeReason reason = item->Reason;
+  const int32_t at = ChangePosition(*item);
+  const int32_t length = int32_t(item->Data.size());
+  const int32_t count = std::clamp(FSize - at, 0, length);
+  // The redo record holds the bytes the buffer has now. Those of deleted and
+  // inserted bytes are the record's own, which move over; a typed
+  // character's record holds the byte it replaced, and the two keep their
+  // own single bytes.
+  const bool moves =
+      reason != ecrInsertChar && (IsDeletion(reason) || (IsInsertion(reason) && item->Inserted && count == length));
+  try {
+    std::string now;
+    if (IsInsertion(reason) && !moves && FBuffer && count > 0)
+      now = CopyByteString(FBuffer + at, size_t(count));
+    FRedoList->SetGroupData(item->Group, item->GroupReason);
+    // It takes the selection from before this record's is restored.
+    TKHexEditorChangeList::TItem redo =
+        FRedoList->NewItem(ReverseChangeReason(reason), std::string(), IsInsertion(reason) ? item->Inserted : true);
+    if (reason == ecrReplace) {
+      MoveReplacement(*item, redo.get());
+    } else {
+      TakeBack(*item);
+    }
+    redo->Data = moves ? std::move(item->Data) : std::move(now);
+    FRedoList->Add(std::move(redo));
+  } catch (...) {
     FUndoList->PokeItem();
-    int32_t at = SelLow().Index;
-    if (FUndoList->Index() != before) {
-      const TKHexEditorChangeItem& undone = FUndoList->Item(FUndoList->Index());
-      if (undone.Reason == ReverseChangeReason(reason)) at = ChangePosition(undone);
-    }
-    try {
-      if (reason == ecrReplace) {
-        if (FUndoList->Index() != before) MoveReplacement(*Item, FUndoList->Current());
-      } else if (IsInsertion(reason)) {
-        DeleteBytes(at, length);
-      } else if (IsDeletion(reason)) {
-        if (Item->Inserted) {
-          InsertBytes(at, Item->Data, length);
-        } else if (FBuffer) {
-          const int32_t count = std::clamp(FSize - at, 0, length);
-          if (count > 0) std::memcpy(FBuffer + at, Item->Data.data(), size_t(count));
-          Invalidate();
-        }
-      }
-    } catch (...) {
-      if (FUndoList->Index() != before) FUndoList->WithdrawChange();
-      FRedoList->PokeItem();
-      throw;
-    }
-    FSelEnd = Item->SelEnd;
-    FSelStart = Item->SelStart;
-    FEditArea = Item->EditArea;
-    UpdateEditArea();
-    UpdateSelection(false, false);
-    if (reason != ecrCaretPos) DoChange();
-
-    TKHexEditorChangeItem* Next = FRedoList->PopItem();
-    if (Next && !ContinuesStep(*Next, group, firstGroupReason, FOptions.Contains(eoGroupUndo))) {
-      FRedoList->PokeItem();
-      Next = nullptr;
-    }
-    Item = Next;
+    throw;
   }
+  FSelEnd = item->SelEnd;
+  FSelStart = item->SelStart;
+  FEditArea = item->EditArea;
+  UpdateEditArea();
+  UpdateSelection(false, false);
+  if (reason != ecrCaretPos) DoChange();
+}
+
+void TKCustomHexEditor::RedoRecord() {
+  TKHexEditorChangeItem* item = FRedoList->PopItem();
+  const TKHexEditorChangeReason reason = item->Reason;
+  const int32_t length = int32_t(item->Data.size());
+  // The undo record that this step reverses becomes current again; it
+  // says where the change goes, even when the caret moved since the undo.
+  const int32_t before = FUndoList->Index();
+  FUndoList->PokeItem();
+  TKHexEditorChangeItem* undone = FUndoList->Index() != before ? &FUndoList->Item(FUndoList->Index()) : nullptr;
+  if (undone && undone->Reason != ReverseChangeReason(reason)) undone = nullptr;
+  const int32_t at = undone ? ChangePosition(*undone) : SelLow().Index;
+  try {
+    if (reason == ecrReplace) {
+      // Without its undo record there is nowhere to keep the way back.
+      if (undone) MoveReplacement(*item, undone);
+    } else if (IsInsertion(reason)) {
+      DeleteBytes(at, length);
+    } else if (IsDeletion(reason)) {
+      if (item->Inserted) {
+        InsertBytes(at, item->Data, length);
+      } else if (FBuffer) {
+        const int32_t count = std::clamp(FSize - at, 0, length);
+        if (count > 0) std::memcpy(FBuffer + at, item->Data.data(), size_t(count));
+        Invalidate();
+      }
+    }
+  } catch (...) {
+    if (FUndoList->Index() != before) FUndoList->PopItem();
+    FRedoList->PokeItem();
+    throw;
+  }
+  // The bytes its undo moved into this record go back.
+  if (undone && undone->Data.empty()) undone->Data = std::move(item->Data);
+  FSelEnd = item->SelEnd;
+  FSelStart = item->SelStart;
+  FEditArea = item->EditArea;
+  UpdateEditArea();
+  UpdateSelection(false, false);
+  if (reason != ecrCaretPos) DoChange();
+}
+
+void TKCustomHexEditor::CmdUndo() { RunStep(false); }
+
+void TKCustomHexEditor::CmdRedo() { RunStep(true); }
+
+void TKCustomHexEditor::RunStep(bool Redo) {
+  const TStep step = StepOf(Redo ? *FRedoList : *FUndoList, FOptions.Contains(eoGroupUndo), Redo);
+  if (step.Records == 0) return;
+  // One record forward, or back (the other way).
+  const auto record = [this, Redo](bool Back) { Redo != Back ? RedoRecord() : UndoRecord(); };
+  NamingOutOfMemory(
+      [&] {
+        return (Redo ? tr("Not enough memory to redo a change of %1.") : tr("Not enough memory to undo a change of %1."))
+            .arg(SizeText(step.Bytes));
+      },
+      [&] {
+        CheckAvailable(step.Growth);
+        const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
+        int32_t done = 0;
+        try {
+          for (; done < step.Records; ++done) record(false);
+        } catch (...) {
+          // Part of the step is made: taken back, nothing has changed. Each
+          // record taken back restores its own selection; the caret may have
+          // moved since without a record.
+          const TUsingReserve reserve;
+          while (done-- > 0) record(true);
+          ReturnTo(start);
+          throw;
+        }
+      });
   if (!CaretInView()) ExecuteCommand(ecScrollCenter);
 }

@@ -2,10 +2,10 @@
 // The undo and redo lists of the hex-editor control.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/KHexEditorTypes.h"
 #include "editor/ReplaceChange.h"
@@ -48,9 +48,13 @@ int32_t ChangePosition(const TKHexEditorChangeItem& Item);
 // Records up to Index are the history; the slots above Index hold records
 // taken back by an undo, which a redo brings back (PokeItem) and a new record
 // overwrites.
+//
+// Nothing here fails half way: an operation that can't get the memory it
+// needs raises before it changes anything.
 class TKHexEditorChangeList {
  public:
   using TChangeEvent = std::function<void(TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason)>;
+  using TItem = std::unique_ptr<TKHexEditorChangeItem>;
 
   TKHexEditorChangeList(TKCustomHexEditor* Editor, TKHexEditorChangeList* RedoList);
   virtual ~TKHexEditorChangeList() = default;
@@ -58,11 +62,27 @@ class TKHexEditorChangeList {
   // Records a change. A full list makes room by discarding its oldest
   // records, so what stays recorded can always be taken back in order.
   virtual void AddChange(TKHexEditorChangeReason Reason, std::string Data, bool Inserted);
+  // AddChange in two steps, for a record that must not fail once its change
+  // is made: NewItem takes the memory and the editor's selection and area as
+  // they are now; Add records it and can't fail.
+  TItem NewItem(TKHexEditorChangeReason Reason, std::string Data, bool Inserted) const;
+  void Add(TItem Item);
   virtual void BeginGroup(uint8_t Reason);
   virtual void EndGroup();
   void SetGroupData(uint32_t Group, uint8_t Reason);
-  // Takes back the newest record when the change it describes could not be
-  // made (the buffer could not grow).
+
+  // A command's records: from Defer on, new records wait apart and nothing
+  // else changes (the redo list neither), until Commit records them as
+  // AddChange would have, or Cancel drops them. A command that fails part
+  // way takes its waiting records back from the buffer, newest first.
+  void Defer();
+  bool Deferring() const { return FDeferring; }
+  const std::vector<TItem>& Pending() const { return FPending; }
+  // Commits the first Count waiting records (all by default) and drops the
+  // rest.
+  void Commit(size_t Count = SIZE_MAX);
+  void Cancel() { Commit(0); }
+  // Drops the newest waiting record, whose change could not be made.
   void WithdrawChange();
 
   bool CanPop() const { return FIndex >= 0; }
@@ -85,12 +105,20 @@ class TKHexEditorChangeList {
   int32_t GroupLevel() const { return FGroupLevel; }
   uint8_t GroupReason() const { return FGroupReason; }
   const TKHexEditorChangeItem& Item(int32_t I) const { return *FItems[size_t(I)]; }
-  // The newest record (at Index), for the command that made it to complete.
-  TKHexEditorChangeItem& Current() { return *FItems[size_t(FIndex)]; }
+  TKHexEditorChangeItem& Item(int32_t I) { return *FItems[size_t(I)]; }
+  // The newest record, waiting or not, for the command that made it to
+  // complete.
+  TKHexEditorChangeItem& Current() {
+    return FDeferring && !FPending.empty() ? *FPending.back() : *FItems[size_t(FIndex)];
+  }
 
   TChangeEvent OnChange;
 
  private:
+  // Records an item; the list holds room for it (see SetLimit).
+  void Place(TItem Item);
+  // Whether a caret record adds nothing to the newest one.
+  bool MergesWithNewest(const TKHexEditorChangeItem& Item) const;
   // Removes the N oldest records (N <= Index + 1).
   void DiscardOldest(int32_t N);
   // Slots from First on (all above Index) are about to be dropped or
@@ -107,5 +135,10 @@ class TKHexEditorChangeList {
   bool FSavePointLost = false;
   int32_t FLimit = 1000;
   TKHexEditorChangeList* FRedoList;
-  std::deque<std::unique_ptr<TKHexEditorChangeItem>> FItems;
+  // Never longer than Limit, and always with room for Limit + 1 items, so
+  // that recording never has to grow it.
+  std::vector<TItem> FItems;
+  bool FDeferring = false;
+  std::vector<TItem> FPending;
+  std::vector<TKHexEditorChangeReason> FPendingReasons;
 };

@@ -17,6 +17,7 @@
 #include "editor/KHexEditor.h"
 #include "platform/Caret.h"
 #include "platform/Cursors.h"
+#include "platform/Errors.h"
 #include "platform/Input.h"
 
 namespace {
@@ -311,8 +312,15 @@ void TKCustomHexEditor::UpdateMouseCursorAt(TPoint P) {
 }
 
 bool TKCustomHexEditor::viewportEvent(QEvent* e) {
-  if (e->type() == QEvent::Enter) UpdateMouseCursor();
-  return QAbstractScrollArea::viewportEvent(e);
+  // The boundary for the mouse, the wheel, drops and painting; an error
+  // while painting is shown once the paint is over.
+  bool handled = true;
+  const auto handler = [&] {
+    if (e->type() == QEvent::Enter) UpdateMouseCursor();
+    handled = QAbstractScrollArea::viewportEvent(e);
+  };
+  ReportEventErrors(e->type() == QEvent::Paint, handler);
+  return handled;
 }
 
 // ---------------------------------------------------------------------- focus

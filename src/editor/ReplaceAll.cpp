@@ -14,6 +14,9 @@ namespace {
 constexpr int64_t Window = int64_t(4) << 20;
 // Occurrences taken from the scanner at a time.
 constexpr size_t Batch = 8192;
+// The new buffer is checked against the memory that is free a stretch of
+// this many bytes at a time, before it is written.
+constexpr int64_t Stretch = int64_t(64) << 20;
 
 [[noreturn]] void TooLarge() {
   throw EPlatformError(QStringLiteral("Cannot replace every occurrence: the data would grow beyond %1 bytes "
@@ -34,9 +37,16 @@ class Builder {
         m_length(length),
         m_backward(backward),
         m_capacity(std::min<int64_t>(bound, KHexEditorMaxSize)),
-        m_block(ByteBlock::allocate(size_t(m_capacity))),
         m_write(backward ? m_capacity : 0),
-        m_read(backward ? size : 0) {}
+        m_read(backward ? size : 0) {
+    // The bound may be far more than the result: the block is taken
+    // unfilled (its pages cost memory only when written), and what is
+    // written is checked as it grows.
+    const int64_t first = std::min(m_capacity, Stretch);
+    CheckBlock(size_t(first));
+    m_block = ByteBlock(AllocZeroedBytes(size_t(m_capacity)), size_t(m_capacity));
+    Take(first);
+  }
 
   void put(int64_t p) {
     uint8_t* out = m_block.data();
@@ -44,6 +54,7 @@ class Builder {
     if (!m_backward) {
       const int64_t gap = p - m_read;
       if (m_write + gap + r > m_capacity) TooLarge();
+      Reach(m_write + gap + r);
       std::memcpy(out + m_write, m_data + m_read, size_t(gap));
       std::memcpy(out + m_write + gap, m_replacement.data(), size_t(r));
       m_write += gap + r;
@@ -51,6 +62,7 @@ class Builder {
     } else {
       const int64_t gap = m_read - (p + m_length);
       if (gap + r > m_write) TooLarge();
+      Reach(m_capacity - m_write + gap + r);
       m_write -= gap;
       std::memcpy(out + m_write, m_data + p + m_length, size_t(gap));
       m_write -= r;
@@ -66,10 +78,12 @@ class Builder {
     if (!m_backward) {
       const int64_t tail = m_size - m_read;
       if (m_write + tail > m_capacity) TooLarge();
+      Reach(m_write + tail);
       std::memcpy(out + m_write, m_data + m_read, size_t(tail));
       n = m_write + tail;
     } else {
       if (m_read > m_write) TooLarge();
+      Reach(m_capacity - m_write + m_read);
       m_write -= m_read;
       std::memcpy(out + m_write, m_data, size_t(m_read));
       n = m_capacity - m_write;
@@ -80,12 +94,32 @@ class Builder {
   }
 
  private:
+  // Checks the memory for the block's first (forward) or last Written
+  // bytes before they are written.
+  void Reach(int64_t written) {
+    while (m_checked < written) {
+      const int64_t step = std::min(Stretch, m_capacity - m_checked);
+      CheckAvailable(uint64_t(step));
+      Take(step);
+    }
+  }
+  // The pages of the next Step bytes, checked, taken in one call: faster
+  // than a fault on each page while it is written.
+  void Take(int64_t step) {
+    if (IsMappedBlock(m_block.data())) {
+      const int64_t from = m_backward ? m_capacity - m_checked - step : m_checked;
+      FillNext(m_block.data() + from, size_t(step));
+    }
+    m_checked += step;
+  }
+
   const uint8_t* m_data;
   int64_t m_size;
   const std::string& m_replacement;
   int64_t m_length;
   bool m_backward;
   int64_t m_capacity;
+  int64_t m_checked = 0;
   ByteBlock m_block;
   int64_t m_write;  // forward: bytes written; backward: where the written bytes begin
   int64_t m_read;   // forward: old bytes used up to here; backward: from here on

@@ -24,6 +24,11 @@ size_t ReplaceChange::heldBytes() const {
   return m_isWhole ? m_whole.size() : m_offsets.capacity() * sizeof(int32_t) + m_bytes.capacity();
 }
 
+uint64_t ReplaceChange::growth() const {
+  if (m_isWhole || m_insertedLength <= m_removedLength) return 0;
+  return uint64_t(m_offsets.size()) * uint64_t(m_insertedLength - m_removedLength);
+}
+
 ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int32_t& size) {
   if (m_isWhole) {
     ByteBlock old(buffer, size_t(size));
@@ -39,19 +44,16 @@ ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int32_t& size) {
 
   // The way back first: where the pieces will stand and the bytes they
   // hold now (once when they are all alike).
+  CheckBlock(k * sizeof(int32_t));
   std::vector<int32_t> back(k);
   for (size_t i = 0; i < k; ++i) back[i] = int32_t(m_offsets[i] + int64_t(i) * d);
+  // Empty pieces take nothing back, and their buffer may be empty, so null.
   bool alike = true;
-  for (size_t i = 1; i < k && alike; ++i) alike = std::memcmp(buffer + m_offsets[i], buffer + m_offsets[0], a) == 0;
-  std::string removed;
-  const size_t removedSize = alike ? a : k * a;
-  removed.reserve(removedSize);
-  AdviseHugePages(removed.data(), removedSize);
-  if (alike) {
-    removed.append(reinterpret_cast<const char*>(buffer + m_offsets[0]), a);
-  } else {
-    for (size_t i = 0; i < k; ++i) removed.append(reinterpret_cast<const char*>(buffer + m_offsets[i]), a);
-  }
+  for (size_t i = 1; a > 0 && i < k && alike; ++i)
+    alike = std::memcmp(buffer + m_offsets[i], buffer + m_offsets[0], a) == 0;
+  std::string removed = NewByteString(alike ? a : k * a);
+  for (size_t i = 0; a > 0 && i < (alike ? 1 : k); ++i)
+    removed.append(reinterpret_cast<const char*>(buffer + m_offsets[i]), a);
   // Growing is the last step that can fail.
   if (d > 0) buffer = ReallocBytes(buffer, newSize);
 

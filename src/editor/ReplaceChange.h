@@ -39,6 +39,8 @@ class ReplaceChange {
   bool uniform() const { return m_bytes.size() == size_t(m_insertedLength); }
   // Memory the change holds beyond its own object.
   size_t heldBytes() const;
+  // How much applying the change grows the buffer.
+  uint64_t growth() const;
 
   // Makes the change in Buffer (Size bytes, a block of the memory layer,
   // null when empty) and returns the change that takes it back. Everything

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "platform/Errors.h"
 #include "platform/Memory.h"
 
 const char* const ClipboardTextFormat = "text/plain";
@@ -22,6 +23,7 @@ const QMimeData* Current() {
 
 // A block of N bytes whose content the caller writes.
 QByteArray NewBlock(size_t n) {
+  CheckBlock(n);
   QByteArray block(qsizetype(n), Qt::Uninitialized);
   AdviseHugePages(block.constData(), n);
   return block;
@@ -63,9 +65,7 @@ std::string Utf8ToLatin1(const QByteArray& utf8) {
   const auto* in = reinterpret_cast<const uint8_t*>(utf8.constData());
   size_t n = size_t(utf8.size());
   if (const void* zero = std::memchr(in, 0, n)) n = size_t(static_cast<const uint8_t*>(zero) - in);
-  std::string out;
-  out.reserve(n);
-  AdviseHugePages(out.data(), n);
+  std::string out = NewByteString(n);
   size_t i = 0;
   while (i < n) {
     // Runs of ASCII go across as they are.
@@ -116,25 +116,49 @@ bool ClipboardHasText() {
                   mime->hasFormat(QStringLiteral("text/plain;charset=utf-8")));
 }
 
+namespace {
+
+// Reading Bytes, of a size known only once they are in hand: when Qt runs
+// short while it receives them from another program, it does not tell.
+template <typename TRead>
+std::string Reading(uint64_t& Size, TRead&& Read) {
+  return NamingOutOfMemory(
+      [&] {
+        if (Size == 0) return QStringLiteral("Not enough memory to read what the clipboard holds.");
+        return QStringLiteral("Not enough memory to read %1 from the clipboard.").arg(SizeText(Size));
+      },
+      Read);
+}
+
+}  // namespace
+
 std::string ClipboardAsText() {
   const QMimeData* mime = Current();
   if (!mime) return {};
-  const QString plain = QString::fromLatin1(ClipboardTextFormat);
-  // Qt hands plain text out as UTF-8 bytes, whoever put it there.
-  if (mime->hasFormat(plain)) return Utf8ToLatin1(mime->data(plain));
-  if (!ClipboardHasText()) return {};
-  return Utf8ToLatin1(mime->text().toUtf8());
+  uint64_t size = 0;
+  return Reading(size, [&] {
+    const QString plain = QString::fromLatin1(ClipboardTextFormat);
+    // Qt hands plain text out as UTF-8 bytes, whoever put it there.
+    QByteArray utf8;
+    if (mime->hasFormat(plain)) {
+      utf8 = mime->data(plain);
+    } else if (ClipboardHasText()) {
+      utf8 = mime->text().toUtf8();
+    }
+    size = uint64_t(utf8.size());
+    return Utf8ToLatin1(utf8);
+  });
 }
 
 std::string ClipboardData(const std::string& Format) {
   const QMimeData* mime = Current();
   if (!mime) return {};
-  const QByteArray bytes = mime->data(QString::fromStdString(Format));
-  std::string result;
-  result.reserve(size_t(bytes.size()));
-  AdviseHugePages(result.data(), size_t(bytes.size()));
-  result.append(bytes.constData(), size_t(bytes.size()));
-  return result;
+  uint64_t size = 0;
+  return Reading(size, [&] {
+    const QByteArray bytes = mime->data(QString::fromStdString(Format));
+    size = uint64_t(bytes.size());
+    return CopyByteString(bytes.constData(), size_t(bytes.size()));
+  });
 }
 
 TClipboardChange::TClipboardChange() : FData(std::make_unique<QMimeData>()) {}

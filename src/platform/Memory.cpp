@@ -1,11 +1,19 @@
 #include "platform/Memory.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "platform/Errors.h"
 
@@ -114,6 +122,7 @@ uint8_t* Moved(uint8_t* block, size_t newSize, size_t keep, bool toMapped) {
 
 uint8_t* AllocBytes(size_t size) {
   if (size == 0) return nullptr;
+  CheckBlock(size);
   if (size >= MappedBlockSize) return MapLarge(size, true);
   return HeapBlock(size, false);
 }
@@ -129,6 +138,14 @@ void FreeBytes(uint8_t* block) noexcept {
 }
 
 bool IsMappedBlock(const uint8_t* block) { return block && HeaderOf(block)->BlockKind == Kind::Mapped; }
+
+void FillNext(uint8_t* at, size_t size) {
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  // Whole pages: the block's mapping starts and ends on page boundaries.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(at) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + size + page - 1) & ~(page - 1);
+  if (end > start) Populate(reinterpret_cast<void*>(start), end - start);
+}
 
 uint8_t* ShrinkBytes(uint8_t* block, size_t newSize) noexcept {
   if (!block) return nullptr;
@@ -159,15 +176,37 @@ uint8_t* ReallocBytes(uint8_t* block, size_t newSize) {
   Header* h = HeaderOf(block);
   if (newSize <= h->Capacity) return ShrinkBytes(block, newSize);
   if (newSize > MaxBlockSize) throw EOutOfMemory();
+  // Growing in place takes the bytes added; moving to a mapped block takes
+  // a whole new one before the old is given back.
+  const size_t added = newSize - h->Capacity;
   if (h->BlockKind == Kind::Mapped) {
+    CheckBlock(added);
     uint8_t* p = Remap(block, newSize, true);
-    if (!p) throw EOutOfMemory();
+    if (!p) throw EOutOfMemory(added);
     return p;
   }
-  if (newSize >= MappedBlockSize) return Moved(block, newSize, h->Capacity, true);
+  if (newSize >= MappedBlockSize) {
+    CheckBlock(newSize);
+    return Moved(block, newSize, h->Capacity, true);
+  }
+  CheckBlock(added);
   void* p = std::realloc(h, newSize + HeaderSize);
-  if (!p) throw EOutOfMemory();
+  if (!p) throw EOutOfMemory(added);
   return Finish(p, newSize, Kind::Heap);
+}
+
+std::string NewByteString(size_t capacity) {
+  CheckBlock(capacity);
+  std::string s;
+  s.reserve(capacity);
+  AdviseHugePages(s.data(), capacity);
+  return s;
+}
+
+std::string CopyByteString(const void* data, size_t size) {
+  std::string s = NewByteString(size);
+  s.append(static_cast<const char*>(data), size);
+  return s;
 }
 
 void AdviseHugePages(const void* block, size_t size) {
@@ -175,3 +214,237 @@ void AdviseHugePages(const void* block, size_t size) {
   const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(uintptr_t(HugePage) - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
+
+// ------------------------------------------------------ what is available
+
+namespace {
+
+constexpr int64_t Unknown = INT64_MAX;
+constexpr int64_t MiB = int64_t(1) << 20;
+
+// What a block must leave over for everything else the program takes
+// (painting, dialogs, the libraries they load, taking back a command that
+// failed): as much as the block itself, at least 4 MiB, at most 64.
+int64_t ReserveFor(uint64_t size) { return int64_t(std::clamp<uint64_t>(size, 4 * MiB, 64 * MiB)); }
+
+// A small file of /proc or /sys whole; empty when it can't be read.
+std::string ReadText(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() > (size_t(1) << 20)) break;
+    text.append(buf, size_t(n));
+  }
+  close(fd);
+  return text;
+}
+
+// The number a cgroup file holds; "max" and v1's page-rounded 2^63 stand
+// for no limit. False when the file is missing or holds no number.
+bool ReadLimit(const std::string& path, int64_t& value) {
+  const std::string text = ReadText(path);
+  if (text.empty()) return false;
+  if (text.compare(0, 3, "max") == 0) {
+    value = Unknown;
+    return true;
+  }
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str()) return false;
+  value = v >= (int64_t(1) << 62) ? Unknown : int64_t(v);
+  return true;
+}
+
+// The value after Key at the start of a line ("MemAvailable:", "file "),
+// 0 when there is none.
+int64_t FieldValue(std::string_view text, std::string_view key) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.substr(0, key.size()) == key) return std::strtoll(std::string(line.substr(key.size())).c_str(), nullptr, 10);
+    at = end + 1;
+  }
+  return 0;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (size_t at = 0;;) {
+    const size_t end = text.find(separator, at);
+    parts.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) return parts;
+    at = end + 1;
+  }
+}
+
+bool HasItem(std::string_view list, std::string_view item) {
+  for (std::string_view part : Split(list, ',')) {
+    if (part == item) return true;
+  }
+  return false;
+}
+
+struct TSystemMemory {
+  int64_t Available = Unknown;
+  int64_t SwapFree = 0;
+};
+
+TSystemMemory SystemMemory(const std::string& root) {
+  TSystemMemory m;
+  const std::string info = ReadText(root + "/proc/meminfo");
+  if (info.find("MemAvailable:") == std::string::npos) return m;
+  m.SwapFree = FieldValue(info, "SwapFree:") * 1024;
+  m.Available = FieldValue(info, "MemAvailable:") * 1024 + m.SwapFree;
+  return m;
+}
+
+// Room under the address-space limit (prlimit --as): every mapping counts,
+// touched or not.
+int64_t AddressSpaceAvailable() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return Unknown;
+  const std::string statm = ReadText("/proc/self/statm");
+  const int64_t pages = std::strtoll(statm.c_str(), nullptr, 10);
+  return int64_t(limit.rlim_cur) - pages * int64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Room in one cgroup: its limit less its usage, plus the file cache it
+// holds (the kernel drops that before it kills), plus swap it may use.
+int64_t GroupAvailable(const std::string& dir, bool v2, int64_t swapFree) {
+  int64_t limit = Unknown, usage = 0;
+  if (!ReadLimit(dir + (v2 ? "/memory.max" : "/memory.limit_in_bytes"), limit) || limit == Unknown) return Unknown;
+  if (!ReadLimit(dir + (v2 ? "/memory.current" : "/memory.usage_in_bytes"), usage)) return Unknown;
+  const std::string stat = ReadText(dir + "/memory.stat");
+  const int64_t cache = v2 ? FieldValue(stat, "active_file ") + FieldValue(stat, "inactive_file ")
+                           : FieldValue(stat, "total_active_file ") + FieldValue(stat, "total_inactive_file ");
+  int64_t swap = 0;
+  if (swapFree > 0) {
+    int64_t swapLimit = Unknown, swapUsage = 0;
+    if (!v2 || !ReadLimit(dir + "/memory.swap.max", swapLimit)) swapLimit = Unknown;
+    if (v2) ReadLimit(dir + "/memory.swap.current", swapUsage);
+    swap = swapLimit == Unknown ? swapFree : std::clamp<int64_t>(swapLimit - swapUsage, 0, swapFree);
+  }
+  return limit - usage + cache + swap;
+}
+
+// The least room in the process's memory cgroups, from its own up to the
+// top of each hierarchy (a limit set on any of them applies).
+int64_t CgroupsAvailable(const std::string& root, int64_t swapFree) {
+  struct TMount {
+    std::string Root, Point;
+  };
+  TMount v2, v1;
+  // mountinfo: id parent major:minor root point options ... - type source super-options
+  const std::string mountinfo = ReadText(root + "/proc/self/mountinfo");
+  for (std::string_view line : Split(mountinfo, '\n')) {
+    const size_t dash = line.find(" - ");
+    if (dash == std::string_view::npos) continue;
+    const std::vector<std::string_view> left = Split(line.substr(0, dash), ' ');
+    const std::vector<std::string_view> right = Split(line.substr(dash + 3), ' ');
+    if (left.size() < 5 || right.size() < 3) continue;
+    if (right[0] == "cgroup2" && v2.Point.empty()) {
+      v2 = {std::string(left[3]), std::string(left[4])};
+    } else if (right[0] == "cgroup" && HasItem(right[2], "memory") && v1.Point.empty()) {
+      v1 = {std::string(left[3]), std::string(left[4])};
+    }
+  }
+  int64_t least = Unknown;
+  // /proc/self/cgroup: hierarchy:controllers:path
+  const std::string groups = ReadText(root + "/proc/self/cgroup");
+  for (std::string_view line : Split(groups, '\n')) {
+    const std::vector<std::string_view> f = Split(line, ':');
+    if (f.size() < 3) continue;
+    const bool isV2 = f[0] == "0" && f[1].empty();
+    const bool isV1 = !isV2 && HasItem(f[1], "memory");
+    const TMount& mount = isV2 ? v2 : v1;
+    if ((!isV2 && !isV1) || mount.Point.empty()) continue;
+    std::string path(f[2]);
+    for (size_t i = 3; i < f.size(); ++i) path += ":" + std::string(f[i]);
+    // A mount of part of the hierarchy (a container's) shows the path below its root.
+    if (mount.Root != "/" && path.compare(0, mount.Root.size(), mount.Root) == 0) path.erase(0, mount.Root.size());
+    const std::string top = root + mount.Point;
+    std::string dir = top + (path == "/" ? std::string() : path);
+    for (;;) {
+      least = std::min(least, GroupAvailable(dir, isV2, swapFree));
+      if (dir.size() <= top.size()) break;
+      dir.erase(dir.rfind('/'));
+    }
+  }
+  return least;
+}
+
+int UsingReserve = 0;
+int64_t FailAt = 0;
+int64_t Counted = 0;
+uint64_t CountedBytes = 0;
+size_t FailMinSize = 1;
+bool FailHappened = false;
+
+}  // namespace
+
+int64_t AvailableMemoryUnder(const std::string& root) {
+  const TSystemMemory system = SystemMemory(root);
+  int64_t least = std::min(system.Available, CgroupsAvailable(root, system.SwapFree));
+  // The limit is the process's own, not a file to read.
+  if (root.empty()) least = std::min(least, AddressSpaceAvailable());
+  return least;
+}
+
+int64_t AvailableMemory() { return AvailableMemoryUnder(std::string()); }
+
+TUsingReserve::TUsingReserve() { ++UsingReserve; }
+TUsingReserve::~TUsingReserve() { --UsingReserve; }
+
+void CheckAvailable(uint64_t size) {
+  if (size == 0 || UsingReserve > 0) return;
+  // Reading /proc and /sys takes a few hundred microseconds: small blocks
+  // count down a figure read earlier, read again when they have used a
+  // sixteenth of it (at most 16 MiB), near the reserve, or after 250 ms.
+  // What was freed since is not counted: the figure only errs low.
+  using TClock = std::chrono::steady_clock;
+  static int64_t budget = 0;
+  static int64_t used = 0;
+  static TClock::time_point readAt;
+  const int64_t reserve = ReserveFor(size);
+  const TClock::time_point now = TClock::now();
+  const bool stale = size >= MappedBlockSize || now - readAt > std::chrono::milliseconds(250) ||
+                     (budget != Unknown && (used >= std::min(16 * MiB, budget / 16) ||
+                                            budget - used - int64_t(size) < reserve + 16 * MiB));
+  if (stale) {
+    budget = AvailableMemory();
+    used = 0;
+    readAt = now;
+  }
+  if (budget == Unknown) return;
+  if (size > uint64_t(INT64_MAX / 2) || int64_t(size) + reserve > budget - used) throw EOutOfMemory(size);
+  used += int64_t(size);
+}
+
+void CheckBlock(size_t size) {
+  if (size >= FailMinSize) {
+    if (++Counted == FailAt) {
+      FailHappened = true;
+      throw EOutOfMemory(size);
+    }
+    CountedBytes += size;
+  }
+  CheckAvailable(size);
+}
+
+void FailNthBlock(int64_t n, size_t minSize) {
+  FailAt = n;
+  Counted = 0;
+  CountedBytes = 0;
+  FailMinSize = std::max<size_t>(minSize, 1);
+  FailHappened = false;
+}
+
+bool InjectedBlockFailureHappened() { return FailHappened; }
+
+int64_t BlocksCounted() { return Counted - (FailHappened ? 1 : 0); }
+
+uint64_t BytesCounted() { return CountedBytes; }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A new block of this size or more is mapped; a heap block that grows to it
 // becomes mapped.
@@ -19,10 +20,12 @@ constexpr size_t HeapBlockSize = MappedBlockSize / 4;
 
 // All of them raise EOutOfMemory when the memory can't be had, leaving the
 // block they were given as it was; a size of 0 gives (or frees to) a null
-// pointer.
+// pointer. Growing is checked as CheckBlock checks the bytes added (or the
+// whole block, when it moves to a mapped one).
 // A block to be filled right away: a large one comes with its pages.
 uint8_t* AllocBytes(size_t size);
-// A block that reads as zeros; a large one costs memory only where written.
+// A block that reads as zeros; a large one costs memory only where written,
+// so it is not compared with the memory that is free.
 uint8_t* AllocZeroedBytes(size_t size);
 // Grows or shrinks a block, keeping its first min(old, new) bytes; the block
 // may move.
@@ -33,6 +36,54 @@ uint8_t* ShrinkBytes(uint8_t* block, size_t newSize) noexcept;
 void FreeBytes(uint8_t* block) noexcept;
 // Whether a block is mapped (for tests of the kinds).
 bool IsMappedBlock(const uint8_t* block);
+// Takes the pages of Size bytes from At, inside a mapped block that was
+// taken unfilled, just before they are written (see AllocBytes).
+void FillNext(uint8_t* at, size_t size);
+
+// Strings for data (undo records, clipboard texts), taken through CheckBlock:
+// an empty one with room for capacity bytes, and a copy.
+std::string NewByteString(size_t capacity);
+std::string CopyByteString(const void* data, size_t size);
+
+// Every block of data is checked here before it is taken: raises
+// EOutOfMemory(size) when it does not fit in AvailableMemory with a reserve
+// left for the rest of the program (as large as the block, 4 to 64 MiB) - a
+// block granted beyond that would only fail later, when the kernel's OOM
+// killer ends the program as its pages are filled - or when a test's
+// injected failure falls on it.
+void CheckBlock(size_t size);
+// The same comparison for a need that several blocks make up together,
+// before the first of them is taken; not counted as a block.
+void CheckAvailable(uint64_t size);
+
+// While one lives, CheckBlock and CheckAvailable let blocks into the
+// reserve: for giving back what a failed command took, which the reserve is
+// kept for.
+class TUsingReserve {
+ public:
+  TUsingReserve();
+  ~TUsingReserve();
+  TUsingReserve(const TUsingReserve&) = delete;
+  TUsingReserve& operator=(const TUsingReserve&) = delete;
+};
+
+// What more memory the process can take now: the least of the system's
+// (MemAvailable and free swap), the room under its address-space limit, and
+// the room in each memory cgroup (v2 or v1) it belongs to, counting the file
+// cache the kernel can drop. INT64_MAX when nothing tells.
+int64_t AvailableMemory();
+// The same, reading /proc and /sys/fs/cgroup below root (for tests).
+int64_t AvailableMemoryUnder(const std::string& root);
+
+// For tests: the Nth block from now on (1: the next) of at least minSize
+// bytes fails in CheckBlock as if memory were short; 0 turns this off.
+void FailNthBlock(int64_t n, size_t minSize = 1);
+// Whether the failure set by FailNthBlock has happened.
+bool InjectedBlockFailureHappened();
+// The blocks granted since FailNthBlock, of at least its minSize, and
+// their bytes.
+int64_t BlocksCounted();
+uint64_t BytesCounted();
 
 // Asks for transparent huge pages for the whole 2 MiB pages inside a block
 // that has not been touched yet (for large strings and other temporaries).

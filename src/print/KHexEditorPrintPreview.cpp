@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "platform/Canvas.h"
+#include "platform/Errors.h"
 #include "platform/Input.h"
 
 namespace {
@@ -58,9 +59,9 @@ TKHexEditorPrintPreview::TKHexEditorPrintPreview(QWidget* parent) : QAbstractScr
   viewport()->setAutoFillBackground(false);
   viewport()->setMouseTracking(true);
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this](int action) { ScrollBarAction(Qt::Horizontal, action); });
+          [this](int action) { ReportErrors([&] { ScrollBarAction(Qt::Horizontal, action); }); });
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this](int action) { ScrollBarAction(Qt::Vertical, action); });
+          [this](int action) { ReportErrors([&] { ScrollBarAction(Qt::Vertical, action); }); });
 }
 
 TKHexEditorPrintPreview::~TKHexEditorPrintPreview() { disconnect(FEditorConnection); }
@@ -74,7 +75,7 @@ void TKHexEditorPrintPreview::SetHexEditor(TKCustomHexEditor* Value) {
   FHexEditor = Value;
   if (FHexEditor) {
     // The editor may go away first; the view then shows the background only.
-    FEditorConnection = connect(FHexEditor, &QObject::destroyed, this, [this] { EditorDestroyed(); });
+    FEditorConnection = connect(FHexEditor, &QObject::destroyed, this, Reporting([this] { EditorDestroyed(); }));
     PrintJob::of(FHexEditor)->measure(FPrintData, FSettings, false);
   }
   UpdateLayout();
@@ -535,14 +536,25 @@ void TKHexEditorPrintPreview::focusOutEvent(QFocusEvent* e) {
   viewport()->update();
 }
 
+bool TKHexEditorPrintPreview::event(QEvent* e) {
+  bool handled = true;
+  ReportErrors([&] { handled = QAbstractScrollArea::event(e); });
+  return handled;
+}
+
 bool TKHexEditorPrintPreview::viewportEvent(QEvent* e) {
-  if (e->type() == QEvent::Resize && !FUpdating) {
-    // A size change while the layout runs (a bar shown or hidden) is
-    // already part of it.
-    UpdateLayout();
-    if (OnResize) OnResize(this);
-  }
-  return QAbstractScrollArea::viewportEvent(e);
+  bool handled = true;
+  const auto handler = [&] {
+    if (e->type() == QEvent::Resize && !FUpdating) {
+      // A size change while the layout runs (a bar shown or hidden) is
+      // already part of it.
+      UpdateLayout();
+      if (OnResize) OnResize(this);
+    }
+    handled = QAbstractScrollArea::viewportEvent(e);
+  };
+  ReportEventErrors(e->type() == QEvent::Paint, handler);
+  return handled;
 }
 
 // -------------------------------------------------------------------- painting

@@ -131,6 +131,9 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
 
  protected:
+  // The control's boundaries: errors are shown there (after the paint, for
+  // one raised while painting) and go no further.
+  bool event(QEvent* e) override;
   bool viewportEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;

@@ -15,10 +15,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/Printer.h"
-#include "print/PrintJob.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Printer.h"
 #include "print/PrintForms.h"
+#include "print/PrintJob.h"
 #include "print/PrintStatus.h"
 
 TPreviewForm* PreviewForm = nullptr;
@@ -99,10 +100,12 @@ TUpDown::TUpDown(QLineEdit* Associate, QWidget* parent) : QWidget(parent), FAsso
   }
   // The number in the edit is the position, as long as it is a number.
   connect(FAssociate, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (const auto v = TextToInt(text)) FPosition = ClampValue(*v, FMin, FMax);
+    ReportErrors([&] {
+      if (const auto v = TextToInt(text)) FPosition = ClampValue(*v, FMin, FMax);
+    });
   });
-  connect(UpButton, &QToolButton::clicked, this, [this] { Step(1); });
-  connect(DownButton, &QToolButton::clicked, this, [this] { Step(-1); });
+  connect(UpButton, &QToolButton::clicked, this, Reporting([this] { Step(1); }));
+  connect(DownButton, &QToolButton::clicked, this, Reporting([this] { Step(-1); }));
 }
 
 void TUpDown::SetMin(int32_t Value) {
@@ -242,15 +245,15 @@ TPreviewForm::TPreviewForm(QWidget* parent, TKCustomHexEditor* HexEditor)
   Preview->OnPageChanged = [this](TKHexEditorPrintPreview*, int32_t Page) { PreviewPageChanged(Page); };
   Preview->OnResize = [this](TKHexEditorPrintPreview*) { PreviewResize(); };
 
-  connect(ACPageFirst, &QAction::triggered, this, [this] { Preview->FirstPage(); });
-  connect(ACPagePrevious, &QAction::triggered, this, [this] { Preview->PreviousPage(); });
-  connect(ACPageNext, &QAction::triggered, this, [this] { Preview->NextPage(); });
-  connect(ACPageLast, &QAction::triggered, this, [this] { Preview->LastPage(); });
-  connect(ACPrint, &QAction::triggered, this, [this] { ACPrintExecute(); });
-  connect(ACClose, &QAction::triggered, this, [this] { done(mrCancel); });
+  connect(ACPageFirst, &QAction::triggered, this, Reporting([this] { Preview->FirstPage(); }));
+  connect(ACPagePrevious, &QAction::triggered, this, Reporting([this] { Preview->PreviousPage(); }));
+  connect(ACPageNext, &QAction::triggered, this, Reporting([this] { Preview->NextPage(); }));
+  connect(ACPageLast, &QAction::triggered, this, Reporting([this] { Preview->LastPage(); }));
+  connect(ACPrint, &QAction::triggered, this, Reporting([this] { ACPrintExecute(); }));
+  connect(ACClose, &QAction::triggered, this, Reporting([this] { done(mrCancel); }));
   UDPage->OnClick = [this] { UDPageClick(); };
   CoBScale->OnDropDown = [this] { CoBScaleDropDown(); };
-  connect(CoBScale, &QComboBox::activated, this, [this] { CoBScaleClick(); });
+  connect(CoBScale, &QComboBox::activated, this, Reporting([this] { CoBScaleClick(); }));
   EDPage->installEventFilter(this);
   CoBScale->installEventFilter(this);
   CoBScale->lineEdit()->installEventFilter(this);
@@ -271,7 +274,7 @@ void TPreviewForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Every key of the window comes here first (Escape closes it).
   qApp->installEventFilter(this);
-  FormShow();
+  ReportErrors([this] { FormShow(); });
 }
 
 void TPreviewForm::hideEvent(QHideEvent* e) {
@@ -292,6 +295,12 @@ void TPreviewForm::FormShow() {
 }
 
 bool TPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+  bool filtered = false;
+  ReportErrors([&] { filtered = FilterEvent(watched, event); });
+  return filtered;
+}
+
+bool TPreviewForm::FilterEvent(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);

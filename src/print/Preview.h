@@ -114,6 +114,9 @@ class TPreviewForm : public QDialog {
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool FilterEvent(QObject* watched, QEvent* event);
 };
 
 extern TPreviewForm* PreviewForm;

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/Printer.h"
 #include "print/Preview.h"
 #include "print/PrintForms.h"
@@ -165,16 +166,16 @@ TPrintSetupForm::TPrintSetupForm(QWidget* parent)
   BUOk->setDefault(true);
   BUOk->setAutoDefault(true);
 
-  connect(CBFitToPage, &QCheckBox::clicked, this, [this] { CBFitToPageClick(CBFitToPage); });
-  connect(CBPageNumbers, &QCheckBox::clicked, this, [this] { CBFitToPageClick(CBPageNumbers); });
+  connect(CBFitToPage, &QCheckBox::clicked, this, Reporting([this] { CBFitToPageClick(CBFitToPage); }));
+  connect(CBPageNumbers, &QCheckBox::clicked, this, Reporting([this] { CBFitToPageClick(CBPageNumbers); }));
   for (QRadioButton* rb : {RBAll, RBRange, RBSelectedOnly}) {
-    connect(rb, &QRadioButton::toggled, this, [this] { RBAllClick(); });
+    connect(rb, &QRadioButton::toggled, this, Reporting([this] { RBAllClick(); }));
   }
-  connect(CoBMarginUnits, &QComboBox::activated, this, [this] { CoBMarginUnitsChange(); });
-  connect(BUPrinterSetup, &QPushButton::clicked, this, [this] { BUPrinterSetupClick(); });
-  connect(BUPreview, &QPushButton::clicked, this, [this] { BUPreviewClick(); });
-  connect(BUOk, &QPushButton::clicked, this, [this] { done(mrOk); });
-  connect(BUCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+  connect(CoBMarginUnits, &QComboBox::activated, this, Reporting([this] { CoBMarginUnitsChange(); }));
+  connect(BUPrinterSetup, &QPushButton::clicked, this, Reporting([this] { BUPrinterSetupClick(); }));
+  connect(BUPreview, &QPushButton::clicked, this, Reporting([this] { BUPreviewClick(); }));
+  connect(BUOk, &QPushButton::clicked, this, Reporting([this] { done(mrOk); }));
+  connect(BUCancel, &QPushButton::clicked, this, Reporting([this] { done(mrCancel); }));
   for (QLineEdit* e : {EDPrintScale, EDLeft, EDRight, EDTop, EDBottom, EDRangeFrom, EDRangeTo}) {
     e->installEventFilter(this);
   }
@@ -186,13 +187,15 @@ bool TPrintSetupForm::eventFilter(QObject* watched, QEvent* event) {
     // losing the activation to a message box or a menu.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      if (watched == EDRangeFrom) {
-        EDRangeFromExit();
-      } else if (watched == EDRangeTo) {
-        EDRangeToExit();
-      } else {
-        CBFitToPageClick(watched);
-      }
+      ReportErrors([&] {
+        if (watched == EDRangeFrom) {
+          EDRangeFromExit();
+        } else if (watched == EDRangeTo) {
+          EDRangeToExit();
+        } else {
+          CBFitToPageClick(watched);
+        }
+      });
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/Errors.h"
 #include "print/PrintForms.h"
 
 TPrintStatusForm* PrintStatusForm = nullptr;
@@ -24,7 +25,7 @@ TPrintStatusForm::TPrintStatusForm(QWidget* parent)
   BUAbort = new QPushButton(QStringLiteral("&Abort"), this);
   BUAbort->setObjectName(QStringLiteral("BUAbort"));
   BUAbort->setGeometry(86, 46, 76, 25);
-  connect(BUAbort, &QPushButton::clicked, this, [this] { BUAbortClick(); });
+  connect(BUAbort, &QPushButton::clicked, this, Reporting([this] { BUAbortClick(); }));
 }
 
 void TPrintStatusForm::setVisible(bool visible) {

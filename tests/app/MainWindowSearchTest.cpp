@@ -20,6 +20,7 @@
 #include "app/ReplacePrompt.h"
 #include "app/Search.h"
 #include "app/Unit1.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -204,6 +205,31 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
   }
   EXPECT_EQ(ReplacePromptForm->LBText->text(), "Replace this occurence of \"a\"?");
   ExpectNoNewMessage();
+}
+
+// The error stops at the button that ran the dialog: one box, captioned
+// with the program's name, and the editor as it was.
+TEST_F(MainWindowSearch, ReplaceAllShortOfMemoryIsShownAndChangesNothing) {
+  SetEditorState(hex(), "|61 61 61 61");
+  hex().SetEditArea(eaText);
+  User.WorkForm([&](QDialog*) {
+    ReplaceForm->CBTextToFind->setEditText(QStringLiteral("a"));
+    ReplaceForm->CBTextToReplace->setEditText(QStringLiteral("xyz"));
+    ReplaceForm->CBPromptOnReplace->setChecked(false);
+    ReplaceForm->BUReplaceAll->click();
+  });
+  AcknowledgeMessage();
+  // The new buffer, taken once every occurrence is found.
+  FailNthBlock(1);
+  Form1->btnreplace->click();
+  FailNthBlock(0);
+  const auto messages = User.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Type, mtError);
+  EXPECT_EQ(messages[0].Caption, QStringLiteral("Byteloom"));
+  EXPECT_EQ(messages[0].Text, QStringLiteral("Not enough memory to replace 1 byte with 3 bytes."));
+  EXPECT_EQ(State(), ParseMarkup("|61 61 61 61"));
+  EXPECT_FALSE(hex().UndoList().CanPop());
 }
 
 // A Replace All that runs a while shows its progress in a window-modal

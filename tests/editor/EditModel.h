@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -568,6 +569,66 @@ inline void ModelPaste(TModel& m, const TClipboardContent& clip, std::vector<std
   if (s.empty()) return;
   m.InsertString(s);
   m.Collapse({int32_t(std::min<int64_t>(int64_t(m.S.SelEnd.Index) + int64_t(s.size()), m.Size())), 0});
+}
+
+}  // namespace edit_model
+
+namespace edit_model {
+
+// The records of a list up to Last; those above its index are undone.
+inline std::string RenderRecords(const TKHexEditorChangeList& list, int32_t last) {
+  std::ostringstream o;
+  o << "index " << list.Index() << ":";
+  for (int32_t i = 0; i <= last && i < list.Count(); ++i) {
+    const TKHexEditorChangeItem& r = list.Item(i);
+    o << " [" << int(r.Reason) << (r.Inserted ? "+" : "") << " g" << r.Group << "/" << int(r.GroupReason) << " "
+      << r.SelStart.Index << "." << r.SelStart.Digit << "-" << r.SelEnd.Index << "." << r.SelEnd.Digit << " a"
+      << int(r.EditArea) << " " << ShowBytes(r.Data);
+    if (const ReplaceChange* c = r.Replaced.get()) {
+      if (c->isWhole()) {
+        o << " whole";
+      } else {
+        o << " pieces " << c->removedLength() << "->" << c->insertedLength() << " at";
+        for (const int32_t at : c->offsets()) o << " " << at;
+        for (size_t i = 0; i < c->offsets().size(); ++i)
+          o << " " << ShowBytes(std::string(c->insertedBytes(i), size_t(c->insertedLength())));
+      }
+    }
+    o << "]";
+  }
+  return o.str();
+}
+
+// Everything a command that fails must leave as it was: bytes, selection,
+// area, the history as far as undo and redo reach (slots above an index
+// that no redo brings back are dead), the modified mark, the clipboard.
+struct TSnapshot {
+  TEditorState State;
+  TKHexEditorArea Area = eaNone;
+  std::string Undo, Redo;
+  bool Modified = false;
+  std::vector<std::string> Formats;
+  std::string Text, Binary;
+  bool operator==(const TSnapshot&) const = default;
+};
+
+inline TSnapshot Snap(TTestHexEditor& hex) {
+  const TClipboardContent clip = ReadClipboardContent();
+  const TKHexEditorChangeList& undo = hex.UndoList();
+  const TKHexEditorChangeList& redo = hex.RedoList();
+  return {hex.State(),
+          hex.EditArea(),
+          RenderRecords(undo, undo.Index() + redo.Index() + 1),
+          RenderRecords(redo, redo.Index()),
+          hex.Modified(),
+          clip.Formats,
+          clip.Text,
+          clip.Binary};
+}
+
+inline void PrintTo(const TSnapshot& s, std::ostream* os) {
+  *os << RenderMarkup(s.State) << " area " << int(s.Area) << "\n  undo " << s.Undo << "\n  redo " << s.Redo
+      << "\n  modified " << s.Modified << " clipboard text " << ShowBytes(s.Text) << " block " << ShowBytes(s.Binary);
 }
 
 }  // namespace edit_model

@@ -9,6 +9,11 @@
 // The suite runs a fixed seed. For a long run (BYTELOOM_RANDOM_SEED picks
 // another seed):
 //   BYTELOOM_RANDOM_COMMANDS=1000000 build/tests/test_editor --gtest_filter='RandomCommands.*'
+//
+// In its failure mode one of the data blocks a command asks for fails now
+// and then (FailNthBlock): the command must then say so, naming the action
+// and its size, and leave everything as it was; otherwise it must do what
+// the model says.
 
 #include <gtest/gtest.h>
 
@@ -27,9 +32,13 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <QRegularExpression>
+
 #include "EditModel.h"
 #include "editor/KHexEditorSearch.h"
 #include "platform/Clipboard.h"
+#include "platform/Errors.h"
+#include "platform/Memory.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -110,7 +119,13 @@ struct TSpan {
 
 class TCommandRun {
  public:
-  explicit TCommandRun(uint32_t seed) : Seed(seed), Dice(seed), Hex(400, 200) {
+  explicit TCommandRun(uint32_t seed, bool faults = false)
+      : Seed(seed), Faults(faults), Dice(seed), Hex(400, 200), FReporter(ErrorReporter) {
+    // Errors a key raises are shown at the control: collected here.
+    ErrorReporter = [this](const QString& m) { Reported << m; };
+    // What earlier tests left there may be megabytes: each step keeps copies
+    // of the bytes.
+    QGuiApplication::clipboard()->clear();
     Hex.SetUndoLimit(10000);
     Hex.SetLineSize(8);
     Hex.OnReplaceText = [this](TKCustomHexEditor* sender, const std::string& f, const std::string& r,
@@ -130,15 +145,26 @@ class TCommandRun {
     if (!Failed) EndStretch();
   }
 
+  ~TCommandRun() {
+    FailNthBlock(0);
+    ErrorReporter = FReporter;
+  }
+
   uint32_t Seed;
+  bool Faults;
   TDice Dice;
   TTestHexEditor Hex;
   std::string Bytes;  // the plain byte string beside the editor
   bool Failed = false;
   int64_t Steps = 0, Commands = 0, Stretches = 0, Undos = 0, Redos = 0, Matches = 0, Replacements = 0;
+  int64_t BlocksFailed = 0;
   int64_t WholeRecords = 0, PieceRecords = 0;  // replace records of either kind
 
  private:
+  std::function<void(const QString&)> FReporter;
+  QStringList Reported;
+  // Whether a block failed in the last command run through Faulted.
+  bool LastFaulted = false;
   // ------------------------------------------------------------ reporting
   void Fail(const std::string& what) {
     if (Failed) return;
@@ -341,6 +367,54 @@ class TCommandRun {
     CheckInvariants();
   }
 
+  // ------------------------------------------------------------ failures
+  // Runs one command. In the failure mode one of its first data blocks
+  // fails now and then; returns true when one did, after checking that the
+  // command said so and changed nothing.
+  template <typename TRun>
+  bool Faulted(TRun&& run) {
+    LastFaulted = false;
+    const bool arm = Faults && Dice.Chance(40);
+    TSnapshot before;
+    if (arm) {
+      before = Snap(Hex);
+      FailNthBlock(1 + Dice.Below(3));
+    }
+    Reported.clear();
+    QString raised;
+    try {
+      run();
+    } catch (const EOutOfMemory& e) {
+      raised = e.Message();
+    }
+    const bool injected = arm && InjectedBlockFailureHappened();
+    if (arm) FailNthBlock(0);
+    if (raised.isEmpty() && !Reported.isEmpty()) raised = Reported.front();
+    if (!injected) {
+      if (!raised.isEmpty()) Fail("failed with no block failing: " + raised.toStdString());
+      return false;
+    }
+    LastFaulted = true;
+    ++BlocksFailed;
+    static const QRegularExpression named(
+        QStringLiteral("^(Cannot open file .*\\. )?Not enough memory to .*\\b\\d+(\\.\\d)? (byte|bytes|KiB|MiB|GiB)\\b.*\\.$"));
+    if (!named.match(raised).hasMatch()) {
+      Fail("a failed block was reported as \"" + raised.toStdString() + "\"");
+    } else if (Reported.size() > 1) {
+      Fail("one failure shown " + std::to_string(Reported.size()) + " times");
+    } else if (const TSnapshot after = Snap(Hex); !(after == before)) {
+      std::ostringstream o;
+      o << "a failed command changed the editor\nbefore ";
+      PrintTo(before, &o);
+      o << "\nafter  ";
+      PrintTo(after, &o);
+      Fail(o.str());
+    }
+    Note("  (a block failed: " + raised.toStdString() + ")");
+    CheckInvariants();
+    return true;
+  }
+
   // ------------------------------------------------------------- one step
   // Runs one command (Action), then compares the editor with what was
   // expected and keeps the history's spans.
@@ -349,8 +423,8 @@ class TCommandRun {
     if (Failed) return;
     Commands += counts;
     Note(what);
-    const bool result = action();
-    if (Failed) return;
+    bool result = false;
+    if (Faulted([&] { result = action(); }) || Failed) return;
     const std::string now = Hex.Bytes();
     if (e.Result) RUN_CHECK(result == *e.Result, "returned " << result);
     if (e.BytesKnown) {
@@ -477,8 +551,12 @@ class TCommandRun {
       Note(what);
       const bool can = b.Enabled && b.Writable && (c == ecUndo ? Hex.UndoList() : Hex.RedoList()).CanPop();
       bool result = can;
-      if (byKey) SendBinding(c);
-      else result = Hex.ExecuteCommand(c);
+      if (Faulted([&] {
+            if (byKey) SendBinding(c);
+            else result = Hex.ExecuteCommand(c);
+          }) ||
+          Failed)
+        return;
       const int32_t index = Hex.UndoList().Index();
       RUN_CHECK(result == can, "returned " << result);
       RUN_CHECK((index != b.UndoIndex) == can, "the history moved: " << (index != b.UndoIndex));
@@ -727,7 +805,7 @@ class TCommandRun {
     const TClipboardContent old = ReadClipboardContent();
     const bool byKey = Dice.Chance(25);
     RunCommand(c, nullptr, byKey, c == ecCopy ? "copy" : "cut");
-    if (Failed || !b.Enabled) return;
+    if (Failed || LastFaulted || !b.Enabled) return;
     const bool ran = !b.Bytes.empty() && (b.SelBytes() > 0 || b.SelDigits() > 0) && (c == ecCopy || b.Writable);
     const TClipboardContent now = ReadClipboardContent();
     std::string text, binary;
@@ -867,17 +945,24 @@ class TCommandRun {
          << Record.ScopeStart << ".." << Record.ScopeEnd << (prompting ? " prompting" : "");
     TKHexEditorSearchData& record = Record;
     Command(what.str(), b, e, [&] {
+      // The prompt comes back on every way out, a failed replace too.
+      struct TPrompt {
+        TCommandRun* Run;
+        bool Off;
+        ~TPrompt() {
+          if (!Off) return;
+          Run->Hex.OnReplaceText = [run = Run](TKCustomHexEditor* sender, const std::string& f, const std::string& t,
+                                               TKHexEditorReplaceAction& action) {
+            run->Prompted(sender, f, t, action);
+          };
+        }
+      } prompt{this, !prompting};
       if (!prompting) Hex.OnReplaceText = nullptr;
-      const bool r = Hex.ExecuteCommand(replace ? ecReplace : ecSearch, &record);
-      if (!prompting) {
-        Hex.OnReplaceText = [this](TKCustomHexEditor* sender, const std::string& f, const std::string& t,
-                                   TKHexEditorReplaceAction& action) { Prompted(sender, f, t, action); };
-      }
-      return r;
+      return Hex.ExecuteCommand(replace ? ecReplace : ecSearch, &record);
     });
     Expected = nullptr;
     Script = nullptr;
-    if (Failed || !enabled) return;
+    if (Failed || LastFaulted || !enabled) return;
     RUN_CHECK(PromptCount == model.Prompts.size(), PromptCount << " prompts, expected " << model.Prompts.size());
     const TKHexEditorSearchData& m = model.Record;
     RUN_CHECK(Record.ErrorReason == m.ErrorReason, "error " << int(Record.ErrorReason) << ", expected "
@@ -1108,8 +1193,8 @@ class TCommandRun {
     }
     std::string bytes = RandomBytes(Dice.Chance(50) ? 0 : 80);
     TMemoryStream in(bytes);
-    Hex.LoadFromStream(in);
     Note("load " + ShowBytes(bytes));
+    if (Faulted([&] { Hex.LoadFromStream(in); }) || Failed) return;
     if (!bytes.empty()) {
       Bytes = bytes;
       StartHistory();
@@ -1133,6 +1218,24 @@ class TCommandRun {
 int64_t EnvNumber(const char* name, int64_t fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
+}
+
+// The same run with one of the first data blocks of two in five commands
+// failing: each such command must say so and change nothing, all others
+// must do what the model says.
+TEST(RandomCommands, FailingBlocksChangeNothing) {
+  const int64_t count = EnvNumber("BYTELOOM_RANDOM_FAULT_COMMANDS", 20000);
+  const auto seed = uint32_t(EnvNumber("BYTELOOM_RANDOM_SEED", 20260611));
+  const auto started = std::chrono::steady_clock::now();
+  TCommandRun run(seed, true);
+  run.Run(count);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "random commands with failing blocks: seed " << seed << ", " << run.Commands << " commands, "
+            << run.BlocksFailed << " of them failed by a block and changed nothing, " << run.Undos << " undo and "
+            << run.Redos << " redo steps checked, " << seconds << " s" << std::endl;
+  EXPECT_GE(run.Commands, count);
+  EXPECT_GT(run.BlocksFailed, count / 100);
 }
 
 TEST(RandomCommands, EditorKeepsItsInvariantsAndFollowsThePlainBytes) {

@@ -113,6 +113,39 @@ TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
   EXPECT_GT(replaced, 10000);
 }
 
+// Replacing every byte with nothing leaves no buffer at all (null); the
+// way back starts from there.
+TEST(ReplaceAllRun, EmptiesTheBufferAndComesBack) {
+  const struct {
+    std::string hay, pat;
+  } cases[] = {{"a", "a"}, {"aaaa", "a"}, {"abab", "ab"}, {"AbaB", "ab"}};
+  for (const auto& c : cases) {
+    for (const int64_t maxPieces : {int64_t(0), int64_t(1) << 30}) {
+      SCOPED_TRACE(::testing::Message() << c.hay << " pieces up to " << maxPieces);
+      const TKHexEditorPattern pattern(c.pat, true);
+      ReplaceAllRequest q;
+      q.data = reinterpret_cast<const uint8_t*>(c.hay.data());
+      q.size = int32_t(c.hay.size());
+      q.pattern = &pattern;
+      q.from = 0;
+      q.limit = int64_t(c.hay.size() - c.pat.size());
+      q.maxPieces = maxPieces;
+      ReplaceAllResult result = ReplaceAll(q, {});
+      int32_t size = q.size;
+      uint8_t* buffer = AllocBytes(size_t(size));
+      std::copy(c.hay.begin(), c.hay.end(), buffer);
+      ReplaceChange back = result.change.applyTo(buffer, size);
+      ASSERT_EQ(size, 0);
+      ASSERT_EQ(buffer, nullptr);
+      ReplaceChange again = back.applyTo(buffer, size);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(size)), c.hay);
+      again.applyTo(buffer, size);
+      EXPECT_EQ(size, 0);
+      FreeBytes(buffer);
+    }
+  }
+}
+
 // The progress sees the scan go from 0 to the whole range; stopping it
 // gives no change at all.
 TEST(ReplaceAllRun, ProgressAndStop) {

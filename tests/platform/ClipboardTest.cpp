@@ -8,7 +8,12 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <functional>
+#include <new>
+
 #include "platform/Clipboard.h"
+#include "platform/Errors.h"
+#include "support/QStringPrinter.h"
 
 namespace {
 
@@ -114,6 +119,31 @@ TEST_F(Clipboard, UncommittedChangeLeavesTheClipboard) {
     change.SetText("dropped");
   }
   EXPECT_EQ(ClipboardAsText(), "keep");
+}
+
+// Another program's content that Qt can't find the memory for while it
+// receives it: the size is not known.
+class TUnreadableMime : public QMimeData {
+ public:
+  QStringList formats() const override { return {QString::fromLatin1(ClipboardBinaryFormat), "text/plain"}; }
+  bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+ protected:
+  QVariant retrieveData(const QString&, QMetaType) const override { throw std::bad_alloc(); }
+};
+
+TEST_F(Clipboard, ContentQtCannotReceiveIsNamedWithoutASize) {
+  QGuiApplication::clipboard()->setMimeData(new TUnreadableMime);
+  for (const auto& read : {std::function<std::string()>([] { return ClipboardData(ClipboardBinaryFormat); }),
+                           std::function<std::string()>([] { return ClipboardAsText(); })}) {
+    try {
+      read();
+      ADD_FAILURE() << "read";
+    } catch (const EOutOfMemory& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Not enough memory to read what the clipboard holds."));
+    }
+  }
+  QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace

@@ -1,0 +1,385 @@
+// The program under real memory limits: an address-space limit (as
+// prlimit --as sets it) and a memory cgroup (v2, or the memory controller
+// of v1 on a hybrid system; skipped where no child group can be made).
+// Each action runs in a process of its own with a large file open, first
+// without a limit to set things up, then under the limit: it either
+// completes, or a message names the action and its size and the bytes, the
+// selection, both histories and the clipboard are exactly as before.
+//
+// The test program plays the limited side itself: the parent starts it
+// again with BYTELOOM_MEMORY_LIMIT set, which runs MemoryLimitsRole.Run.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include "AppFixture.h"
+#include "app/Unit1.h"
+#include "platform/Clipboard.h"
+#include "platform/Errors.h"
+
+namespace {
+
+const char* const RoleVariable = "BYTELOOM_MEMORY_LIMIT";
+const char* const GroupVariable = "BYTELOOM_MEMORY_LIMIT_GROUP";
+const char* const FilesVariable = "BYTELOOM_MEMORY_LIMIT_FILES";
+
+constexpr int64_t MiB = int64_t(1) << 20;
+// The open file, the block the large actions move, and what the limit
+// leaves: a large block must leave 64 MiB over, so 96 MiB take up to 32.
+constexpr int64_t FileSize = 72 * MiB;
+constexpr int64_t Large = 64 * MiB;
+constexpr int64_t Room = 96 * MiB;
+// Replace All puts this many bytes in place of each of the file's 01 bytes,
+// which stand 1 MiB apart at its start.
+constexpr int64_t Replacement = 8 * MiB;
+constexpr int Occurrences = 16;
+
+size_t Hash(const void* data, size_t size) {
+  return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(data), size));
+}
+
+std::string Digest(const TKHexEditorChangeList& list, int32_t last) {
+  std::ostringstream o;
+  o << list.Index() << ":";
+  for (int32_t i = 0; i <= last && i < list.Count(); ++i) {
+    const TKHexEditorChangeItem& r = list.Item(i);
+    o << " " << int(r.Reason) << r.Inserted << "/" << r.Group << "/" << int(r.GroupReason) << "/" << r.SelStart.Index
+      << "." << r.SelStart.Digit << "-" << r.SelEnd.Index << "." << r.SelEnd.Digit << "/" << r.Data.size() << "#"
+      << Hash(r.Data.data(), r.Data.size());
+  }
+  return o.str();
+}
+
+// Everything an action that fails must leave as it was, in a line.
+std::string Digest(TKHexEditor& hex) {
+  std::ostringstream o;
+  o << "bytes " << hex.Size() << "#" << Hash(hex.Buffer(), size_t(hex.Size())) << " sel " << hex.SelStart().Index
+    << "." << hex.SelStart().Digit << "-" << hex.SelEnd().Index << "." << hex.SelEnd().Digit << " area "
+    << int(hex.EditArea()) << " modified " << hex.Modified();
+  o << " undo " << Digest(hex.UndoList(), hex.UndoList().Index() + hex.RedoList().Index() + 1);
+  o << " redo " << Digest(hex.RedoList(), hex.RedoList().Index());
+  if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData()) {
+    for (const QString& f : mime->formats()) {
+      const QByteArray data = mime->data(f);
+      o << " clip " << f.toStdString() << " " << data.size() << "#" << Hash(data.constData(), size_t(data.size()));
+    }
+  }
+  return o.str();
+}
+
+struct TAction {
+  const char* Name;
+  // Done without a limit first (another action, to undo or redo).
+  std::function<void(class MemoryLimitsRole&)> Before;
+  std::function<void(class MemoryLimitsRole&)> Run;
+  // "completes", or what the message says.
+  const char* Expected;
+};
+
+class MemoryLimitsRole : public TAppTest {
+ public:
+  using TAppTest::hex;
+  using TAppTest::Open;
+  void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&hex(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(&hex(), &release);
+  }
+  void SelectLarge() {
+    hex().SetSelStart({int32_t(MiB), 0});
+    hex().SetSelEnd({int32_t(MiB + Large), 0});
+  }
+  void PutLargeBlockOnClipboard() {
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(ClipboardBinaryFormat), QByteArray(qsizetype(Large), '\x33'));
+    QGuiApplication::clipboard()->setMimeData(mime);
+  }
+  // Through Search Again with the record the dialog leaves: a text of
+  // 8 MiB in an edit line would take Qt a long time to lay out.
+  void ReplaceAll() {
+    TKHexEditorSearchData& sd = Form1->SearchData;
+    sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch};
+    sd.TextToFind = std::string(1, '\x01');
+    sd.TextToReplace = std::string(size_t(Replacement), 'C');
+    Form1->LastSearchCommand = ecReplace;
+    ReportErrors([] { Form1->btnsearchagainClick(); });  // as the button does
+  }
+  void TypeAtTheEnd() {
+    hex().SetSelStart({hex().Size(), 0});
+    hex().SetSelEnd({hex().Size(), 0});
+    SendKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  }
+  QString BigFile;
+};
+
+const TAction Actions[] = {
+    {"open", nullptr, [](MemoryLimitsRole& t) { t.Open(t.BigFile); },
+     "Cannot open file \".*big.bin\". Not enough memory to load its 64 MiB."},
+    {"paste", [](MemoryLimitsRole& t) { t.PutLargeBlockOnClipboard(); },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_V, Qt::ControlModifier); },
+     "Not enough memory to (read 64 MiB from the clipboard|paste 64 MiB)."},
+    {"cut", [](MemoryLimitsRole& t) { t.SelectLarge(); },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_X, Qt::ControlModifier); },
+     "Not enough memory to copy 64 MiB to the clipboard."},
+    {"copy", [](MemoryLimitsRole& t) { t.SelectLarge(); },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_C, Qt::ControlModifier); },
+     "Not enough memory to copy 64 MiB to the clipboard."},
+    {"typing at the end", nullptr, [](MemoryLimitsRole& t) { t.TypeAtTheEnd(); }, "completes"},
+    {"Replace All", nullptr, [](MemoryLimitsRole& t) { t.ReplaceAll(); },
+     "Not enough memory to replace 1 byte with 8.0 MiB."},
+    {"undo of cut",
+     [](MemoryLimitsRole& t) {
+       t.SelectLarge();
+       t.SendKey(Qt::Key_X, Qt::ControlModifier);
+     },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); },
+     "Not enough memory to undo a change of 64 MiB."},
+    {"redo of cut",
+     [](MemoryLimitsRole& t) {
+       t.SelectLarge();
+       t.SendKey(Qt::Key_X, Qt::ControlModifier);
+       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+     },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
+    {"undo of paste",
+     [](MemoryLimitsRole& t) {
+       t.PutLargeBlockOnClipboard();
+       t.SendKey(Qt::Key_V, Qt::ControlModifier);
+     },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
+    {"redo of paste",
+     [](MemoryLimitsRole& t) {
+       t.PutLargeBlockOnClipboard();
+       t.SendKey(Qt::Key_V, Qt::ControlModifier);
+       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+     },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+     "Not enough memory to redo a change of 64 MiB."},
+    {"undo of typing", [](MemoryLimitsRole& t) { t.TypeAtTheEnd(); },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
+    {"redo of typing",
+     [](MemoryLimitsRole& t) {
+       t.TypeAtTheEnd();
+       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+     },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
+    // Replace All is one undo step. Undoing it gives memory back; redoing
+    // it grows the buffer by 16 x 8 MiB, more than the limit leaves.
+    {"undo of Replace All", [](MemoryLimitsRole& t) { t.ReplaceAll(); },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
+    {"redo of Replace All",
+     [](MemoryLimitsRole& t) {
+       t.ReplaceAll();
+       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+     },
+     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+     "Not enough memory to redo a change of 128 MiB."},
+};
+
+// Sets the limit on this process; returns what went wrong, if anything.
+std::string Limit(const std::string& kind) {
+  if (kind == "address space") {
+    const std::string statm = TTempFolder::Read(QStringLiteral("/proc/self/statm"));
+    const int64_t used = std::stoll(statm) * int64_t(sysconf(_SC_PAGESIZE));
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = rlim_t(used + Room);
+    return setrlimit(RLIMIT_AS, &limit) == 0 ? std::string() : "setrlimit failed";
+  }
+  // Joins the group the parent made: what the process holds stays charged
+  // where it was, so the group's limit is the room left.
+  QFile procs(qEnvironmentVariable(GroupVariable) + QStringLiteral("/cgroup.procs"));
+  if (!procs.open(QIODevice::WriteOnly) || procs.write(QByteArray::number(qint64(getpid()))) <= 0 || !procs.flush())
+    return "could not join the group";
+  return {};
+}
+
+void Unlimit(const std::string& kind) {
+  if (kind == "address space") {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_AS, &limit);
+    return;
+  }
+  // Back to the group above, which has no limit of ours.
+  const QString group = qEnvironmentVariable(GroupVariable);
+  QFile procs(group.left(group.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/cgroup.procs"));
+  if (procs.open(QIODevice::WriteOnly)) procs.write(QByteArray::number(qint64(getpid())));
+}
+
+TEST_F(MemoryLimitsRole, Run) {
+  const QString role = qEnvironmentVariable(RoleVariable);
+  if (role.isEmpty()) GTEST_SKIP() << "runs only as the limited side of MemoryLimits";
+  const std::string kind = role.section(QLatin1Char(':'), 0, 0).toStdString();
+  const QString name = role.section(QLatin1Char(':'), 1);
+  const TAction* action = nullptr;
+  for (const TAction& a : Actions)
+    if (name == QLatin1String(a.Name)) action = &a;
+  ASSERT_TRUE(action);
+
+  // The parent's files: work.bin open in the text column, big.bin to open.
+  const QDir files(qEnvironmentVariable(FilesVariable));
+  BigFile = files.filePath(QStringLiteral("big.bin"));
+  Form1->OpenFile(files.filePath(QStringLiteral("work.bin")));
+  hex().SetEditArea(eaText);
+  QStringList shown;
+  ErrorReporter = [&](const QString& m) { shown << m; };
+  if (action->Before) action->Before(*this);
+  ASSERT_TRUE(shown.isEmpty()) << "setting up: " << shown.join('\n').toStdString();
+
+  const std::string failure = Limit(kind);
+  if (!failure.empty()) {
+    std::printf("outcome: unavailable: %s\n", failure.c_str());
+    return;
+  }
+  std::string outcome = "completes";
+  const std::string before = Digest(hex());
+  action->Run(*this);
+  const std::string after = Digest(hex());
+  if (!shown.isEmpty()) {
+    outcome = shown.join(QStringLiteral(" / ")).toStdString() + (after == before ? "" : " (but the editor changed)");
+  } else if (after == before) {
+    outcome = "completes (but nothing changed)";
+  }
+  Unlimit(kind);
+  std::printf("outcome: %s\n", outcome.c_str());
+  std::fflush(stdout);
+}
+
+// A memory cgroup for the limited side, removed when the test ends.
+class TMemoryGroup {
+ public:
+  TMemoryGroup() {
+    const QString mine = QString::fromLatin1(TTempFolder::Read(QStringLiteral("/proc/self/cgroup")));
+    const QString mounts = QString::fromLatin1(TTempFolder::Read(QStringLiteral("/proc/self/mountinfo")));
+    const QString name = QStringLiteral("/byteloom-test-%1").arg(getpid());
+    // cgroup v2: the memory controller must reach the new group.
+    if (const QString v2 = Mount(mounts, QStringLiteral("cgroup2"), QString()); !v2.isEmpty()) {
+      const QString own = v2 + Member(mine, QStringLiteral("0"), QString());
+      if (Make(own + name, QStringLiteral("memory.max"))) return;
+      Why += "cgroup v2: no memory controller for a group below " + own.toStdString() + "; ";
+    }
+    if (const QString v1 = Mount(mounts, QStringLiteral("cgroup"), QStringLiteral("memory")); !v1.isEmpty()) {
+      const QString own = v1 + Member(mine, QString(), QStringLiteral("memory"));
+      if (Make(own + name, QStringLiteral("memory.limit_in_bytes"))) return;
+      Why += "cgroup v1: no group can be made below " + own.toStdString();
+    }
+    if (Why.empty()) Why = "no memory cgroup is mounted";
+  }
+  ~TMemoryGroup() {
+    if (!Path.isEmpty()) QDir().rmdir(Path);
+  }
+  QString Path;
+  std::string Why;
+
+ private:
+  // The mount point of a hierarchy of Type (with Option among its options).
+  static QString Mount(const QString& mounts, const QString& type, const QString& option) {
+    for (const QString& line : mounts.split(QLatin1Char('\n'))) {
+      const QStringList right = line.section(QStringLiteral(" - "), 1).split(QLatin1Char(' '));
+      const QStringList left = line.section(QStringLiteral(" - "), 0, 0).split(QLatin1Char(' '));
+      if (right.size() < 3 || left.size() < 5 || right[0] != type) continue;
+      if (!option.isEmpty() && !right[2].split(QLatin1Char(',')).contains(option)) continue;
+      if (left[3] != QLatin1String("/")) continue;  // part of a hierarchy only
+      return left[4];
+    }
+    return {};
+  }
+  static QString Member(const QString& mine, const QString& id, const QString& controller) {
+    for (const QString& line : mine.split(QLatin1Char('\n'))) {
+      const QStringList f = line.split(QLatin1Char(':'));
+      if (f.size() < 3) continue;
+      if ((!id.isEmpty() && f[0] == id && f[1].isEmpty()) ||
+          (!controller.isEmpty() && f[1].split(QLatin1Char(',')).contains(controller)))
+        return f[2] == QLatin1String("/") ? QString() : f[2];
+    }
+    return {};
+  }
+  bool Make(const QString& dir, const QString& limitFile) {
+    if (!QDir().mkdir(dir)) return false;
+    QFile limit(dir + QLatin1Char('/') + limitFile);
+    if (limit.open(QIODevice::WriteOnly) && limit.write(QByteArray::number(Room)) > 0 && limit.flush()) {
+      Path = dir;
+      return true;
+    }
+    QDir().rmdir(dir);
+    return false;
+  }
+};
+
+// What a limited side said.
+QString RunLimited(const std::string& kind, const TAction& action, const QString& group, const QString& files) {
+  QProcess side;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(FilesVariable, files);
+  env.insert(RoleVariable, QString::fromStdString(kind) + QLatin1Char(':') + QLatin1String(action.Name));
+  if (!group.isEmpty()) env.insert(GroupVariable, group);
+  side.setProcessEnvironment(env);
+  side.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MemoryLimitsRole.Run")});
+  if (!side.waitForFinished(180000)) {
+    side.kill();
+    side.waitForFinished(5000);
+    return QStringLiteral("did not end in 3 minutes");
+  }
+  const QString out = QString::fromLocal8Bit(side.readAllStandardOutput());
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("outcome: (.*)")).match(out);
+  if (side.exitStatus() != QProcess::NormalExit) return QStringLiteral("ended by signal %1").arg(side.exitCode());
+  if (!m.hasMatch()) return QStringLiteral("no outcome (exit code %1): %2").arg(side.exitCode()).arg(out.right(2000));
+  return m.captured(1);
+}
+
+TEST(MemoryLimits, EveryActionCompletesOrSaysWhatItNeedsAndChangesNothing) {
+  if (!qEnvironmentVariableIsEmpty(RoleVariable)) GTEST_SKIP();
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' allocator does not meet memory limits as the program does";
+#endif
+  TMemoryGroup group;
+  // A file of 5A bytes with 01 here and there, and one to open.
+  TTempFolder files;
+  std::string bytes(size_t(FileSize), '\x5A');
+  for (int i = 0; i < Occurrences; ++i) bytes[size_t(i) * size_t(MiB)] = '\x01';
+  TTempFolder::Write(files.Path(QStringLiteral("work.bin")), bytes);
+  TTempFolder::Write(files.Path(QStringLiteral("big.bin")), std::string(size_t(Large), '\x44'));
+  bytes = std::string();
+  std::ostringstream matrix;
+  matrix << "| Action | address-space limit | memory cgroup |\n|---|---|---|\n";
+  for (const TAction& action : Actions) {
+    matrix << "| " << action.Name;
+    for (const std::string kind : {"address space", "cgroup"}) {
+      if (kind == "cgroup" && group.Path.isEmpty()) {
+        matrix << " | skipped";
+        continue;
+      }
+      const QString outcome = RunLimited(kind, action, group.Path, files.Path(QString()));
+      matrix << " | " << outcome.toStdString();
+      const QString expected = QString::fromLatin1(action.Expected);
+      const bool ok = expected == QLatin1String("completes")
+                          ? outcome == expected
+                          : QRegularExpression(QStringLiteral("^%1$").arg(expected)).match(outcome).hasMatch();
+      EXPECT_TRUE(ok) << action.Name << " under " << kind << ": " << outcome.toStdString();
+    }
+    matrix << " |\n";
+  }
+  std::cout << matrix.str();
+  if (group.Path.isEmpty()) std::cout << "memory cgroup skipped: " << group.Why << "\n";
+}
+
+}  // namespace
