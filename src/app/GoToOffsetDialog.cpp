@@ -136,5 +136,5 @@ void GoToOffsetDialog::accept() {
   }
   m_target = target.offset;
   m_extend = m_extendBox->isChecked() || m_shiftConfirm;
-  done(mrOk);
+  done(Accepted);
 }

@@ -1,38 +1,43 @@
 #include "app/ReplacePrompt.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
-#include "platform/Dialogs.h"
+#include "platform/Errors.h"
 
-TReplacePromptForm* ReplacePromptForm = nullptr;
-
-TReplacePromptForm::TReplacePromptForm(QWidget* parent)
-    : TDialogForm(parent, QStringLiteral("Confirm"), 365, 90) {
-  setObjectName(QStringLiteral("ReplacePromptForm"));
-  LBText = new QLabel(QStringLiteral("A"), this);
-  LBText->setObjectName(QStringLiteral("LBText"));
+ReplacePrompt::ReplacePrompt(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("replacePrompt"));
+  setWindowTitle(tr("Confirm"));
+  m_question = new QLabel(this);
+  m_question->setObjectName(QStringLiteral("question"));
   // The question quotes the user's text: never read it as markup, and wrap
-  // a long one rather than cut it off at the form's edge.
-  LBText->setTextFormat(Qt::PlainText);
-  LBText->setWordWrap(true);
-  LBText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  LBText->setGeometry(16, 16, 365 - 32, 30);
+  // a long one rather than cut it off at the dialog's edge.
+  m_question->setTextFormat(Qt::PlainText);
+  m_question->setWordWrap(true);
 
-  struct {
-    QPushButton** Button;
-    const char* Name;
-    const char* Caption;
-    int Result;
-    int Left;
-  } const buttons[] = {
-      {&BUYes, "BUYes", "Yes", mrYes, 16},
-      {&BuNo, "BuNo", "No", mrNo, 104},
-      {&BUAll, "BUAll", "All", mrAll, 192},
-      {&BUCancel, "BUCancel", "Cancel", mrCancel, 280},
+  auto* buttons = new QDialogButtonBox(this);
+  const auto add = [&](QDialogButtonBox::StandardButton which, const char* name, int result) {
+    QPushButton* button = buttons->addButton(which);
+    button->setObjectName(QLatin1String(name));
+    connect(button, &QPushButton::clicked, this, Reporting([this, result] { done(result); }));
+    return button;
   };
-  for (const auto& b : buttons) {
-    *b.Button = AddButton(b.Name, QString::fromLatin1(b.Caption), b.Result);
-    (*b.Button)->setGeometry(b.Left, 48, 75, 25);
-  }
+  m_yesButton = add(QDialogButtonBox::Yes, "yes", Yes);
+  m_noButton = add(QDialogButtonBox::No, "no", No);
+  m_allButton = add(QDialogButtonBox::YesToAll, "all", All);
+  m_allButton->setText(tr("&All"));
+  m_cancelButton = add(QDialogButtonBox::Cancel, "cancel", Rejected);
+  m_yesButton->setDefault(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(m_question);
+  layout->addWidget(buttons);
+  // Wide enough for a quoted text of the usual length on one or two lines.
+  setMinimumWidth(380);
+}
+
+void ReplacePrompt::setTextToFind(const QString& text) {
+  m_question->setText(tr("Replace this occurence of \"%1\"?").arg(text));
 }

@@ -1,22 +1,33 @@
 #pragma once
-// The "Confirm" form that asks whether to replace one occurrence.
+// The question before each replacement: Yes, No, All or Cancel.
 
-#include "app/Forms.h"
+#include <QDialog>
 
 class QLabel;
 class QPushButton;
 
-class TReplacePromptForm : public TDialogForm {
+class ReplacePrompt : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TReplacePromptForm(QWidget* parent = nullptr);
+  // The answers, as the dialog ends with them (Rejected: Cancel).
+  enum Result { Yes = 6, No = 7, All = 10 };
 
-  QLabel* LBText;
-  QPushButton* BUYes;
-  QPushButton* BuNo;
-  QPushButton* BUAll;
-  QPushButton* BUCancel;
+  explicit ReplacePrompt(QWidget* parent = nullptr);
+
+  // The question names the text being replaced.
+  void setTextToFind(const QString& text);
+
+  QLabel* questionLabel() const { return m_question; }
+  QPushButton* yesButton() const { return m_yesButton; }
+  QPushButton* noButton() const { return m_noButton; }
+  QPushButton* allButton() const { return m_allButton; }
+  QPushButton* cancelButton() const { return m_cancelButton; }
+
+ private:
+  QLabel* m_question;
+  QPushButton* m_yesButton;
+  QPushButton* m_noButton;
+  QPushButton* m_allButton;
+  QPushButton* m_cancelButton;
 };
-
-extern TReplacePromptForm* ReplacePromptForm;

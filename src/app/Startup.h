@@ -1,11 +1,12 @@
 #pragma once
-// The start of the program after its application object exists: the title,
-// then the forms, created once in a fixed order (the first becomes the main
-// window) and kept, hidden, until the end.
+// What the program sets up once its application object exists, before and
+// around its main window.
 
-// Sets the title "Byteloom" and creates Form1, SearchForm,
-// ReplacePromptForm, ReplaceForm, PreviewForm, PrintSetupForm and
-// PrintStatusForm.
-void StartUp();
-// Destroys the forms and clears their pointers.
-void ShutDown();
+class MainWindow;
+
+// The title "Byteloom", the names QSettings and the desktop know the program
+// by, and its icon.
+void prepareApplication();
+// The window whose unsaved bytes the last resort keeps in a rescue copy
+// (nullptr: none).
+void rescueFrom(const MainWindow* window);

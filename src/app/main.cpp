@@ -7,7 +7,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/Errors.h"
 
 int main(int argc, char** argv) {
@@ -31,16 +31,18 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   TApplication app(qtArgc, qtArgv);
-  StartUp();
-  Form1->show();
+  prepareApplication();
+  MainWindow window;
+  rescueFrom(&window);
+  window.show();
 
   if (!commandLine.fileName.isEmpty()) {
     const QString file = commandLine.fileName;
     // Opened once the window is up, so that an error box stands above it.
     QMetaObject::invokeMethod(
-        Form1, [file] { ReportErrors([&] { Form1->OpenFile(file); }); }, Qt::QueuedConnection);
+        &window, [&window, file] { ReportErrors([&] { window.openFile(file); }); }, Qt::QueuedConnection);
   }
   const int result = TApplication::exec();
-  ShutDown();
+  rescueFrom(nullptr);
   return result;
 }

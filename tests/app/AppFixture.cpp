@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 TScriptedUser::TScriptedUser() {
   DialogHandler = [this](const TDialogRequest& Request) {
@@ -77,15 +77,31 @@ void TAppTest::SetUp() {
   // Every test starts from nothing remembered (the test main keeps the
   // settings in a folder of its own).
   QSettings(QStringLiteral("Byteloom"), QStringLiteral("Byteloom")).clear();
-  StartUp();
+  prepareApplication();
+  startProgram();
 }
 
 void TAppTest::TearDown() {
-  ShutDown();
+  endProgram();
   EXPECT_EQ(User.Pending(), 0u) << "scripted answers left unused";
 }
 
-TKHexEditor& TAppTest::hex() { return *Form1->hex; }
+void TAppTest::startProgram() {
+  m_window = std::make_unique<MainWindow>();
+  rescueFrom(m_window.get());
+}
+
+void TAppTest::endProgram() {
+  rescueFrom(nullptr);
+  m_window.reset();
+}
+
+void TAppTest::restartProgram() {
+  endProgram();
+  startProgram();
+}
+
+TKHexEditor& TAppTest::hex() { return *window()->editor(); }
 
 void TAppTest::TypeDigit(int digit) { ASSERT_TRUE(hex().ExecuteCommand(ecInsertChar, &digit)); }
 
@@ -97,7 +113,7 @@ QString TAppTest::File(const QString& name, const std::string& bytes) {
 
 void TAppTest::Open(const QString& path) {
   User.ChooseFile(path);
-  Form1->btnopen->click();
+  window()->toolButton("Open")->click();
 }
 
 void TAppTest::Edit() {

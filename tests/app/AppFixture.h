@@ -1,18 +1,20 @@
 #pragma once
-// Fixtures for the application's forms: a scripted user who answers every
-// modal question in turn (forms, message boxes, file dialogs) and keeps a
-// record of what was asked, and a test that starts and ends the program's
-// forms as the program does.
+// Fixtures for the application's windows: a scripted user who answers every
+// modal question in turn (dialogs, message boxes, file dialogs) and keeps a
+// record of what was asked, and a test that starts and ends the main window
+// as the program does.
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
+#include "app/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "support/FileFixtures.h"
 #include "support/QStringPrinter.h"
@@ -67,13 +69,17 @@ class TScriptedUser {
   std::deque<TAnswer> FAnswers;
 };
 
-// The program's forms, started as at program start; every question must be
-// scripted through User.
+// The program's main window, started as at program start; every question
+// must be scripted through User.
 class TAppTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
+  MainWindow* window() const { return m_window.get(); }
+  // Ends the main window as the program ends and starts a new one, as the
+  // next run of the program does.
+  void restartProgram();
   // The main window's editor.
   TKHexEditor& hex();
   // Types one hexadecimal digit at the caret.
@@ -87,6 +93,11 @@ class TAppTest : public ::testing::Test {
 
   TScriptedUser User;
   TTempFolder Dir;
+
+ private:
+  void startProgram();
+  void endProgram();
+  std::unique_ptr<MainWindow> m_window;
 };
 
 // An editor's bytes and selection, in the markup of TestEditor.h.

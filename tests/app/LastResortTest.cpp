@@ -12,7 +12,7 @@
 #include "AppFixture.h"
 #include "app/Application.h"
 #include "app/Rescue.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/Errors.h"
 
 namespace {

@@ -32,23 +32,23 @@
 
 #include "app/AppFixture.h"
 #include "app/GoToOffsetDialog.h"
-#include "app/Search.h"
+#include "app/FindDialog.h"
 #include "app/Startup.h"
 #include "app/ToolImages.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 namespace {
 
 class Desktop : public TAppTest {
  protected:
   QAction* Action(const char* name) {
-    QAction* a = Form1->action(name);
+    QAction* a = window()->action(name);
     EXPECT_NE(a, nullptr) << name;
     return a;
   }
   // The window shown with the editor focused, for keys.
   void Focus() {
-    Form1->show();
+    window()->show();
     ASSERT_TRUE(GiveFocus(&hex()));
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -61,15 +61,15 @@ class Desktop : public TAppTest {
 
 TEST_F(Desktop, MenusHoldTheActionsTheToolBarShows) {
   QStringList titles;
-  for (QAction* menu : Form1->menuBar()->actions()) titles << menu->text();
+  for (QAction* menu : window()->menuBar()->actions()) titles << menu->text();
   EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Search", "&View", "&Help"}));
 
   std::set<QAction*> inMenus;
-  for (QAction* menu : Form1->menuBar()->actions()) {
+  for (QAction* menu : window()->menuBar()->actions()) {
     for (QAction* a : menu->menu()->actions()) inMenus.insert(a);
   }
-  for (QToolButton* b : Form1->ToolBar1->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (!b->isVisibleTo(Form1)) continue;
+  for (QToolButton* b : window()->toolBar()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!b->isVisibleTo(window())) continue;
     ASSERT_NE(b->defaultAction(), nullptr) << b->objectName().toStdString();
     EXPECT_TRUE(inMenus.count(b->defaultAction())) << b->objectName().toStdString() << " is in no menu";
   }
@@ -93,7 +93,7 @@ TEST_F(Desktop, StandardShortcutsAndNoKeyTwice) {
   EXPECT_TRUE(Action("Replace")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+H"))));
   // Two actions on one key would both stay silent.
   std::set<QString> seen;
-  for (QAction* a : Form1->actions()) {
+  for (QAction* a : window()->actions()) {
     for (const QKeySequence& k : a->shortcuts()) {
       EXPECT_TRUE(seen.insert(k.toString()).second) << k.toString().toStdString() << " twice";
     }
@@ -117,7 +117,7 @@ TEST_F(Desktop, CtrlSInTheTextColumnSavesAndTypesNothing) {
   // One whose action is disabled types nothing either: Find Next before
   // any search is F3, Go to Offset's Ctrl+G is enabled; Find with no data.
   User.Choose("Discard");
-  Form1->btnnew->click();
+  window()->toolButton("New")->click();
   ASSERT_FALSE(Action("Search")->isEnabled());
   hex().SetEditArea(eaText);
   Key(Qt::Key_F, Qt::ControlModifier);
@@ -142,64 +142,64 @@ TEST_F(Desktop, ActionsAreEnabledExactlyWhenTheirCommandCanRun) {
   EXPECT_EQ(enabled(names), "0000011110");
   hex().SetSelEnd({3, 0});
   EXPECT_EQ(enabled(names), "0011111110") << "a selection";
-  Form1->btndelete->click();
+  window()->toolButton("Delete")->click();
   EXPECT_EQ(enabled(names), "1000011110") << "something to undo";
-  Form1->btnundo->click();
+  window()->toolButton("Undo")->click();
   EXPECT_EQ(enabled(names), "0111111110") << "something to redo, the selection back";
 
   // Read-only: nothing that edits; Copy and Select All still.
-  Form1->btneditmode->click();
+  window()->toolButton("EditMode")->click();
   EXPECT_EQ(enabled(names), "0001001100");
   Action("SelectAll")->trigger();
   EXPECT_EQ(hex().SelLength().Index, 6);
-  Form1->btncopy->click();
+  window()->toolButton("Copy")->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "616263646566");
 }
 
 // ------------------------------------------------------ title and status bar
 
 TEST_F(Desktop, TitleNamesTheFileAndMarksChanges) {
-  EXPECT_EQ(Form1->windowTitle(), "Untitled[*] - Byteloom");
+  EXPECT_EQ(window()->windowTitle(), "Untitled[*] - Byteloom");
   const QString path = File("data.bin", "abc");
   Open(path);
-  EXPECT_EQ(Form1->windowTitle(), "data.bin[*] - Byteloom");
-  EXPECT_FALSE(Form1->isWindowModified());
+  EXPECT_EQ(window()->windowTitle(), "data.bin[*] - Byteloom");
+  EXPECT_FALSE(window()->isWindowModified());
   Edit();
-  EXPECT_TRUE(Form1->isWindowModified());
-  Form1->btnsave->click();
-  EXPECT_FALSE(Form1->isWindowModified());
+  EXPECT_TRUE(window()->isWindowModified());
+  window()->toolButton("Save")->click();
+  EXPECT_FALSE(window()->isWindowModified());
   // The whole path stays in the status bar.
-  EXPECT_EQ(Form1->panelText(StatusPanel::file), path);
+  EXPECT_EQ(window()->panelText(StatusPanel::file), path);
 }
 
 TEST_F(Desktop, StatusBarFollowsTheCaretAndFitsItsTexts) {
   Open(File("data.bin", std::string(300, 'x')));
   Focus();
-  EXPECT_EQ(Form1->panelText(StatusPanel::caret), "Offset: 0x00000000 (0)");
-  EXPECT_EQ(Form1->panelText(StatusPanel::selection), "No selection");
+  EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000000 (0)");
+  EXPECT_EQ(window()->panelText(StatusPanel::selection), "No selection");
   Key(Qt::Key_Down);
   Key(Qt::Key_Down);
-  EXPECT_EQ(Form1->panelText(StatusPanel::caret), "Offset: 0x00000020 (32)");
+  EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000020 (32)");
   Key(Qt::Key_Down, Qt::ShiftModifier);
-  EXPECT_EQ(Form1->panelText(StatusPanel::caret), "Offset: 0x00000030 (48)");
-  EXPECT_EQ(Form1->panelText(StatusPanel::selection), "Selection: 0x00000020 (32), 16 bytes");
+  EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000030 (48)");
+  EXPECT_EQ(window()->panelText(StatusPanel::selection), "Selection: 0x00000020 (32), 16 bytes");
   // A click moves it too.
   const TPoint p = hex().SelToPoint({0x41, 0}, eaDigits);
   QTest::mouseClick(hex().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(p.X + 2, p.Y + 2));
-  EXPECT_EQ(Form1->panelText(StatusPanel::caret), "Offset: 0x00000041 (65)");
+  EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000041 (65)");
 
-  EXPECT_EQ(Form1->panelText(StatusPanel::typingMode), "Overwrite");
+  EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Overwrite");
   Key(Qt::Key_Insert);
-  EXPECT_EQ(Form1->panelText(StatusPanel::typingMode), "Insert");
+  EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Insert");
   EXPECT_FALSE(Action("Overwrite")->isChecked());
   Action("Overwrite")->trigger();
   EXPECT_TRUE(hex().States().Contains(esOverwrite));
-  EXPECT_EQ(Form1->panelText(StatusPanel::typingMode), "Overwrite");
+  EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Overwrite");
 
   Edit();
-  Form1->btneditmode->click();  // "Read-Only"
+  window()->toolButton("EditMode")->click();  // "Read-Only"
   QApplication::processEvents();
-  for (QLabel* panel : Form1->StatusBar1->findChildren<QLabel*>()) {
+  for (QLabel* panel : window()->statusBar()->findChildren<QLabel*>()) {
     if (panel->objectName() == "FilePanel" || panel->text().isEmpty()) continue;
     EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
         << panel->objectName().toStdString() << " clips \"" << panel->text().toStdString() << "\"";
@@ -252,8 +252,8 @@ TEST_F(Desktop, GoToOffsetMovesOrExtendsAndExplainsAnOffsetPastTheEnd) {
   Open(File("data.bin", std::string(0x100, 'x')));
   Focus();
   const auto go = [&](const QString& text, bool extendBox = false) {
-    User.WorkForm([=](QDialog*) {
-      GoToOffsetDialog* d = Form1->goToOffsetDialog();
+    User.WorkForm([=, this](QDialog*) {
+      GoToOffsetDialog* d = window()->goToOffsetDialog();
       d->offsetEdit()->setText(text);
       d->extendBox()->setChecked(extendBox);
       d->goButton()->click();
@@ -269,8 +269,8 @@ TEST_F(Desktop, GoToOffsetMovesOrExtendsAndExplainsAnOffsetPastTheEnd) {
   EXPECT_EQ(hex().SelEnd(), (TKHexEditorSelection{0x30, 0}));
 
   // Shift+Enter extends without the box.
-  User.WorkForm([](QDialog*) {
-    GoToOffsetDialog* d = Form1->goToOffsetDialog();
+  User.WorkForm([this](QDialog*) {
+    GoToOffsetDialog* d = window()->goToOffsetDialog();
     d->extendBox()->setChecked(false);
     d->offsetEdit()->setText(QStringLiteral("0x40"));
     QTest::keyClick(d->offsetEdit(), Qt::Key_Return, Qt::ShiftModifier);
@@ -305,9 +305,9 @@ TEST_F(Desktop, F3AndShiftF3RepeatTheSearchEitherWay) {
   hex().SetEditArea(eaText);
   Focus();
   EXPECT_FALSE(Action("SearchAgain")->isEnabled()) << "nothing searched yet";
-  User.WorkForm([](QDialog*) {
-    SearchForm->CBTextToFind->setEditText(QStringLiteral("ab"));
-    SearchForm->BUFind->click();
+  User.WorkForm([this](QDialog*) {
+    window()->findDialog()->findTextBox()->setEditText(QStringLiteral("ab"));
+    window()->findDialog()->findButton()->click();
   });
   Key(Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(EditorState(hex()), ParseMarkup("[61 62] 00 61 62 00 61 62"));
@@ -332,13 +332,12 @@ TEST_F(Desktop, RecentFilesKeepTheLastTenNewestFirst) {
   }
   Open(opened[3]);  // again: moves to the top
   opened.move(3, 0);
-  EXPECT_EQ(Form1->recentFiles().paths(), opened.mid(0, 10));
+  EXPECT_EQ(window()->recentFiles().paths(), opened.mid(0, 10));
 
   // Kept for the next run, and in the File menu.
-  ShutDown();
-  StartUp();
-  EXPECT_EQ(Form1->recentFiles().paths(), opened.mid(0, 10));
-  auto* menu = Form1->findChild<QMenu*>(QStringLiteral("recentMenu"));
+  restartProgram();
+  EXPECT_EQ(window()->recentFiles().paths(), opened.mid(0, 10));
+  auto* menu = window()->findChild<QMenu*>(QStringLiteral("recentMenu"));
   ASSERT_NE(menu, nullptr);
   QList<QAction*> entries;
   for (QAction* a : menu->actions()) {
@@ -350,14 +349,14 @@ TEST_F(Desktop, RecentFilesKeepTheLastTenNewestFirst) {
 
   // An entry opens its file; one that is gone leaves the list.
   entries[2]->trigger();
-  EXPECT_EQ(Form1->CurrentFileName, opened[2]);
+  EXPECT_EQ(window()->fileName(), opened[2]);
   ASSERT_TRUE(QFile::remove(opened[5]));
   User.Answer(mrOk);  // the error box
   for (QAction* a : menu->actions()) {
     if (a->data().toString() == opened[5]) a->trigger();
   }
-  EXPECT_FALSE(Form1->recentFiles().paths().contains(opened[5]));
-  EXPECT_EQ(Form1->CurrentFileName, opened[2]);
+  EXPECT_FALSE(window()->recentFiles().paths().contains(opened[5]));
+  EXPECT_EQ(window()->fileName(), opened[2]);
 
   // Only the owner can read what the program remembers, or enter its
   // folder.
@@ -370,12 +369,11 @@ TEST_F(Desktop, RecentFilesKeepTheLastTenNewestFirst) {
 }
 
 TEST_F(Desktop, WindowPlaceIsRemembered) {
-  Form1->show();
-  Form1->setGeometry(40, 60, 900, 600);
-  ASSERT_TRUE(Form1->close());
-  ShutDown();
-  StartUp();
-  EXPECT_EQ(Form1->size(), QSize(900, 600));
+  window()->show();
+  window()->setGeometry(40, 60, 900, 600);
+  ASSERT_TRUE(window()->close());
+  restartProgram();
+  EXPECT_EQ(window()->size(), QSize(900, 600));
 }
 
 // --------------------------------------------------------------- the rest

@@ -12,7 +12,7 @@
 
 #include "app/AppFixture.h"
 #include "app/CommandLine.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/FileNames.h"
 
 namespace {
@@ -32,12 +32,12 @@ TEST_F(MainWindowFiles, SaveAsOntoTheFileThatIsOpen) {
   Open(path);
   TypeDigit(4);  // "Abc"
   User.ChooseFile(path);
-  Form1->btnsaveas->click();
+  window()->toolButton("SaveAs")->click();
   EXPECT_EQ(User.Messages().size(), 0u);
   EXPECT_EQ(TTempFolder::Read(path), "Abc");
   EXPECT_EQ(EditorState(hex()).Bytes, "Abc");
-  EXPECT_EQ(Form1->CurrentFileName, path);
-  EXPECT_EQ(Form1->PanelText(1), "");
+  EXPECT_EQ(window()->fileName(), path);
+  EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
   EXPECT_TRUE(hex().UndoList().CanPop());
   EXPECT_EQ(Dir.Entries(), QStringList{"data.bin"});
 }
@@ -50,10 +50,10 @@ TEST_F(MainWindowFiles, OpeningAPipeIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
   User.ChooseFile(pipe);
   User.Answer(mrOk);  // the error box
-  Form1->btnopen->click();
+  window()->toolButton("Open")->click();
   EXPECT_EQ(ErrorShown(), QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe));
   EXPECT_EQ(EditorState(hex()).Bytes, "good");
-  EXPECT_EQ(Form1->CurrentFileName, good);
+  EXPECT_EQ(window()->fileName(), good);
 }
 
 TEST_F(MainWindowFiles, NameNotUtf8FromTheCommandLineOpensAndSaves) {
@@ -62,14 +62,14 @@ TEST_F(MainWindowFiles, NameNotUtf8FromTheCommandLineOpensAndSaves) {
   TTempFolder::Write(decodeFileName(name), "abc");
   const CommandLine line = parseCommandLine({"byteloom", name});
   ASSERT_EQ(line.action, CommandLine::Action::Run);
-  Form1->OpenFile(line.fileName);
+  window()->openFile(line.fileName);
   EXPECT_EQ(EditorState(hex()).Bytes, "abc");
   TypeDigit(4);
-  Form1->btnsave->click();
+  window()->toolButton("Save")->click();
   EXPECT_EQ(User.Messages().size(), 0u);
   EXPECT_EQ(TTempFolder::Read(decodeFileName(name)), "Abc");
   EXPECT_EQ(Dir.Entries(), QStringList{decodeFileName("\xff\xfe.bin")});
-  EXPECT_EQ(Form1->PanelText(1), "");
+  EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
 }
 
 struct TInPlaceCase {
@@ -105,10 +105,10 @@ TEST_P(MainWindowSavesInPlace, AFileThisUserMayWrite) {
   Open(path);
   TypeDigit(4);
   const TChildResult r = RunInChildAs(c.Saver, [&] {
-    Form1->btnsave->click();
+    window()->toolButton("Save")->click();
     std::string why;
     for (const TAsked& asked : User.Messages()) why += "message: " + asked.Text.toStdString() + "\n";
-    if (Form1->PanelText(1) != "") why += "still marked modified\n";
+    if (window()->panelText(StatusPanel::modified) != "") why += "still marked modified\n";
     return why;
   });
   if (r.Outcome == TChildResult::Unavailable) GTEST_SKIP() << r.Message;

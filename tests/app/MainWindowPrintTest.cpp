@@ -20,12 +20,12 @@
 #include "app/AppFixture.h"
 #include "app/PrintSettingsStore.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/Printer.h"
 #include "print/PrintJob.h"
-#include "print/Preview.h"
-#include "print/PrintSetup.h"
-#include "print/PrintStatus.h"
+#include "print/PrintPreviewWindow.h"
+#include "print/PrintSetupDialog.h"
+#include "print/PrintProgressDialog.h"
 #include "support/PrintFixtures.h"
 
 namespace {
@@ -38,13 +38,13 @@ class MainWindowPrint : public TAppTest {
   }
 
   // The next print dialog runs Work and is confirmed with its Print button.
-  void ConfirmPrint(std::function<void(TPrintSetupForm*)> Work = {}) {
+  void ConfirmPrint(std::function<void(PrintSetupDialog*)> Work = {}) {
     User.WorkForm([Work](QDialog* f) {
-      auto* form = qobject_cast<TPrintSetupForm*>(f);
+      auto* form = qobject_cast<PrintSetupDialog*>(f);
       ASSERT_NE(form, nullptr);
       QApplication::setActiveWindow(form);
       if (Work) Work(form);
-      form->BUOk->click();
+      form->printButton()->click();
     });
   }
 
@@ -56,28 +56,28 @@ class MainWindowPrint : public TAppTest {
 TEST_F(MainWindowPrint, PrintAfterNewIsUntitledWithALivePageCount) {
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
   int32_t shownPages = 0, afterMargin = 0;
-  ConfirmPrint([&](TPrintSetupForm* form) {
-    EXPECT_EQ(form->LBTitle->text(), "Untitled");
+  ConfirmPrint([&](PrintSetupDialog* form) {
+    EXPECT_EQ(form->titleLabel()->text(), "Untitled");
     TKHexEditorPrintData defaults;
-    EXPECT_EQ(form->PageCount(), PrintJob::of(&hex())->pageCount(defaults));
-    shownPages = form->PageCount();
-    EXPECT_EQ(form->RBAll->text(), QStringLiteral("All pages (%1)").arg(shownPages));
+    EXPECT_EQ(form->pageCount(), PrintJob::of(&hex())->pageCount(defaults));
+    shownPages = form->pageCount();
+    EXPECT_EQ(form->allPagesButton()->text(), QStringLiteral("All pages (%1)").arg(shownPages));
     // A wider top margin, as typed and left: the count follows.
-    form->EDTop->setFocus(Qt::TabFocusReason);
-    form->EDTop->setText("12");
-    form->EDCopies->setFocus(Qt::TabFocusReason);
-    form->EDCopies->setText("2");
-    afterMargin = form->PageCount();
+    form->topEdit()->setFocus(Qt::TabFocusReason);
+    form->topEdit()->setText("12");
+    form->copiesEdit()->setFocus(Qt::TabFocusReason);
+    form->copiesEdit()->setText("2");
+    afterMargin = form->pageCount();
     EXPECT_GT(afterMargin, shownPages) << "fewer rows on a page";
-    form->CBPageNumbers->click();
-    afterMargin = form->PageCount();
+    form->pageNumbersBox()->click();
+    afterMargin = form->pageCount();
   });
-  Form1->btnprint->click();
+  window()->toolButton("Print")->click();
   EXPECT_EQ(User.Pending(), 0u);
   ASSERT_GT(shownPages, 0);
-  EXPECT_EQ(Form1->PrintData.Margins.Top, 12.0) << "the dialog's settings are kept for the next time";
-  EXPECT_EQ(Form1->PrintData.Copies, 2);
-  EXPECT_EQ(Form1->PrintData.EndPage, afterMargin) << "measured by the print";
+  EXPECT_EQ(window()->printData().Margins.Top, 12.0) << "the dialog's settings are kept for the next time";
+  EXPECT_EQ(window()->printData().Copies, 2);
+  EXPECT_EQ(window()->printData().EndPage, afterMargin) << "measured by the print";
   EXPECT_EQ(PdfPageCount(pdf), 2 * afterMargin);
   EXPECT_EQ(Printer().Title(), "Untitled");
   EXPECT_TRUE(User.Messages().empty());
@@ -87,25 +87,25 @@ TEST_F(MainWindowPrint, CancelKeepsTheRecordButTheTitle) {
   const QString file = Dir.Path("data.bin");
   TTempFolder::Write(file, bytes);
   User.ChooseFile(file);
-  Form1->btnopen->click();
+  window()->toolButton("Open")->click();
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
   User.WorkForm([&](QDialog* f) {
-    auto* form = qobject_cast<TPrintSetupForm*>(f);
-    EXPECT_EQ(form->LBTitle->text(), Form1->CurrentFileName);
-    form->EDCopies->setText("3");
-    form->BUCancel->click();
+    auto* form = qobject_cast<PrintSetupDialog*>(f);
+    EXPECT_EQ(form->titleLabel()->text(), window()->fileName());
+    form->copiesEdit()->setText("3");
+    form->cancelButton()->click();
   });
-  Form1->btnprint->click();
-  EXPECT_EQ(Form1->PrintData.Copies, 1);
-  EXPECT_EQ(Form1->PrintData.Title, Form1->CurrentFileName);
+  window()->toolButton("Print")->click();
+  EXPECT_EQ(window()->printData().Copies, 1);
+  EXPECT_EQ(window()->printData().Title, window()->fileName());
   EXPECT_EQ(PdfPageCount(pdf), -1) << "nothing printed";
 }
 
 TEST_F(MainWindowPrint, WithoutPrinterPrintSaysSo) {
   TPrinterScope printer{std::make_unique<TNoPrinter>()};
-  ConfirmPrint([](TPrintSetupForm* form) { EXPECT_GT(form->PageCount(), 0) << "counted on the default page"; });
+  ConfirmPrint([](PrintSetupDialog* form) { EXPECT_GT(form->pageCount(), 0) << "counted on the default page"; });
   User.Answer(mrOk);
-  Form1->btnprint->click();
+  window()->toolButton("Print")->click();
   const std::vector<TAsked> messages = User.Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].Text, "No printer is installed on this computer.");
@@ -116,12 +116,12 @@ TEST_F(MainWindowPrint, WithoutPrinterPrintSaysSo) {
 TEST_F(MainWindowPrint, SelectionIsOfferedAndPrinted) {
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
   SetEditorState(hex(), "00 [01 02] 03");
-  ConfirmPrint([](TPrintSetupForm* form) {
-    EXPECT_TRUE(form->RBSelectedOnly->isEnabled());
-    EXPECT_TRUE(form->RBSelectedOnly->isChecked());
+  ConfirmPrint([](PrintSetupDialog* form) {
+    EXPECT_TRUE(form->selectedOnlyButton()->isEnabled());
+    EXPECT_TRUE(form->selectedOnlyButton()->isChecked());
   });
-  Form1->btnprint->click();
-  EXPECT_EQ(Form1->PrintData.Range, eprSelectedOnly);
+  window()->toolButton("Print")->click();
+  EXPECT_EQ(window()->printData().Range, eprSelectedOnly);
   EXPECT_EQ(PdfPageCount(pdf), 1);
 }
 
@@ -131,12 +131,12 @@ TEST_F(MainWindowPrint, JobIsNamedAfterTheFileShown) {
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
   auto printFromPreview = [&] {
     User.WorkForm([](QDialog* f) {
-      auto* preview = qobject_cast<TPreviewForm*>(f);
+      auto* preview = qobject_cast<PrintPreviewWindow*>(f);
       ASSERT_NE(preview, nullptr);
-      preview->ACPrint->trigger();
+      preview->printAction()->trigger();
     });
     User.Answer(mrOk);  // the confirmation
-    Form1->btnprintpreview->click();
+    window()->toolButton("PrintPreview")->click();
   };
   printFromPreview();
   EXPECT_EQ(Printer().Title(), "Untitled") << "before any Print";
@@ -146,7 +146,7 @@ TEST_F(MainWindowPrint, JobIsNamedAfterTheFileShown) {
   EXPECT_EQ(Printer().Title(), "first.bin");
   Open(File("second.bin", "ab"));
   ConfirmPrint();
-  Form1->btnprint->click();
+  window()->toolButton("Print")->click();
   EXPECT_EQ(Printer().Title(), "second.bin");
   Open(File("third.bin", "abc"));
   printFromPreview();
@@ -159,30 +159,29 @@ TEST_F(MainWindowPrint, JobIsNamedAfterTheFileShown) {
 
 TEST_F(MainWindowPrint, NewAndTheNextRunKeepTheLastPrintSettings) {
   TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
-  ConfirmPrint([](TPrintSetupForm* form) {
-    form->EDCopies->setText("4");
-    form->CBUseColor->click();
-    form->EDTop->setText("2.5");
+  ConfirmPrint([](PrintSetupDialog* form) {
+    form->copiesEdit()->setText("4");
+    form->useColorBox()->click();
+    form->topEdit()->setText("2.5");
   });
-  Form1->btnprint->click();
-  ASSERT_EQ(Form1->PrintData.Copies, 4);
-  const TKHexEditorPrintData printed = Form1->PrintData;
+  window()->toolButton("Print")->click();
+  ASSERT_EQ(window()->printData().Copies, 4);
+  const TKHexEditorPrintData printed = window()->printData();
   TKHexEditorPrintData defaults;
   const auto expectRemembered = [&] {
-    EXPECT_EQ(Form1->PrintData.Copies, 4);
-    EXPECT_EQ(Form1->PrintData.Options, printed.Options);
-    EXPECT_NE(Form1->PrintData.Options, defaults.Options);
-    EXPECT_EQ(Form1->PrintData.Margins, printed.Margins);
-    EXPECT_EQ(Form1->PrintData.MarginUnits, printed.MarginUnits);
+    EXPECT_EQ(window()->printData().Copies, 4);
+    EXPECT_EQ(window()->printData().Options, printed.Options);
+    EXPECT_NE(window()->printData().Options, defaults.Options);
+    EXPECT_EQ(window()->printData().Margins, printed.Margins);
+    EXPECT_EQ(window()->printData().MarginUnits, printed.MarginUnits);
     // What belongs to one document starts afresh.
-    EXPECT_EQ(Form1->PrintData.EndPage, defaults.EndPage);
-    EXPECT_EQ(Form1->PrintData.Range, defaults.Range);
-    EXPECT_EQ(Form1->PrintData.Title, QString());
+    EXPECT_EQ(window()->printData().EndPage, defaults.EndPage);
+    EXPECT_EQ(window()->printData().Range, defaults.Range);
+    EXPECT_EQ(window()->printData().Title, QString());
   };
-  Form1->btnnew->click();
+  window()->toolButton("New")->click();
   expectRemembered();
-  ShutDown();
-  StartUp();
+  restartProgram();
   expectRemembered();
 }
 
@@ -231,17 +230,17 @@ TEST_F(MainWindowPrint, AbortInTheStatusWindowStopsTheJob) {
   const QMetaObject::Connection painting = QObject::connect(
       PrintJob::of(&hex()), &PrintJob::paintingPage,
       [&](const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData&, const TKHexEditorPrintSettings&) {
-        shown = shown || PrintStatusForm->isVisible();
+        shown = shown || window()->printProgressDialog()->isVisible();
         // Pressed while the first page prints; answered between pages.
         if (info.Page == 1) {
-          QMetaObject::invokeMethod(PrintStatusForm->BUAbort, &QPushButton::click, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(window()->printProgressDialog()->abortButton(), &QPushButton::click, Qt::QueuedConnection);
         }
       });
-  ConfirmPrint([](TPrintSetupForm* form) { ASSERT_GT(form->PageCount(), 1); });
-  Form1->btnprint->click();
+  ConfirmPrint([](PrintSetupDialog* form) { ASSERT_GT(form->pageCount(), 1); });
+  window()->toolButton("Print")->click();
   EXPECT_TRUE(shown);
-  EXPECT_TRUE(PrintStatusForm->Aborted());
-  EXPECT_FALSE(PrintStatusForm->isVisible());
+  EXPECT_TRUE(window()->printProgressDialog()->aborted());
+  EXPECT_FALSE(window()->printProgressDialog()->isVisible());
   EXPECT_EQ(PdfPageCount(pdf), 1);
   QObject::disconnect(painting);
 }

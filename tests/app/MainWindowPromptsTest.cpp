@@ -18,7 +18,7 @@
 #include <QUrl>
 
 #include "app/AppFixture.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 namespace {
 
@@ -54,17 +54,17 @@ class UnsavedChanges : public Prompts, public ::testing::WithParamInterface<Unsa
   void Run(Trigger t) {
     switch (t) {
       case Trigger::close:
-        Form1->show();
-        closed = Form1->close();
+        window()->show();
+        closed = window()->close();
         break;
       case Trigger::newDocument:
-        Form1->btnnew->click();
+        window()->toolButton("New")->click();
         break;
       case Trigger::open:
-        Form1->btnopen->click();
+        window()->toolButton("Open")->click();
         break;
       case Trigger::openFile:
-        Form1->OpenFile(b);
+        window()->openFile(b);
         break;
       case Trigger::drop: {
         QMimeData mime;
@@ -100,11 +100,11 @@ TEST_P(UnsavedChanges, AskFirstAndDoWhatTheAnswerSays) {
     // Everything as it was.
     EXPECT_EQ(Shown(), "Abc");
     EXPECT_TRUE(hex().Modified());
-    EXPECT_EQ(Form1->CurrentFileName, a);
-    EXPECT_EQ(Form1->PanelText(1), "MODIFIED");
+    EXPECT_EQ(window()->fileName(), a);
+    EXPECT_EQ(window()->panelText(StatusPanel::modified), "MODIFIED");
     if (c.trigger == Trigger::close) {
       EXPECT_FALSE(closed);
-      EXPECT_TRUE(Form1->isVisible());
+      EXPECT_TRUE(window()->isVisible());
     }
     return;
   }
@@ -114,11 +114,11 @@ TEST_P(UnsavedChanges, AskFirstAndDoWhatTheAnswerSays) {
       break;
     case Trigger::newDocument:
       EXPECT_TRUE(hex().Empty());
-      EXPECT_TRUE(Form1->CurrentFileName.isEmpty());
+      EXPECT_TRUE(window()->fileName().isEmpty());
       break;
     default:
       EXPECT_EQ(Shown(), "bbb");
-      EXPECT_EQ(Form1->CurrentFileName, b);
+      EXPECT_EQ(window()->fileName(), b);
       break;
   }
 }
@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Prompts, NothingToSaveAsksNothing) {
   a = File("a.bin", "abc");
   Open(a);
-  Form1->OpenFile(File("b.bin", "bbb"));
-  Form1->btnnew->click();
-  Form1->show();
-  EXPECT_TRUE(Form1->close());
+  window()->openFile(File("b.bin", "bbb"));
+  window()->toolButton("New")->click();
+  window()->show();
+  EXPECT_TRUE(window()->close());
   EXPECT_TRUE(User.Choices().empty());
 }
 
@@ -157,14 +157,14 @@ TEST_F(Prompts, ASaveThatDoesNotHappenKeepsEverything) {
   Edit();
   User.Choose("Save");
   User.Answer(mrCancel);  // the Save As dialog
-  Form1->show();
-  EXPECT_FALSE(Form1->close());
-  EXPECT_TRUE(Form1->isVisible());
+  window()->show();
+  EXPECT_FALSE(window()->close());
+  EXPECT_TRUE(window()->isVisible());
 
   User.Choose("Save");
   User.ChooseFile(Dir.Path("no-such-folder/x.bin"));
   User.Answer(mrOk);  // the error box
-  Form1->btnnew->click();
+  window()->toolButton("New")->click();
   EXPECT_EQ(Shown(), "Hyz");
   EXPECT_TRUE(hex().Modified());
   ASSERT_EQ(User.Messages().size(), 1u);
@@ -177,24 +177,24 @@ TEST_F(Prompts, SaveAsAsksBeforeReplacingAnotherFile) {
   OpenEdited();
   User.ChooseFile(b);
   User.Choose("Cancel");
-  Form1->btnsaveas->click();
+  window()->toolButton("SaveAs")->click();
   ASSERT_EQ(User.Choices().size(), 1u);
   EXPECT_TRUE(User.Choices()[0].Text.startsWith("\"b.bin\" already exists")) << User.Choices()[0].Text.toStdString();
   EXPECT_EQ(TTempFolder::Read(b), "bbb");
-  EXPECT_EQ(Form1->CurrentFileName, a);
+  EXPECT_EQ(window()->fileName(), a);
   EXPECT_TRUE(hex().Modified());
 
   User.ChooseFile(b);
   User.Choose("Replace");
-  Form1->btnsaveas->click();
+  window()->toolButton("SaveAs")->click();
   EXPECT_EQ(TTempFolder::Read(b), "Abc");
   EXPECT_EQ(TTempFolder::Read(a), "abc");
-  EXPECT_EQ(Form1->CurrentFileName, b);
+  EXPECT_EQ(window()->fileName(), b);
   EXPECT_FALSE(hex().Modified());
 
   // A new name asks nothing.
   User.ChooseFile(Dir.Path("c.bin"));
-  Form1->btnsaveas->click();
+  window()->toolButton("SaveAs")->click();
   EXPECT_EQ(TTempFolder::Read(Dir.Path("c.bin")), "Abc");
   EXPECT_EQ(User.Choices().size(), 2u);
 }
@@ -215,7 +215,7 @@ TEST_P(ChangedOnDisk, IsNoticedBeforeSave) {
   GetParam().change(a);
   const std::string theirs = TTempFolder::Read(a);
   User.Choose("Cancel");
-  Form1->btnsave->click();
+  window()->toolButton("Save")->click();
   ASSERT_EQ(User.Choices().size(), 1u);
   EXPECT_TRUE(User.Choices()[0].Text.contains("changed on disk")) << User.Choices()[0].Text.toStdString();
   EXPECT_EQ(TTempFolder::Read(a), theirs) << "nothing written";
@@ -266,7 +266,7 @@ TEST_F(Prompts, ChangedOnDiskAnswers) {
     User.Choose(c.answer);
     const QString other = Dir.Path(QStringLiteral("saved-as-%1.bin").arg(QString::fromLatin1(c.answer).remove(' ').remove('.')));
     if (std::string(c.answer) == "Save As...") User.ChooseFile(other);
-    Form1->btnsave->click();
+    window()->toolButton("Save")->click();
     const auto asked = User.Choices();
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().Choices, (QStringList{"&Reload", "&Keep Mine", "Save &As...", "Cancel"}));
@@ -276,13 +276,13 @@ TEST_F(Prompts, ChangedOnDiskAnswers) {
     EXPECT_EQ(hex().Modified(), c.modified);
     if (std::string(c.answer) == "Save As...") {
       EXPECT_EQ(TTempFolder::Read(other), "Abc");
-      EXPECT_EQ(Form1->CurrentFileName, other);
+      EXPECT_EQ(window()->fileName(), other);
     } else {
-      EXPECT_EQ(Form1->CurrentFileName, a);
+      EXPECT_EQ(window()->fileName(), a);
     }
     // Start the next case from an unmodified window.
     if (hex().Modified()) User.Choose("Discard");
-    Form1->btnnew->click();
+    window()->toolButton("New")->click();
   }
 }
 
@@ -290,21 +290,21 @@ TEST_F(Prompts, KeepMineHoldsUntilTheFileChangesAgain) {
   OpenEdited();
   Rewrite(a, "theirs 1");
   User.Choose("Keep Mine");
-  Form1->btnsave->click();
+  window()->toolButton("Save")->click();
   EXPECT_EQ(TTempFolder::Read(a), "Abc");
 
   // Our own save is no change of theirs: no question, also from the watcher.
   TypeDigit(5);  // the low digit of the first byte
-  Form1->btnsave->click();
+  window()->toolButton("Save")->click();
   EXPECT_EQ(TTempFolder::Read(a), "Ebc");
   QTest::qWait(400);
-  Form1->checkFileOnDisk();
+  window()->checkFileOnDisk();
   EXPECT_EQ(User.Choices().size(), 1u);
 
   Rewrite(a, "theirs 2");
   TypeDigit(7);
   User.Choose("Cancel");
-  Form1->btnsave->click();
+  window()->toolButton("Save")->click();
   EXPECT_EQ(User.Choices().size(), 2u);
   EXPECT_EQ(TTempFolder::Read(a), "theirs 2");
 }
@@ -313,7 +313,7 @@ TEST_F(Prompts, ADeletedFileCanBeWrittenAgainOrSavedElsewhere) {
   OpenEdited();
   ASSERT_EQ(::unlink(QFile::encodeName(a).constData()), 0);
   User.Choose("Keep Mine");
-  Form1->btnsave->click();
+  window()->toolButton("Save")->click();
   ASSERT_EQ(User.Choices().size(), 1u);
   EXPECT_TRUE(User.Choices()[0].Text.contains("deleted or moved away")) << User.Choices()[0].Text.toStdString();
   EXPECT_EQ(User.Choices()[0].Choices, (QStringList{"&Keep Mine", "Save &As...", "Cancel"})) << "nothing to reload";
@@ -338,7 +338,7 @@ TEST_F(Prompts, TheWatcherNoticesAChangeWithoutASave) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return User.Choices().size() == 2; }, 5000));
   Edit();
   User.Choose("Cancel");
-  Form1->btnsave->click();
+  window()->toolButton("Save")->click();
   EXPECT_EQ(User.Choices().size(), 3u);
   EXPECT_EQ(TTempFolder::Read(a), "theirs again");
 }
@@ -355,7 +355,7 @@ TEST_F(Prompts, AClosedQuestionComesBackOnlyForTheFilesNextChange) {
     File(QStringLiteral("beside-%1.bin").arg(i), "x");
     QTest::qWait(400);
   }
-  Form1->checkFileOnDisk();
+  window()->checkFileOnDisk();
   EXPECT_EQ(User.Choices().size(), 1u);
 
   Rewrite(a, "theirs, longer 2");
@@ -371,7 +371,7 @@ TEST_F(Prompts, AFileThatBecameAFolderIsGoneFromTheEditorsView) {
   ASSERT_EQ(::mkdir(QFile::encodeName(a).constData(), 0755), 0);
   User.Choose("Keep Mine");
   User.Answer(mrOk);  // the error box
-  Form1->btnsave->click();
+  window()->toolButton("Save")->click();
   ASSERT_EQ(User.Messages().size(), 1u);
   EXPECT_EQ(User.Messages()[0].Text, QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(a));
   EXPECT_TRUE(QFileInfo(a).isDir());

@@ -16,10 +16,10 @@
 #include <QToolButton>
 
 #include "app/AppFixture.h"
-#include "app/Replace.h"
+#include "app/ReplaceDialog.h"
 #include "app/ReplacePrompt.h"
-#include "app/Search.h"
-#include "app/Unit1.h"
+#include "app/FindDialog.h"
+#include "app/MainWindow.h"
 #include "platform/Memory.h"
 
 namespace {
@@ -31,19 +31,19 @@ class MainWindowSearch : public TAppTest {
 
   // The user types Text into the dialog and presses Button (the Find or
   // Replace button when none is given).
-  void Confirm(TSearchForm* form, const QString& text, QPushButton* button = nullptr, const QString& by = {}) {
+  void Confirm(FindDialog* form, const QString& text, QPushButton* button = nullptr, const QString& by = {}) {
     User.WorkForm([=](QDialog*) {
-      form->CBTextToFind->setEditText(text);
-      if (auto* replace = qobject_cast<TReplaceForm*>(form)) replace->CBTextToReplace->setEditText(by);
-      (button ? button : form->BUFind)->click();
+      form->findTextBox()->setEditText(text);
+      if (auto* replace = qobject_cast<ReplaceDialog*>(form)) replace->replaceTextBox()->setEditText(by);
+      (button ? button : form->findButton())->click();
     });
   }
   // Searches for text from the Find Text dialog; a message that follows is
   // acknowledged when messageExpected.
   void Find(const QString& text, bool messageExpected = false) {
-    Confirm(SearchForm, text);
+    Confirm(window()->findDialog(), text);
     if (messageExpected) User.Answer(mrOk);
-    Form1->btnsearch->click();
+    window()->toolButton("Search")->click();
   }
   // Expects exactly one information box since the last call, with Text.
   void ExpectMessage(const QString& text) {
@@ -79,14 +79,14 @@ TEST_F(MainWindowSearch, TheDialogFollowsTheCaretsColumn) {
     hex().SetEditArea(c.Area);
     bool binaryShown = !c.BinaryChecked;
     User.WorkForm([&](QDialog*) {
-      binaryShown = SearchForm->CBBinarySearch->isChecked();
-      SearchForm->CBTextToFind->setEditText(QString::fromLatin1(c.Typed));
-      SearchForm->BUFind->click();
+      binaryShown = window()->findDialog()->binarySearchBox()->isChecked();
+      window()->findDialog()->findTextBox()->setEditText(QString::fromLatin1(c.Typed));
+      window()->findDialog()->findButton()->click();
     });
-    Form1->btnsearch->click();
+    window()->toolButton("Search")->click();
     EXPECT_EQ(binaryShown, c.BinaryChecked);
     EXPECT_EQ(State(), ParseMarkup(c.Expected));
-    EXPECT_TRUE(Form1->btnsearchagain->isEnabled());
+    EXPECT_TRUE(window()->toolButton("SearchAgain")->isEnabled());
   }
   ExpectNoNewMessage();
 }
@@ -95,15 +95,15 @@ TEST_F(MainWindowSearch, DialogsShowAndReturnTheRecordsOptions) {
   const TKHexEditorSearchOptions shown{esoMatchCase, esoBackward, esoEntireScope, esoSelectedOnly,
                                         esoPromptOnReplace};
   for (const TKHexEditorSearchOptions options : {TKHexEditorSearchOptions{}, shown}) {
-    for (TSearchForm* form : {SearchForm, static_cast<TSearchForm*>(ReplaceForm)}) {
+    for (FindDialog* form : {window()->findDialog(), static_cast<FindDialog*>(window()->replaceDialog())}) {
       TKHexEditorSearchData data;
       data.Options = options + TKHexEditorSearchOptions{esoReplaceAll, esoNewSearch, esoHexConverted};
       data.ErrorReason = eseNotFound;
       data.ScopeStart = 2;
       data.ScopeEnd = 5;
-      form->SetData(data, true);
-      form->GetData(data);
-      const bool replace = form == ReplaceForm;
+      form->setData(data, true);
+      form->getData(data);
+      const bool replace = form == window()->replaceDialog();
       EXPECT_EQ(data.Options, replace ? options : options - TKHexEditorSearchOptions{esoPromptOnReplace})
           << form->objectName().toStdString() << " " << options.ToBits();
       EXPECT_EQ(data.ErrorReason, eseNotFound);
@@ -114,12 +114,12 @@ TEST_F(MainWindowSearch, DialogsShowAndReturnTheRecordsOptions) {
   // Without a selection the scope is global whatever the record says.
   TKHexEditorSearchData data;
   data.Options = {esoSelectedOnly};
-  SearchForm->SetData(data, false);
-  EXPECT_TRUE(SearchForm->RBGlobal->isChecked());
-  EXPECT_FALSE(SearchForm->RBSelectedOnly->isEnabled());
-  SearchForm->SetData(data, true);
-  EXPECT_TRUE(SearchForm->RBSelectedOnly->isChecked());
-  EXPECT_TRUE(SearchForm->RBSelectedOnly->isEnabled());
+  window()->findDialog()->setData(data, false);
+  EXPECT_TRUE(window()->findDialog()->globalButton()->isChecked());
+  EXPECT_FALSE(window()->findDialog()->selectedOnlyButton()->isEnabled());
+  window()->findDialog()->setData(data, true);
+  EXPECT_TRUE(window()->findDialog()->selectedOnlyButton()->isChecked());
+  EXPECT_TRUE(window()->findDialog()->selectedOnlyButton()->isEnabled());
 }
 
 TEST_F(MainWindowSearch, FailuresAreReportedWithTheShortenedText) {
@@ -137,32 +137,32 @@ TEST_F(MainWindowSearch, FailuresAreReportedWithTheShortenedText) {
   Find("4G", true);
   ExpectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
   AcknowledgeMessage();
-  Form1->btnsearchagain->click();
+  window()->toolButton("SearchAgain")->click();
   ExpectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
 }
 
 TEST_F(MainWindowSearch, SearchAgainGoesOnFromTheOccurrenceFound) {
   SetEditorState(hex(), "|61 62 61 62 61 62");
   hex().SetEditArea(eaText);
-  User.WorkForm([](QDialog*) {
-    SearchForm->CBTextToFind->setEditText(QStringLiteral("ab"));
-    SearchForm->RBEntireScope->setChecked(true);
-    SearchForm->BUFind->click();
+  User.WorkForm([this](QDialog*) {
+    window()->findDialog()->findTextBox()->setEditText(QStringLiteral("ab"));
+    window()->findDialog()->entireScopeButton()->setChecked(true);
+    window()->findDialog()->findButton()->click();
   });
-  Form1->btnsearch->click();
+  window()->toolButton("Search")->click();
   EXPECT_EQ(State(), ParseMarkup("[61 62] 61 62 61 62"));
-  Form1->btnsearchagain->click();
+  window()->toolButton("SearchAgain")->click();
   EXPECT_EQ(State(), ParseMarkup("61 62 [61 62] 61 62"));
 
   // A dialog opened from the digit column and cancelled leaves the record
   // as it was: the text is still searched as typed.
   hex().SetEditArea(eaDigits);
   User.Answer(mrCancel);
-  Form1->btnsearch->click();
-  Form1->btnsearchagain->click();
+  window()->toolButton("Search")->click();
+  window()->toolButton("SearchAgain")->click();
   EXPECT_EQ(State(), ParseMarkup("61 62 61 62 [61 62]"));
   AcknowledgeMessage();
-  Form1->btnsearchagain->click();
+  window()->toolButton("SearchAgain")->click();
   ExpectMessage("The text \"ab\" was not found.");
 }
 
@@ -174,36 +174,36 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
     const char* Expected;
   };
   const Case cases[] = {
-      {ReplaceForm->BUFind, false, {}, "[78 78] 61 61 61"},
+      {window()->replaceDialog()->findButton(), false, {}, "[78 78] 61 61 61"},
       // Every occurrence, however the replacement makes the data grow.
-      {ReplaceForm->BUReplaceAll, false, {}, "78 78 78 78 78 78 [78 78]"},
+      {window()->replaceDialog()->replaceAllButton(), false, {}, "78 78 78 78 78 78 [78 78]"},
       // Cancel leaves the occurrence asked about selected.
-      {ReplaceForm->BUReplaceAll, true, {mrNo, mrYes, mrCancel}, "61 78 78 [61] 61"},
+      {window()->replaceDialog()->replaceAllButton(), true, {mrNo, mrYes, mrCancel}, "61 78 78 [61] 61"},
       // All answers for the rest: no further question.
-      {ReplaceForm->BUReplaceAll, true, {mrYes, mrAll}, "78 78 78 78 78 78 [78 78]"},
+      {window()->replaceDialog()->replaceAllButton(), true, {mrYes, mrAll}, "78 78 78 78 78 78 [78 78]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Expected);
     SetEditorState(hex(), "|61 61 61 61");
     hex().SetEditArea(eaText);
     User.WorkForm([&](QDialog*) {
-      ReplaceForm->CBTextToFind->setEditText(QStringLiteral("a"));
-      ReplaceForm->CBTextToReplace->setEditText(QStringLiteral("xx"));
-      ReplaceForm->CBPromptOnReplace->setChecked(c.Prompt);
+      window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("a"));
+      window()->replaceDialog()->replaceTextBox()->setEditText(QStringLiteral("xx"));
+      window()->replaceDialog()->promptOnReplaceBox()->setChecked(c.Prompt);
       c.Button->click();
     });
     for (int answer : c.Answers) {
-      User.WorkForm([](QDialog* form) { EXPECT_EQ(form, ReplacePromptForm); }, answer);
+      User.WorkForm([this](QDialog* form) { EXPECT_EQ(form, window()->replacePrompt()); }, answer);
     }
-    Form1->btnreplace->click();
+    window()->toolButton("Replace")->click();
     EXPECT_EQ(User.Pending(), 0u);
     EXPECT_EQ(State(), ParseMarkup(c.Expected));
-    EXPECT_EQ(Form1->SearchData.Options.Contains(esoReplaceAll), c.Button == ReplaceForm->BUReplaceAll);
+    EXPECT_EQ(window()->searchData().Options.Contains(esoReplaceAll), c.Button == window()->replaceDialog()->replaceAllButton());
     // The whole run is one undo step.
-    Form1->btnundoClick();
+    window()->undo();
     EXPECT_EQ(Bytes(), "aaaa");
   }
-  EXPECT_EQ(ReplacePromptForm->LBText->text(), "Replace this occurence of \"a\"?");
+  EXPECT_EQ(window()->replacePrompt()->questionLabel()->text(), "Replace this occurence of \"a\"?");
   ExpectNoNewMessage();
 }
 
@@ -213,15 +213,15 @@ TEST_F(MainWindowSearch, ReplaceAllShortOfMemoryIsShownAndChangesNothing) {
   SetEditorState(hex(), "|61 61 61 61");
   hex().SetEditArea(eaText);
   User.WorkForm([&](QDialog*) {
-    ReplaceForm->CBTextToFind->setEditText(QStringLiteral("a"));
-    ReplaceForm->CBTextToReplace->setEditText(QStringLiteral("xyz"));
-    ReplaceForm->CBPromptOnReplace->setChecked(false);
-    ReplaceForm->BUReplaceAll->click();
+    window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("a"));
+    window()->replaceDialog()->replaceTextBox()->setEditText(QStringLiteral("xyz"));
+    window()->replaceDialog()->promptOnReplaceBox()->setChecked(false);
+    window()->replaceDialog()->replaceAllButton()->click();
   });
   AcknowledgeMessage();
   // The new buffer, taken once every occurrence is found.
   FailNthBlock(1);
-  Form1->btnreplace->click();
+  window()->toolButton("Replace")->click();
   FailNthBlock(0);
   const auto messages = User.Messages();
   ASSERT_EQ(messages.size(), 1u);
@@ -235,13 +235,13 @@ TEST_F(MainWindowSearch, ReplaceAllShortOfMemoryIsShownAndChangesNothing) {
 // A Replace All that runs a while shows its progress in a window-modal
 // dialog; its Cancel leaves the data and the history as they were.
 TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
-  const QScopedValueRollback<int> delay(TForm1::ProgressDelay, 0);
+  const QScopedValueRollback<int> delay(MainWindow::s_progressDelay, 0);
   const std::string zeros(size_t(24) << 20, '\0');
   hex().SetData({reinterpret_cast<const uint8_t*>(zeros.data()), int32_t(zeros.size())});
   int seen = 0;
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&] {
-    auto* progress = Form1->findChild<QProgressDialog*>(QStringLiteral("ReplaceProgress"));
+    auto* progress = window()->findChild<QProgressDialog*>(QStringLiteral("replaceProgress"));
     if (!progress || !progress->isVisible()) return;
     ++seen;
     EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
@@ -249,55 +249,55 @@ TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
     progress->cancel();
   });
   user.start(0);
-  User.WorkForm([](QDialog*) {
-    ReplaceForm->CBTextToFind->setEditText(QStringLiteral("00"));
-    ReplaceForm->CBTextToReplace->setEditText(QStringLiteral("11 22"));
-    ReplaceForm->CBPromptOnReplace->setChecked(false);
-    ReplaceForm->BUReplaceAll->click();
+  User.WorkForm([this](QDialog*) {
+    window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("00"));
+    window()->replaceDialog()->replaceTextBox()->setEditText(QStringLiteral("11 22"));
+    window()->replaceDialog()->promptOnReplaceBox()->setChecked(false);
+    window()->replaceDialog()->replaceAllButton()->click();
   });
-  Form1->btnreplace->click();
+  window()->toolButton("Replace")->click();
   user.stop();
   EXPECT_GT(seen, 0);
   EXPECT_EQ(hex().Size(), int32_t(zeros.size()));
   EXPECT_EQ(Bytes(), zeros);
   EXPECT_FALSE(hex().CommandEnabled(ecUndo));
-  EXPECT_EQ(Form1->findChild<QProgressDialog*>(), nullptr);
+  EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
   ExpectNoNewMessage();
 }
 
 TEST_F(MainWindowSearch, AReplacementThatIsNotDigitsIsReported) {
   SetEditorState(hex(), "|41 42");
-  Confirm(ReplaceForm, QStringLiteral("41"), ReplaceForm->BUFind, QStringLiteral("ZZ"));
+  Confirm(window()->replaceDialog(), QStringLiteral("41"), window()->replaceDialog()->findButton(), QStringLiteral("ZZ"));
   AcknowledgeMessage();
-  Form1->btnreplace->click();
+  window()->toolButton("Replace")->click();
   ExpectMessage("The text \"ZZ\" can't be interpreted as hexadecimal digits.");
   EXPECT_EQ(State(), ParseMarkup("|41 42"));
 }
 
 TEST_F(MainWindowSearch, TheDialogsShareTheirOptionsButNotThePrompt) {
   SetEditorState(hex(), "|61 62");
-  User.WorkForm([](QDialog*) {
-    ReplaceForm->CBTextToFind->setEditText(QStringLiteral("zz"));
-    ReplaceForm->RBBackward->setChecked(true);
-    ReplaceForm->CBMatchCase->setChecked(true);
-    ReplaceForm->BUFind->click();
+  User.WorkForm([this](QDialog*) {
+    window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("zz"));
+    window()->replaceDialog()->backwardButton()->setChecked(true);
+    window()->replaceDialog()->matchCaseBox()->setChecked(true);
+    window()->replaceDialog()->findButton()->click();
   });
   AcknowledgeMessage();  // not found
-  Form1->btnreplace->click();
+  window()->toolButton("Replace")->click();
   bool backward = false, matchCase = false;
   User.WorkForm([&](QDialog*) {
-    backward = SearchForm->RBBackward->isChecked();
-    matchCase = SearchForm->CBMatchCase->isChecked();
-    SearchForm->CBTextToFind->setEditText(QStringLiteral("zz"));
-    SearchForm->BUFind->click();
+    backward = window()->findDialog()->backwardButton()->isChecked();
+    matchCase = window()->findDialog()->matchCaseBox()->isChecked();
+    window()->findDialog()->findTextBox()->setEditText(QStringLiteral("zz"));
+    window()->findDialog()->findButton()->click();
   });
   AcknowledgeMessage();
-  Form1->btnsearch->click();
+  window()->toolButton("Search")->click();
   EXPECT_TRUE(backward);
   EXPECT_TRUE(matchCase);
   bool prompt = true;
-  User.WorkForm([&](QDialog*) { prompt = ReplaceForm->CBPromptOnReplace->isChecked(); });
-  Form1->btnreplace->click();
+  User.WorkForm([&](QDialog*) { prompt = window()->replaceDialog()->promptOnReplaceBox()->isChecked(); });
+  window()->toolButton("Replace")->click();
   EXPECT_FALSE(prompt);
 }
 
@@ -305,15 +305,15 @@ TEST_F(MainWindowSearch, NewForgetsTheSearchButTheDialogsKeepTheirTexts) {
   SetEditorState(hex(), "|61 62");
   hex().SetEditArea(eaText);
   Find("b");
-  ASSERT_TRUE(Form1->btnsearchagain->isEnabled());
-  Form1->btnnew->click();
-  EXPECT_FALSE(Form1->btnsearchagain->isEnabled());
-  EXPECT_TRUE(Form1->ShortTextToFind.empty());
+  ASSERT_TRUE(window()->toolButton("SearchAgain")->isEnabled());
+  window()->toolButton("New")->click();
+  EXPECT_FALSE(window()->toolButton("SearchAgain")->isEnabled());
+  EXPECT_TRUE(window()->shortTextToFind().empty());
   TKHexEditorSearchData initial;
   InitSearchData(initial);
-  EXPECT_EQ(Form1->SearchData.Options, initial.Options);
-  EXPECT_EQ(Form1->SearchData.TextToFind, "");
-  EXPECT_EQ(SearchForm->CBTextToFind->currentText(), "b");
+  EXPECT_EQ(window()->searchData().Options, initial.Options);
+  EXPECT_EQ(window()->searchData().TextToFind, "");
+  EXPECT_EQ(window()->findDialog()->findTextBox()->currentText(), "b");
 }
 
 TEST_F(MainWindowSearch, ACommandThatCantRunShowsNoEarlierOutcome) {
@@ -321,9 +321,9 @@ TEST_F(MainWindowSearch, ACommandThatCantRunShowsNoEarlierOutcome) {
   Find("7A", true);
   ExpectMessage("The text \"7A\" was not found.");
   // Replacing in read-only mode is not offered: no dialog, no message.
-  Form1->btneditmode->click();
-  EXPECT_FALSE(Form1->btnreplace->isEnabled());
-  Form1->btnreplace->click();
+  window()->toolButton("EditMode")->click();
+  EXPECT_FALSE(window()->toolButton("Replace")->isEnabled());
+  window()->toolButton("Replace")->click();
   ExpectNoNewMessage();
   EXPECT_EQ(State(), ParseMarkup("|61 62"));
 }

@@ -29,7 +29,7 @@
 #include <QToolButton>
 
 #include "AppFixture.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 
@@ -114,12 +114,12 @@ class MemoryLimitsRole : public TAppTest {
   // Through Search Again with the record the dialog leaves: a text of
   // 8 MiB in an edit line would take Qt a long time to lay out.
   void ReplaceAll() {
-    TKHexEditorSearchData& sd = Form1->SearchData;
+    TKHexEditorSearchData& sd = window()->searchData();
     sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch};
     sd.TextToFind = std::string(1, '\x01');
     sd.TextToReplace = std::string(size_t(Replacement), 'C');
-    Form1->LastSearchCommand = ecReplace;
-    ReportErrors([] { Form1->btnsearchagainClick(); });  // as the button does
+    window()->setLastSearchCommand(ecReplace);
+    ReportErrors([this] { window()->findNext(); });  // as the button does
   }
   void TypeAtTheEnd() {
     hex().SetSelStart({hex().Size(), 0});
@@ -238,7 +238,7 @@ TEST_F(MemoryLimitsRole, Run) {
   // The parent's files: work.bin open in the text column, big.bin to open.
   const QDir files(qEnvironmentVariable(FilesVariable));
   BigFile = files.filePath(QStringLiteral("big.bin"));
-  Form1->OpenFile(files.filePath(QStringLiteral("work.bin")));
+  window()->openFile(files.filePath(QStringLiteral("work.bin")));
   hex().SetEditArea(eaText);
   QStringList shown;
   ErrorReporter = [&](const QString& m) { shown << m; };

@@ -1,4 +1,4 @@
-#include "print/FormSupport.h"
+#include "print/DialogRecorder.h"
 
 TDialogRecorder::TDialogRecorder() : FPrevious(DialogHandler) {
   DialogHandler = [this](const TDialogRequest& r) {

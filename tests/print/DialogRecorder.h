@@ -1,5 +1,5 @@
 #pragma once
-// Fixtures for the printing windows: a stand-in for the person at the
+// A fixture for the printing windows: a stand-in for the person at the
 // screen that answers every modal question and keeps what was asked.
 
 #include <functional>
@@ -40,21 +40,4 @@ class TDialogRecorder {
 
  private:
   TDialogHandler FPrevious;
-};
-
-// Makes Form the one the program finds through Global; at the end of the
-// scope the form is deleted and Global cleared, also when a test stops early.
-template <typename T>
-class TGlobalFormScope {
- public:
-  TGlobalFormScope(T*& Global, T* Form) : FGlobal(Global) { FGlobal = Form; }
-  ~TGlobalFormScope() {
-    delete FGlobal;
-    FGlobal = nullptr;
-  }
-  TGlobalFormScope(const TGlobalFormScope&) = delete;
-  TGlobalFormScope& operator=(const TGlobalFormScope&) = delete;
-
- private:
-  T*& FGlobal;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The main window: a menu bar, a tool bar of sixteen buttons (the menus'
-// actions), the hex editor `hex` and a status bar. Nothing the user has is
+// actions), the hex editor and a status bar. It owns its dialogs. Nothing the user has is
 // dropped without a question: unsaved changes, a file changed on disk, an
 // existing file under Save As.
 
@@ -28,16 +28,21 @@ class QMenu;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class FindDialog;
 class GoToOffsetDialog;
-class TPrintSetupForm;
+class PrintPreviewWindow;
+class PrintProgressDialog;
+class PrintSetupDialog;
+class ReplaceDialog;
+class ReplacePrompt;
 
 // The About box's text, built from the version values.
-QString AboutText(const TVersionInfo& Version);
+QString aboutText(const TVersionInfo& version);
 // Where a window of the given outer size goes in the work area: centred, or
 // at 0 on an axis where the work area is too small.
-TPoint CenteredPosition(const TRect& WorkArea, int OuterWidth, int OuterHeight);
+TPoint centeredPosition(const TRect& workArea, int outerWidth, int outerHeight);
 
-// The status-bar panels, by the index PanelText takes.
+// The status-bar panels.
 enum class StatusPanel : int {
   editMode = 0,    // "Edit Mode" or "Read-Only"
   modified = 1,    // "MODIFIED" while the content differs from the file
@@ -47,131 +52,117 @@ enum class StatusPanel : int {
   typingMode = 5,  // "Insert" or "Overwrite"
 };
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  TKHexEditor* hex;
-  QToolBar* ToolBar1;
-  QToolButton* btnnew;
-  QToolButton* btnopen;
-  QToolButton* btnsave;
-  QToolButton* btnsaveas;
-  QToolButton* btnprintpreview;
-  QToolButton* btnprint;
-  QToolButton* btndelete;
-  QToolButton* btncut;
-  QToolButton* btncopy;
-  QToolButton* btnpaste;
-  QToolButton* btnsearch;
-  QToolButton* btnreplace;
-  QToolButton* btnsearchagain;
-  QToolButton* btnundo;
-  QToolButton* btnredo;
-  QToolButton* btneditmode;
-  QStatusBar* StatusBar1;
-  std::vector<QIcon> ImageList1;
-  TOpenDialog od;
-  TSaveDialog sd;
-  TVersionInfo ver;
-
+  TKHexEditor* editor() const { return m_hex; }
   // Full path of the file being edited; empty when there is none.
-  QString CurrentFileName;
-
-  // The text of a status panel (StatusPanel gives the indices).
-  QString PanelText(int Index) const;
-  QString panelText(StatusPanel panel) const { return PanelText(int(panel)); }
-
-  void FormCreate();
-  void hexChange();
-  void btnnewClick();
-  void btnopenClick();
-  void btnsaveClick();
-  void btnsaveasClick();
-  void btneditmodeClick();
-  void btndeleteClick();
-  void btncutClick();
-  void btncopyClick();
-  void btnpasteClick();
-  void btnundoClick();
-  void btnredoClick();
-  void btnprintClick();
-  void btnprintpreviewClick();
-
-  // Opens a file named from outside the Open dialog (the command line, a
-  // drop, the recent files), asking first about unsaved changes.
-  void OpenFile(const QString& FileName);
+  const QString& fileName() const { return m_fileName; }
+  QString panelText(StatusPanel panel) const;
 
   // The window's actions, for its menus, its tool bar and tests.
   QAction* action(const char* objectName) const;
+  // The tool-bar button of an action.
+  QToolButton* toolButton(const char* actionName) const;
+  QToolBar* toolBar() const { return m_toolBar; }
 
-  // Searching (Unit1Search.cpp): the record shared by both dialogs and
-  // Search Again, the command Search Again repeats, and the texts as last
-  // entered, shortened for messages.
-  TKHexEditorSearchData SearchData;
-  TKHexEditorCommand LastSearchCommand = ecSearch;
-  std::string ShortTextToFind;
-  std::string ShortTextToReplace;
-
-  void Search(TKHexEditorCommand Command);
-  void btnsearchClick();
-  void btnreplaceClick();
-  void btnsearchagainClick();
-  // Search Again toward the other end of the data.
+  // The commands of the menus and the tool bar.
+  void newFile();
+  void open();
+  void saveFile();
+  void saveFileAs();
+  void updateEditMode();
+  void deleteSelection();
+  void cut();
+  void copy();
+  void paste();
+  void undo();
+  void redo();
+  void print();
+  void printPreview();
+  void find();
+  void replace();
+  void findNext();
+  // Find Next toward the other end of the data.
   void findPrevious();
-  void HandleSearchError();
-  // Milliseconds a Replace All runs before its progress shows.
-  static int ProgressDelay;
-  // Asks the Confirm form before each replacement.
-  void hexReplaceText(const std::string& TextToFind, const std::string& TextToReplace,
-                      TKHexEditorReplaceAction& Action);
-
-  // Printing (Unit1Print.cpp): the record shared by Print and Preview, and
-  // the measurement (page count, bytes per row) the print dialog asks for
-  // while the user edits.
-  TKHexEditorPrintData PrintData;
-  TKHexEditorPrintSettings MeasureNeeded(TPrintSetupForm* Sender, TKHexEditorPrintData& Data);
-
-  // Go to Offset, from the Search menu.
   void goToOffset();
-  GoToOffsetDialog* goToOffsetDialog() const { return m_goToOffset; }
   void showAbout();
+
+  // Opens a file named from outside the Open dialog (the command line, a
+  // drop, the recent files), asking first about unsaved changes.
+  void openFile(const QString& fileName);
+
+  // The search record shared by both dialogs and Find Next, and the command
+  // Find Next repeats (as a dialog leaves them).
+  TKHexEditorSearchData& searchData() { return m_searchData; }
+  void setLastSearchCommand(TKHexEditorCommand command) { m_lastSearchCommand = command; }
+  // The text last searched for, shortened for messages.
+  const std::string& shortTextToFind() const { return m_shortTextToFind; }
+  // Milliseconds a Replace All runs before its progress shows.
+  static int s_progressDelay;
+
+  // The record shared by Print and Preview.
+  const TKHexEditorPrintData& printData() const { return m_printData; }
+
+  // The dialogs the window owns.
+  FindDialog* findDialog() const { return m_findDialog; }
+  ReplaceDialog* replaceDialog() const { return m_replaceDialog; }
+  ReplacePrompt* replacePrompt() const { return m_replacePrompt; }
+  GoToOffsetDialog* goToOffsetDialog() const { return m_goToOffset; }
+  PrintSetupDialog* printSetupDialog() const { return m_printSetup; }
+  PrintPreviewWindow* printPreviewWindow() const { return m_printPreview; }
+  PrintProgressDialog* printProgressDialog() const { return m_printProgress; }
 
   // Looks at the current file on disk now (the watcher does it a moment
   // after a change) and asks when another program changed it.
   void checkFileOnDisk();
   const RecentFiles& recentFiles() const { return m_recent; }
 
+  // A copy of unsaved content beside the file, for the last resort; its
+  // path, or empty when there was nothing to keep or it failed.
+  QString writeRescueCopy() const;
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  QAction* AddButton(const char* objectName, const QString& text, const QString& hint, int image,
-                     void (TForm1::*handler)());
-  QAction* addMenuAction(const char* objectName, const QString& text, void (TForm1::*handler)());
-  void AddSeparator();
+  QAction* addToolAction(const char* objectName, const QString& text, const QString& hint, int image,
+                         void (MainWindow::*handler)());
+  QAction* addMenuAction(const char* objectName, const QString& text, void (MainWindow::*handler)());
+  void addToolSeparator();
   void createMenus();
   void createStatusBar();
-  void SetPanelText(int Index, const QString& Text);
-  void ShowFileName();
+  void setPanelText(StatusPanel panel, const QString& text);
+  void restoreWindow();
+  void documentChanged();
+  // Runs the Find or the Replace dialog, then the search.
+  void search(TKHexEditorCommand command);
+  void reportSearchOutcome();
+  // Asks the replace prompt before each replacement.
+  void askReplace(TKHexEditorReplaceAction& action);
+  // The measurement (page count, bytes per row) the print dialog asks for
+  // while the user edits.
+  TKHexEditorPrintSettings measure(TKHexEditorPrintData& data);
+  void showFileName();
   void updateTitle();
   void updateCaretPanels();
   void updateTypingMode();
   // Enables every action exactly when its command can run now.
   void updateActions();
   // A successful save: the content now matches the file.
-  void Saved();
+  void saved();
   // Returns the search state and the print record to their first values.
-  void NewSearchData();
-  // Runs LastSearchCommand on SearchData and reports its outcome.
-  void RunSearch();
-  void NewPrintData();
+  void resetSearch();
+  // Runs m_lastSearchCommand on m_searchData and reports its outcome.
+  void runSearch();
+  void resetPrintData();
   // The record's title: the file's path, or "Untitled".
-  void SetPrintTitle();
+  void setPrintTitle();
 
   // What to do with unsaved changes before they are replaced: true when
   // the caller may go on (saved, discarded, or nothing to save).
@@ -207,11 +198,28 @@ class TForm1 : public QMainWindow {
   void updateRecentMenu();
   void saveSettings();
 
-  std::vector<QLabel*> FPanels;
+  TKHexEditor* m_hex;
+  QToolBar* m_toolBar;
+  TOpenDialog m_openDialog;
+  TSaveDialog m_saveDialog;
+  TVersionInfo m_version;
+  QString m_fileName;
+  TKHexEditorSearchData m_searchData;
+  TKHexEditorCommand m_lastSearchCommand = ecSearch;
+  std::string m_shortTextToFind;
+  std::string m_shortTextToReplace;
+  TKHexEditorPrintData m_printData;
+  FindDialog* m_findDialog;
+  ReplaceDialog* m_replaceDialog;
+  ReplacePrompt* m_replacePrompt;
+  GoToOffsetDialog* m_goToOffset;
+  PrintProgressDialog* m_printProgress;
+  PrintPreviewWindow* m_printPreview;
+  PrintSetupDialog* m_printSetup;
+  std::vector<QLabel*> m_panels;
   std::vector<QAction*> m_actions;
   QMenu* m_recentMenu = nullptr;
   RecentFiles m_recent;
-  GoToOffsetDialog* m_goToOffset = nullptr;
   bool m_canSearchAgain = false;
   QFileSystemWatcher* m_watcher = nullptr;
   QTimer m_diskCheck;
@@ -222,5 +230,3 @@ class TForm1 : public QMainWindow {
   std::optional<DiskFileState> m_askedAbout;
   bool m_askingAboutDisk = false;
 };
-
-extern TForm1* Form1;

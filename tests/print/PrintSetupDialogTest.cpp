@@ -19,9 +19,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "print/FormSupport.h"
-#include "print/Preview.h"
-#include "print/PrintSetup.h"
+#include "print/DialogRecorder.h"
+#include "print/PrintPreviewWindow.h"
+#include "print/PrintSetupDialog.h"
 #include "print/PrinterSetupDialog.h"
 #include "print/PrintSupport.h"
 
@@ -31,39 +31,38 @@ class PrintSetupTest : public testing::Test {
  protected:
   PrintSetupTest() {
     ed.SetBytes(std::string(5000, 'x'));
-    form->OnMeasureNeeded = [this](TPrintSetupForm* sender, TKHexEditorPrintData& data) {
-      EXPECT_EQ(sender, form);
+    form->setMeasure([this](TKHexEditorPrintData& data) {
       ++calls;
       TKHexEditorPrintSettings settings;
       EXPECT_TRUE(PrintJob::of(&ed)->measure(data, settings, false));
       if (fixedPages >= 0) settings.PageCount = fixedPages;
       return settings;
-    };
+    });
   }
 
   // Shows the dialog filled from pd and moves the focus away from the edits.
   void Open(bool selAvail = false) {
-    form->SetData(pd, selAvail);
+    form->setData(pd, selAvail);
     form->show();
-    ASSERT_TRUE(GiveFocus(form->BUCancel));
+    ASSERT_TRUE(GiveFocus(form->cancelButton()));
   }
 
   // Leaves an edit for another control, as a Tab or a click would.
   void Type(QLineEdit* edit, const QString& text) {
     ASSERT_TRUE(GiveFocus(edit));
     edit->setText(text);
-    ASSERT_TRUE(GiveFocus(form->BUCancel));
+    ASSERT_TRUE(GiveFocus(form->cancelButton()));
   }
 
   void ChooseUnit(TKHexEditorMarginUnits units) {
-    form->CoBMarginUnits->setCurrentIndex(units);
-    emit form->CoBMarginUnits->activated(units);
+    form->marginUnitsBox()->setCurrentIndex(units);
+    emit form->marginUnitsBox()->activated(units);
   }
 
   TPrinterScope printer{std::make_unique<TNoPrinter>()};
   TPrintTestEditor ed;
   QWidget owner;  // the window that opens the dialog
-  TPrintSetupForm* form = new TPrintSetupForm(&owner);
+  PrintSetupDialog* form = new PrintSetupDialog(&owner);
   TKHexEditorPrintData pd;
   TDialogRecorder user;
   int calls = 0;
@@ -81,39 +80,39 @@ TEST_F(PrintSetupTest, SetDataFillsEveryControlAndGetDataReadsThemBack) {
   pd.Copies = 4;
   pd.Scale = 150;
   pd.Title = QStringLiteral("/tmp/a.bin");
-  form->SetData(pd, false);
+  form->setData(pd, false);
 
-  EXPECT_EQ(form->CoBMarginUnits->currentIndex(), int(emuInches));
-  EXPECT_EQ(form->EDLeft->text(), "0.50");
-  EXPECT_EQ(form->EDTop->text(), "1.00");
-  EXPECT_EQ(form->EDRight->text(), "0.25");
-  EXPECT_EQ(form->EDBottom->text(), "2.00");
-  EXPECT_EQ(form->LBUnitsBottom->text(), "\"");
-  EXPECT_FALSE(form->CBFitToPage->isChecked());
-  EXPECT_TRUE(form->EDPrintScale->isEnabled());
-  EXPECT_EQ(form->EDPrintScale->text(), "150");
-  EXPECT_TRUE(form->CBPageNumbers->isChecked());
-  EXPECT_TRUE(form->CBMirrorMargins->isChecked());
-  EXPECT_FALSE(form->CBUseColor->isChecked());
-  EXPECT_TRUE(form->RBRange->isChecked());
-  EXPECT_TRUE(form->EDRangeFrom->isEnabled());
-  EXPECT_EQ(form->EDRangeFrom->text(), "2");
-  EXPECT_EQ(form->EDRangeTo->text(), "3");
-  EXPECT_EQ(form->EDCopies->text(), "4");
-  EXPECT_EQ(form->LBTitle->text(), "/tmp/a.bin");
+  EXPECT_EQ(form->marginUnitsBox()->currentIndex(), int(emuInches));
+  EXPECT_EQ(form->leftEdit()->text(), "0.50");
+  EXPECT_EQ(form->topEdit()->text(), "1.00");
+  EXPECT_EQ(form->rightEdit()->text(), "0.25");
+  EXPECT_EQ(form->bottomEdit()->text(), "2.00");
+  EXPECT_EQ(form->bottomUnitLabel()->text(), "\"");
+  EXPECT_FALSE(form->fitToPageBox()->isChecked());
+  EXPECT_TRUE(form->scaleEdit()->isEnabled());
+  EXPECT_EQ(form->scaleEdit()->text(), "150");
+  EXPECT_TRUE(form->pageNumbersBox()->isChecked());
+  EXPECT_TRUE(form->mirrorMarginsBox()->isChecked());
+  EXPECT_FALSE(form->useColorBox()->isChecked());
+  EXPECT_TRUE(form->rangeButton()->isChecked());
+  EXPECT_TRUE(form->rangeFromEdit()->isEnabled());
+  EXPECT_EQ(form->rangeFromEdit()->text(), "2");
+  EXPECT_EQ(form->rangeToEdit()->text(), "3");
+  EXPECT_EQ(form->copiesEdit()->text(), "4");
+  EXPECT_EQ(form->titleLabel()->text(), "/tmp/a.bin");
   EXPECT_EQ(calls, 1) << "one page count, after the controls are filled";
-  EXPECT_EQ(form->RBAll->text(), QStringLiteral("All pages (%1)").arg(form->PageCount()));
+  EXPECT_EQ(form->allPagesButton()->text(), QStringLiteral("All pages (%1)").arg(form->pageCount()));
 
-  form->CBUseColor->setChecked(true);
-  form->RBAll->setChecked(true);
-  form->EDLeft->setText("1.5");
-  form->EDPrintScale->setText("250");
-  form->EDCopies->setText("two");  // not a number: the record keeps its value
+  form->useColorBox()->setChecked(true);
+  form->allPagesButton()->setChecked(true);
+  form->leftEdit()->setText("1.5");
+  form->scaleEdit()->setText("250");
+  form->copiesEdit()->setText("two");  // not a number: the record keeps its value
   TKHexEditorPrintData back;
   back.Copies = 9;
   back.Title = QStringLiteral("kept");
   back.PreviewPage = 7;
-  form->GetData(back);
+  form->getData(back);
   EXPECT_EQ(back.Options, (TKHexEditorPrintOptions{epoPageNumbers, epoMirrorMargins, epoUseColor}));
   EXPECT_EQ(back.Range, eprAll);
   EXPECT_EQ(back.Scale, 250);
@@ -130,29 +129,29 @@ TEST_F(PrintSetupTest, SelectionIsOfferedWheneverThereIsOne) {
     TKHexEditorPrintRange Range;
     QRadioButton* Expected;
   } const cases[] = {
-      {true, eprRange, form->RBSelectedOnly},
-      {true, eprAll, form->RBSelectedOnly},
-      {false, eprSelectedOnly, form->RBAll},
-      {false, eprRange, form->RBRange},
-      {false, eprAll, form->RBAll},
+      {true, eprRange, form->selectedOnlyButton()},
+      {true, eprAll, form->selectedOnlyButton()},
+      {false, eprSelectedOnly, form->allPagesButton()},
+      {false, eprRange, form->rangeButton()},
+      {false, eprAll, form->allPagesButton()},
   };
   for (const auto& c : cases) {
     pd.Range = c.Range;
-    form->SetData(pd, c.SelAvail);
+    form->setData(pd, c.SelAvail);
     EXPECT_TRUE(c.Expected->isChecked()) << c.SelAvail << " " << int(c.Range);
-    EXPECT_EQ(form->RBSelectedOnly->isEnabled(), c.SelAvail);
-    EXPECT_EQ(form->EDRangeTo->isEnabled(), c.Expected == form->RBRange);
+    EXPECT_EQ(form->selectedOnlyButton()->isEnabled(), c.SelAvail);
+    EXPECT_EQ(form->rangeToEdit()->isEnabled(), c.Expected == form->rangeButton());
   }
 }
 
 TEST_F(PrintSetupTest, LongTitleIsShortenedByLeavingOutLeadingFolders) {
   pd.Title = QStringLiteral("/home/someone/projects/with/a/very/deep/tree/of/folders/and/more/of/them") +
              QStringLiteral("/and/then/some/more/folders/below/those/that/never/seem/to/end/dump.bin");
-  form->SetData(pd, false);
-  const QString shown = form->LBTitle->text();
+  form->setData(pd, false);
+  const QString shown = form->titleLabel()->text();
   EXPECT_TRUE(shown.startsWith("...")) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith("/to/end/dump.bin")) << shown.toStdString();
-  EXPECT_LE(form->LBTitle->fontMetrics().horizontalAdvance(shown), form->LBTitle->width());
+  EXPECT_LE(form->titleLabel()->fontMetrics().horizontalAdvance(shown), form->titleLabel()->width());
 }
 
 struct UnitCase {
@@ -172,26 +171,26 @@ class UnitSwitchTest : public PrintSetupTest, public testing::WithParamInterface
 
 TEST_P(UnitSwitchTest, ConvertsTheShownValuesWithTheirRounding) {
   const UnitCase& c = GetParam();
-  form->SetData(pd, false);  // 1 cm each
-  EXPECT_EQ(form->EDLeft->text(), c.Cm);
-  EXPECT_EQ(form->LBUnitsLeft->text(), "cm");
+  form->setData(pd, false);  // 1 cm each
+  EXPECT_EQ(form->leftEdit()->text(), c.Cm);
+  EXPECT_EQ(form->leftUnitLabel()->text(), "cm");
   ChooseUnit(emuMillimeters);
-  EXPECT_EQ(form->EDLeft->text(), c.Mm);
-  EXPECT_EQ(form->LBUnitsTop->text(), "mm");
+  EXPECT_EQ(form->leftEdit()->text(), c.Mm);
+  EXPECT_EQ(form->topUnitLabel()->text(), "mm");
   ChooseUnit(emuInches);
-  EXPECT_EQ(form->EDRight->text(), c.Inches);
+  EXPECT_EQ(form->rightEdit()->text(), c.Inches);
   // 0.39 inch is 9.906 mm: the rounded inches are converted.
   ChooseUnit(emuMillimeters);
-  EXPECT_EQ(form->EDBottom->text(), c.MmAgain);
+  EXPECT_EQ(form->bottomEdit()->text(), c.MmAgain);
   ChooseUnit(emuHundredthsOfInch);
-  EXPECT_EQ(form->EDTop->text(), "39");
-  EXPECT_EQ(form->LBUnitsRight->text(), "\".100");
+  EXPECT_EQ(form->topEdit()->text(), "39");
+  EXPECT_EQ(form->rightUnitLabel()->text(), "\".100");
 
   // What the user types is read with the same separator.
   ChooseUnit(emuCentimeters);
-  form->EDLeft->setText(QString::fromLatin1(c.Cm).replace('1', '2'));
+  form->leftEdit()->setText(QString::fromLatin1(c.Cm).replace('1', '2'));
   TKHexEditorPrintData back;
-  form->GetData(back);
+  form->getData(back);
   EXPECT_EQ(back.MarginUnits, emuCentimeters);
   EXPECT_DOUBLE_EQ(back.Margins.Left, 2.0);
   EXPECT_DOUBLE_EQ(back.Margins.Top, 1.0) << "39 hundredths shown as 1.0 cm are read as shown";
@@ -204,43 +203,43 @@ INSTANTIATE_TEST_SUITE_P(Locales, UnitSwitchTest,
 
 TEST_F(PrintSetupTest, UnitChangeWithAnUnreadableMarginSaysSoAndKeepsTheUnit) {
   Open();
-  form->EDTop->setText("a lot");
+  form->topEdit()->setText("a lot");
   ChooseUnit(emuMillimeters);
   EXPECT_EQ(user.Messages(),
             std::vector<QString>{"\"a lot\" is not a number. Type the margin in centimeters, for example 1.5."});
-  EXPECT_EQ(form->CoBMarginUnits->currentIndex(), int(emuCentimeters));
-  EXPECT_EQ(form->MarginUnits(), emuCentimeters);
-  EXPECT_EQ(form->EDTop->text(), "a lot") << "nothing typed is lost";
-  EXPECT_EQ(form->EDLeft->text(), "1.0");
-  EXPECT_EQ(QApplication::focusWidget(), form->EDTop);
+  EXPECT_EQ(form->marginUnitsBox()->currentIndex(), int(emuCentimeters));
+  EXPECT_EQ(form->marginUnits(), emuCentimeters);
+  EXPECT_EQ(form->topEdit()->text(), "a lot") << "nothing typed is lost";
+  EXPECT_EQ(form->leftEdit()->text(), "1.0");
+  EXPECT_EQ(QApplication::focusWidget(), form->topEdit());
 }
 
 TEST_F(PrintSetupTest, PageCountFollowsTheChangesThatMatter) {
   pd.Options = {};
   Open();
-  const int32_t before = form->PageCount();
+  const int32_t before = form->pageCount();
   ASSERT_GT(before, 0);
   EXPECT_EQ(calls, 1);
 
-  Type(form->EDTop, "8");  // centimetres: fewer rows on a page
+  Type(form->topEdit(), "8");  // centimetres: fewer rows on a page
   EXPECT_EQ(calls, 2);
-  EXPECT_GT(form->PageCount(), before);
-  EXPECT_EQ(form->RBAll->text(), QStringLiteral("All pages (%1)").arg(form->PageCount()));
-  EXPECT_FALSE(form->RBAll->text().contains('&'));
+  EXPECT_GT(form->pageCount(), before);
+  EXPECT_EQ(form->allPagesButton()->text(), QStringLiteral("All pages (%1)").arg(form->pageCount()));
+  EXPECT_FALSE(form->allPagesButton()->text().contains('&'));
 
-  form->CBFitToPage->click();
+  form->fitToPageBox()->click();
   EXPECT_EQ(calls, 3);
-  EXPECT_FALSE(form->EDPrintScale->isEnabled());
-  form->CBPageNumbers->click();
+  EXPECT_FALSE(form->scaleEdit()->isEnabled());
+  form->pageNumbersBox()->click();
   EXPECT_EQ(calls, 4);
-  form->CBFitToPage->click();
-  Type(form->EDPrintScale, "200");
+  form->fitToPageBox()->click();
+  Type(form->scaleEdit(), "200");
   EXPECT_EQ(calls, 6);
 
   // Colour, mirrored margins and copies do not change the pages.
-  form->CBUseColor->click();
-  form->CBMirrorMargins->click();
-  Type(form->EDCopies, "3");
+  form->useColorBox()->click();
+  form->mirrorMarginsBox()->click();
+  Type(form->copiesEdit(), "3");
   EXPECT_EQ(calls, 6);
 }
 
@@ -248,22 +247,22 @@ TEST_F(PrintSetupTest, DialogSaysHowManyBytesARowHoldsAtTheScale) {
   pd.Options = {};
   Open();
   // Cells of 10 pixels at 96 ppi: the whole row fits at 50 %, not at 200 %.
-  Type(form->EDPrintScale, "50");
-  EXPECT_EQ(form->LBLineSize->text(), "16 bytes per row at this scale");
-  Type(form->EDPrintScale, "200");
-  EXPECT_EQ(form->LBLineSize->text(), "6 bytes per row at this scale");
-  form->CBFitToPage->click();
-  EXPECT_EQ(form->LBLineSize->text(), "16 bytes per row at this scale");
+  Type(form->scaleEdit(), "50");
+  EXPECT_EQ(form->lineSizeLabel()->text(), "16 bytes per row at this scale");
+  Type(form->scaleEdit(), "200");
+  EXPECT_EQ(form->lineSizeLabel()->text(), "6 bytes per row at this scale");
+  form->fitToPageBox()->click();
+  EXPECT_EQ(form->lineSizeLabel()->text(), "16 bytes per row at this scale");
 
   // Not even one byte fits: no page, and Print says why.
-  form->CBFitToPage->click();
-  Type(form->EDPrintScale, "500");
-  EXPECT_EQ(form->LBLineSize->text(), "No row fits on the page with these margins and this scale.");
-  EXPECT_EQ(form->RBAll->text(), "All pages (0)");
-  form->BUOk->click();
+  form->fitToPageBox()->click();
+  Type(form->scaleEdit(), "500");
+  EXPECT_EQ(form->lineSizeLabel()->text(), "No row fits on the page with these margins and this scale.");
+  EXPECT_EQ(form->allPagesButton()->text(), "All pages (0)");
+  form->printButton()->click();
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(user.Messages(), std::vector<QString>{"No row fits on the page with these margins and this scale."});
-  EXPECT_EQ(QApplication::focusWidget(), form->EDPrintScale);
+  EXPECT_EQ(QApplication::focusWidget(), form->scaleEdit());
 }
 
 TEST_F(PrintSetupTest, RangeToTheLastPageFollowsThePageCount) {
@@ -273,21 +272,21 @@ TEST_F(PrintSetupTest, RangeToTheLastPageFollowsThePageCount) {
   pd.EndPage = 0;  // to the end
   fixedPages = 3;
   Open();
-  EXPECT_EQ(form->EDRangeTo->text(), "3");
+  EXPECT_EQ(form->rangeToEdit()->text(), "3");
   fixedPages = 7;
-  Type(form->EDTop, "2");
-  EXPECT_EQ(form->EDRangeTo->text(), "7") << "the last page follows";
-  Type(form->EDRangeTo, "5");
+  Type(form->topEdit(), "2");
+  EXPECT_EQ(form->rangeToEdit()->text(), "7") << "the last page follows";
+  Type(form->rangeToEdit(), "5");
   fixedPages = 9;
-  Type(form->EDTop, "3");
-  EXPECT_EQ(form->EDRangeTo->text(), "5") << "a range the user chose stays";
+  Type(form->topEdit(), "3");
+  EXPECT_EQ(form->rangeToEdit()->text(), "5") << "a range the user chose stays";
   fixedPages = 4;
-  Type(form->EDTop, "4");
-  EXPECT_EQ(form->EDRangeTo->text(), "4");
+  Type(form->topEdit(), "4");
+  EXPECT_EQ(form->rangeToEdit()->text(), "4");
   fixedPages = 6;
-  Type(form->EDTop, "5");
-  EXPECT_EQ(form->EDRangeTo->text(), "6") << "clamped to the last page, it follows again";
-  EXPECT_EQ(form->EDRangeFrom->text(), "2");
+  Type(form->topEdit(), "5");
+  EXPECT_EQ(form->rangeToEdit()->text(), "6") << "clamped to the last page, it follows again";
+  EXPECT_EQ(form->rangeFromEdit()->text(), "2");
 
   // All pages shows the whole document, however many pages the last print had.
   form->hide();
@@ -296,8 +295,8 @@ TEST_F(PrintSetupTest, RangeToTheLastPageFollowsThePageCount) {
   pd.EndPage = 2;
   fixedPages = 5;
   Open();
-  EXPECT_EQ(form->EDRangeFrom->text(), "1");
-  EXPECT_EQ(form->EDRangeTo->text(), "5");
+  EXPECT_EQ(form->rangeFromEdit()->text(), "1");
+  EXPECT_EQ(form->rangeToEdit()->text(), "5");
 }
 
 TEST_F(PrintSetupTest, LeavingAnEditCorrectsItsValue) {
@@ -310,9 +309,9 @@ TEST_F(PrintSetupTest, LeavingAnEditCorrectsItsValue) {
     const char* Typed;
     const char* Shown;
   } const cases[] = {
-      {form->EDPrintScale, "700", "500"}, {form->EDPrintScale, "abc", "100"}, {form->EDPrintScale, "3", "10"},
-      {form->EDRangeTo, "9", "5"},        {form->EDRangeTo, "-1", "1"},       {form->EDRangeTo, "x", "5"},
-      {form->EDRangeTo, "2", "2"},        {form->EDRangeFrom, "4", "2"},      {form->EDRangeFrom, "", "1"},
+      {form->scaleEdit(), "700", "500"}, {form->scaleEdit(), "abc", "100"}, {form->scaleEdit(), "3", "10"},
+      {form->rangeToEdit(), "9", "5"},        {form->rangeToEdit(), "-1", "1"},       {form->rangeToEdit(), "x", "5"},
+      {form->rangeToEdit(), "2", "2"},        {form->rangeFromEdit(), "4", "2"},      {form->rangeFromEdit(), "", "1"},
   };
   for (const auto& c : cases) {
     Type(c.Edit, c.Typed);
@@ -342,7 +341,7 @@ TEST_P(ValidationTest, PrintIsRefusedWithOneMessageAndTheFocusOnTheEdit) {
   ASSERT_NE(edit, nullptr);
   // Typed without leaving the edit, then Enter: no correction on the way.
   edit->setText(c.Text);
-  form->BUOk->click();
+  form->printButton()->click();
   EXPECT_TRUE(form->isVisible()) << "the dialog stays open";
   ASSERT_EQ(user.Messages(), std::vector<QString>{c.Message});
   EXPECT_EQ(user.Asked[0].Owner, &owner);
@@ -356,21 +355,21 @@ TEST_P(ValidationTest, PrintIsRefusedWithOneMessageAndTheFocusOnTheEdit) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, ValidationTest,
     testing::Values(
-        ValidationCase{"ScaleBelow", "EDPrintScale", "5", "Integer value out of range 10 to 500."},
-        ValidationCase{"RangeToZero", "EDRangeTo", "0", "Integer value out of range 1 to 5."},
-        ValidationCase{"RangeToLetters", "EDRangeTo", "five", "Bad integer value."},
-        ValidationCase{"RangeToTrailingText", "EDRangeTo", "3 pages", "Bad integer value."},
-        ValidationCase{"RangeFromBeyondTo", "EDRangeFrom", "6", "Integer value out of range 1 to 5."},
-        ValidationCase{"CopiesAbove", "EDCopies", "101", "Integer value out of range 1 to 100."},
-        ValidationCase{"CopiesEmpty", "EDCopies", "", "Bad integer value."},
-        ValidationCase{"CopiesBeyond32Bits", "EDCopies", "4294967297", "Bad integer value."},
-        ValidationCase{"MarginLetters", "EDLeft", "abc",
+        ValidationCase{"ScaleBelow", "scale", "5", "Integer value out of range 10 to 500."},
+        ValidationCase{"RangeToZero", "rangeTo", "0", "Integer value out of range 1 to 5."},
+        ValidationCase{"RangeToLetters", "rangeTo", "five", "Bad integer value."},
+        ValidationCase{"RangeToTrailingText", "rangeTo", "3 pages", "Bad integer value."},
+        ValidationCase{"RangeFromBeyondTo", "rangeFrom", "6", "Integer value out of range 1 to 5."},
+        ValidationCase{"CopiesAbove", "copies", "101", "Integer value out of range 1 to 100."},
+        ValidationCase{"CopiesEmpty", "copies", "", "Bad integer value."},
+        ValidationCase{"CopiesBeyond32Bits", "copies", "4294967297", "Bad integer value."},
+        ValidationCase{"MarginLetters", "left", "abc",
                        "\"abc\" is not a number. Type the margin in centimeters, for example 1.5."},
         // With a point for decimals the comma is no separator.
-        ValidationCase{"MarginWithTheOtherSeparator", "EDBottom", "1,5",
+        ValidationCase{"MarginWithTheOtherSeparator", "bottom", "1,5",
                        "\"1,5\" is not a number. Type the margin in centimeters, for example 1.5."},
-        ValidationCase{"MarginEmpty", "EDTop", " ", "Type the margin in centimeters, for example 1.5."},
-        ValidationCase{"MarginNegative", "EDRight", "-1",
+        ValidationCase{"MarginEmpty", "top", " ", "Type the margin in centimeters, for example 1.5."},
+        ValidationCase{"MarginNegative", "right", "-1",
                        "A margin can't be negative. Type the margin in centimeters, for example 1.5."}),
     [](const testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.Name); });
 
@@ -379,40 +378,40 @@ TEST_F(PrintSetupTest, OnlyTheFirstFaultIsReported) {
   pd.Options = {};
   pd.Range = eprRange;
   Open();
-  form->EDRangeTo->setText("2");
-  form->EDRangeFrom->setText("4");
-  form->EDCopies->setText("0");
-  form->BUOk->click();
+  form->rangeToEdit()->setText("2");
+  form->rangeFromEdit()->setText("4");
+  form->copiesEdit()->setText("0");
+  form->printButton()->click();
   EXPECT_EQ(user.Messages(), std::vector<QString>{"Integer value out of range 1 to 2."});
-  EXPECT_EQ(QApplication::focusWidget(), form->EDRangeFrom);
+  EXPECT_EQ(QApplication::focusWidget(), form->rangeFromEdit());
 }
 
 TEST_F(PrintSetupTest, ValidInputPrintsAndCancelNeedsNone) {
   fixedPages = 5;
   Open();
-  form->EDCopies->setText(" +3");
-  form->BUOk->click();
+  form->copiesEdit()->setText(" +3");
+  form->printButton()->click();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->result(), mrOk);
   EXPECT_TRUE(user.Asked.empty());
 
   for (bool escape : {false, true}) {
     Open();
-    form->EDCopies->setText("0");
+    form->copiesEdit()->setText("0");
     if (escape) {
-      QTest::keyClick(form->EDCopies, Qt::Key_Escape);
+      QTest::keyClick(form->copiesEdit(), Qt::Key_Escape);
     } else {
-      form->BUCancel->click();
+      form->cancelButton()->click();
     }
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->result(), mrCancel);
+    EXPECT_EQ(form->result(), QDialog::Rejected);
   }
   EXPECT_TRUE(user.Asked.empty());
 }
 
 TEST_F(PrintSetupTest, PrinterSetupAsksForPrinterPaperAndOrientationOnly) {
   Open();
-  form->BUPrinterSetup->click();
+  form->printerSetupButton()->click();
   EXPECT_EQ(user.Messages(), std::vector<QString>{"No printer is installed on this computer."});
   EXPECT_EQ(user.Asked[0].Owner, &owner);
   EXPECT_EQ(user.Asked[0].Caption, QString());
@@ -423,7 +422,7 @@ TEST_F(PrintSetupTest, PrinterSetupAsksForPrinterPaperAndOrientationOnly) {
   TPrinterScope a4{std::make_unique<TPdfPrinter>(dir.filePath("x.pdf"), QPageSize(QPageSize::A4), 300)};
   pd.Options = {};
   Open();
-  const int32_t onA4 = form->PageCount();
+  const int32_t onA4 = form->pageCount();
   for (const int result : {mrCancel, mrOk}) {
     user.OnForm = [&](QDialog* shown) {
       auto* setup = qobject_cast<PrinterSetupDialog*>(shown);
@@ -439,42 +438,43 @@ TEST_F(PrintSetupTest, PrinterSetupAsksForPrinterPaperAndOrientationOnly) {
       setup->landscapeButton()->setChecked(true);
       setup->done(result);
     };
-    form->BUPrinterSetup->click();
+    form->printerSetupButton()->click();
     if (result == mrCancel) {
-      EXPECT_EQ(form->PageCount(), onA4);
+      EXPECT_EQ(form->pageCount(), onA4);
       EXPECT_TRUE(Printer().PaperSize().isEquivalentTo(QPageSize(QPageSize::A4)));
     }
   }
   EXPECT_TRUE(Printer().PaperSize().isEquivalentTo(QPageSize(QPageSize::A5)));
   EXPECT_EQ(Printer().Orientation(), QPageLayout::Landscape);
-  EXPECT_GT(form->PageCount(), onA4);
-  EXPECT_EQ(form->RBAll->text(), QStringLiteral("All pages (%1)").arg(form->PageCount()));
+  EXPECT_GT(form->pageCount(), onA4);
+  EXPECT_EQ(form->allPagesButton()->text(), QStringLiteral("All pages (%1)").arg(form->pageCount()));
   EXPECT_EQ(user.Messages().size(), 1u);
 }
 
 TEST_F(PrintSetupTest, PreviewShowsTheSettingsAsTheyStand) {
-  TGlobalFormScope preview(PreviewForm, new TPreviewForm(&owner, &ed));
+  auto* preview = new PrintPreviewWindow(&ed, nullptr, &owner);
+  form->setPreviewWindow(preview);
   pd.Title = QStringLiteral("/tmp/file.bin");
   pd.Options = {};
   Open();
-  form->EDPrintScale->setText("250");
-  form->EDLeft->setText("3.0");
+  form->scaleEdit()->setText("250");
+  form->leftEdit()->setText("3.0");
   TKHexEditorPrintData seen;
   user.OnForm = [&](QDialog* shown) {
-    EXPECT_EQ(shown, PreviewForm);
-    seen = PreviewForm->Preview->PrintData();
+    EXPECT_EQ(shown, preview);
+    seen = preview->preview()->PrintData();
   };
-  form->BUPreview->click();
+  form->previewButton()->click();
   ASSERT_EQ(user.Asked.size(), 1u);
   EXPECT_EQ(user.Asked[0].Kind, dkModalForm);
   EXPECT_EQ(seen.Scale, 250);
   EXPECT_EQ(seen.Margins.Left, 3.0);
   EXPECT_EQ(seen.Title, pd.Title) << "a print from the preview keeps the name";
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->EDPrintScale->text(), "250");
+  EXPECT_EQ(form->scaleEdit()->text(), "250");
 
-  form->EDCopies->setText("0");
-  form->BUPreview->click();
+  form->copiesEdit()->setText("0");
+  form->previewButton()->click();
   EXPECT_EQ(user.Messages(), std::vector<QString>{"Integer value out of range 1 to 100."});
   EXPECT_EQ(user.Asked.size(), 2u) << "no preview with invalid input";
 }

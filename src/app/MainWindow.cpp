@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 #include <algorithm>
 
@@ -22,7 +22,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/Forms.h"
+#include "app/FindDialog.h"
+#include "app/ReplaceDialog.h"
+#include "app/ReplacePrompt.h"
+#include "app/Rescue.h"
+#include "print/PrintPreviewWindow.h"
+#include "print/PrintProgressDialog.h"
+#include "print/PrintSetupDialog.h"
 #include "app/GoToOffsetDialog.h"
 #include "app/PrintSettingsStore.h"
 #include "app/Settings.h"
@@ -31,20 +37,18 @@
 #include "platform/FileNames.h"
 #include "platform/Streams.h"
 
-TForm1* Form1 = nullptr;
-
-QString AboutText(const TVersionInfo& Version) {
-  const auto value = [&](const char* key) { return Version.Value(QString::fromLatin1(key)); };
-  return TForm1::tr("%1 %2\nA hex editor for Linux, built with Qt %3.\n\n%4\nLicence: %5\n%6")
+QString aboutText(const TVersionInfo& version) {
+  const auto value = [&](const char* key) { return version.Value(QString::fromLatin1(key)); };
+  return MainWindow::tr("%1 %2\nA hex editor for Linux, built with Qt %3.\n\n%4\nLicence: %5\n%6")
       .arg(value("ProductName"), value("FileVersion"), QString::fromLatin1(qVersion()), value("LegalCopyright"),
            value("License"), value("Website"));
 }
 
-TPoint CenteredPosition(const TRect& WorkArea, int OuterWidth, int OuterHeight) {
-  const int32_t w = WorkArea.Width();
-  const int32_t h = WorkArea.Height();
-  return {w < OuterWidth ? 0 : WorkArea.Left + (w - OuterWidth) / 2,
-          h < OuterHeight ? 0 : WorkArea.Top + (h - OuterHeight) / 2};
+TPoint centeredPosition(const TRect& workArea, int outerWidth, int outerHeight) {
+  const int32_t w = workArea.Width();
+  const int32_t h = workArea.Height();
+  return {w < outerWidth ? 0 : workArea.Left + (w - outerWidth) / 2,
+          h < outerHeight ? 0 : workArea.Top + (h - outerHeight) / 2};
 }
 
 namespace {
@@ -52,18 +56,18 @@ namespace {
 // A status-bar panel, as wide as the longest text it has shown. The file's
 // panel stretches instead and shortens a long path in the middle, so that a
 // long path never widens the window; its tool tip holds the whole path.
-class TStatusPanel : public QLabel {
+class StatusPanelLabel : public QLabel {
  public:
-  TStatusPanel(QWidget* parent, bool stretches) : QLabel(parent), FStretches(stretches) {
+  StatusPanelLabel(QWidget* parent, bool stretches) : QLabel(parent), m_stretches(stretches) {
     setTextFormat(Qt::PlainText);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (stretches) setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
   // Makes room for each text without shrinking again, so that the panels
   // beside it do not jump while the caret moves.
-  void Fit(const QString& Text) {
-    if (FStretches) return;
-    const int needed = fontMetrics().horizontalAdvance(Text) + 2 * frameWidth() + 8;
+  void fit(const QString& text) {
+    if (m_stretches) return;
+    const int needed = fontMetrics().horizontalAdvance(text) + 2 * frameWidth() + 8;
     if (needed > minimumWidth()) setMinimumWidth(needed);
   }
 
@@ -76,17 +80,17 @@ class TStatusPanel : public QLabel {
   }
 
  private:
-  bool FStretches;
+  bool m_stretches;
 };
 
 // Offsets as the address column shows them, with the decimal value.
-QString OffsetText(int64_t offset) {
+QString offsetText(int64_t offset) {
   return QStringLiteral("0x%1 (%2)")
       .arg(QString::number(offset, 16).toUpper().rightJustified(8, QLatin1Char('0')))
       .arg(offset);
 }
 
-QList<QKeySequence> Keys(std::initializer_list<QKeySequence> keys) {
+QList<QKeySequence> keySequences(std::initializer_list<QKeySequence> keys) {
   QList<QKeySequence> result;
   for (const QKeySequence& k : keys) {
     if (!k.isEmpty() && !result.contains(k)) result << k;
@@ -96,79 +100,54 @@ QList<QKeySequence> Keys(std::initializer_list<QKeySequence> keys) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-  setObjectName(QStringLiteral("Form1"));
-  setFont(DialogFont());
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("mainWindow"));
   resize(734, 514);
 
-  for (int i = 0; i < ToolImageCount; ++i) ImageList1.push_back(ToolImage(i));
-
-  ToolBar1 = new QToolBar(tr("Tool Bar"), this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setMovable(false);
-  ToolBar1->setFloatable(false);
-  ToolBar1->setIconSize(QSize(ToolImageSize, ToolImageSize));
-  ToolBar1->setFixedHeight(30);
-  ToolBar1->setContentsMargins(0, 0, 0, 0);
-  ToolBar1->layout()->setSpacing(0);
-  ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+  m_toolBar = new QToolBar(tr("Tool Bar"), this);
+  m_toolBar->setObjectName(QStringLiteral("toolBar"));
+  m_toolBar->setMovable(false);
+  m_toolBar->setFloatable(false);
+  m_toolBar->setIconSize(QSize(ToolImageSize, ToolImageSize));
   setContextMenuPolicy(Qt::NoContextMenu);
-  addToolBar(Qt::TopToolBarArea, ToolBar1);
+  addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-  AddButton("New", tr("&New"), tr("New"), 0, &TForm1::btnnewClick);
-  AddButton("Open", tr("&Open..."), tr("Open File for Editing"), 1, &TForm1::btnopenClick);
-  AddButton("Save", tr("&Save"), tr("Save File"), 2, &TForm1::btnsaveClick);
-  AddButton("SaveAs", tr("Save &As..."), tr("Save File As..."), 3, &TForm1::btnsaveasClick);
-  AddButton("PrintPreview", tr("Print Pre&view..."), tr("Print Preview"), 4, &TForm1::btnprintpreviewClick);
-  AddButton("Print", tr("&Print..."), tr("Print"), 5, &TForm1::btnprintClick);
-  AddSeparator();
-  AddButton("Delete", tr("&Delete"), tr("Delete Selected Text"), 11, &TForm1::btndeleteClick);
-  AddButton("Cut", tr("Cu&t"), tr("Cut"), 7, &TForm1::btncutClick);
-  AddButton("Copy", tr("&Copy"), tr("Copy"), 6, &TForm1::btncopyClick);
-  AddButton("Paste", tr("&Paste"), tr("Paste"), 8, &TForm1::btnpasteClick);
-  AddSeparator();
-  AddButton("Search", tr("&Find..."), tr("Search"), 12, &TForm1::btnsearchClick);
-  AddButton("Replace", tr("&Replace..."), tr("Search and Replace"), 14, &TForm1::btnreplaceClick);
-  AddButton("SearchAgain", tr("Find &Next"), tr("Search Again"), 13, &TForm1::btnsearchagainClick);
-  AddSeparator();
-  AddButton("Undo", tr("&Undo"), tr("Undo"), 9, &TForm1::btnundoClick);
-  AddButton("Redo", tr("&Redo"), tr("Redo"), 10, &TForm1::btnredoClick);
-  AddSeparator();
-  AddButton("EditMode", tr("&Edit Mode"), tr("Toggle between Edit and View Mode"), 15, &TForm1::btneditmodeClick)
+  addToolAction("New", tr("&New"), tr("New"), 0, &MainWindow::newFile);
+  addToolAction("Open", tr("&Open..."), tr("Open File for Editing"), 1, &MainWindow::open);
+  addToolAction("Save", tr("&Save"), tr("Save File"), 2, &MainWindow::saveFile);
+  addToolAction("SaveAs", tr("Save &As..."), tr("Save File As..."), 3, &MainWindow::saveFileAs);
+  addToolAction("PrintPreview", tr("Print Pre&view..."), tr("Print Preview"), 4, &MainWindow::printPreview);
+  addToolAction("Print", tr("&Print..."), tr("Print"), 5, &MainWindow::print);
+  addToolSeparator();
+  addToolAction("Delete", tr("&Delete"), tr("Delete Selected Text"), 11, &MainWindow::deleteSelection);
+  addToolAction("Cut", tr("Cu&t"), tr("Cut"), 7, &MainWindow::cut);
+  addToolAction("Copy", tr("&Copy"), tr("Copy"), 6, &MainWindow::copy);
+  addToolAction("Paste", tr("&Paste"), tr("Paste"), 8, &MainWindow::paste);
+  addToolSeparator();
+  addToolAction("Search", tr("&Find..."), tr("Search"), 12, &MainWindow::find);
+  addToolAction("Replace", tr("&Replace..."), tr("Search and Replace"), 14, &MainWindow::replace);
+  addToolAction("SearchAgain", tr("Find &Next"), tr("Search Again"), 13, &MainWindow::findNext);
+  addToolSeparator();
+  addToolAction("Undo", tr("&Undo"), tr("Undo"), 9, &MainWindow::undo);
+  addToolAction("Redo", tr("&Redo"), tr("Redo"), 10, &MainWindow::redo);
+  addToolSeparator();
+  addToolAction("EditMode", tr("&Edit Mode"), tr("Toggle between Edit and View Mode"), 15, &MainWindow::updateEditMode)
       ->setCheckable(true);
 
-  const auto button = [this](const char* name) {
-    auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action(name)));
-    b->setObjectName(QStringLiteral("btn") + QString::fromLatin1(name).toLower());
-    return b;
-  };
-  btnnew = button("New");
-  btnopen = button("Open");
-  btnsave = button("Save");
-  btnsaveas = button("SaveAs");
-  btnprintpreview = button("PrintPreview");
-  btnprint = button("Print");
-  btndelete = button("Delete");
-  btncut = button("Cut");
-  btncopy = button("Copy");
-  btnpaste = button("Paste");
-  btnsearch = button("Search");
-  btnreplace = button("Replace");
-  btnsearchagain = button("SearchAgain");
-  btnundo = button("Undo");
-  btnredo = button("Redo");
-  btneditmode = button("EditMode");
+  for (QAction* a : m_actions) {
+    if (QWidget* b = m_toolBar->widgetForAction(a)) b->setObjectName(a->objectName().mid(6) + QStringLiteral("Button"));
+  }
 
   addMenuAction("Quit", tr("&Quit"), nullptr);
   connect(action("Quit"), &QAction::triggered, this, &QWidget::close);
   addMenuAction("SelectAll", tr("Select &All"), nullptr);
-  connect(action("SelectAll"), &QAction::triggered, this, [this] { hex->ExecuteCommand(ecSelectAll); });
+  connect(action("SelectAll"), &QAction::triggered, this, [this] { m_hex->ExecuteCommand(ecSelectAll); });
   addMenuAction("Overwrite", tr("&Overwrite Mode"), nullptr)->setCheckable(true);
   connect(action("Overwrite"), &QAction::triggered, this,
-          [this](bool on) { hex->ExecuteCommand(on ? ecOverwriteMode : ecInsertMode); });
-  addMenuAction("FindPrevious", tr("Find Pre&vious"), &TForm1::findPrevious);
-  addMenuAction("GoToOffset", tr("&Go to Offset..."), &TForm1::goToOffset);
-  addMenuAction("About", tr("&About Byteloom"), &TForm1::showAbout);
+          [this](bool on) { m_hex->ExecuteCommand(on ? ecOverwriteMode : ecInsertMode); });
+  addMenuAction("FindPrevious", tr("Find Pre&vious"), &MainWindow::findPrevious);
+  addMenuAction("GoToOffset", tr("&Go to Offset..."), &MainWindow::goToOffset);
+  addMenuAction("About", tr("&About Byteloom"), &MainWindow::showAbout);
   addMenuAction("AboutQt", tr("About &Qt"), nullptr);
   connect(action("AboutQt"), &QAction::triggered, qApp, &QApplication::aboutQt);
 
@@ -177,88 +156,96 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   action("New")->setShortcuts(QKeySequence::New);
   action("Open")->setShortcuts(QKeySequence::Open);
   action("Save")->setShortcuts(QKeySequence::Save);
-  action("SaveAs")->setShortcuts(Keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}));
+  action("SaveAs")->setShortcuts(keySequences({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}));
   action("Print")->setShortcuts(QKeySequence::Print);
-  action("Quit")->setShortcuts(Keys({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
-  action("Undo")->setShortcuts(Keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}));
-  action("Redo")->setShortcuts(Keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+  action("Quit")->setShortcuts(keySequences({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
+  action("Undo")->setShortcuts(keySequences({QKeySequence(Qt::CTRL | Qt::Key_Z)}));
+  action("Redo")->setShortcuts(keySequences({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
   action("Cut")->setShortcuts(QKeySequence::Cut);
   action("Copy")->setShortcuts(QKeySequence::Copy);
   action("Paste")->setShortcuts(QKeySequence::Paste);
   action("Delete")->setShortcuts(QKeySequence::Delete);
   action("SelectAll")->setShortcuts(QKeySequence::SelectAll);
-  action("Overwrite")->setShortcuts(Keys({QKeySequence(Qt::Key_Insert)}));
-  action("Search")->setShortcuts(Keys({QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_F)}));
-  action("Replace")->setShortcuts(Keys({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::CTRL | Qt::Key_H)}));
-  action("SearchAgain")->setShortcuts(Keys({QKeySequence(Qt::Key_F3)}));
-  action("FindPrevious")->setShortcuts(Keys({QKeySequence(Qt::SHIFT | Qt::Key_F3)}));
-  action("GoToOffset")->setShortcuts(Keys({QKeySequence(Qt::CTRL | Qt::Key_G)}));
+  action("Overwrite")->setShortcuts(keySequences({QKeySequence(Qt::Key_Insert)}));
+  action("Search")->setShortcuts(keySequences({QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_F)}));
+  action("Replace")->setShortcuts(keySequences({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::CTRL | Qt::Key_H)}));
+  action("SearchAgain")->setShortcuts(keySequences({QKeySequence(Qt::Key_F3)}));
+  action("FindPrevious")->setShortcuts(keySequences({QKeySequence(Qt::SHIFT | Qt::Key_F3)}));
+  action("GoToOffset")->setShortcuts(keySequences({QKeySequence(Qt::CTRL | Qt::Key_G)}));
   action("About")->setMenuRole(QAction::AboutRole);
   action("AboutQt")->setMenuRole(QAction::AboutQtRole);
   // The shortcuts work wherever the focus is in the window.
   addActions(QList<QAction*>(m_actions.begin(), m_actions.end()));
 
-  hex = new TKHexEditor(this);
-  hex->setObjectName(QStringLiteral("hex"));
-  hex->Font().SetName(QStringLiteral("Courier"));
-  hex->Font().SetPitch(fpFixed);
-  hex->Font().SetStyle({fsBold});
-  hex->Font().SetHeight(-15);
+  m_hex = new TKHexEditor(this);
+  m_hex->setObjectName(QStringLiteral("hex"));
+  m_hex->Font().SetName(QStringLiteral("Courier"));
+  m_hex->Font().SetPitch(fpFixed);
+  m_hex->Font().SetStyle({fsBold});
+  m_hex->Font().SetHeight(-15);
   // Saving keeps the undo history as the saved state; a file dropped on the
   // editor opens.
-  hex->SetOptions({eoGroupUndo, eoUndoAfterSave, eoDropFiles});
-  hex->OnChange = [this](TKCustomHexEditor*) { hexChange(); };
-  hex->OnReplaceText = [this](TKCustomHexEditor*, const std::string& TextToFind, const std::string& TextToReplace,
-                              TKHexEditorReplaceAction& Action) { hexReplaceText(TextToFind, TextToReplace, Action); };
-  hex->OnDropFiles = [this](TKCustomHexEditor*, int32_t, int32_t, const QStringList& Files) {
+  m_hex->SetOptions({eoGroupUndo, eoUndoAfterSave, eoDropFiles});
+  m_hex->OnChange = [this](TKCustomHexEditor*) { documentChanged(); };
+  m_hex->OnReplaceText = [this](TKCustomHexEditor*, const std::string&, const std::string&,
+                                TKHexEditorReplaceAction& action) { askReplace(action); };
+  m_hex->OnDropFiles = [this](TKCustomHexEditor*, int32_t, int32_t, const QStringList& Files) {
     // Opened once the drop has ended: the question about unsaved changes
     // must not run inside the drag and drop of the desktop.
     const QString file = Files.constFirst();
     QMetaObject::invokeMethod(
-        this, [this, file] { ReportErrors([&] { OpenFile(file); }); }, Qt::QueuedConnection);
+        this, [this, file] { ReportErrors([&] { openFile(file); }); }, Qt::QueuedConnection);
   };
-  connect(hex, &TKCustomHexEditor::selectionChanged, this, [this] {
+  connect(m_hex, &TKCustomHexEditor::selectionChanged, this, [this] {
     updateCaretPanels();
     updateActions();
   });
-  connect(hex, &TKCustomHexEditor::overwriteChanged, this, [this] { updateTypingMode(); });
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TForm1::updateActions);
+  connect(m_hex, &TKCustomHexEditor::overwriteChanged, this, [this] { updateTypingMode(); });
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateActions);
   // Keys of the window's shortcuts never type in the editor, also while
   // their action is disabled.
-  hex->installEventFilter(this);
-  setCentralWidget(hex);
-  setFocusProxy(hex);
+  m_hex->installEventFilter(this);
+  setCentralWidget(m_hex);
+  setFocusProxy(m_hex);
 
   createMenus();
   createStatusBar();
 
+  m_findDialog = new FindDialog(this);
+  m_replaceDialog = new ReplaceDialog(this);
+  m_replacePrompt = new ReplacePrompt(this);
   m_goToOffset = new GoToOffsetDialog(this);
+  m_printProgress = new PrintProgressDialog(this);
+  m_printPreview = new PrintPreviewWindow(m_hex, m_printProgress, this);
+  m_printSetup = new PrintSetupDialog(this);
+  m_printSetup->setPreviewWindow(m_printPreview);
+  m_printSetup->setMeasure([this](TKHexEditorPrintData& data) { return measure(data); });
 
   m_diskCheck.setSingleShot(true);
   connect(&m_diskCheck, &QTimer::timeout, this, [this] { ReportErrors([&] { checkFileOnDisk(); }); });
 
-  od.SetOptions({ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing});
+  m_openDialog.SetOptions({ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing});
   // The question before replacing a file is asked here, also for tools
   // that answer the file dialog.
-  sd.SetOptions({ofHideReadOnly, ofPathMustExist, ofEnableSizing});
+  m_saveDialog.SetOptions({ofHideReadOnly, ofPathMustExist, ofEnableSizing});
 
   QSettings settings;
   m_recent.load(settings);
   updateRecentMenu();
 
-  FormCreate();
+  restoreWindow();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   // The editor outlives this object's members while Qt deletes the children.
-  hex->OnChange = nullptr;
-  hex->OnReplaceText = nullptr;
-  hex->OnDropFiles = nullptr;
-  hex->removeEventFilter(this);
-  disconnect(hex, nullptr, this, nullptr);
+  m_hex->OnChange = nullptr;
+  m_hex->OnReplaceText = nullptr;
+  m_hex->OnDropFiles = nullptr;
+  m_hex->removeEventFilter(this);
+  disconnect(m_hex, nullptr, this, nullptr);
 }
 
-QAction* TForm1::addMenuAction(const char* objectName, const QString& text, void (TForm1::*handler)()) {
+QAction* MainWindow::addMenuAction(const char* objectName, const QString& text, void (MainWindow::*handler)()) {
   auto* a = new QAction(text, this);
   a->setObjectName(QStringLiteral("action") + QString::fromLatin1(objectName));
   // An error a handler raises is shown here; it never unwinds through Qt.
@@ -267,21 +254,20 @@ QAction* TForm1::addMenuAction(const char* objectName, const QString& text, void
   return a;
 }
 
-QAction* TForm1::AddButton(const char* objectName, const QString& text, const QString& hint, int image,
-                           void (TForm1::*handler)()) {
+QAction* MainWindow::addToolAction(const char* objectName, const QString& text, const QString& hint, int image,
+                           void (MainWindow::*handler)()) {
   QAction* a = addMenuAction(objectName, text, handler);
   a->setToolTip(hint);
-  a->setIcon(ImageList1[size_t(image)]);
-  ToolBar1->addAction(a);
-  QWidget* widget = ToolBar1->widgetForAction(a);
+  a->setIcon(ToolImage(image));
+  m_toolBar->addAction(a);
+  QWidget* widget = m_toolBar->widgetForAction(a);
   widget->setAccessibleName(hint);
-  widget->setFixedSize(31, 30);
   // The editor keeps the keyboard focus while the buttons are used.
   widget->setFocusPolicy(Qt::NoFocus);
   return a;
 }
 
-QAction* TForm1::action(const char* objectName) const {
+QAction* MainWindow::action(const char* objectName) const {
   const QString name = QStringLiteral("action") + QString::fromLatin1(objectName);
   for (QAction* a : m_actions) {
     if (a->objectName() == name) return a;
@@ -289,14 +275,13 @@ QAction* TForm1::action(const char* objectName) const {
   return nullptr;
 }
 
-void TForm1::AddSeparator() {
-  auto* line = new QFrame(ToolBar1);
-  line->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-  line->setFixedWidth(8);
-  ToolBar1->addWidget(line);
+QToolButton* MainWindow::toolButton(const char* actionName) const {
+  return qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action(actionName)));
 }
 
-void TForm1::createMenus() {
+void MainWindow::addToolSeparator() { m_toolBar->addSeparator(); }
+
+void MainWindow::createMenus() {
   // The actions of a menu by name; "" is a separator, "Recent" the submenu.
   const auto menu = [this](const QString& title, std::initializer_list<const char*> names) {
     QMenu* m = menuBar()->addMenu(title);
@@ -318,7 +303,7 @@ void TForm1::createMenus() {
   menu(tr("&Search"), {"Search", "Replace", "SearchAgain", "FindPrevious", "", "GoToOffset"});
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
-  QAction* toolBar = ToolBar1->toggleViewAction();
+  QAction* toolBar = m_toolBar->toggleViewAction();
   toolBar->setText(tr("&Tool Bar"));
   view->addAction(toolBar);
   auto* statusBarShown = view->addAction(tr("&Status Bar"));
@@ -329,20 +314,19 @@ void TForm1::createMenus() {
   menu(tr("&Help"), {"About", "AboutQt"});
 }
 
-void TForm1::createStatusBar() {
-  StatusBar1 = statusBar();
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setFixedHeight(19);
+void MainWindow::createStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("statusBar"));
   const char* const names[] = {"EditModePanel", "ModifiedPanel", "FilePanel", "CaretPanel", "SelectionPanel",
                                "TypingModePanel"};
   for (int i = 0; i < 6; ++i) {
-    auto* panel = new TStatusPanel(StatusBar1, StatusPanel(i) == StatusPanel::file);
+    auto* panel = new StatusPanelLabel(bar, StatusPanel(i) == StatusPanel::file);
     panel->setObjectName(QString::fromLatin1(names[i]));
-    FPanels.push_back(panel);
+    m_panels.push_back(panel);
   }
   // Room for the longer text of each pair from the start.
   const auto fit = [this](StatusPanel panel, std::initializer_list<QString> texts) {
-    for (const QString& t : texts) static_cast<TStatusPanel*>(FPanels[size_t(panel)])->Fit(t);
+    for (const QString& t : texts) static_cast<StatusPanelLabel*>(m_panels[size_t(panel)])->fit(t);
   };
   fit(StatusPanel::editMode, {tr("Edit Mode"), tr("Read-Only")});
   fit(StatusPanel::modified, {tr("MODIFIED")});
@@ -351,78 +335,78 @@ void TForm1::createStatusBar() {
   // the file.
   for (StatusPanel p : {StatusPanel::caret, StatusPanel::selection, StatusPanel::typingMode, StatusPanel::editMode,
                         StatusPanel::modified}) {
-    StatusBar1->addWidget(FPanels[size_t(p)]);
+    bar->addWidget(m_panels[size_t(p)]);
   }
-  StatusBar1->addWidget(FPanels[size_t(StatusPanel::file)], 1);
-  SetPanelText(int(StatusPanel::editMode), tr("Read-Only"));
+  bar->addWidget(m_panels[size_t(StatusPanel::file)], 1);
+  setPanelText(StatusPanel::editMode, tr("Read-Only"));
 }
 
-QString TForm1::PanelText(int Index) const { return FPanels.at(size_t(Index))->text(); }
+QString MainWindow::panelText(StatusPanel panel) const { return m_panels.at(size_t(panel))->text(); }
 
-void TForm1::SetPanelText(int Index, const QString& Text) {
-  auto* panel = static_cast<TStatusPanel*>(FPanels.at(size_t(Index)));
-  panel->setText(Text);
-  panel->Fit(Text);
-  panel->setToolTip(StatusPanel(Index) == StatusPanel::file ? Text : QString());
+void MainWindow::setPanelText(StatusPanel which, const QString& text) {
+  auto* panel = static_cast<StatusPanelLabel*>(m_panels.at(size_t(which)));
+  panel->setText(text);
+  panel->fit(text);
+  panel->setToolTip(which == StatusPanel::file ? text : QString());
 }
 
-void TForm1::ShowFileName() {
-  SetPanelText(int(StatusPanel::file), CurrentFileName);
+void MainWindow::showFileName() {
+  setPanelText(StatusPanel::file, m_fileName);
   updateTitle();
 }
 
-QString TForm1::documentName() const {
-  return CurrentFileName.isEmpty() ? tr("Untitled") : QFileInfo(CurrentFileName).fileName();
+QString MainWindow::documentName() const {
+  return m_fileName.isEmpty() ? tr("Untitled") : QFileInfo(m_fileName).fileName();
 }
 
-void TForm1::updateTitle() {
-  setWindowTitle(tr("%1[*] - %2").arg(documentName(), ver.Value(QStringLiteral("ProductName"))));
+void MainWindow::updateTitle() {
+  setWindowTitle(tr("%1[*] - %2").arg(documentName(), m_version.Value(QStringLiteral("ProductName"))));
 }
 
-void TForm1::updateCaretPanels() {
-  const TKHexEditorSelection caret = hex->SelEnd();
-  SetPanelText(int(StatusPanel::caret), tr("Offset: %1").arg(OffsetText(std::max(caret.Index, 0))));
-  const TKHexEditorSelection start = hex->SelStart();
+void MainWindow::updateCaretPanels() {
+  const TKHexEditorSelection caret = m_hex->SelEnd();
+  setPanelText(StatusPanel::caret, tr("Offset: %1").arg(offsetText(std::max(caret.Index, 0))));
+  const TKHexEditorSelection start = m_hex->SelStart();
   QString selection;
   if (start == caret || caret.Index < 0) {
     selection = tr("No selection");
   } else {
-    const int32_t bytes = hex->SelLength().Index;
+    const int32_t bytes = m_hex->SelLength().Index;
     const QString length = bytes == 0   ? tr("half a byte")
                            : bytes == 1 ? tr("1 byte")
                                         : tr("%1 bytes").arg(bytes);
-    selection = tr("Selection: %1, %2").arg(OffsetText(hex->SelLow().Index), length);
+    selection = tr("Selection: %1, %2").arg(offsetText(m_hex->SelLow().Index), length);
   }
-  SetPanelText(int(StatusPanel::selection), selection);
+  setPanelText(StatusPanel::selection, selection);
 }
 
-void TForm1::updateTypingMode() {
-  const bool overwrite = hex->States().Contains(esOverwrite);
-  SetPanelText(int(StatusPanel::typingMode), overwrite ? tr("Overwrite") : tr("Insert"));
+void MainWindow::updateTypingMode() {
+  const bool overwrite = m_hex->States().Contains(esOverwrite);
+  setPanelText(StatusPanel::typingMode, overwrite ? tr("Overwrite") : tr("Insert"));
   action("Overwrite")->setChecked(overwrite);
 }
 
-void TForm1::updateActions() {
+void MainWindow::updateActions() {
   const auto enable = [this](const char* name, bool on) { action(name)->setEnabled(on); };
-  enable("Undo", hex->CommandEnabled(ecUndo));
-  enable("Redo", hex->CommandEnabled(ecRedo));
-  enable("Cut", hex->CommandEnabled(ecCut));
-  enable("Copy", hex->CommandEnabled(ecCopy));
-  enable("Paste", hex->CommandEnabled(ecPaste));
-  enable("Delete", hex->CommandEnabled(ecClearSelection));
-  enable("SelectAll", hex->CommandEnabled(ecSelectAll));
-  enable("Search", hex->CommandEnabled(ecSearch));
-  enable("Replace", hex->CommandEnabled(ecReplace));
-  const bool again = m_canSearchAgain && hex->CommandEnabled(LastSearchCommand);
+  enable("Undo", m_hex->CommandEnabled(ecUndo));
+  enable("Redo", m_hex->CommandEnabled(ecRedo));
+  enable("Cut", m_hex->CommandEnabled(ecCut));
+  enable("Copy", m_hex->CommandEnabled(ecCopy));
+  enable("Paste", m_hex->CommandEnabled(ecPaste));
+  enable("Delete", m_hex->CommandEnabled(ecClearSelection));
+  enable("SelectAll", m_hex->CommandEnabled(ecSelectAll));
+  enable("Search", m_hex->CommandEnabled(ecSearch));
+  enable("Replace", m_hex->CommandEnabled(ecReplace));
+  const bool again = m_canSearchAgain && m_hex->CommandEnabled(m_lastSearchCommand);
   enable("SearchAgain", again);
   enable("FindPrevious", again);
-  enable("GoToOffset", hex->EditArea() != eaNone);
+  enable("GoToOffset", m_hex->EditArea() != eaNone);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == hex && e->type() == QEvent::KeyPress) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == m_hex && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
-    if (!hex->ClaimsKey(k)) {
+    if (!m_hex->ClaimsKey(k)) {
       const QKeySequence pressed(k->keyCombination());
       for (QAction* a : m_actions) {
         // An enabled action took its key before the editor saw it.
@@ -433,56 +417,56 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
   return QMainWindow::eventFilter(watched, e);
 }
 
-void TForm1::FormCreate() {
+void MainWindow::restoreWindow() {
   QSettings settings;
   const QByteArray geometry = settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray();
   if (geometry.isEmpty() || !restoreGeometry(geometry)) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
       const QRect outer = frameGeometry();
-      const TPoint p = CenteredPosition(TRect::FromQRect(screen->availableGeometry()), outer.width(), outer.height());
+      const TPoint p = centeredPosition(TRect::FromQRect(screen->availableGeometry()), outer.width(), outer.height());
       move(p.X, p.Y);
     }
   }
-  CurrentFileName.clear();
-  btnnewClick();
+  m_fileName.clear();
+  newFile();
 }
 
-void TForm1::hexChange() {
-  const bool modified = hex->Modified();
-  SetPanelText(int(StatusPanel::modified), modified ? tr("MODIFIED") : QString());
+void MainWindow::documentChanged() {
+  const bool modified = m_hex->Modified();
+  setPanelText(StatusPanel::modified, modified ? tr("MODIFIED") : QString());
   setWindowModified(modified);
   updateActions();
 }
 
-void TForm1::btnnewClick() {
+void MainWindow::newFile() {
   if (!maybeSave()) return;
-  hex->Clear();
-  SetPanelText(int(StatusPanel::modified), QString());
-  CurrentFileName.clear();
-  ShowFileName();
+  m_hex->Clear();
+  setPanelText(StatusPanel::modified, QString());
+  m_fileName.clear();
+  showFileName();
   rememberDiskState();
   watchCurrentFile();
-  NewSearchData();
-  NewPrintData();
-  hex->ExecuteCommand(ecOverwriteMode);
+  resetSearch();
+  resetPrintData();
+  m_hex->ExecuteCommand(ecOverwriteMode);
   action("EditMode")->setChecked(true);
-  btneditmodeClick();
-  hexChange();
+  updateEditMode();
+  documentChanged();
   updateCaretPanels();
   updateTypingMode();
 }
 
-void TForm1::btneditmodeClick() {
-  hex->SetReadOnly(!action("EditMode")->isChecked());
-  SetPanelText(int(StatusPanel::editMode), hex->ReadOnly() ? tr("Read-Only") : tr("Edit Mode"));
+void MainWindow::updateEditMode() {
+  m_hex->SetReadOnly(!action("EditMode")->isChecked());
+  setPanelText(StatusPanel::editMode, m_hex->ReadOnly() ? tr("Read-Only") : tr("Edit Mode"));
   updateActions();
 }
 
-bool TForm1::maybeSave() {
-  if (!hex->Modified()) return true;
+bool MainWindow::maybeSave() {
+  if (!m_hex->Modified()) return true;
   const QString text = tr("Save changes to \"%1\"?\nYour changes are lost if you don't save them.").arg(documentName());
-  const int answer = Choose(this, text, ver.Value(QStringLiteral("ProductName")), mtWarning,
+  const int answer = Choose(this, text, m_version.Value(QStringLiteral("ProductName")), mtWarning,
                             {{tr("&Save"), chAccept}, {tr("&Discard"), chDestructive}, {tr("Cancel"), chReject}});
   switch (answer) {
     case 0: return save();
@@ -491,7 +475,7 @@ bool TForm1::maybeSave() {
   }
 }
 
-void TForm1::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
   bool close = false;
   ReportErrors([&] { close = maybeSave(); });
   if (!close) {
@@ -502,20 +486,20 @@ void TForm1::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
-void TForm1::btnopenClick() {
+void MainWindow::open() {
   if (!maybeSave()) return;
-  od.SetTitle(tr("Open File for Editing..."));
-  od.SetFilter(tr("All Files (*.*)|*.*"));
-  if (!od.Execute(this)) return;
-  loadFile(od.FileName());
+  m_openDialog.SetTitle(tr("Open File for Editing..."));
+  m_openDialog.SetFilter(tr("All Files (*.*)|*.*"));
+  if (!m_openDialog.Execute(this)) return;
+  loadFile(m_openDialog.FileName());
 }
 
-void TForm1::OpenFile(const QString& FileName) {
+void MainWindow::openFile(const QString& FileName) {
   if (!maybeSave()) return;
   loadFile(FileName);
 }
 
-void TForm1::loadFile(const QString& FileName) {
+void MainWindow::loadFile(const QString& FileName) {
   const QString name = absoluteFileName(FileName);
   bool empty = false;
   {
@@ -526,81 +510,81 @@ void TForm1::loadFile(const QString& FileName) {
   // Loading an empty file would keep the old bytes on screen, and a later
   // Save would write them into this file: show the empty file instead.
   if (empty) {
-    hex->Clear();
+    m_hex->Clear();
   } else {
-    hex->LoadFromFile(name);
+    m_hex->LoadFromFile(name);
   }
   // Only a file that was read becomes the current one.
-  CurrentFileName = name;
-  ShowFileName();
+  m_fileName = name;
+  showFileName();
   rememberDiskState();
   watchCurrentFile();
   addRecentFile(name);
-  hexChange();
+  documentChanged();
   updateCaretPanels();
 }
 
-bool TForm1::save() {
-  if (CurrentFileName.isEmpty()) return saveAs();
+bool MainWindow::save() {
+  if (m_fileName.isEmpty()) return saveAs();
   bool savedAs = false;
   if (!mayWriteCurrentFile(savedAs)) return savedAs;
-  return ReportErrors([&] { saveTo(CurrentFileName); });
+  return ReportErrors([&] { saveTo(m_fileName); });
 }
 
-bool TForm1::saveAs() {
-  sd.SetTitle(tr("Save File As..."));
-  sd.SetFilter(tr("All Files (*.*)|*.*"));
-  sd.SetFileName(QFileInfo(CurrentFileName).fileName());
+bool MainWindow::saveAs() {
+  m_saveDialog.SetTitle(tr("Save File As..."));
+  m_saveDialog.SetFilter(tr("All Files (*.*)|*.*"));
+  m_saveDialog.SetFileName(QFileInfo(m_fileName).fileName());
   // The name alone is proposed; the dialog opens beside the current file.
-  sd.SetInitialDir(CurrentFileName.isEmpty() ? QString() : QFileInfo(CurrentFileName).absolutePath());
-  if (!sd.Execute(this)) return false;
-  const QString name = absoluteFileName(sd.FileName());
-  if (name == CurrentFileName) {
+  m_saveDialog.SetInitialDir(m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath());
+  if (!m_saveDialog.Execute(this)) return false;
+  const QString name = absoluteFileName(m_saveDialog.FileName());
+  if (name == m_fileName) {
     // The file being edited: the same question as Save.
     bool savedAs = false;
     if (!mayWriteCurrentFile(savedAs)) return savedAs;
   } else if (DiskFileState::of(name).exists) {
     const QString text = tr("\"%1\" already exists in \"%2\".\nDo you want to replace it?")
                              .arg(QFileInfo(name).fileName(), QFileInfo(name).absolutePath());
-    if (Choose(this, text, ver.Value(QStringLiteral("ProductName")), mtWarning,
+    if (Choose(this, text, m_version.Value(QStringLiteral("ProductName")), mtWarning,
                {{tr("&Replace"), chDestructive}, {tr("Cancel"), chReject}}, 1) != 0) {
       return false;
     }
   }
   // A failed save keeps the old name, as the status bar still shows it.
   if (!ReportErrors([&] { saveTo(name); })) return false;
-  CurrentFileName = name;
-  ShowFileName();
+  m_fileName = name;
+  showFileName();
   rememberDiskState();
   watchCurrentFile();
   addRecentFile(name);
   return true;
 }
 
-void TForm1::saveTo(const QString& fileName) {
-  hex->SaveToFile(fileName);
-  if (fileName == CurrentFileName) rememberDiskState();
-  Saved();
+void MainWindow::saveTo(const QString& fileName) {
+  m_hex->SaveToFile(fileName);
+  if (fileName == m_fileName) rememberDiskState();
+  saved();
 }
 
-void TForm1::btnsaveClick() { save(); }
+void MainWindow::saveFile() { save(); }
 
-void TForm1::btnsaveasClick() { saveAs(); }
+void MainWindow::saveFileAs() { saveAs(); }
 
-void TForm1::Saved() {
-  hex->SetModified(false);
-  hexChange();
+void MainWindow::saved() {
+  m_hex->SetModified(false);
+  documentChanged();
 }
 
 // ------------------------------------------------------------- file on disk
 
-void TForm1::rememberDiskState() {
-  m_diskState = DiskFileState::of(CurrentFileName);
+void MainWindow::rememberDiskState() {
+  m_diskState = DiskFileState::of(m_fileName);
   m_keptOver.reset();
   m_askedAbout.reset();
 }
 
-void TForm1::watchCurrentFile() {
+void MainWindow::watchCurrentFile() {
   if (!m_watcher) {
     m_watcher = new QFileSystemWatcher(this);
     // Changes come in bursts (truncate, write, close): look once they
@@ -609,34 +593,34 @@ void TForm1::watchCurrentFile() {
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, later);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, later);
   }
-  if (CurrentFileName.isEmpty()) {
+  if (m_fileName.isEmpty()) {
     if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
     if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
     return;
   }
   // The folder too: a file replaced by renaming or deleted and written
   // again is a new file, which the watch on the old one never sees.
-  const QString folder = QFileInfo(CurrentFileName).absolutePath();
+  const QString folder = QFileInfo(m_fileName).absolutePath();
   for (const QString& path : m_watcher->files()) {
-    if (path != CurrentFileName) m_watcher->removePath(path);
+    if (path != m_fileName) m_watcher->removePath(path);
   }
   for (const QString& path : m_watcher->directories()) {
     if (path != folder) m_watcher->removePath(path);
   }
-  if (!m_watcher->files().contains(CurrentFileName) && DiskFileState::of(CurrentFileName).exists) {
-    m_watcher->addPath(CurrentFileName);
+  if (!m_watcher->files().contains(m_fileName) && DiskFileState::of(m_fileName).exists) {
+    m_watcher->addPath(m_fileName);
   }
   if (!m_watcher->directories().contains(folder)) m_watcher->addPath(folder);
 }
 
-bool TForm1::diskFileUnchanged(DiskFileState* now) const {
-  if (CurrentFileName.isEmpty()) return true;
-  const DiskFileState state = DiskFileState::of(CurrentFileName);
+bool MainWindow::diskFileUnchanged(DiskFileState* now) const {
+  if (m_fileName.isEmpty()) return true;
+  const DiskFileState state = DiskFileState::of(m_fileName);
   if (now) *now = state;
   return state == m_diskState || (m_keptOver && state == *m_keptOver);
 }
 
-TForm1::DiskAnswer TForm1::askAboutDiskChange(const DiskFileState& now, bool saving) {
+MainWindow::DiskAnswer MainWindow::askAboutDiskChange(const DiskFileState& now, bool saving) {
   QString text;
   QList<TChoice> choices;
   std::vector<DiskAnswer> answers;
@@ -644,7 +628,7 @@ TForm1::DiskAnswer TForm1::askAboutDiskChange(const DiskFileState& now, bool sav
     text = saving ? tr("\"%1\" was changed on disk by another program since it was opened or saved.\n"
                        "Saving now would overwrite those changes.")
                   : tr("\"%1\" was changed on disk by another program.");
-    if (hex->Modified()) text += QLatin1Char('\n') + tr("Reload drops your unsaved changes.");
+    if (m_hex->Modified()) text += QLatin1Char('\n') + tr("Reload drops your unsaved changes.");
     choices << TChoice{tr("&Reload"), chAction};
     answers.push_back(DiskAnswer::reload);
   } else {
@@ -660,16 +644,16 @@ TForm1::DiskAnswer TForm1::askAboutDiskChange(const DiskFileState& now, bool sav
   }
   // Enter keeps what is in the window: nothing is lost by it.
   const int keep = now.exists ? 1 : 0;
-  const int chosen = Choose(this, text.arg(CurrentFileName), ver.Value(QStringLiteral("ProductName")), mtWarning,
+  const int chosen = Choose(this, text.arg(m_fileName), m_version.Value(QStringLiteral("ProductName")), mtWarning,
                             choices, keep);
   // Closed without a choice: decided later, Save asks again.
   return chosen >= 0 && size_t(chosen) < answers.size() ? answers[size_t(chosen)] : DiskAnswer::cancel;
 }
 
-bool TForm1::followDiskAnswer(DiskAnswer answer, const DiskFileState& now, bool* savedAs) {
+bool MainWindow::followDiskAnswer(DiskAnswer answer, const DiskFileState& now, bool* savedAs) {
   switch (answer) {
     case DiskAnswer::reload:
-      ReportErrors([&] { loadFile(CurrentFileName); });
+      ReportErrors([&] { loadFile(m_fileName); });
       return false;
     case DiskAnswer::keepMine:
       // Save overwrites this state of the file without asking again.
@@ -685,14 +669,14 @@ bool TForm1::followDiskAnswer(DiskAnswer answer, const DiskFileState& now, bool*
   }
 }
 
-bool TForm1::mayWriteCurrentFile(bool& savedAs) {
+bool MainWindow::mayWriteCurrentFile(bool& savedAs) {
   DiskFileState now;
   if (diskFileUnchanged(&now)) return true;
   return followDiskAnswer(askAboutDiskChange(now, true), now, &savedAs);
 }
 
-void TForm1::checkFileOnDisk() {
-  if (m_askingAboutDisk || CurrentFileName.isEmpty()) return;
+void MainWindow::checkFileOnDisk() {
+  if (m_askingAboutDisk || m_fileName.isEmpty()) return;
   watchCurrentFile();
   DiskFileState now;
   // The folder is watched too: a change beside the file comes here as well.
@@ -711,19 +695,19 @@ void TForm1::checkFileOnDisk() {
 
 // ----------------------------------------------------------- recent files
 
-void TForm1::addRecentFile(const QString& fileName) {
+void MainWindow::addRecentFile(const QString& fileName) {
   m_recent.add(fileName);
   storeRecentFiles();
 }
 
-void TForm1::storeRecentFiles() {
+void MainWindow::storeRecentFiles() {
   QSettings settings;
   m_recent.save(settings);
   syncPrivately(settings);
   updateRecentMenu();
 }
 
-void TForm1::updateRecentMenu() {
+void MainWindow::updateRecentMenu() {
   // An entry may be the action that is running now: it goes later.
   for (QAction* a : m_recentMenu->actions()) {
     m_recentMenu->removeAction(a);
@@ -739,9 +723,9 @@ void TForm1::updateRecentMenu() {
     QAction* a = m_recentMenu->addAction(number + QLatin1Char(' ') + shown);
     a->setData(path);
     connect(a, &QAction::triggered, this, [this, path] {
-      ReportErrors([&] { OpenFile(path); });
+      ReportErrors([&] { openFile(path); });
       // A file that is gone leaves the list.
-      if (CurrentFileName != path && !DiskFileState::of(path).exists) {
+      if (m_fileName != path && !DiskFileState::of(path).exists) {
         m_recent.remove(path);
         storeRecentFiles();
       }
@@ -757,7 +741,7 @@ void TForm1::updateRecentMenu() {
   m_recentMenu->setEnabled(!paths.isEmpty());
 }
 
-void TForm1::saveSettings() {
+void MainWindow::saveSettings() {
   QSettings settings;
   settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
   syncPrivately(settings);
@@ -765,20 +749,25 @@ void TForm1::saveSettings() {
 
 // ------------------------------------------------------------ other dialogs
 
-void TForm1::goToOffset() {
-  m_goToOffset->setPosition(std::max(hex->SelEnd().Index, 0), hex->Size());
-  if (ShowModal(m_goToOffset) != mrOk) return;
-  hex->MoveCaretTo(int32_t(m_goToOffset->target()), m_goToOffset->extendSelection());
+void MainWindow::goToOffset() {
+  m_goToOffset->setPosition(std::max(m_hex->SelEnd().Index, 0), m_hex->Size());
+  if (ShowModal(m_goToOffset) != QDialog::Accepted) return;
+  m_hex->MoveCaretTo(int32_t(m_goToOffset->target()), m_goToOffset->extendSelection());
 }
 
-void TForm1::showAbout() {
-  MessageBox(this, AboutText(ver), tr("About %1").arg(ver.Value(QStringLiteral("ProductName"))), mtInformation,
+QString MainWindow::writeRescueCopy() const {
+  if (!m_hex->Modified()) return QString();
+  return WriteRescueCopy(m_hex->Buffer(), size_t(m_hex->Size()), m_fileName);
+}
+
+void MainWindow::showAbout() {
+  MessageBox(this, aboutText(m_version), tr("About %1").arg(m_version.Value(QStringLiteral("ProductName"))), mtInformation,
              {mbOK});
 }
 
-void TForm1::btndeleteClick() { hex->ExecuteCommand(ecClearSelection); }
-void TForm1::btncutClick() { hex->ExecuteCommand(ecCut); }
-void TForm1::btncopyClick() { hex->ExecuteCommand(ecCopy); }
-void TForm1::btnpasteClick() { hex->ExecuteCommand(ecPaste); }
-void TForm1::btnundoClick() { hex->ExecuteCommand(ecUndo); }
-void TForm1::btnredoClick() { hex->ExecuteCommand(ecRedo); }
+void MainWindow::deleteSelection() { m_hex->ExecuteCommand(ecClearSelection); }
+void MainWindow::cut() { m_hex->ExecuteCommand(ecCut); }
+void MainWindow::copy() { m_hex->ExecuteCommand(ecCopy); }
+void MainWindow::paste() { m_hex->ExecuteCommand(ecPaste); }
+void MainWindow::undo() { m_hex->ExecuteCommand(ecUndo); }
+void MainWindow::redo() { m_hex->ExecuteCommand(ecRedo); }

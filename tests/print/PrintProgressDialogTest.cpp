@@ -1,4 +1,4 @@
-// The print status window following a job: progress, Abort while the job
+// The print progress window following a job: progress, Abort while the job
 // runs, and the editor's own handler before and after.
 
 #include <memory>
@@ -9,15 +9,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "print/PrintStatus.h"
+#include "print/PrintProgressDialog.h"
 #include "print/PrintSupport.h"
 
 namespace {
 
 // 5000 bytes in 40-pixel rows: four pages on the PDF printer's A4 page.
-class PrintStatusTest : public testing::Test {
+class PrintProgressDialogTest : public testing::Test {
  protected:
-  PrintStatusTest() {
+  PrintProgressDialogTest() {
     ed.SetBytes(std::string(5000, 'x'));
     pd.Options = {};
     pd.Title = QStringLiteral("status");
@@ -29,10 +29,10 @@ class PrintStatusTest : public testing::Test {
   TPrinterScope scope{std::unique_ptr<TPrinter>(printer)};
   TPrintTestEditor ed{150};
   TKHexEditorPrintData pd;
-  TPrintStatusForm form;
+  PrintProgressDialog form;
 };
 
-TEST_F(PrintStatusTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
+TEST_F(PrintProgressDialogTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
   pd.Range = eprRange;
   pd.StartPage = 2;
   pd.EndPage = 3;
@@ -43,18 +43,18 @@ TEST_F(PrintStatusTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
   ed.OnPrintPaint = [&](auto...) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowModality(), Qt::ApplicationModal);
-    shown.push_back(form.LBPage->text());
+    shown.push_back(form.textLabel()->text());
   };
   {
-    TPrintStatusScope status(&ed, &form);
+    PrintProgressScope status(&ed, &form);
     ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
   }
   EXPECT_EQ(shown, (std::vector<QString>{"Printing...", "Page 2 of copy 1 of 2 printed\n1 of 4 pages done",
                                          "Page 3 of copy 1 of 2 printed\n2 of 4 pages done",
                                          "Page 2 of copy 2 of 2 printed\n3 of 4 pages done"}));
-  EXPECT_EQ(form.LBPage->text(), "Page 3 of copy 2 of 2 printed\n4 of 4 pages done");
+  EXPECT_EQ(form.textLabel()->text(), "Page 3 of copy 2 of 2 printed\n4 of 4 pages done");
   EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(form.Aborted());
+  EXPECT_FALSE(form.aborted());
   EXPECT_EQ(earlier, 6) << "whoever followed the job before still hears it";
   // After the scope the window no longer follows the job.
   bool abort = false;
@@ -64,17 +64,17 @@ TEST_F(PrintStatusTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
   EXPECT_EQ(PdfPageCount(pdf), 4);
 }
 
-TEST_F(PrintStatusTest, AbortPressedDuringAPageStopsAfterIt) {
+TEST_F(PrintProgressDialogTest, AbortPressedDuringAPageStopsAfterIt) {
   ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info, auto&&...) {
     // The click waits in the queue, as a real one would, until the job
     // lets the window answer.
-    if (info.Page == 2) QMetaObject::invokeMethod(form.BUAbort, &QPushButton::click, Qt::QueuedConnection);
+    if (info.Page == 2) QMetaObject::invokeMethod(form.abortButton(), &QPushButton::click, Qt::QueuedConnection);
   };
   {
-    TPrintStatusScope status(&ed, &form);
+    PrintProgressScope status(&ed, &form);
     EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   }
-  EXPECT_TRUE(form.Aborted());
+  EXPECT_TRUE(form.aborted());
   EXPECT_EQ(printer->Log, "B(status) N E") << "two pages, no new page after the second";
   EXPECT_EQ(PdfPageCount(pdf), 2);
   EXPECT_FALSE(form.isVisible());
@@ -83,31 +83,31 @@ TEST_F(PrintStatusTest, AbortPressedDuringAPageStopsAfterIt) {
   ed.OnPrintPaint = nullptr;
   printer->Log.clear();
   {
-    TPrintStatusScope status(&ed, &form);
+    PrintProgressScope status(&ed, &form);
     EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   }
-  EXPECT_FALSE(form.Aborted());
+  EXPECT_FALSE(form.aborted());
   EXPECT_EQ(printer->Log, "B(status) N N N E");
 }
 
-TEST_F(PrintStatusTest, EscapeAsksForTheAbortToo) {
+TEST_F(PrintProgressDialogTest, EscapeAsksForTheAbortToo) {
   bool abort = false;
-  form.PrintNotify(epsBegin, {0, 4, 0, 1}, abort);
+  form.follow(epsBegin, {0, 4, 0, 1}, abort);
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_TRUE(form.isVisible()) << "the window goes when the job ends";
-  form.PrintNotify(epsNewPage, {1, 4, 1, 1}, abort);
+  form.follow(epsNewPage, {1, 4, 1, 1}, abort);
   EXPECT_TRUE(abort);
-  EXPECT_FALSE(form.BUAbort->isEnabled());
-  form.PrintNotify(epsEnd, {0, 4, 0, 1}, abort);
+  EXPECT_FALSE(form.abortButton()->isEnabled());
+  form.follow(epsEnd, {0, 4, 0, 1}, abort);
   EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(PrintStatusTest, JobEndedByAnErrorHidesTheWindow) {
+TEST_F(PrintProgressDialogTest, JobEndedByAnErrorHidesTheWindow) {
   ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info, auto&&...) {
     if (info.Page == 2) throw std::runtime_error("failed");
   };
   {
-    TPrintStatusScope status(&ed, &form);
+    PrintProgressScope status(&ed, &form);
     EXPECT_THROW(PrintJob::of(&ed)->print(pd), std::runtime_error);
     EXPECT_TRUE(form.isVisible());
   }

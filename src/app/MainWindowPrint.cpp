@@ -1,0 +1,56 @@
+// Printing and the print preview from the main window.
+
+#include "app/MainWindow.h"
+
+#include <QSettings>
+
+#include "app/PrintSettingsStore.h"
+#include "app/Settings.h"
+#include "platform/Printer.h"
+#include "print/PrintPreviewWindow.h"
+#include "print/PrintJob.h"
+#include "print/PrintSetupDialog.h"
+#include "print/PrintProgressDialog.h"
+
+void MainWindow::resetPrintData() {
+  InitPrintData(m_printData);
+  // The settings the user printed with last, in this run or an earlier one.
+  loadPrintSettings(QSettings(), m_printData);
+}
+
+TKHexEditorPrintSettings MainWindow::measure(TKHexEditorPrintData& data) {
+  // Without a printer the default page is measured.
+  TKHexEditorPrintSettings settings;
+  PrintJob::of(m_hex)->measure(data, settings, false);
+  return settings;
+}
+
+void MainWindow::setPrintTitle() {
+  m_printData.Title = m_fileName.isEmpty() ? tr("Untitled") : m_fileName;
+}
+
+void MainWindow::print() {
+  setPrintTitle();
+  m_printSetup->setData(m_printData, m_hex->SelAvail());
+  if (ShowModal(m_printSetup) != QDialog::Accepted) return;
+  m_printSetup->getData(m_printData);
+  QSettings settings;
+  savePrintSettings(settings, m_printData);
+  syncPrivately(settings);
+  bool printed;
+  {
+    // Progress and Abort while the job runs.
+    PrintProgressScope progress(m_hex, m_printProgress);
+    printed = PrintJob::of(m_hex)->print(m_printData);
+  }
+  if (!printed) {
+    MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});
+  }
+}
+
+void MainWindow::printPreview() {
+  // A print from the preview goes out under the name of the file shown.
+  setPrintTitle();
+  m_printPreview->setData(m_printData);
+  ShowModal(m_printPreview);
+}

@@ -1,0 +1,130 @@
+// Searching and replacing from the main window: the two dialogs, Find
+// Again, the messages for failed searches and the replace prompt.
+
+#include <memory>
+
+#include <QLabel>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <QToolButton>
+
+#include "app/ReplaceDialog.h"
+#include "app/ReplacePrompt.h"
+#include "app/FindDialog.h"
+#include "app/MainWindow.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+// The length of texts quoted in messages.
+constexpr int ShortTextLength = 40;
+
+}  // namespace
+
+void MainWindow::resetSearch() {
+  m_canSearchAgain = false;
+  updateActions();
+  m_shortTextToFind.clear();
+  m_shortTextToReplace.clear();
+  InitSearchData(m_searchData);
+}
+
+void MainWindow::find() { search(ecSearch); }
+
+void MainWindow::replace() { search(ecReplace); }
+
+void MainWindow::search(TKHexEditorCommand command) {
+  FindDialog* form = command == ecReplace ? m_replaceDialog : m_findDialog;
+  // The dialog offers the caret's column: digits are searched as digits.
+  // It works on a copy, so that a cancelled dialog leaves the record as
+  // Find Next needs it.
+  TKHexEditorSearchData data = m_searchData;
+  data.Options.Set(esoHexDigits, m_hex->EditArea() == eaDigits);
+  form->setData(data, m_hex->SelAvail());
+  const int result = ShowModal(form);
+  if (result != FindDialog::Find && result != FindDialog::ReplaceAll) return;
+  form->getData(data);
+  m_searchData = data;
+  m_canSearchAgain = true;
+  m_lastSearchCommand = command;
+  m_searchData.Options.Include(esoNewSearch);
+  m_shortTextToFind = shortenText(m_searchData.TextToFind, ShortTextLength);
+  m_shortTextToReplace = shortenText(m_searchData.TextToReplace, ShortTextLength);
+  m_replacePrompt->setTextToFind(QString::fromLatin1(m_shortTextToFind));
+  if (result == FindDialog::ReplaceAll) m_searchData.Options.Include(esoReplaceAll);
+  runSearch();
+}
+
+void MainWindow::findNext() { runSearch(); }
+
+void MainWindow::findPrevious() {
+  // The record goes on in its own direction afterwards.
+  const bool backward = m_searchData.Options.Contains(esoBackward);
+  m_searchData.Options.Set(esoBackward, !backward);
+  runSearch();
+  m_searchData.Options.Set(esoBackward, backward);
+}
+
+int MainWindow::s_progressDelay = 500;
+
+void MainWindow::runSearch() {
+  // A command that can't run (nothing to search, or replacing while
+  // read-only) reports nothing: no outcome of an earlier search may show.
+  m_searchData.ErrorReason = eseOk;
+  {
+    // A Replace All that runs for a while shows how far it is, with a
+    // Cancel that leaves the data as it was; the window stays painted. The
+    // dialog is made when the replacing starts, not while the prompt asks.
+    constexpr int Steps = 1000;
+    std::unique_ptr<QProgressDialog> progress;
+    m_hex->OnProgress = [&](TKCustomHexEditor*, int64_t Done, int64_t Total, bool& Cancel) {
+      if (!progress) {
+        progress = std::make_unique<QProgressDialog>(
+            tr("Replacing \"%1\"...").arg(QString::fromLatin1(m_shortTextToFind)), tr("Cancel"),
+            0, Steps, this);
+        progress->setObjectName(QStringLiteral("replaceProgress"));
+        progress->setWindowTitle(tr("Replace All"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(s_progressDelay);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setValue(0);
+      }
+      progress->setValue(Total > 0 ? int(Done * Steps / Total) : 0);
+      Cancel = progress->wasCanceled();
+    };
+    const auto detach = qScopeGuard([this] { m_hex->OnProgress = nullptr; });
+    m_hex->ExecuteCommand(m_lastSearchCommand, &m_searchData);
+  }
+  updateActions();
+  reportSearchOutcome();
+}
+
+void MainWindow::reportSearchOutcome() {
+  QString text;
+  switch (m_searchData.ErrorReason) {
+    case eseFindNotHex:
+      text = tr("The text \"%1\" can't be interpreted as hexadecimal digits.")
+                 .arg(QString::fromLatin1(m_shortTextToFind));
+      break;
+    case eseReplaceNotHex:
+      text = tr("The text \"%1\" can't be interpreted as hexadecimal digits.")
+                 .arg(QString::fromLatin1(m_shortTextToReplace));
+      break;
+    case eseNotFound:
+      text = tr("The text \"%1\" was not found.").arg(QString::fromLatin1(m_shortTextToFind));
+      break;
+    default:
+      return;
+  }
+  MessageDlg(text, mtInformation, {mbOK}, this);
+}
+
+void MainWindow::askReplace(TKHexEditorReplaceAction& action) {
+  switch (ShowModal(m_replacePrompt)) {
+    case ReplacePrompt::Yes: action = eraYes; break;
+    case ReplacePrompt::No: action = eraNo; break;
+    case ReplacePrompt::All: action = eraAll; break;
+    default: action = eraCancel; break;
+  }
+}

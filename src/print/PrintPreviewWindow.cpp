@@ -1,0 +1,360 @@
+#include "print/PrintPreviewWindow.h"
+
+#include <iterator>
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Printer.h"
+#include "print/PrintFields.h"
+#include "print/PrintJob.h"
+#include "print/PrintProgressDialog.h"
+
+namespace {
+
+// Percentages of the first eight items of the scale box.
+constexpr int32_t ScaleItems[] = {25, 50, 75, 100, 125, 150, 200, 500};
+constexpr int WholePageItem = 8;
+constexpr int PageWidthItem = 9;
+
+QString percentText(int32_t value) { return QStringLiteral("%1 %").arg(value); }
+
+// The tool bar's pictures: first, previous, next, last, print, close.
+QIcon actionImage(int Index) {
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(0x20, 0x40, 0x80);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  auto triangle = [&](qreal tipX, qreal baseX) {
+    QPainterPath path;
+    path.moveTo(tipX, 12);
+    path.lineTo(baseX, 5);
+    path.lineTo(baseX, 19);
+    path.closeSubpath();
+    p.drawPath(path);
+  };
+  switch (Index) {
+    case 0:
+      p.drawRect(QRectF(5, 5, 2.5, 14));
+      triangle(8, 18);
+      break;
+    case 1: triangle(7, 17); break;
+    case 2: triangle(17, 7); break;
+    case 3:
+      triangle(16, 6);
+      p.drawRect(QRectF(16.5, 5, 2.5, 14));
+      break;
+    case 4:
+      p.setBrush(Qt::white);
+      p.setPen(QPen(ink, 1.2));
+      p.drawRect(QRectF(7, 3, 10, 7));
+      p.setBrush(ink);
+      p.drawRoundedRect(QRectF(3, 9, 18, 8), 2, 2);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(7, 14, 10, 7));
+      break;
+    default:
+      p.setPen(QPen(QColor(0xA0, 0x20, 0x20), 3, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(7, 7), QPointF(17, 17));
+      p.drawLine(QPointF(17, 7), QPointF(7, 17));
+      break;
+  }
+  return QIcon(pm);
+}
+
+}  // namespace
+
+// --------------------------------------------------------- ScaleComboBox
+
+ScaleComboBox::ScaleComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  // Typed zooms are read as they stand, not completed into an item.
+  setCompleter(nullptr);
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_itemIndex = -1; });
+  connect(this, &QComboBox::activated, this, [this](int index) { m_itemIndex = index; });
+}
+
+void ScaleComboBox::setItemIndex(int index) {
+  setCurrentIndex(index);
+  m_itemIndex = index < count() ? index : -1;
+}
+
+void ScaleComboBox::showPopup() {
+  emit aboutToShowPopup();
+  QComboBox::showPopup();
+}
+
+// ------------------------------------------------------------ PrintPreviewWindow
+
+PrintPreviewWindow::PrintPreviewWindow(TKCustomHexEditor* editor, PrintProgressDialog* progress, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      m_progress(progress) {
+  setObjectName(QStringLiteral("printPreviewWindow"));
+  setWindowTitle(tr("Print Preview"));
+  resize(565, 506);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto action = [this](const char* name, const QString& caption, const QString& hint, int image) {
+    auto* a = new QAction(actionImage(image), caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setToolTip(hint);
+    return a;
+  };
+  m_firstPage = action("firstPage", QString(), tr("First page"), 0);
+  m_previousPage = action("previousPage", tr("Previous page"), tr("Previous page"), 1);
+  m_nextPage = action("nextPage", tr("Next page"), tr("Next page"), 2);
+  m_lastPage = action("lastPage", tr("Last page"), tr("Last page"), 3);
+  m_print = action("print", tr("Print"), tr("Print"), 4);
+  m_close = action("close", tr("Close"), tr("Close preview"), 5);
+
+  m_toolBar = new QToolBar(this);
+  m_toolBar->setObjectName(QStringLiteral("toolBar"));
+  m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  m_toolBar->addAction(m_firstPage);
+  m_toolBar->addAction(m_previousPage);
+  m_toolBar->addAction(m_nextPage);
+  m_toolBar->addAction(m_lastPage);
+  m_toolBar->addSeparator();
+
+  auto* pagePanel = new QWidget(m_toolBar);
+  // As wide as its contents: the labels would take the spare width of the bar.
+  pagePanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  auto* pageLayout = new QHBoxLayout(pagePanel);
+  pageLayout->setContentsMargins(4, 0, 4, 0);
+  m_pageLabel = new QLabel(tr("Page "), pagePanel);
+  m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+  m_pageBox = new QSpinBox(pagePanel);
+  m_pageBox->setObjectName(QStringLiteral("page"));
+  m_pageBox->setRange(1, 1);
+  // A typed page counts on Enter or when the box is left, not at each digit.
+  m_pageBox->setKeyboardTracking(false);
+  m_pageBox->setMinimumWidth(m_pageBox->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 32);
+  m_pageLabel->setBuddy(m_pageBox);
+  m_pageCount = new QLabel(pagePanel);
+  m_pageCount->setObjectName(QStringLiteral("pageCount"));
+  pageLayout->addWidget(m_pageLabel);
+  pageLayout->addWidget(m_pageBox);
+  pageLayout->addWidget(m_pageCount);
+  m_toolBar->addWidget(pagePanel);
+  m_toolBar->addSeparator();
+
+  auto* scalePanel = new QWidget(m_toolBar);
+  auto* scaleLayout = new QHBoxLayout(scalePanel);
+  scaleLayout->setContentsMargins(4, 0, 4, 0);
+  m_scaleBox = new ScaleComboBox(scalePanel);
+  m_scaleBox->setObjectName(QStringLiteral("scale"));
+  m_scaleBox->setMaxVisibleItems(16);
+  for (int32_t v : ScaleItems) m_scaleBox->addItem(percentText(v));
+  m_scaleBox->addItem(tr("Whole page"));
+  m_scaleBox->addItem(tr("Page width"));
+  m_scaleBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  scaleLayout->addWidget(m_scaleBox);
+  m_toolBar->addWidget(scalePanel);
+  m_toolBar->addSeparator();
+
+  m_toolBar->addAction(m_print);
+  m_toolBar->addSeparator();
+  m_toolBar->addAction(m_close);
+  for (QAction* a : m_toolBar->actions()) {
+    if (QToolButton* b = button(a)) b->setObjectName(a->objectName() + QStringLiteral("Button"));
+  }
+  layout->addWidget(m_toolBar);
+
+  m_preview = new TKHexEditorPrintPreview(this);
+  m_preview->setObjectName(QStringLiteral("preview"));
+  m_preview->SetTabStop(true);
+  layout->addWidget(m_preview, 1);
+  m_preview->SetHexEditor(editor);
+  m_preview->OnPageChanged = [this](TKHexEditorPrintPreview*, int32_t page) { pageChanged(page); };
+  m_preview->OnResize = [this](TKHexEditorPrintPreview*) { updateScaleText(); };
+
+  connect(m_firstPage, &QAction::triggered, this, Reporting([this] { m_preview->FirstPage(); }));
+  connect(m_previousPage, &QAction::triggered, this, Reporting([this] { m_preview->PreviousPage(); }));
+  connect(m_nextPage, &QAction::triggered, this, Reporting([this] { m_preview->NextPage(); }));
+  connect(m_lastPage, &QAction::triggered, this, Reporting([this] { m_preview->LastPage(); }));
+  connect(m_print, &QAction::triggered, this, Reporting([this] { print(); }));
+  connect(m_close, &QAction::triggered, this, Reporting([this] { reject(); }));
+  connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) {
+    ReportErrors([&] {
+      if (page != m_preview->Page()) m_preview->SetPage(page);
+    });
+  });
+  connect(m_scaleBox, &ScaleComboBox::aboutToShowPopup, this, Reporting([this] { scaleListOpening(); }));
+  connect(m_scaleBox, &QComboBox::activated, this, Reporting([this] { scaleChosen(); }));
+  m_scaleBox->installEventFilter(this);
+  m_scaleBox->lineEdit()->installEventFilter(this);
+
+  // Page width, as the preview starts.
+  m_scaleBox->setItemIndex(PageWidthItem);
+  setWindowState(Qt::WindowMaximized);
+  updateActions();
+}
+
+QToolButton* PrintPreviewWindow::button(QAction* action) const {
+  return qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action));
+}
+
+PrintPreviewWindow::~PrintPreviewWindow() { qApp->removeEventFilter(this); }
+
+void PrintPreviewWindow::setData(const TKHexEditorPrintData& data) { m_preview->UpdatePrintData(data); }
+
+void PrintPreviewWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Every key of the window comes here first (Escape closes it).
+  qApp->installEventFilter(this);
+  ReportErrors([this] {
+    // Pulls the page into the range of the record just handed over.
+    m_preview->SetPage(m_preview->Page());
+    {
+      const QSignalBlocker quiet(m_pageBox);
+      m_pageBox->setRange(m_preview->StartPage(), std::max(m_preview->StartPage(), m_preview->EndPage()));
+      m_pageBox->setValue(m_preview->Page());
+    }
+    m_pageCount->setText(tr(" of %1").arg(m_preview->Settings().PageCount));
+    updateScaleText();
+    updateActions();
+    m_preview->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void PrintPreviewWindow::hideEvent(QHideEvent* e) {
+  qApp->removeEventFilter(this);
+  QDialog::hideEvent(e);
+}
+
+bool PrintPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  bool filtered = false;
+  ReportErrors([&] { filtered = filterEvent(watched, event); });
+  return filtered;
+}
+
+bool PrintPreviewWindow::filterEvent(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_Escape && widget && widget->window() == this) {
+      reject();
+      return true;
+    }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (watched == m_scaleBox || watched == m_scaleBox->lineEdit())) {
+      scaleChosen();
+      return true;
+    }
+  } else if (event->type() == QEvent::FocusOut && watched == m_scaleBox) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) scaleChosen();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void PrintPreviewWindow::pageChanged(int32_t page) {
+  const QSignalBlocker quiet(m_pageBox);
+  m_pageBox->setValue(page);
+  updateActions();
+}
+
+void PrintPreviewWindow::updateActions() {
+  const int32_t page = m_preview->Page();
+  const bool back = m_preview->StartPage() < page;
+  const bool forward = page < m_preview->EndPage();
+  m_firstPage->setEnabled(back);
+  m_previousPage->setEnabled(back);
+  m_nextPage->setEnabled(forward);
+  m_lastPage->setEnabled(forward);
+  m_print->setEnabled(m_preview->CanPrint());
+  m_close->setEnabled(true);
+}
+
+void PrintPreviewWindow::print() {
+  updateActions();
+  if (!m_print->isEnabled()) return;
+  TPrinter& printer = Printer();
+  printer.Refresh();
+  if (printer.PrinterCount() == 0) {
+    MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});
+    return;
+  }
+  // The pages as the job will print them: measured for the printer.
+  TKHexEditorPrintData pd = m_preview->PrintData();
+  TKHexEditorPrintSettings settings;
+  PrintJob::of(m_preview->HexEditor())->measure(pd, settings, true);
+  if (settings.PageCount <= 0) {
+    MessageBox(this, noRowFitsText(), QString(), mtCustom, {mbOK});
+    return;
+  }
+  const int32_t pages = pd.EndPage - pd.StartPage + 1;
+  QString what = pages == 1 ? tr("1 page") : tr("%1 pages").arg(pages);
+  if (pd.Copies > 1) what = tr("%1 copies of %2").arg(pd.Copies).arg(what);
+  const QString question = tr("Print %1 on \"%2\"?").arg(what, printer.Printers().value(printer.PrinterIndex()));
+  if (MessageBox(this, question, tr("Print"), mtConfirmation, {mbOK, mbCancel}) != mrOk) return;
+  bool printed;
+  {
+    PrintProgressScope progress(m_preview->HexEditor(), m_progress);
+    printed = m_preview->PrintOut();
+  }
+  if (!printed) MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});
+}
+
+void PrintPreviewWindow::updateScaleText() {
+  const QString s = percentText(m_preview->CurrentScale());
+  if (s == m_scaleBox->currentText()) return;
+  const int index = m_scaleBox->itemIndex();
+  if (index < 0) {
+    m_scaleBox->setEditText(s);
+  } else {
+    // The chosen item shows the zoom it gave, and stays chosen.
+    m_scaleBox->setItemText(index, s);
+    m_scaleBox->setItemIndex(index);
+  }
+}
+
+void PrintPreviewWindow::scaleListOpening() {
+  m_scaleBox->setItemIndex(-1);
+  m_scaleBox->setEditText(percentText(m_preview->CurrentScale()));
+  m_scaleBox->setItemText(WholePageItem, tr("Whole page"));
+  m_scaleBox->setItemText(PageWidthItem, tr("Page width"));
+}
+
+void PrintPreviewWindow::scaleChosen() {
+  const int index = m_scaleBox->itemIndex();
+  if (index >= 0 && index < int(std::size(ScaleItems))) {
+    m_preview->SetScale(ScaleItems[index]);
+  } else if (index < 0) {
+    // "80 %", "80%" and "80" all mean 80.
+    QString text = m_scaleBox->currentText();
+    while (!text.isEmpty() && (text.back() < QLatin1Char('0') || text.back() > QLatin1Char('9'))) text.chop(1);
+    m_preview->SetScale(ClampValue(textToInt(text).value_or(100), 5, 1000));
+  }
+  if (index == WholePageItem) {
+    m_preview->SetScaleMode(smWholePage);
+  } else if (index == PageWidthItem) {
+    m_preview->SetScaleMode(smPageWidth);
+  } else {
+    m_preview->SetScaleMode(smScale);
+  }
+  updateScaleText();
+  updateActions();
+}

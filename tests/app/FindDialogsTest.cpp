@@ -1,0 +1,178 @@
+// The Find, Replace and replace-prompt dialogs on their own: buttons and
+// modal results, the lists of earlier texts, and whether the controls' texts
+// fit their places with the fonts installed here.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/AppFixture.h"
+#include "app/ReplaceDialog.h"
+#include "app/ReplacePrompt.h"
+#include "app/FindDialog.h"
+
+namespace {
+
+TEST(shortenText, CutsAfterMaxCharacters) {
+  const std::string s40(40, 'a');
+  const std::string s41 = s40 + "b";
+  EXPECT_EQ(shortenText(s41, 40), s40 + "...");
+  EXPECT_EQ(shortenText(s40, 40), s40);
+  EXPECT_EQ(shortenText(s41, 0), s41);
+  EXPECT_EQ(shortenText("", 40), "");
+}
+
+using FindDialogs = TAppTest;
+
+void Type(QComboBox* combo, const QString& text) {
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo->lineEdit(), text);
+}
+
+TEST_F(FindDialogs, ButtonsEndTheFormsWithTheirModalResults) {
+  struct Case {
+    QDialog* Form;
+    QPushButton* Button;
+    int Result;
+  };
+  const Case cases[] = {
+      {window()->findDialog(), window()->findDialog()->findButton(), mrYes},
+      {window()->findDialog(), window()->findDialog()->cancelButton(), mrCancel},
+      {window()->replaceDialog(), window()->replaceDialog()->findButton(), mrYes},
+      {window()->replaceDialog(), window()->replaceDialog()->replaceAllButton(), mrAll},
+      {window()->replaceDialog(), window()->replaceDialog()->cancelButton(), mrCancel},
+      {window()->replacePrompt(), window()->replacePrompt()->yesButton(), mrYes},
+      {window()->replacePrompt(), window()->replacePrompt()->noButton(), mrNo},
+      {window()->replacePrompt(), window()->replacePrompt()->allButton(), mrAll},
+      {window()->replacePrompt(), window()->replacePrompt()->cancelButton(), mrCancel},
+  };
+  window()->findDialog()->findTextBox()->setEditText(QStringLiteral("x"));
+  window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("x"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Button->objectName().toStdString());
+    // The answer mrOk would show if the click did not close the form.
+    User.WorkForm([&](QDialog*) { c.Button->click(); }, mrOk);
+    EXPECT_EQ(ShowModal(c.Form), c.Result);
+  }
+}
+
+TEST_F(FindDialogs, EnterFindsAndEscapeCancels) {
+  User.WorkForm([this](QDialog*) {
+    Type(window()->findDialog()->findTextBox(), QStringLiteral("abc"));
+    QTest::keyClick(window()->findDialog()->findTextBox()->lineEdit(), Qt::Key_Return);
+  });
+  EXPECT_EQ(ShowModal(window()->findDialog()), mrYes);
+  User.WorkForm([this](QDialog*) { QTest::keyClick(window()->replaceDialog()->findTextBox()->lineEdit(), Qt::Key_Escape); }, mrOk);
+  EXPECT_EQ(ShowModal(window()->replaceDialog()), mrCancel);
+  User.WorkForm([](QDialog* form) { form->close(); }, mrOk);
+  EXPECT_EQ(ShowModal(window()->replacePrompt()), mrCancel);
+}
+
+TEST_F(FindDialogs, FindButtonsNeedATextToFind) {
+  for (FindDialog* form : {window()->findDialog(), static_cast<FindDialog*>(window()->replaceDialog())}) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->show();
+    EXPECT_FALSE(form->findButton()->isEnabled());
+    Type(form->findTextBox(), QStringLiteral("a"));
+    EXPECT_TRUE(form->findButton()->isEnabled());
+    form->findTextBox()->lineEdit()->clear();
+    EXPECT_FALSE(form->findButton()->isEnabled());
+    form->hide();
+    form->findTextBox()->setEditText(QStringLiteral("b"));
+    form->show();
+    EXPECT_TRUE(form->findButton()->isEnabled());
+  }
+  // The replacement may be empty; Replace All follows Replace.
+  EXPECT_TRUE(window()->replaceDialog()->replaceTextBox()->currentText().isEmpty());
+  EXPECT_TRUE(window()->replaceDialog()->replaceAllButton()->isEnabled());
+  window()->replaceDialog()->findTextBox()->lineEdit()->clear();
+  EXPECT_FALSE(window()->replaceDialog()->replaceAllButton()->isEnabled());
+}
+
+QStringList Items(QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+TEST_F(FindDialogs, FindKeepsEachTextOnceAtTheTopOfItsList) {
+  for (const char* text : {"Abc", "xyz", "abc", "ABC"}) {
+    User.WorkForm([this, text](QDialog*) {
+      Type(window()->findDialog()->findTextBox(), QString::fromLatin1(text));
+      window()->findDialog()->findButton()->click();
+    });
+    ShowModal(window()->findDialog());
+    EXPECT_EQ(window()->findDialog()->findTextBox()->currentText().toStdString(), text);
+  }
+  EXPECT_EQ(Items(window()->findDialog()->findTextBox()), (QStringList{"xyz", "Abc"}));
+  // Cancel keeps the typed text but adds nothing.
+  User.WorkForm([this](QDialog*) {
+    Type(window()->findDialog()->findTextBox(), QStringLiteral("new"));
+    window()->findDialog()->cancelButton()->click();
+  });
+  ShowModal(window()->findDialog());
+  EXPECT_EQ(Items(window()->findDialog()->findTextBox()).size(), 2);
+  EXPECT_EQ(window()->findDialog()->findTextBox()->currentText(), "new");
+}
+
+TEST_F(FindDialogs, ReplaceKeepsOnlyNonEmptyReplacements) {
+  auto replace = [this](const char* find, const char* by, QPushButton* button) {
+    Type(window()->replaceDialog()->findTextBox(), QString::fromLatin1(find));
+    window()->replaceDialog()->replaceTextBox()->setEditText(QString::fromLatin1(by));
+    button->click();
+  };
+  User.WorkForm([&](QDialog*) { replace("a", "b", window()->replaceDialog()->findButton()); });
+  User.WorkForm([&](QDialog*) { replace("a", "", window()->replaceDialog()->findButton()); });
+  User.WorkForm([&](QDialog*) { replace("a", "c", window()->replaceDialog()->replaceAllButton()); });
+  for (int i = 0; i < 3; ++i) ShowModal(window()->replaceDialog());
+  EXPECT_EQ(Items(window()->replaceDialog()->replaceTextBox()), (QStringList{"b"}));
+  EXPECT_EQ(window()->replaceDialog()->findTextBox()->count(), 0);
+  // The two dialogs keep their own texts.
+  EXPECT_EQ(window()->findDialog()->findTextBox()->count(), 0);
+  EXPECT_TRUE(window()->findDialog()->findTextBox()->currentText().isEmpty());
+}
+
+TEST_F(FindDialogs, TextsTakeOnlySingleByteCharacters) {
+  window()->findDialog()->show();
+  // Typed one character at a time, then pasted whole.
+  for (const QChar c : QStringLiteral("a\u20ACb\u00E9")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(window()->findDialog()->findTextBox()->lineEdit(), &press);
+  }
+  window()->findDialog()->findTextBox()->lineEdit()->insert(QStringLiteral("\u20AC"));
+  EXPECT_EQ(window()->findDialog()->findTextBox()->currentText(), QStringLiteral("ab\u00E9"));
+  EXPECT_EQ(window()->findDialog()->textToFind(), "ab\xE9");
+}
+
+TEST_F(FindDialogs, EveryCaptionFitsItsPlace) {
+  for (QDialog* form : {static_cast<QDialog*>(window()->findDialog()), static_cast<QDialog*>(window()->replaceDialog()),
+                        static_cast<QDialog*>(window()->replacePrompt())}) {
+    form->show();
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+      SCOPED_TRACE((form->objectName() + "." + w->objectName()).toStdString());
+      if (auto* button = qobject_cast<QPushButton*>(w)) {
+        const QString text = button->text().remove(QLatin1Char('&'));
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(text) + 8, button->width());
+      } else if (w->objectName() != "question") {
+        EXPECT_LE(w->sizeHint().width(), w->width());
+      }
+      // Inside the parent, and a label ends before the box it names.
+      EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
+        EXPECT_LT(label->geometry().right(), label->buddy()->x());
+      }
+    }
+    form->hide();
+  }
+}
+
+}  // namespace
