@@ -5,37 +5,37 @@
 
 #include "platform/Errors.h"
 
-std::function<QString()> TApplication::Rescue;
+std::function<QString()> Application::rescue;
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { EndOnTerminate(); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { endOnTerminate(); }
 
 // The name, not the display name: Qt appends a display name that was set to
 // every window title, and the main window's caption must stay as built.
-void TApplication::SetTitle(const QString& Title) { setApplicationName(Title); }
+void Application::setTitle(const QString& title) { setApplicationName(title); }
 
-QString TApplication::Title() { return applicationName(); }
+QString Application::title() { return applicationName(); }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    EndAfterError(CurrentErrorText());
+    endAfterError(CurrentErrorText());
   }
 }
 
-void TApplication::EndAfterError(const QString& Message) {
+void Application::endAfterError(const QString& message) {
   // The message box runs events of its own; an error among them ends at once.
   static bool ending = false;
   if (ending) std::_Exit(EXIT_FAILURE);
   ending = true;
   QString where;
   try {
-    if (Rescue) where = Rescue();
+    if (rescue) where = rescue();
   } catch (...) {
     where.clear();
   }
-  QString text = QStringLiteral("Byteloom met an error it can't recover from and must close:\n%1").arg(Message);
-  if (!where.isEmpty()) text += QStringLiteral("\n\nYour unsaved changes were saved to \"%1\".").arg(where);
+  QString text = tr("Byteloom met an error it can't recover from and must close:\n%1").arg(message);
+  if (!where.isEmpty()) text += tr("\n\nYour unsaved changes were saved to \"%1\".").arg(where);
   try {
     ShowError(text);
   } catch (...) {
@@ -43,9 +43,9 @@ void TApplication::EndAfterError(const QString& Message) {
   std::_Exit(EXIT_FAILURE);
 }
 
-void TApplication::EndOnTerminate() {
+void Application::endOnTerminate() {
   std::set_terminate([] {
-    QString message = QStringLiteral("An unexpected error occurred.");
+    QString message = tr("An unexpected error occurred.");
     if (const std::exception_ptr error = std::current_exception()) {
       try {
         std::rethrow_exception(error);
@@ -53,6 +53,6 @@ void TApplication::EndOnTerminate() {
         message = CurrentErrorText();
       }
     }
-    EndAfterError(message);
+    endAfterError(message);
   });
 }

@@ -9,25 +9,25 @@
 
 #include <QApplication>
 
-class TApplication : public QApplication {
+class Application : public QApplication {
   Q_OBJECT
 
  public:
-  TApplication(int& argc, char** argv);
+  Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 
   // The application's title: the caption of the error boxes.
-  static void SetTitle(const QString& Title);
-  static QString Title();
+  static void setTitle(const QString& title);
+  static QString title();
 
   // Writes a rescue copy of unsaved content; returns its path, or an empty
   // string when there was nothing to keep or it could not be written.
-  static std::function<QString()> Rescue;
+  static std::function<QString()> rescue;
   // The last resort: rescue, tell, end (with EXIT_FAILURE, running no more
   // of Qt's or our clean-up, which may meet the broken state).
-  [[noreturn]] static void EndAfterError(const QString& Message);
-  // Makes EndAfterError the end of an error that stops the program in
+  [[noreturn]] static void endAfterError(const QString& message);
+  // Makes endAfterError the end of an error that stops the program in
   // std::terminate: one thrown inside Qt (a failed allocation while Qt
   // paints) that meets a function of Qt's that lets nothing through.
-  static void EndOnTerminate();
+  static void endOnTerminate();
 };

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,6 +19,9 @@ bool IsOurOption(const QString& word) {
   }
   return false;
 }
+
+// The command line is read before the application object exists.
+QString translated(const char* text) { return QCoreApplication::translate("CommandLine", text); }
 
 }  // namespace
 
@@ -45,19 +49,19 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments) {
   }
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Byteloom, a hex editor. Opens FILE when it is given."));
-  const QCommandLineOption help(HelpNames, QStringLiteral("Show this help."));
-  const QCommandLineOption version(VersionNames, QStringLiteral("Show the version."));
+  parser.setApplicationDescription(translated("Byteloom, a hex editor. Opens FILE when it is given."));
+  const QCommandLineOption help(HelpNames, translated("Show this help."));
+  const QCommandLineOption version(VersionNames, translated("Show the version."));
   parser.addOption(help);
   parser.addOption(version);
   parser.addPositionalArgument(QStringLiteral("FILE"),
-                               QStringLiteral("The file to open. Put -- before a name that begins with --."),
+                               translated("The file to open. Put -- before a name that begins with --."),
                                QStringLiteral("[--] [FILE]"));
 
   CommandLine result;
   const auto refuse = [&](const QString& why) {
     result.action = CommandLine::Action::Refuse;
-    result.text = QStringLiteral("%1: %2\nTry \"%1 --help\".\n").arg(program, why);
+    result.text = translated("%1: %2\nTry \"%1 --help\".\n").arg(program, why);
     return result;
   };
   if (!parser.parse(QStringList{program} + options + QStringList{QStringLiteral("--")} + names)) {
@@ -81,7 +85,7 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments) {
   }
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) {
-    return refuse(QStringLiteral("one window holds one file, and %1 names were given. Start %2 once for each file.")
+    return refuse(translated("one window holds one file, and %1 names were given. Start %2 once for each file.")
                       .arg(files.size())
                       .arg(program));
   }

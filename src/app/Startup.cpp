@@ -12,7 +12,7 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 
 void prepareApplication() {
   initResources();
-  TApplication::SetTitle(QStringLiteral("Byteloom"));
+  Application::setTitle(QStringLiteral("Byteloom"));
   // Where QSettings keeps what the program remembers.
   QCoreApplication::setOrganizationName(QStringLiteral("Byteloom"));
   // The desktop finds the icon and the .desktop file by this name.
@@ -23,8 +23,8 @@ void prepareApplication() {
 
 void rescueFrom(const MainWindow* window) {
   if (!window) {
-    TApplication::Rescue = nullptr;
+    Application::rescue = nullptr;
     return;
   }
-  TApplication::Rescue = [window] { return window->writeRescueCopy(); };
+  Application::rescue = [window] { return window->writeRescueCopy(); };
 }

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   // other options out of the file names.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
-  TApplication app(qtArgc, qtArgv);
+  Application app(qtArgc, qtArgv);
   prepareApplication();
   MainWindow window;
   rescueFrom(&window);
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(
         &window, [&window, file] { ReportErrors([&] { window.openFile(file); }); }, Qt::QueuedConnection);
   }
-  const int result = TApplication::exec();
+  const int result = Application::exec();
   rescueFrom(nullptr);
   return result;
 }

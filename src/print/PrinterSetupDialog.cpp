@@ -15,7 +15,6 @@ PrinterSetupDialog::PrinterSetupDialog(TPrinter& printer, QWidget* parent)
       m_printer(printer) {
   setObjectName(QStringLiteral("PrinterSetupDialog"));
   setWindowTitle(tr("Printer Setup"));
-  setFont(DialogFont());
 
   m_printerBox = new QComboBox(this);
   m_printerBox->setObjectName(QStringLiteral("printerBox"));
@@ -45,8 +44,8 @@ PrinterSetupDialog::PrinterSetupDialog(TPrinter& printer, QWidget* parent)
 
   fillPapers();
   connect(m_printerBox, &QComboBox::currentIndexChanged, this, [this] { fillPapers(); });
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(mrOk); });
-  connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void PrinterSetupDialog::fillPapers() {
@@ -67,7 +66,7 @@ void PrinterSetupDialog::fillPapers() {
 }
 
 void PrinterSetupDialog::done(int result) {
-  if (result == mrOk) {
+  if (result == Accepted) {
     // The printer first: choosing it sets its own default paper.
     const int printer = m_printerBox->currentIndex();
     if (printer >= 0) m_printer.SetPrinterIndex(printer);

@@ -97,7 +97,7 @@ TEST_F(LastResort, SavesUnsavedBytesSaysSoAndEnds) {
   const QString said = Dir.Path(QStringLiteral("said.txt"));
   const TChildResult r = RunInChild([&]() -> std::string {
     ErrorReporter = [&](const QString& m) { TTempFolder::Write(said, m.toStdString()); };
-    TApplication::EndAfterError(QStringLiteral("Out of memory"));
+    Application::endAfterError(QStringLiteral("Out of memory"));
   });
   // EXIT_FAILURE, as a failed check would end.
   EXPECT_EQ(r.Outcome, TChildResult::Failed);
@@ -118,7 +118,7 @@ TEST_F(LastResort, AnErrorThatReachesTerminateEndsTheSameWay) {
   const QString said = Dir.Path(QStringLiteral("said.txt"));
   const TChildResult r = RunInChild([&]() -> std::string {
     ErrorReporter = [&](const QString& m) { TTempFolder::Write(said, m.toStdString()); };
-    TApplication::EndOnTerminate();
+    Application::endOnTerminate();
     try {
       throw std::bad_alloc();
     } catch (...) {
@@ -138,7 +138,7 @@ TEST_F(LastResort, WithNothingUnsavedWritesNothing) {
   const QString said = Dir.Path(QStringLiteral("said.txt"));
   RunInChild([&]() -> std::string {
     ErrorReporter = [&](const QString& m) { TTempFolder::Write(said, m.toStdString()); };
-    TApplication::EndAfterError(QStringLiteral("boom"));
+    Application::endAfterError(QStringLiteral("boom"));
   });
   EXPECT_EQ(TTempFolder::Read(said), "Byteloom met an error it can't recover from and must close:\nboom");
   EXPECT_TRUE(QDir(Dir.Path(QString())).entryList({QStringLiteral("*.rescued-*")}).isEmpty());
