@@ -29,10 +29,10 @@
 #include "print/PrintPreviewWindow.h"
 #include "print/PrintProgressDialog.h"
 #include "print/PrintSetupDialog.h"
+#include "print/ThemedIcon.h"
 #include "app/GoToOffsetDialog.h"
 #include "app/PrintSettingsStore.h"
 #include "app/Settings.h"
-#include "app/ToolImages.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Streams.h"
@@ -98,6 +98,20 @@ QList<QKeySequence> keySequences(std::initializer_list<QKeySequence> keys) {
   return result;
 }
 
+// The theme's picture for a tool, or ours. The print picture is the print
+// library's, which the preview shares.
+QIcon toolIcon(const char* name) {
+  const QString icon = QLatin1String(name);
+  QStringList names{icon};
+  // Themes without a picture of their own for these show a near one.
+  if (icon == QLatin1String("edit-find-next")) names << QStringLiteral("go-next");
+  if (icon == QLatin1String("document-edit")) {
+    names << QStringLiteral("accessories-text-editor") << QStringLiteral("document-properties");
+  }
+  const QString folder = icon == QLatin1String("document-print") ? QStringLiteral(":/print/") : QStringLiteral(":/icons/");
+  return themedIcon(names, folder + icon + QStringLiteral(".svg"));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -108,30 +122,30 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   m_toolBar->setObjectName(QStringLiteral("toolBar"));
   m_toolBar->setMovable(false);
   m_toolBar->setFloatable(false);
-  m_toolBar->setIconSize(QSize(ToolImageSize, ToolImageSize));
+  m_toolBar->setIconSize(QSize(24, 24));
   setContextMenuPolicy(Qt::NoContextMenu);
   addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-  addToolAction("New", tr("&New"), tr("New"), 0, &MainWindow::newFile);
-  addToolAction("Open", tr("&Open..."), tr("Open File for Editing"), 1, &MainWindow::open);
-  addToolAction("Save", tr("&Save"), tr("Save File"), 2, &MainWindow::saveFile);
-  addToolAction("SaveAs", tr("Save &As..."), tr("Save File As..."), 3, &MainWindow::saveFileAs);
-  addToolAction("PrintPreview", tr("Print Pre&view..."), tr("Print Preview"), 4, &MainWindow::printPreview);
-  addToolAction("Print", tr("&Print..."), tr("Print"), 5, &MainWindow::print);
+  addToolAction("New", tr("&New"), tr("New"), "document-new", &MainWindow::newFile);
+  addToolAction("Open", tr("&Open..."), tr("Open File for Editing"), "document-open", &MainWindow::open);
+  addToolAction("Save", tr("&Save"), tr("Save File"), "document-save", &MainWindow::saveFile);
+  addToolAction("SaveAs", tr("Save &As..."), tr("Save File As..."), "document-save-as", &MainWindow::saveFileAs);
+  addToolAction("PrintPreview", tr("Print Pre&view..."), tr("Print Preview"), "document-print-preview", &MainWindow::printPreview);
+  addToolAction("Print", tr("&Print..."), tr("Print"), "document-print", &MainWindow::print);
   addToolSeparator();
-  addToolAction("Delete", tr("&Delete"), tr("Delete Selected Text"), 11, &MainWindow::deleteSelection);
-  addToolAction("Cut", tr("Cu&t"), tr("Cut"), 7, &MainWindow::cut);
-  addToolAction("Copy", tr("&Copy"), tr("Copy"), 6, &MainWindow::copy);
-  addToolAction("Paste", tr("&Paste"), tr("Paste"), 8, &MainWindow::paste);
+  addToolAction("Delete", tr("&Delete"), tr("Delete Selected Text"), "edit-delete", &MainWindow::deleteSelection);
+  addToolAction("Cut", tr("Cu&t"), tr("Cut"), "edit-cut", &MainWindow::cut);
+  addToolAction("Copy", tr("&Copy"), tr("Copy"), "edit-copy", &MainWindow::copy);
+  addToolAction("Paste", tr("&Paste"), tr("Paste"), "edit-paste", &MainWindow::paste);
   addToolSeparator();
-  addToolAction("Search", tr("&Find..."), tr("Search"), 12, &MainWindow::find);
-  addToolAction("Replace", tr("&Replace..."), tr("Search and Replace"), 14, &MainWindow::replace);
-  addToolAction("SearchAgain", tr("Find &Next"), tr("Search Again"), 13, &MainWindow::findNext);
+  addToolAction("Search", tr("&Find..."), tr("Search"), "edit-find", &MainWindow::find);
+  addToolAction("Replace", tr("&Replace..."), tr("Search and Replace"), "edit-find-replace", &MainWindow::replace);
+  addToolAction("SearchAgain", tr("Find &Next"), tr("Search Again"), "edit-find-next", &MainWindow::findNext);
   addToolSeparator();
-  addToolAction("Undo", tr("&Undo"), tr("Undo"), 9, &MainWindow::undo);
-  addToolAction("Redo", tr("&Redo"), tr("Redo"), 10, &MainWindow::redo);
+  addToolAction("Undo", tr("&Undo"), tr("Undo"), "edit-undo", &MainWindow::undo);
+  addToolAction("Redo", tr("&Redo"), tr("Redo"), "edit-redo", &MainWindow::redo);
   addToolSeparator();
-  addToolAction("EditMode", tr("&Edit Mode"), tr("Toggle between Edit and View Mode"), 15, &MainWindow::updateEditMode)
+  addToolAction("EditMode", tr("&Edit Mode"), tr("Toggle between Edit and View Mode"), "document-edit", &MainWindow::updateEditMode)
       ->setCheckable(true);
 
   for (QAction* a : m_actions) {
@@ -254,11 +268,11 @@ QAction* MainWindow::addMenuAction(const char* objectName, const QString& text, 
   return a;
 }
 
-QAction* MainWindow::addToolAction(const char* objectName, const QString& text, const QString& hint, int image,
-                           void (MainWindow::*handler)()) {
+QAction* MainWindow::addToolAction(const char* objectName, const QString& text, const QString& hint, const char* icon,
+                                   void (MainWindow::*handler)()) {
   QAction* a = addMenuAction(objectName, text, handler);
   a->setToolTip(hint);
-  a->setIcon(ToolImage(image));
+  a->setIcon(toolIcon(icon));
   m_toolBar->addAction(a);
   QWidget* widget = m_toolBar->widgetForAction(a);
   widget->setAccessibleName(hint);

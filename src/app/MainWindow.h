@@ -131,7 +131,7 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  QAction* addToolAction(const char* objectName, const QString& text, const QString& hint, int image,
+  QAction* addToolAction(const char* objectName, const QString& text, const QString& hint, const char* icon,
                          void (MainWindow::*handler)());
   QAction* addMenuAction(const char* objectName, const QString& text, void (MainWindow::*handler)());
   void addToolSeparator();

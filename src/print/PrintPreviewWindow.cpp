@@ -10,9 +10,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +20,7 @@
 #include "print/PrintFields.h"
 #include "print/PrintJob.h"
 #include "print/PrintProgressDialog.h"
+#include "print/ThemedIcon.h"
 
 namespace {
 
@@ -33,50 +31,10 @@ constexpr int PageWidthItem = 9;
 
 QString percentText(int32_t value) { return QStringLiteral("%1 %").arg(value); }
 
-// The tool bar's pictures: first, previous, next, last, print, close.
-QIcon actionImage(int Index) {
-  QPixmap pm(24, 24);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink(0x20, 0x40, 0x80);
-  p.setPen(Qt::NoPen);
-  p.setBrush(ink);
-  auto triangle = [&](qreal tipX, qreal baseX) {
-    QPainterPath path;
-    path.moveTo(tipX, 12);
-    path.lineTo(baseX, 5);
-    path.lineTo(baseX, 19);
-    path.closeSubpath();
-    p.drawPath(path);
-  };
-  switch (Index) {
-    case 0:
-      p.drawRect(QRectF(5, 5, 2.5, 14));
-      triangle(8, 18);
-      break;
-    case 1: triangle(7, 17); break;
-    case 2: triangle(17, 7); break;
-    case 3:
-      triangle(16, 6);
-      p.drawRect(QRectF(16.5, 5, 2.5, 14));
-      break;
-    case 4:
-      p.setBrush(Qt::white);
-      p.setPen(QPen(ink, 1.2));
-      p.drawRect(QRectF(7, 3, 10, 7));
-      p.setBrush(ink);
-      p.drawRoundedRect(QRectF(3, 9, 18, 8), 2, 2);
-      p.setBrush(Qt::white);
-      p.drawRect(QRectF(7, 14, 10, 7));
-      break;
-    default:
-      p.setPen(QPen(QColor(0xA0, 0x20, 0x20), 3, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(7, 7), QPointF(17, 17));
-      p.drawLine(QPointF(17, 7), QPointF(7, 17));
-      break;
-  }
-  return QIcon(pm);
+// The tool bar's pictures: the theme's, or ours.
+QIcon actionIcon(const char* name) {
+  const QString icon = QLatin1String(name);
+  return themedIcon({icon}, QStringLiteral(":/print/") + icon + QStringLiteral(".svg"));
 }
 
 }  // namespace
@@ -116,18 +74,18 @@ PrintPreviewWindow::PrintPreviewWindow(TKCustomHexEditor* editor, PrintProgressD
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto action = [this](const char* name, const QString& caption, const QString& hint, int image) {
-    auto* a = new QAction(actionImage(image), caption, this);
+  auto action = [this](const char* name, const QString& caption, const QString& hint, const char* icon) {
+    auto* a = new QAction(actionIcon(icon), caption, this);
     a->setObjectName(QLatin1String(name));
     a->setToolTip(hint);
     return a;
   };
-  m_firstPage = action("firstPage", QString(), tr("First page"), 0);
-  m_previousPage = action("previousPage", tr("Previous page"), tr("Previous page"), 1);
-  m_nextPage = action("nextPage", tr("Next page"), tr("Next page"), 2);
-  m_lastPage = action("lastPage", tr("Last page"), tr("Last page"), 3);
-  m_print = action("print", tr("Print"), tr("Print"), 4);
-  m_close = action("close", tr("Close"), tr("Close preview"), 5);
+  m_firstPage = action("firstPage", QString(), tr("First page"), "go-first");
+  m_previousPage = action("previousPage", tr("Previous page"), tr("Previous page"), "go-previous");
+  m_nextPage = action("nextPage", tr("Next page"), tr("Next page"), "go-next");
+  m_lastPage = action("lastPage", tr("Last page"), tr("Last page"), "go-last");
+  m_print = action("print", tr("Print"), tr("Print"), "document-print");
+  m_close = action("close", tr("Close"), tr("Close preview"), "window-close");
 
   m_toolBar = new QToolBar(this);
   m_toolBar->setObjectName(QStringLiteral("toolBar"));

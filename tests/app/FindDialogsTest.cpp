@@ -1,6 +1,6 @@
 // The Find, Replace and replace-prompt dialogs on their own: buttons and
-// modal results, the lists of earlier texts, and whether the controls' texts
-// fit their places with the fonts installed here.
+// modal results, the lists of earlier texts, and that their layouts cut off
+// nothing with the fonts installed here.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include "app/ReplaceDialog.h"
 #include "app/ReplacePrompt.h"
 #include "app/FindDialog.h"
+#include "app/GoToOffsetDialog.h"
+#include "support/LayoutChecks.h"
 
 namespace {
 
@@ -152,27 +154,18 @@ TEST_F(FindDialogs, TextsTakeOnlySingleByteCharacters) {
   EXPECT_EQ(window()->findDialog()->textToFind(), "ab\xE9");
 }
 
-TEST_F(FindDialogs, EveryCaptionFitsItsPlace) {
-  for (QDialog* form : {static_cast<QDialog*>(window()->findDialog()), static_cast<QDialog*>(window()->replaceDialog()),
-                        static_cast<QDialog*>(window()->replacePrompt())}) {
-    form->show();
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-      if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
-      SCOPED_TRACE((form->objectName() + "." + w->objectName()).toStdString());
-      if (auto* button = qobject_cast<QPushButton*>(w)) {
-        const QString text = button->text().remove(QLatin1Char('&'));
-        EXPECT_LE(button->fontMetrics().horizontalAdvance(text) + 8, button->width());
-      } else if (w->objectName() != "question") {
-        EXPECT_LE(w->sizeHint().width(), w->width());
-      }
-      // Inside the parent, and a label ends before the box it names.
-      EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
-      if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
-        EXPECT_LT(label->geometry().right(), label->buddy()->x());
-      }
-    }
-    form->hide();
+TEST_F(FindDialogs, NothingIsCutOffOrOverlapping) {
+  // The longest question: a find text shortened to 40 characters.
+  window()->replacePrompt()->setTextToFind(QString(40, QLatin1Char('W')) + QStringLiteral("..."));
+  for (QDialog* dialog : {static_cast<QDialog*>(window()->findDialog()), static_cast<QDialog*>(window()->replaceDialog()),
+                          static_cast<QDialog*>(window()->replacePrompt()),
+                          static_cast<QDialog*>(window()->goToOffsetDialog())}) {
+    dialog->show();
+    EXPECT_EQ(layoutFaults(dialog), QStringList()) << dialog->objectName().toStdString();
+    dialog->hide();
   }
+  // The question wraps within the prompt rather than widening it.
+  EXPECT_LE(window()->replacePrompt()->width(), 600);
 }
 
 }  // namespace

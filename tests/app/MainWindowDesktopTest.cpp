@@ -34,7 +34,7 @@
 #include "app/GoToOffsetDialog.h"
 #include "app/FindDialog.h"
 #include "app/Startup.h"
-#include "app/ToolImages.h"
+#include "print/ThemedIcon.h"
 #include "app/MainWindow.h"
 
 namespace {
@@ -391,7 +391,7 @@ TEST_F(Desktop, AboutNamesVersionLicenceAndWebAddress) {
 }
 
 TEST_F(Desktop, TheWindowHasTheProgramsIcon) {
-  EXPECT_TRUE(IconShows(QGuiApplication::windowIcon(), QSize(48, 48)));
+  EXPECT_TRUE(iconShows(QGuiApplication::windowIcon(), QSize(48, 48)));
   EXPECT_FALSE(QGuiApplication::desktopFileName().isEmpty());
 }
 

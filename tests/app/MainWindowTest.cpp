@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QStatusBar>
@@ -12,8 +13,8 @@
 #include <QToolButton>
 
 #include "app/AppFixture.h"
-#include "app/ToolImages.h"
 #include "app/MainWindow.h"
+#include "print/ThemedIcon.h"
 #include "support/TestEditor.h"
 
 namespace {
@@ -27,25 +28,25 @@ TEST_F(MainWindowTest, ToolBarHoldsSixteenButtonsWithHintsAndPictures) {
   struct Row {
     const char* Name;
     const char* Hint;
-    int Image;
+    const char* Icon;  // the theme's name, and our picture's
   };
   const Row expected[] = {
-      {"NewButton", "New", 0},
-      {"OpenButton", "Open File for Editing", 1},
-      {"SaveButton", "Save File", 2},
-      {"SaveAsButton", "Save File As...", 3},
-      {"PrintPreviewButton", "Print Preview", 4},
-      {"PrintButton", "Print", 5},
-      {"DeleteButton", "Delete Selected Text", 11},
-      {"CutButton", "Cut", 7},
-      {"CopyButton", "Copy", 6},
-      {"PasteButton", "Paste", 8},
-      {"SearchButton", "Search", 12},
-      {"ReplaceButton", "Search and Replace", 14},
-      {"SearchAgainButton", "Search Again", 13},
-      {"UndoButton", "Undo", 9},
-      {"RedoButton", "Redo", 10},
-      {"EditModeButton", "Toggle between Edit and View Mode", 15},
+      {"NewButton", "New", "document-new"},
+      {"OpenButton", "Open File for Editing", "document-open"},
+      {"SaveButton", "Save File", "document-save"},
+      {"SaveAsButton", "Save File As...", "document-save-as"},
+      {"PrintPreviewButton", "Print Preview", "document-print-preview"},
+      {"PrintButton", "Print", "document-print"},
+      {"DeleteButton", "Delete Selected Text", "edit-delete"},
+      {"CutButton", "Cut", "edit-cut"},
+      {"CopyButton", "Copy", "edit-copy"},
+      {"PasteButton", "Paste", "edit-paste"},
+      {"SearchButton", "Search", "edit-find"},
+      {"ReplaceButton", "Search and Replace", "edit-find-replace"},
+      {"SearchAgainButton", "Search Again", "edit-find-next"},
+      {"UndoButton", "Undo", "edit-undo"},
+      {"RedoButton", "Redo", "edit-redo"},
+      {"EditModeButton", "Toggle between Edit and View Mode", "document-edit"},
   };
   window()->show();
   QList<QToolButton*> buttons = window()->toolBar()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -57,25 +58,40 @@ TEST_F(MainWindowTest, ToolBarHoldsSixteenButtonsWithHintsAndPictures) {
     QToolButton* b = buttons[i];
     EXPECT_EQ(b->objectName().toStdString(), expected[i].Name);
     EXPECT_EQ(b->toolTip().toStdString(), expected[i].Hint);
-    EXPECT_EQ(b->icon().pixmap(QSize(24, 24)).toImage(), ToolImage(expected[i].Image).pixmap(QSize(24, 24)).toImage());
-    EXPECT_TRUE(IconShows(b->icon(), QSize(24, 24)));
+    EXPECT_TRUE(iconShows(b->icon(), QSize(24, 24)));
+    const QString icon = QString::fromLatin1(expected[i].Icon);
+    // Our picture where the theme gave none.
+    if (b->icon().name().isEmpty()) {
+      const QString folder = icon == "document-print" ? QStringLiteral(":/print/") : QStringLiteral(":/icons/");
+      EXPECT_EQ(b->icon().pixmap(QSize(24, 24)).toImage(),
+                QIcon(folder + icon + ".svg").pixmap(QSize(24, 24)).toImage());
+    }
   }
   // Separators after Print, Paste, Search Again and Redo.
   for (int i : {5, 9, 12, 14}) EXPECT_GT(buttons[i + 1]->x() - (buttons[i]->geometry().right() + 1), 1) << i;
   EXPECT_TRUE(window()->toolButton("EditMode")->isCheckable());
 }
 
-TEST(ToolImages, EveryDrawnPictureShowsAndDiffersFromTheOthers) {
+// Our own pictures stand in where the desktop's theme has none: each one
+// must render and be told apart from the others.
+TEST(ToolIcons, EveryPictureOfOurOwnShowsAndDiffersFromTheOthers) {
+  QStringList files = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
+  for (QString& f : files) f.prepend(QStringLiteral(":/icons/"));
+  const QStringList preview = QDir(QStringLiteral(":/print")).entryList({QStringLiteral("*.svg")});
+  for (const QString& f : preview) files << QStringLiteral(":/print/") + f;
+  // The program's icon, fifteen tools, and the preview's six (one shared).
+  ASSERT_EQ(files.size(), 1 + 15 + 6);
   std::vector<QImage> images;
-  for (int i = 0; i < ToolImageCount; ++i) {
-    const QIcon icon = DrawnToolImage(i);
-    EXPECT_TRUE(IconShows(icon, QSize(24, 24))) << i;
-    images.push_back(icon.pixmap(QSize(24, 24)).toImage());
+  for (const QString& f : files) {
+    EXPECT_TRUE(iconShows(QIcon(f), QSize(24, 24))) << f.toStdString();
+    images.push_back(QIcon(f).pixmap(QSize(24, 24)).toImage());
   }
-  for (int i = 0; i < ToolImageCount; ++i) {
-    for (int j = i + 1; j < ToolImageCount; ++j) EXPECT_NE(images[size_t(i)], images[size_t(j)]) << i << " " << j;
+  for (size_t i = 0; i < images.size(); ++i) {
+    for (size_t j = i + 1; j < images.size(); ++j) {
+      EXPECT_NE(images[i], images[j]) << files[qsizetype(i)].toStdString() << " " << files[qsizetype(j)].toStdString();
+    }
   }
-  EXPECT_FALSE(IconShows(QIcon(), QSize(24, 24)));
+  EXPECT_FALSE(iconShows(QIcon(), QSize(24, 24)));
 }
 
 TEST_F(MainWindowTest, StartsWithAnEmptyEditableDocument) {

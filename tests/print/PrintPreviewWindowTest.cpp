@@ -16,6 +16,7 @@
 #include "print/PrintPreviewWindow.h"
 #include "print/PrintProgressDialog.h"
 #include "print/PrintSupport.h"
+#include "support/LayoutChecks.h"
 
 namespace {
 
@@ -139,6 +140,14 @@ TEST_F(PrintPreviewWindowTest, PageBoxTakesPagesOfTheRangeOnly) {
   EXPECT_EQ(form->pageBox()->text(), "2");
   EXPECT_EQ(form->pageBox()->maximum(), 2);
   EXPECT_EQ(form->pageCountLabel()->text(), " of 4") << "the pages of the document";
+}
+
+TEST_F(PrintPreviewWindowTest, ToolBarCutsOffNothing) {
+  ed.SetBytes(std::string(500000, 'x'));  // hundreds of pages
+  Show();
+  ASSERT_GE(form->preview()->EndPage(), 100);
+  form->lastPageAction()->trigger();
+  EXPECT_EQ(layoutFaults(form), QStringList());
 }
 
 struct TypedScale {

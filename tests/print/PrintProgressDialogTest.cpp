@@ -11,6 +11,7 @@
 
 #include "print/PrintProgressDialog.h"
 #include "print/PrintSupport.h"
+#include "support/LayoutChecks.h"
 
 namespace {
 
@@ -62,6 +63,17 @@ TEST_F(PrintProgressDialogTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
   EXPECT_EQ(earlier, 7);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(PdfPageCount(pdf), 4);
+}
+
+TEST_F(PrintProgressDialogTest, LongestTextFitsWithoutTheWindowGrowing) {
+  bool abort = false;
+  form.follow(epsBegin, {0, 1, 0, 1}, abort);
+  const QSize first = form.size();
+  EXPECT_EQ(layoutFaults(&form), QStringList());
+  form.follow(epsNewPage, {9999, 99, 9999, 99}, abort);
+  EXPECT_EQ(layoutFaults(&form), QStringList());
+  EXPECT_EQ(form.size(), first);
+  form.follow(epsEnd, {9999, 99, 9999, 99}, abort);
 }
 
 TEST_F(PrintProgressDialogTest, AbortPressedDuringAPageStopsAfterIt) {

@@ -24,6 +24,7 @@
 #include "print/PrintSetupDialog.h"
 #include "print/PrinterSetupDialog.h"
 #include "print/PrintSupport.h"
+#include "support/LayoutChecks.h"
 
 namespace {
 
@@ -152,6 +153,22 @@ TEST_F(PrintSetupTest, LongTitleIsShortenedByLeavingOutLeadingFolders) {
   EXPECT_TRUE(shown.startsWith("...")) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith("/to/end/dump.bin")) << shown.toStdString();
   EXPECT_LE(form->titleLabel()->fontMetrics().horizontalAdvance(shown), form->titleLabel()->width());
+}
+
+TEST_F(PrintSetupTest, NothingIsCutOffOrOverlapping) {
+  pd.Title = QStringLiteral("/tmp/file.bin");
+  fixedPages = 99999;
+  Open();
+  ASSERT_EQ(form->allPagesButton()->text(), "All pages (99999)");
+  ASSERT_FALSE(form->lineSizeLabel()->text().isEmpty());
+  for (int units = emuMillimeters; units <= emuHundredthsOfInch; ++units) {
+    ChooseUnit(TKHexEditorMarginUnits(units));
+    EXPECT_EQ(layoutFaults(form), QStringList()) << units;
+  }
+  // The printer's own dialog too.
+  PrinterSetupDialog printerSetup(Printer(), form);
+  printerSetup.show();
+  EXPECT_EQ(layoutFaults(&printerSetup), QStringList());
 }
 
 struct UnitCase {
