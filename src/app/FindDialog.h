@@ -40,7 +40,7 @@ class FindDialog : public QDialog {
  public:
   // What the dialog ends with besides Rejected: find (or replace one), or
   // replace every occurrence.
-  enum Result { Find = 6, ReplaceAll = 10 };
+  enum Result { Find = Accepted, ReplaceAll = Accepted + 1 };
 
   explicit FindDialog(QWidget* parent = nullptr);
 

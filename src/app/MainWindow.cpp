@@ -502,8 +502,8 @@ void MainWindow::goToOffset() {
 }
 
 void MainWindow::showAbout() {
-  MessageBox(this, aboutText(m_version), tr("About %1").arg(m_version.Value(QStringLiteral("ProductName"))), mtInformation,
-             {mbOK});
+  MessageBox(this, aboutText(m_version), tr("About %1").arg(m_version.Value(QStringLiteral("ProductName"))), QMessageBox::Information,
+             QMessageBox::Ok);
 }
 
 void MainWindow::deleteSelection() { m_hex->ExecuteCommand(ecClearSelection); }

@@ -18,7 +18,7 @@
 bool MainWindow::maybeSave() {
   if (!m_hex->Modified()) return true;
   const QString text = tr("Save changes to \"%1\"?\nYour changes are lost if you don't save them.").arg(documentName());
-  const int answer = Choose(this, text, m_version.Value(QStringLiteral("ProductName")), mtWarning,
+  const int answer = Choose(this, text, m_version.Value(QStringLiteral("ProductName")), QMessageBox::Warning,
                             {{tr("&Save"), chAccept}, {tr("&Discard"), chDestructive}, {tr("Cancel"), chReject}});
   switch (answer) {
     case 0: return save();
@@ -87,7 +87,7 @@ bool MainWindow::saveAs() {
   } else if (DiskFileState::of(name).exists) {
     const QString text = tr("\"%1\" already exists in \"%2\".\nDo you want to replace it?")
                              .arg(QFileInfo(name).fileName(), QFileInfo(name).absolutePath());
-    if (Choose(this, text, m_version.Value(QStringLiteral("ProductName")), mtWarning,
+    if (Choose(this, text, m_version.Value(QStringLiteral("ProductName")), QMessageBox::Warning,
                {{tr("&Replace"), chDestructive}, {tr("Cancel"), chReject}}, 1) != 0) {
       return false;
     }
@@ -185,7 +185,7 @@ MainWindow::DiskAnswer MainWindow::askAboutDiskChange(const DiskFileState& now, 
   }
   // Enter keeps what is in the window: nothing is lost by it.
   const int keep = now.exists ? 1 : 0;
-  const int chosen = Choose(this, text.arg(m_fileName), m_version.Value(QStringLiteral("ProductName")), mtWarning,
+  const int chosen = Choose(this, text.arg(m_fileName), m_version.Value(QStringLiteral("ProductName")), QMessageBox::Warning,
                             choices, keep);
   // Closed without a choice: decided later, Save asks again.
   return chosen >= 0 && size_t(chosen) < answers.size() ? answers[size_t(chosen)] : DiskAnswer::cancel;

@@ -44,7 +44,7 @@ void MainWindow::print() {
     printed = PrintJob::of(m_hex)->print(m_printData);
   }
   if (!printed) {
-    MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});
+    MessageBox(this, NoPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
   }
 }
 

@@ -117,7 +117,7 @@ void MainWindow::reportSearchOutcome() {
     default:
       return;
   }
-  MessageDlg(text, mtInformation, {mbOK}, this);
+  MessageDlg(text, QMessageBox::Information, QMessageBox::Ok, this);
 }
 
 void MainWindow::askReplace(TKHexEditorReplaceAction& action) {

@@ -2,6 +2,7 @@
 // The question before each replacement: Yes, No, All or Cancel.
 
 #include <QDialog>
+#include <QDialogButtonBox>
 
 class QLabel;
 class QPushButton;
@@ -11,7 +12,7 @@ class ReplacePrompt : public QDialog {
 
  public:
   // The answers, as the dialog ends with them (Rejected: Cancel).
-  enum Result { Yes = 6, No = 7, All = 10 };
+  enum Result { Yes = QDialogButtonBox::Yes, No = QDialogButtonBox::No, All = QDialogButtonBox::YesToAll };
 
   explicit ReplacePrompt(QWidget* parent = nullptr);
 

@@ -13,11 +13,8 @@
 TDialogHandler DialogHandler;
 
 int ShowModal(QDialog* Form) {
-  Form->setResult(mrNone);
-  if (!DialogHandler) {
-    const int result = Form->exec();
-    return result == mrNone ? mrCancel : result;
-  }
+  Form->setResult(QDialog::Rejected);
+  if (!DialogHandler) return Form->exec();
   TDialogRequest request;
   request.Kind = dkModalForm;
   request.Owner = Form->parentWidget();
@@ -26,20 +23,10 @@ int ShowModal(QDialog* Form) {
   Form->show();
   const TDialogAnswer answer = DialogHandler(request);
   if (Form->isVisible()) Form->done(answer.ModalResult);
-  return Form->result() == mrNone ? mrCancel : Form->result();
+  return Form->result();
 }
 
 namespace {
-
-QMessageBox::Icon MessageIcon(TMsgDlgType Type) {
-  switch (Type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    default: return QMessageBox::NoIcon;
-  }
-}
 
 // A question box that Escape and the close button end without a choice also
 // when none of its buttons rejects (a plain QMessageBox then can't be
@@ -68,7 +55,7 @@ class TChoiceBox : public QMessageBox {
 };
 
 TDialogRequest QuestionRequest(TDialogKind Kind, QWidget* Owner, const QString& Text, const QString& Caption,
-                               TMsgDlgType Type) {
+                               QMessageBox::Icon Type) {
   TDialogRequest request;
   request.Kind = Kind;
   request.Owner = Owner;
@@ -78,51 +65,35 @@ TDialogRequest QuestionRequest(TDialogKind Kind, QWidget* Owner, const QString& 
   return request;
 }
 
-QString MessageCaption(TMsgDlgType Type) {
+QString MessageCaption(QMessageBox::Icon Type) {
   switch (Type) {
-    case mtWarning: return QStringLiteral("Warning");
-    case mtError: return QStringLiteral("Error");
-    case mtInformation: return QStringLiteral("Information");
-    case mtConfirmation: return QStringLiteral("Confirm");
+    case QMessageBox::Warning: return QCoreApplication::translate("Dialogs", "Warning");
+    case QMessageBox::Critical: return QCoreApplication::translate("Dialogs", "Error");
+    case QMessageBox::Information: return QCoreApplication::translate("Dialogs", "Information");
+    case QMessageBox::Question: return QCoreApplication::translate("Dialogs", "Confirm");
     default: return QApplication::applicationDisplayName();
   }
 }
 
 }  // namespace
 
-int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgType Type,
-               TMsgDlgButtons Buttons) {
-  if (Buttons.Empty()) Buttons = {mbOK};
+QMessageBox::StandardButton MessageBox(QWidget* Owner, const QString& Text, const QString& Caption,
+                                       QMessageBox::Icon Type, QMessageBox::StandardButtons Buttons) {
+  if (!Buttons) Buttons = QMessageBox::Ok;
   if (DialogHandler) {
     TDialogRequest request = QuestionRequest(dkMessage, Owner, Text, Caption, Type);
     request.Buttons = Buttons;
-    return DialogHandler(request).ModalResult;
+    return QMessageBox::StandardButton(DialogHandler(request).ModalResult);
   }
-  QMessageBox box(MessageIcon(Type), Caption, Text, QMessageBox::NoButton, Owner);
+  QMessageBox box(Type, Caption, Text, Buttons, Owner);
   // Texts quote file names and search texts: never read them as markup.
   box.setTextFormat(Qt::PlainText);
-  struct {
-    TMsgDlgBtn Button;
-    QMessageBox::StandardButton Standard;
-    int Result;
-  } const map[] = {
-      {mbYes, QMessageBox::Yes, mrYes},
-      {mbNo, QMessageBox::No, mrNo},
-      {mbOK, QMessageBox::Ok, mrOk},
-      {mbCancel, QMessageBox::Cancel, mrCancel},
-  };
-  for (const auto& m : map) {
-    if (Buttons.Contains(m.Button)) box.addButton(m.Standard);
-  }
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
-  for (const auto& m : map) {
-    if (clicked && clicked == box.button(m.Standard)) return m.Result;
-  }
-  return mrCancel;
+  return clicked ? box.standardButton(clicked) : QMessageBox::Cancel;
 }
 
-int Choose(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgType Type,
+int Choose(QWidget* Owner, const QString& Text, const QString& Caption, QMessageBox::Icon Type,
            const QList<TChoice>& Choices, int DefaultChoice) {
   int reject = -1;
   for (int i = 0; i < Choices.size(); ++i) {
@@ -134,7 +105,7 @@ int Choose(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgT
     const int answer = DialogHandler(request).ModalResult;
     return answer >= 0 && answer < Choices.size() ? answer : reject;
   }
-  TChoiceBox box(MessageIcon(Type), Caption, Text, Owner);
+  TChoiceBox box(Type, Caption, Text, Owner);
   box.setTextFormat(Qt::PlainText);
   QList<QPushButton*> buttons;
   for (const TChoice& c : Choices) {
@@ -154,7 +125,8 @@ int Choose(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgT
   return chosen >= 0 ? chosen : reject;
 }
 
-int MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons, QWidget* Owner) {
+QMessageBox::StandardButton MessageDlg(const QString& Text, QMessageBox::Icon Type,
+                                       QMessageBox::StandardButtons Buttons, QWidget* Owner) {
   return MessageBox(Owner, Text, MessageCaption(Type), Type, Buttons);
 }
 
@@ -179,7 +151,7 @@ bool TFileDialog::Execute(QWidget* Owner) {
     request.FileName = FFileName;
     request.InitialDir = folder;
     const TDialogAnswer answer = DialogHandler(request);
-    if (answer.ModalResult != mrOk || answer.FileName.isEmpty()) return false;
+    if (answer.ModalResult != QDialog::Accepted || answer.FileName.isEmpty()) return false;
     chosen = answer.FileName;
   } else {
     QFileDialog dialog(Owner, FTitle, folder, QtFileFilter(FFilter));

@@ -7,29 +7,17 @@
 #include <cstdint>
 #include <functional>
 
+#include <QDialog>
 #include <QFont>
+#include <QMessageBox>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "platform/Types.h"
 
-class QDialog;
 class QWidget;
 
-// Modal results, as the forms' buttons return them.
-enum : int {
-  mrNone = 0,
-  mrOk = 1,
-  mrCancel = 2,
-  mrYes = 6,
-  mrNo = 7,
-  mrAll = 10,
-};
-
-enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn : uint8_t { mbYes, mbNo, mbOK, mbCancel };
-using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 
 enum TDialogKind : uint8_t { dkModalForm, dkMessage, dkOpenFile, dkSaveFile, dkChoice };
 
@@ -42,8 +30,8 @@ struct TDialogRequest {
   QString Caption;
   // dkMessage and dkChoice.
   QString Text;
-  TMsgDlgType Type = mtCustom;
-  TMsgDlgButtons Buttons;
+  QMessageBox::Icon Type = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons Buttons;
   // dkChoice: the texts of the buttons; the answer is the index of one.
   QStringList Choices;
   // File dialogs: the filter ("Text|*.txt|All Files (*.*)|*.*"), the
@@ -54,9 +42,10 @@ struct TDialogRequest {
 };
 
 struct TDialogAnswer {
-  // What the person chose: a modal result (mrOk confirms a file dialog), or
-  // for dkChoice the index of the button.
-  int ModalResult = mrCancel;
+  // What the person chose: a dialog's result (QDialog::Accepted confirms a
+  // file dialog), the QMessageBox::StandardButton of a message, or for
+  // dkChoice the index of the button.
+  int ModalResult = QDialog::Rejected;
   // The chosen file of a confirmed file dialog.
   QString FileName;
 };
@@ -67,17 +56,18 @@ using TDialogHandler = std::function<TDialogAnswer(const TDialogRequest& Request
 // the handler returns, it is closed with the answer's modal result.
 extern TDialogHandler DialogHandler;
 
-// Shows a form modally and returns its modal result (mrCancel when it was
-// closed without a choice).
+// Shows a dialog modally and returns its result (QDialog::Rejected when it
+// was closed without a choice).
 int ShowModal(QDialog* Form);
 
-// A message box with the given caption, icon and buttons (mtCustom: no
-// icon); returns the modal result of the button chosen.
-int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgType Type,
-               TMsgDlgButtons Buttons);
-// A message box captioned after its type ("Information", "Warning",
-// "Error", "Confirm"; the application's name for mtCustom).
-int MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons, QWidget* Owner = nullptr);
+// A message box with the given caption, icon and buttons; returns the
+// button chosen (Cancel when it was closed without a choice).
+QMessageBox::StandardButton MessageBox(QWidget* Owner, const QString& Text, const QString& Caption,
+                                       QMessageBox::Icon Type, QMessageBox::StandardButtons Buttons);
+// A message box captioned after its icon ("Information", "Warning",
+// "Error", "Confirm"; the application's name without an icon).
+QMessageBox::StandardButton MessageDlg(const QString& Text, QMessageBox::Icon Type,
+                                       QMessageBox::StandardButtons Buttons, QWidget* Owner = nullptr);
 
 // A button of a question with buttons of its own. The role places it where
 // the desktop puts such a button; Escape and closing the box choose the
@@ -92,7 +82,7 @@ struct TChoice {
 // chosen. Escape and closing the box choose the chReject button, or give -1
 // when there is none.
 // DefaultChoice is the button Enter presses.
-int Choose(QWidget* Owner, const QString& Text, const QString& Caption, TMsgDlgType Type,
+int Choose(QWidget* Owner, const QString& Text, const QString& Caption, QMessageBox::Icon Type,
            const QList<TChoice>& Choices, int DefaultChoice = 0);
 
 enum TOpenOption : uint8_t { ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing, ofOverwritePrompt };

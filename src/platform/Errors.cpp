@@ -62,7 +62,7 @@ QString CurrentErrorText() {
 namespace {
 
 void DefaultReporter(const QString& Message) {
-  MessageBox(QApplication::activeWindow(), Message, QApplication::applicationName(), mtError, {mbOK});
+  MessageBox(QApplication::activeWindow(), Message, QApplication::applicationName(), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 }  // namespace

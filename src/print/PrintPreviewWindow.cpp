@@ -252,7 +252,7 @@ void PrintPreviewWindow::print() {
   TPrinter& printer = Printer();
   printer.Refresh();
   if (printer.PrinterCount() == 0) {
-    MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});
+    MessageBox(this, NoPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
     return;
   }
   // The pages as the job will print them: measured for the printer.
@@ -260,20 +260,20 @@ void PrintPreviewWindow::print() {
   TKHexEditorPrintSettings settings;
   PrintJob::of(m_preview->HexEditor())->measure(pd, settings, true);
   if (settings.PageCount <= 0) {
-    MessageBox(this, noRowFitsText(), QString(), mtCustom, {mbOK});
+    MessageBox(this, noRowFitsText(), QString(), QMessageBox::NoIcon, QMessageBox::Ok);
     return;
   }
   const int32_t pages = pd.EndPage - pd.StartPage + 1;
   QString what = pages == 1 ? tr("1 page") : tr("%1 pages").arg(pages);
   if (pd.Copies > 1) what = tr("%1 copies of %2").arg(pd.Copies).arg(what);
   const QString question = tr("Print %1 on \"%2\"?").arg(what, printer.Printers().value(printer.PrinterIndex()));
-  if (MessageBox(this, question, tr("Print"), mtConfirmation, {mbOK, mbCancel}) != mrOk) return;
+  if (MessageBox(this, question, tr("Print"), QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) return;
   bool printed;
   {
     PrintProgressScope progress(m_preview->HexEditor(), m_progress);
     printed = m_preview->PrintOut();
   }
-  if (!printed) MessageBox(this, NoPrinterText, QString(), mtCustom, {mbOK});
+  if (!printed) MessageBox(this, NoPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
 }
 
 void PrintPreviewWindow::updateScaleText() {

@@ -68,7 +68,7 @@ QLineEdit* numberEdit(QLineEdit* edit, const char* name, int digits) {
 // Tells what is wrong with an edit and puts the focus there.
 void rejectEdit(QLineEdit* edit, const QString& message, bool& valid) {
   valid = false;
-  MessageBox(messageOwner(edit->window()), message, QString(), mtCustom, {mbOK});
+  MessageBox(messageOwner(edit->window()), message, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
   if (edit->isEnabled() && edit->isVisibleTo(edit->window())) edit->setFocus(Qt::OtherFocusReason);
 }
 
@@ -422,7 +422,7 @@ void PrintSetupDialog::setUpPrinter() {
   TPrinter& printer = Printer();
   printer.Refresh();
   if (printer.PrinterCount() == 0) {
-    MessageBox(messageOwner(this), NoPrinterText, QString(), mtCustom, {mbOK});
+    MessageBox(messageOwner(this), NoPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
     return;
   }
   PrinterSetupDialog dialog(printer, this);

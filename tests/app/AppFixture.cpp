@@ -29,7 +29,7 @@ void TScriptedUser::Then(TAnswer Answer) { FAnswers.push_back(std::move(Answer))
 void TScriptedUser::ChooseFile(const QString& FileName) {
   Then([FileName](const TDialogRequest& Request) {
     EXPECT_TRUE(Request.Kind == dkOpenFile || Request.Kind == dkSaveFile) << "a file dialog was expected";
-    return TDialogAnswer{mrOk, FileName};
+    return TDialogAnswer{QDialog::Accepted, FileName};
   });
 }
 

@@ -26,7 +26,7 @@ struct TAsked {
   TDialogKind Kind = dkMessage;
   QString Caption;
   QString Text;
-  TMsgDlgType Type = mtCustom;
+  QMessageBox::Icon Type = QMessageBox::NoIcon;
   QString Filter;
   QString FileName;
   QString InitialDir;
@@ -47,15 +47,15 @@ class TScriptedUser {
   void Then(TAnswer Answer);
   // Confirms the next file dialog with this file.
   void ChooseFile(const QString& FileName);
-  // Closes the next question with this modal result (mrCancel cancels a
-  // file dialog, mrOk acknowledges a message).
+  // Closes the next question with this result (QDialog::Rejected cancels
+  // a file dialog, QMessageBox::Ok acknowledges a message).
   void Answer(int ModalResult);
   // Presses the button of the next question with buttons of its own whose
   // text, without its & marks, is Button.
   void Choose(const QString& Button);
   // Works the next modal form's controls; the form closes through a button
   // clicked in Work, or with Result when it is still shown afterwards.
-  void WorkForm(std::function<void(QDialog* Form)> Work, int Result = mrCancel);
+  void WorkForm(std::function<void(QDialog* Form)> Work, int Result = QDialog::Rejected);
 
   std::vector<TAsked> Asked;
   // Answers scripted but not used yet.

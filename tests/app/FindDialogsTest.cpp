@@ -46,22 +46,22 @@ TEST_F(FindDialogs, ButtonsEndTheFormsWithTheirModalResults) {
     int Result;
   };
   const Case cases[] = {
-      {window()->findDialog(), window()->findDialog()->findButton(), mrYes},
-      {window()->findDialog(), window()->findDialog()->cancelButton(), mrCancel},
-      {window()->replaceDialog(), window()->replaceDialog()->findButton(), mrYes},
-      {window()->replaceDialog(), window()->replaceDialog()->replaceAllButton(), mrAll},
-      {window()->replaceDialog(), window()->replaceDialog()->cancelButton(), mrCancel},
-      {window()->replacePrompt(), window()->replacePrompt()->yesButton(), mrYes},
-      {window()->replacePrompt(), window()->replacePrompt()->noButton(), mrNo},
-      {window()->replacePrompt(), window()->replacePrompt()->allButton(), mrAll},
-      {window()->replacePrompt(), window()->replacePrompt()->cancelButton(), mrCancel},
+      {window()->findDialog(), window()->findDialog()->findButton(), FindDialog::Find},
+      {window()->findDialog(), window()->findDialog()->cancelButton(), QDialog::Rejected},
+      {window()->replaceDialog(), window()->replaceDialog()->findButton(), FindDialog::Find},
+      {window()->replaceDialog(), window()->replaceDialog()->replaceAllButton(), FindDialog::ReplaceAll},
+      {window()->replaceDialog(), window()->replaceDialog()->cancelButton(), QDialog::Rejected},
+      {window()->replacePrompt(), window()->replacePrompt()->yesButton(), ReplacePrompt::Yes},
+      {window()->replacePrompt(), window()->replacePrompt()->noButton(), ReplacePrompt::No},
+      {window()->replacePrompt(), window()->replacePrompt()->allButton(), ReplacePrompt::All},
+      {window()->replacePrompt(), window()->replacePrompt()->cancelButton(), QDialog::Rejected},
   };
   window()->findDialog()->findTextBox()->setEditText(QStringLiteral("x"));
   window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("x"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Button->objectName().toStdString());
-    // The answer mrOk would show if the click did not close the form.
-    User.WorkForm([&](QDialog*) { c.Button->click(); }, mrOk);
+    // This answer would show if the click did not close the dialog.
+    User.WorkForm([&](QDialog*) { c.Button->click(); }, 99);
     EXPECT_EQ(ShowModal(c.Form), c.Result);
   }
 }
@@ -71,11 +71,11 @@ TEST_F(FindDialogs, EnterFindsAndEscapeCancels) {
     Type(window()->findDialog()->findTextBox(), QStringLiteral("abc"));
     QTest::keyClick(window()->findDialog()->findTextBox()->lineEdit(), Qt::Key_Return);
   });
-  EXPECT_EQ(ShowModal(window()->findDialog()), mrYes);
-  User.WorkForm([this](QDialog*) { QTest::keyClick(window()->replaceDialog()->findTextBox()->lineEdit(), Qt::Key_Escape); }, mrOk);
-  EXPECT_EQ(ShowModal(window()->replaceDialog()), mrCancel);
-  User.WorkForm([](QDialog* form) { form->close(); }, mrOk);
-  EXPECT_EQ(ShowModal(window()->replacePrompt()), mrCancel);
+  EXPECT_EQ(ShowModal(window()->findDialog()), FindDialog::Find);
+  User.WorkForm([this](QDialog*) { QTest::keyClick(window()->replaceDialog()->findTextBox()->lineEdit(), Qt::Key_Escape); }, 99);
+  EXPECT_EQ(ShowModal(window()->replaceDialog()), QDialog::Rejected);
+  User.WorkForm([](QDialog* form) { form->close(); }, 99);
+  EXPECT_EQ(ShowModal(window()->replacePrompt()), QDialog::Rejected);
 }
 
 TEST_F(FindDialogs, FindButtonsNeedATextToFind) {

@@ -284,7 +284,7 @@ TEST_F(Desktop, GoToOffsetMovesOrExtendsAndExplainsAnOffsetPastTheEnd) {
     auto* dialog = static_cast<GoToOffsetDialog*>(d);
     dialog->extendBox()->setChecked(false);
     dialog->offsetEdit()->setText(QStringLiteral("0x200"));
-    User.Answer(mrOk);  // the message
+    User.Answer(QMessageBox::Ok);  // the message
     dialog->goButton()->click();
     EXPECT_TRUE(dialog->isVisible());
     dialog->offsetEdit()->setText(QStringLiteral("0x100"));
@@ -351,7 +351,7 @@ TEST_F(Desktop, RecentFilesKeepTheLastTenNewestFirst) {
   entries[2]->trigger();
   EXPECT_EQ(window()->fileName(), opened[2]);
   ASSERT_TRUE(QFile::remove(opened[5]));
-  User.Answer(mrOk);  // the error box
+  User.Answer(QMessageBox::Ok);  // the error box
   for (QAction* a : menu->actions()) {
     if (a->data().toString() == opened[5]) a->trigger();
   }
@@ -379,7 +379,7 @@ TEST_F(Desktop, WindowPlaceIsRemembered) {
 // --------------------------------------------------------------- the rest
 
 TEST_F(Desktop, AboutNamesVersionLicenceAndWebAddress) {
-  User.Answer(mrOk);
+  User.Answer(QMessageBox::Ok);
   Action("About")->trigger();
   ASSERT_EQ(User.Messages().size(), 1u);
   EXPECT_EQ(User.Messages()[0].Caption, "About Byteloom");

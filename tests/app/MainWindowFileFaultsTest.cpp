@@ -22,7 +22,7 @@ class MainWindowFiles : public TAppTest {
   // The one message asked, which must be an error box.
   QString ErrorShown() {
     const auto messages = User.Messages();
-    if (messages.size() != 1u || messages[0].Type != mtError) return QStringLiteral("(no single error box)");
+    if (messages.size() != 1u || messages[0].Type != QMessageBox::Critical) return QStringLiteral("(no single error box)");
     return messages[0].Text;
   }
 };
@@ -49,7 +49,7 @@ TEST_F(MainWindowFiles, OpeningAPipeIsRefusedAtOnce) {
   const QString pipe = Dir.Path("pipe");
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
   User.ChooseFile(pipe);
-  User.Answer(mrOk);  // the error box
+  User.Answer(QMessageBox::Ok);  // the error box
   window()->toolButton("Open")->click();
   EXPECT_EQ(ErrorShown(), QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe));
   EXPECT_EQ(EditorState(hex()).Bytes, "good");

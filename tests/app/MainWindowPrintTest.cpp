@@ -104,13 +104,13 @@ TEST_F(MainWindowPrint, CancelKeepsTheRecordButTheTitle) {
 TEST_F(MainWindowPrint, WithoutPrinterPrintSaysSo) {
   TPrinterScope printer{std::make_unique<TNoPrinter>()};
   ConfirmPrint([](PrintSetupDialog* form) { EXPECT_GT(form->pageCount(), 0) << "counted on the default page"; });
-  User.Answer(mrOk);
+  User.Answer(QMessageBox::Ok);
   window()->toolButton("Print")->click();
   const std::vector<TAsked> messages = User.Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].Text, "No printer is installed on this computer.");
   EXPECT_EQ(messages[0].Caption, QString());
-  EXPECT_EQ(messages[0].Type, mtCustom);
+  EXPECT_EQ(messages[0].Type, QMessageBox::NoIcon);
 }
 
 TEST_F(MainWindowPrint, SelectionIsOfferedAndPrinted) {
@@ -135,7 +135,7 @@ TEST_F(MainWindowPrint, JobIsNamedAfterTheFileShown) {
       ASSERT_NE(preview, nullptr);
       preview->printAction()->trigger();
     });
-    User.Answer(mrOk);  // the confirmation
+    User.Answer(QMessageBox::Ok);  // the confirmation
     window()->toolButton("PrintPreview")->click();
   };
   printFromPreview();

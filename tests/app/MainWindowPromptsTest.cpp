@@ -156,19 +156,19 @@ TEST_F(Prompts, ASaveThatDoesNotHappenKeepsEverything) {
   hex().SetData({reinterpret_cast<const uint8_t*>("xyz"), 3});
   Edit();
   User.Choose("Save");
-  User.Answer(mrCancel);  // the Save As dialog
+  User.Answer(QDialog::Rejected);  // the Save As dialog
   window()->show();
   EXPECT_FALSE(window()->close());
   EXPECT_TRUE(window()->isVisible());
 
   User.Choose("Save");
   User.ChooseFile(Dir.Path("no-such-folder/x.bin"));
-  User.Answer(mrOk);  // the error box
+  User.Answer(QMessageBox::Ok);  // the error box
   window()->toolButton("New")->click();
   EXPECT_EQ(Shown(), "Hyz");
   EXPECT_TRUE(hex().Modified());
   ASSERT_EQ(User.Messages().size(), 1u);
-  EXPECT_EQ(User.Messages()[0].Type, mtError);
+  EXPECT_EQ(User.Messages()[0].Type, QMessageBox::Critical);
 }
 
 // ---------------------------------------------------------------- Save As
@@ -370,7 +370,7 @@ TEST_F(Prompts, AFileThatBecameAFolderIsGoneFromTheEditorsView) {
   ASSERT_EQ(::unlink(QFile::encodeName(a).constData()), 0);
   ASSERT_EQ(::mkdir(QFile::encodeName(a).constData(), 0755), 0);
   User.Choose("Keep Mine");
-  User.Answer(mrOk);  // the error box
+  User.Answer(QMessageBox::Ok);  // the error box
   window()->toolButton("Save")->click();
   ASSERT_EQ(User.Messages().size(), 1u);
   EXPECT_EQ(User.Messages()[0].Text, QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(a));

@@ -42,7 +42,7 @@ class MainWindowSearch : public TAppTest {
   // acknowledged when messageExpected.
   void Find(const QString& text, bool messageExpected = false) {
     Confirm(window()->findDialog(), text);
-    if (messageExpected) User.Answer(mrOk);
+    if (messageExpected) User.Answer(QMessageBox::Ok);
     window()->toolButton("Search")->click();
   }
   // Expects exactly one information box since the last call, with Text.
@@ -50,12 +50,12 @@ class MainWindowSearch : public TAppTest {
     const auto messages = User.Messages();
     ASSERT_EQ(messages.size(), FSeenMessages + 1);
     EXPECT_EQ(messages.back().Caption, "Information");
-    EXPECT_EQ(messages.back().Type, mtInformation);
+    EXPECT_EQ(messages.back().Type, QMessageBox::Information);
     EXPECT_EQ(messages.back().Text, text);
     FSeenMessages = messages.size();
   }
   void ExpectNoNewMessage() { EXPECT_EQ(User.Messages().size(), FSeenMessages); }
-  void AcknowledgeMessage() { User.Answer(mrOk); }
+  void AcknowledgeMessage() { User.Answer(QMessageBox::Ok); }
 
  private:
   size_t FSeenMessages = 0;
@@ -157,7 +157,7 @@ TEST_F(MainWindowSearch, SearchAgainGoesOnFromTheOccurrenceFound) {
   // A dialog opened from the digit column and cancelled leaves the record
   // as it was: the text is still searched as typed.
   hex().SetEditArea(eaDigits);
-  User.Answer(mrCancel);
+  User.Answer(QDialog::Rejected);
   window()->toolButton("Search")->click();
   window()->toolButton("SearchAgain")->click();
   EXPECT_EQ(State(), ParseMarkup("61 62 61 62 [61 62]"));
@@ -178,9 +178,9 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
       // Every occurrence, however the replacement makes the data grow.
       {window()->replaceDialog()->replaceAllButton(), false, {}, "78 78 78 78 78 78 [78 78]"},
       // Cancel leaves the occurrence asked about selected.
-      {window()->replaceDialog()->replaceAllButton(), true, {mrNo, mrYes, mrCancel}, "61 78 78 [61] 61"},
+      {window()->replaceDialog()->replaceAllButton(), true, {ReplacePrompt::No, ReplacePrompt::Yes, QDialog::Rejected}, "61 78 78 [61] 61"},
       // All answers for the rest: no further question.
-      {window()->replaceDialog()->replaceAllButton(), true, {mrYes, mrAll}, "78 78 78 78 78 78 [78 78]"},
+      {window()->replaceDialog()->replaceAllButton(), true, {ReplacePrompt::Yes, ReplacePrompt::All}, "78 78 78 78 78 78 [78 78]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Expected);
@@ -225,7 +225,7 @@ TEST_F(MainWindowSearch, ReplaceAllShortOfMemoryIsShownAndChangesNothing) {
   FailNthBlock(0);
   const auto messages = User.Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Type, mtError);
+  EXPECT_EQ(messages[0].Type, QMessageBox::Critical);
   EXPECT_EQ(messages[0].Caption, QStringLiteral("Byteloom"));
   EXPECT_EQ(messages[0].Text, QStringLiteral("Not enough memory to replace 1 byte with 3 bytes."));
   EXPECT_EQ(State(), ParseMarkup("|61 61 61 61"));

@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, OpenLoadsTheChosenFileAndKeepsTheModes) {
 TEST_F(MainWindowTest, CancelledOpenChangesNothing) {
   const QString path = File("data.bin", "abc");
   Open(path);
-  User.Answer(mrCancel);
+  User.Answer(QDialog::Rejected);
   window()->toolButton("Open")->click();
   EXPECT_EQ(Bytes(), "abc");
   EXPECT_EQ(window()->fileName(), path);
@@ -200,12 +200,12 @@ TEST_F(MainWindowTest, FailedOpenShowsTheErrorAndKeepsTheCurrentFile) {
   Open(good);
   const QString missing = Dir.Path("missing.bin");
   User.ChooseFile(missing);
-  User.Answer(mrOk);  // the error box
+  User.Answer(QMessageBox::Ok);  // the error box
   window()->toolButton("Open")->click();
 
   const auto messages = User.Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Type, mtError);
+  EXPECT_EQ(messages[0].Type, QMessageBox::Critical);
   EXPECT_EQ(messages[0].Caption, "Byteloom");
   EXPECT_TRUE(messages[0].Text.startsWith("Cannot open file \"" + missing + "\". ")) << messages[0].Text.toStdString();
   EXPECT_EQ(Bytes(), "good");
@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, SaveWithoutAFileAsksLikeSaveAs) {
 TEST_F(MainWindowTest, SaveAsProposesTheNameWithoutItsFolder) {
   const QString path = File("source.bin", "abc");
   Open(path);
-  User.Answer(mrCancel);
+  User.Answer(QDialog::Rejected);
   window()->toolButton("SaveAs")->click();
   ASSERT_EQ(User.Asked.size(), 2u);
   EXPECT_EQ(User.Asked[1].FileName, "source.bin");
@@ -312,11 +312,11 @@ TEST_F(MainWindowTest, FailedSaveAsKeepsTheOldName) {
   TypeDigit(4);
   const QString bad = Dir.Path("no-such-folder/out.bin");
   User.ChooseFile(bad);
-  User.Answer(mrOk);  // the error box
+  User.Answer(QMessageBox::Ok);  // the error box
   window()->toolButton("SaveAs")->click();
   const auto messages = User.Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Type, mtError);
+  EXPECT_EQ(messages[0].Type, QMessageBox::Critical);
   EXPECT_TRUE(messages[0].Text.startsWith("Cannot create file")) << messages[0].Text.toStdString();
   EXPECT_EQ(window()->fileName(), path);
   EXPECT_EQ(window()->panelText(StatusPanel::file), path);

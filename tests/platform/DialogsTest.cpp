@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -38,7 +39,7 @@ class DialogSeam : public ::testing::Test {
 TEST_F(DialogSeam, AModalFormEndsWithTheButtonClickedOrTheAnswer) {
   QDialog form;
   auto* yes = new QPushButton(QStringLiteral("Yes"), &form);
-  QObject::connect(yes, &QPushButton::clicked, &form, [&] { form.done(mrYes); });
+  QObject::connect(yes, &QPushButton::clicked, &form, [&] { form.done(QDialogButtonBox::Yes); });
 
   bool shownWhileAsked = false;
   DialogHandler = [&](const TDialogRequest& r) {
@@ -46,37 +47,37 @@ TEST_F(DialogSeam, AModalFormEndsWithTheButtonClickedOrTheAnswer) {
     EXPECT_EQ(r.Form, &form);
     shownWhileAsked = form.isVisible();
     yes->click();
-    return TDialogAnswer{mrNo, QString()};
+    return TDialogAnswer{QDialogButtonBox::No, QString()};
   };
-  EXPECT_EQ(ShowModal(&form), mrYes);
+  EXPECT_EQ(ShowModal(&form), QDialogButtonBox::Yes);
   EXPECT_TRUE(shownWhileAsked);
   EXPECT_FALSE(form.isVisible());
 
-  // Left open by the handler: closed with the answer; no answer is Cancel.
-  DialogHandler = [](const TDialogRequest&) { return TDialogAnswer{mrAll, QString()}; };
-  EXPECT_EQ(ShowModal(&form), mrAll);
+  // Left open by the handler: closed with the answer; no answer rejects.
+  DialogHandler = [](const TDialogRequest&) { return TDialogAnswer{QDialogButtonBox::YesToAll, QString()}; };
+  EXPECT_EQ(ShowModal(&form), QDialogButtonBox::YesToAll);
   EXPECT_FALSE(form.isVisible());
-  DialogHandler = [](const TDialogRequest&) { return TDialogAnswer{mrNone, QString()}; };
-  EXPECT_EQ(ShowModal(&form), mrCancel);
+  DialogHandler = [](const TDialogRequest&) { return TDialogAnswer{}; };
+  EXPECT_EQ(ShowModal(&form), QDialog::Rejected);
 }
 
 TEST_F(DialogSeam, MessagesCarryCaptionTextIconAndButtons) {
   TDialogRequest asked;
   DialogHandler = [&](const TDialogRequest& r) {
     asked = r;
-    return TDialogAnswer{mrOk, QString()};
+    return TDialogAnswer{QMessageBox::Ok, QString()};
   };
-  EXPECT_EQ(MessageDlg(QStringLiteral("Done."), mtInformation, {mbOK}), mrOk);
+  EXPECT_EQ(MessageDlg(QStringLiteral("Done."), QMessageBox::Information, QMessageBox::Ok), QMessageBox::Ok);
   EXPECT_EQ(asked.Kind, dkMessage);
   EXPECT_EQ(asked.Caption.toStdString(), "Information");
   EXPECT_EQ(asked.Text.toStdString(), "Done.");
-  EXPECT_EQ(asked.Type, mtInformation);
-  EXPECT_EQ(asked.Buttons, TMsgDlgButtons{mbOK});
+  EXPECT_EQ(asked.Type, QMessageBox::Information);
+  EXPECT_EQ(asked.Buttons, QMessageBox::Ok);
 
-  MessageBox(nullptr, QStringLiteral("No printer."), QString(), mtCustom, {});
+  MessageBox(nullptr, QStringLiteral("No printer."), QString(), QMessageBox::NoIcon, {});
   EXPECT_EQ(asked.Caption.toStdString(), "");
-  EXPECT_EQ(asked.Type, mtCustom);
-  EXPECT_EQ(asked.Buttons, TMsgDlgButtons{mbOK});  // a box always has a button
+  EXPECT_EQ(asked.Type, QMessageBox::NoIcon);
+  EXPECT_EQ(asked.Buttons, QMessageBox::Ok);  // a box always has a button
 }
 
 TEST_F(DialogSeam, ChoicesAnswerWithTheIndexOfTheirButton) {
@@ -89,17 +90,17 @@ TEST_F(DialogSeam, ChoicesAnswerWithTheIndexOfTheirButton) {
     asked = r;
     return TDialogAnswer{answer, QString()};
   };
-  EXPECT_EQ(Choose(nullptr, QStringLiteral("Save changes?"), QStringLiteral("Byteloom"), mtWarning, choices), 1);
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Save changes?"), QStringLiteral("Byteloom"), QMessageBox::Warning, choices), 1);
   EXPECT_EQ(asked.Kind, dkChoice);
   EXPECT_EQ(asked.Text, "Save changes?");
-  EXPECT_EQ(asked.Type, mtWarning);
+  EXPECT_EQ(asked.Type, QMessageBox::Warning);
   EXPECT_EQ(asked.Choices, (QStringList{"&Save", "&Discard", "Cancel"}));
   // An answer that is no button is the box closed: the reject button.
-  for (int closed : {-1, 3, mrCancel + 10}) {
+  for (int closed : {-1, 3, 12}) {
     answer = closed;
-    EXPECT_EQ(Choose(nullptr, QString(), QString(), mtWarning, choices), 2) << closed;
+    EXPECT_EQ(Choose(nullptr, QString(), QString(), QMessageBox::Warning, choices), 2) << closed;
   }
-  EXPECT_EQ(Choose(nullptr, QString(), QString(), mtWarning, choices.mid(0, 2)), -1) << "no reject button";
+  EXPECT_EQ(Choose(nullptr, QString(), QString(), QMessageBox::Warning, choices.mid(0, 2)), -1) << "no reject button";
 }
 
 TEST_F(DialogSeam, RealChoiceBoxReturnsTheButtonClickedAndEscapeRejects) {
@@ -118,17 +119,17 @@ TEST_F(DialogSeam, RealChoiceBoxReturnsTheButtonClickedAndEscapeRejects) {
       if (b->text() == QStringLiteral("&Reload")) b->click();
     }
   });
-  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices), 0);
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), QMessageBox::Warning, choices), 0);
   answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
-  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices), 2);
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), QMessageBox::Warning, choices), 2);
   answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
-  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices, 1), 1)
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), QMessageBox::Warning, choices, 1), 1)
       << "Enter presses the default button";
   // Without a reject button Escape and the close button still end the box.
   answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
-  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices.mid(0, 2)), -1);
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), QMessageBox::Warning, choices.mid(0, 2)), -1);
   answerWith([](QMessageBox* box) { box->close(); });
-  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), mtWarning, choices.mid(0, 2)), -1);
+  EXPECT_EQ(Choose(nullptr, QStringLiteral("Changed on disk."), QString(), QMessageBox::Warning, choices.mid(0, 2)), -1);
 }
 
 TEST_F(DialogSeam, FileDialogsKeepTheChosenFileAndItsFolder) {
@@ -136,7 +137,7 @@ TEST_F(DialogSeam, FileDialogsKeepTheChosenFileAndItsFolder) {
   QString answer = QStringLiteral("/data/in/a.bin");
   DialogHandler = [&](const TDialogRequest& r) {
     asked.push_back(r);
-    return TDialogAnswer{answer.isEmpty() ? mrCancel : mrOk, answer};
+    return TDialogAnswer{answer.isEmpty() ? QDialog::Rejected : QDialog::Accepted, answer};
   };
   TOpenDialog od;
   od.SetTitle(QStringLiteral("Open"));

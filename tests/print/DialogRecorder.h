@@ -17,8 +17,8 @@ struct TAskedQuestion {
   QWidget* Owner = nullptr;
   QString Caption;
   QString Text;
-  TMsgDlgType Type = mtCustom;
-  TMsgDlgButtons Buttons;
+  QMessageBox::Icon Type = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons Buttons;
   QDialog* Form = nullptr;
 };
 
@@ -33,8 +33,8 @@ class TDialogRecorder {
   TDialogRecorder& operator=(const TDialogRecorder&) = delete;
 
   std::function<void(QDialog* Form)> OnForm;
-  int FormResult = mrCancel;
-  int MessageResult = mrOk;
+  int FormResult = QDialog::Rejected;
+  int MessageResult = QMessageBox::Ok;
   std::vector<TAskedQuestion> Asked;
   std::vector<QString> Messages() const;
 

@@ -206,12 +206,12 @@ TEST_F(PrintPreviewWindowTest, ScaleItemsChooseZoomAndMode) {
 TEST_F(PrintPreviewWindowTest, EscapeClosesFromAnyControl) {
   for (QWidget* target : std::initializer_list<QWidget*>{form->pageBox(), form->scaleBox(), form->preview()}) {
     form->setData(pd);
-    user.FormResult = mrOk;  // what the window would give if Escape did not close it
+    user.FormResult = QDialog::Accepted;  // what the window would give if Escape did not close it
     user.OnForm = [&](QDialog*) {
       ASSERT_TRUE(GiveFocus(target));
       QTest::keyClick(target, Qt::Key_Escape);
     };
-    EXPECT_EQ(ShowModal(form), mrCancel) << target->objectName().toStdString();
+    EXPECT_EQ(ShowModal(form), QDialog::Rejected) << target->objectName().toStdString();
     EXPECT_FALSE(form->isVisible());
   }
 }
@@ -236,16 +236,16 @@ TEST_F(PrintPreviewWindowTest, PrintAsksNamingPrinterAndPagesThenShowsProgress) 
   ASSERT_GT(pages, 1);
   const QString question = QStringLiteral("Print 2 copies of %1 pages on \"PDF file %2\"?").arg(pages).arg(pdf);
 
-  user.MessageResult = mrCancel;
+  user.MessageResult = QMessageBox::Cancel;
   form->printAction()->trigger();
   ASSERT_EQ(user.Messages(), std::vector<QString>{question});
   EXPECT_EQ(user.Asked[0].Owner, form);
   EXPECT_EQ(user.Asked[0].Caption, "Print");
-  EXPECT_EQ(user.Asked[0].Type, mtConfirmation);
-  EXPECT_EQ(user.Asked[0].Buttons, (TMsgDlgButtons{mbOK, mbCancel}));
+  EXPECT_EQ(user.Asked[0].Type, QMessageBox::Question);
+  EXPECT_EQ(user.Asked[0].Buttons, ((QMessageBox::Ok | QMessageBox::Cancel)));
   EXPECT_EQ(PdfPageCount(pdf), -1) << "nothing printed";
 
-  user.MessageResult = mrOk;
+  user.MessageResult = QMessageBox::Ok;
   int visiblePages = 0;
   ed.OnPrintNotify = [&](TKHexEditorPrintStatus status, auto&&...) {
     if (status == epsNewPage) visiblePages += progress->isVisible();

@@ -363,8 +363,8 @@ TEST_P(ValidationTest, PrintIsRefusedWithOneMessageAndTheFocusOnTheEdit) {
   ASSERT_EQ(user.Messages(), std::vector<QString>{c.Message});
   EXPECT_EQ(user.Asked[0].Owner, &owner);
   EXPECT_EQ(user.Asked[0].Caption, QString());
-  EXPECT_EQ(user.Asked[0].Type, mtCustom);
-  EXPECT_EQ(user.Asked[0].Buttons, TMsgDlgButtons{mbOK});
+  EXPECT_EQ(user.Asked[0].Type, QMessageBox::NoIcon);
+  EXPECT_EQ(user.Asked[0].Buttons, (QMessageBox::Ok));
   EXPECT_EQ(QApplication::focusWidget(), edit);
   EXPECT_EQ(edit->text(), c.Text) << "the values stay as typed";
 }
@@ -409,7 +409,7 @@ TEST_F(PrintSetupTest, ValidInputPrintsAndCancelNeedsNone) {
   form->copiesEdit()->setText(" +3");
   form->printButton()->click();
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(form->result(), mrOk);
+  EXPECT_EQ(form->result(), QDialog::Accepted);
   EXPECT_TRUE(user.Asked.empty());
 
   for (bool escape : {false, true}) {
@@ -440,7 +440,7 @@ TEST_F(PrintSetupTest, PrinterSetupAsksForPrinterPaperAndOrientationOnly) {
   pd.Options = {};
   Open();
   const int32_t onA4 = form->pageCount();
-  for (const int result : {mrCancel, mrOk}) {
+  for (const int result : {QDialog::Rejected, QDialog::Accepted}) {
     user.OnForm = [&](QDialog* shown) {
       auto* setup = qobject_cast<PrinterSetupDialog*>(shown);
       ASSERT_NE(setup, nullptr);
@@ -456,7 +456,7 @@ TEST_F(PrintSetupTest, PrinterSetupAsksForPrinterPaperAndOrientationOnly) {
       setup->done(result);
     };
     form->printerSetupButton()->click();
-    if (result == mrCancel) {
+    if (result == QDialog::Rejected) {
       EXPECT_EQ(form->pageCount(), onA4);
       EXPECT_TRUE(Printer().PaperSize().isEquivalentTo(QPageSize(QPageSize::A4)));
     }
