@@ -162,10 +162,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   addMenuAction("Quit", tr("&Quit"), nullptr);
   connect(action("Quit"), &QAction::triggered, this, &QWidget::close);
   addMenuAction("SelectAll", tr("Select &All"), nullptr);
-  connect(action("SelectAll"), &QAction::triggered, this, [this] { hex->ExecuteCommand(ecSelectAll); });
+  connect(action("SelectAll"), &QAction::triggered, this, [this] { hex->selectAll(); });
   addMenuAction("Overwrite", tr("&Overwrite Mode"), nullptr)->setCheckable(true);
   connect(action("Overwrite"), &QAction::triggered, this,
-          [this](bool on) { hex->ExecuteCommand(on ? ecOverwriteMode : ecInsertMode); });
+          [this](bool on) { hex->setOverwriteMode(on); });
   addMenuAction("FindPrevious", tr("Find Pre&vious"), &TForm1::findPrevious);
   addMenuAction("GoToOffset", tr("&Go to Offset..."), &TForm1::goToOffset);
   addMenuAction("About", tr("&About Byteloom"), &TForm1::showAbout);
@@ -404,16 +404,16 @@ void TForm1::updateTypingMode() {
 
 void TForm1::updateActions() {
   const auto enable = [this](const char* name, bool on) { action(name)->setEnabled(on); };
-  enable("Undo", hex->CommandEnabled(ecUndo));
-  enable("Redo", hex->CommandEnabled(ecRedo));
-  enable("Cut", hex->CommandEnabled(ecCut));
-  enable("Copy", hex->CommandEnabled(ecCopy));
-  enable("Paste", hex->CommandEnabled(ecPaste));
-  enable("Delete", hex->CommandEnabled(ecClearSelection));
-  enable("SelectAll", hex->CommandEnabled(ecSelectAll));
-  enable("Search", hex->CommandEnabled(ecSearch));
-  enable("Replace", hex->CommandEnabled(ecReplace));
-  const bool again = m_canSearchAgain && hex->CommandEnabled(LastSearchCommand);
+  enable("Undo", hex->canRun(HexCommand::Undo));
+  enable("Redo", hex->canRun(HexCommand::Redo));
+  enable("Cut", hex->canRun(HexCommand::Cut));
+  enable("Copy", hex->canRun(HexCommand::Copy));
+  enable("Paste", hex->canRun(HexCommand::Paste));
+  enable("Delete", hex->canRun(HexCommand::ClearSelection));
+  enable("SelectAll", hex->canRun(HexCommand::SelectAll));
+  enable("Search", hex->canRun(HexCommand::Find));
+  enable("Replace", hex->canRun(HexCommand::Replace));
+  const bool again = m_canSearchAgain && hex->canRun(LastSearchCommand);
   enable("SearchAgain", again);
   enable("FindPrevious", again);
   enable("GoToOffset", hex->EditArea() != eaNone);
@@ -465,7 +465,7 @@ void TForm1::btnnewClick() {
   watchCurrentFile();
   NewSearchData();
   NewPrintData();
-  hex->ExecuteCommand(ecOverwriteMode);
+  hex->setOverwriteMode(true);
   action("EditMode")->setChecked(true);
   btneditmodeClick();
   hexChange();
@@ -776,9 +776,9 @@ void TForm1::showAbout() {
              {mbOK});
 }
 
-void TForm1::btndeleteClick() { hex->ExecuteCommand(ecClearSelection); }
-void TForm1::btncutClick() { hex->ExecuteCommand(ecCut); }
-void TForm1::btncopyClick() { hex->ExecuteCommand(ecCopy); }
-void TForm1::btnpasteClick() { hex->ExecuteCommand(ecPaste); }
-void TForm1::btnundoClick() { hex->ExecuteCommand(ecUndo); }
-void TForm1::btnredoClick() { hex->ExecuteCommand(ecRedo); }
+void TForm1::btndeleteClick() { hex->clearSelection(); }
+void TForm1::btncutClick() { hex->cut(); }
+void TForm1::btncopyClick() { hex->copy(); }
+void TForm1::btnpasteClick() { hex->paste(); }
+void TForm1::btnundoClick() { hex->undo(); }
+void TForm1::btnredoClick() { hex->redo(); }

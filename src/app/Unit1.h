@@ -112,11 +112,11 @@ class TForm1 : public QMainWindow {
   // Search Again, the command Search Again repeats, and the texts as last
   // entered, shortened for messages.
   TKHexEditorSearchData SearchData;
-  TKHexEditorCommand LastSearchCommand = ecSearch;
+  HexCommand LastSearchCommand = HexCommand::Find;
   std::string ShortTextToFind;
   std::string ShortTextToReplace;
 
-  void Search(TKHexEditorCommand Command);
+  void Search(HexCommand Command);
   void btnsearchClick();
   void btnreplaceClick();
   void btnsearchagainClick();

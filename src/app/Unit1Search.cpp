@@ -29,12 +29,12 @@ void TForm1::NewSearchData() {
   InitSearchData(SearchData);
 }
 
-void TForm1::btnsearchClick() { Search(ecSearch); }
+void TForm1::btnsearchClick() { Search(HexCommand::Find); }
 
-void TForm1::btnreplaceClick() { Search(ecReplace); }
+void TForm1::btnreplaceClick() { Search(HexCommand::Replace); }
 
-void TForm1::Search(TKHexEditorCommand Command) {
-  TSearchForm* form = Command == ecReplace ? static_cast<TSearchForm*>(ReplaceForm) : SearchForm;
+void TForm1::Search(HexCommand Command) {
+  TSearchForm* form = Command == HexCommand::Replace ? static_cast<TSearchForm*>(ReplaceForm) : SearchForm;
   // The dialog offers the caret's column: digits are searched as digits.
   // It works on a copy, so that a cancelled dialog leaves the record as
   // Search Again needs it.
@@ -95,7 +95,7 @@ void TForm1::RunSearch() {
       Cancel = progress->wasCanceled();
     };
     const auto detach = qScopeGuard([this] { hex->OnProgress = nullptr; });
-    hex->ExecuteCommand(LastSearchCommand, &SearchData);
+    LastSearchCommand == HexCommand::Replace ? hex->replace(SearchData) : hex->find(SearchData);
   }
   updateActions();
   HandleSearchError();

@@ -87,7 +87,7 @@ void TAppTest::TearDown() {
 
 TKHexEditor& TAppTest::hex() { return *Form1->hex; }
 
-void TAppTest::TypeDigit(int digit) { ASSERT_TRUE(hex().ExecuteCommand(ecInsertChar, &digit)); }
+void TAppTest::TypeDigit(int digit) { ASSERT_TRUE(hex().insertChar(digit)); }
 
 QString TAppTest::File(const QString& name, const std::string& bytes) {
   const QString path = Dir.Path(name);

@@ -125,17 +125,17 @@ TEST_F(MainWindow, EditModeButtonSwitchesReadOnly) {
   Form1->btneditmode->click();
   EXPECT_TRUE(hex().ReadOnly());
   EXPECT_EQ(Form1->PanelText(0), "Read-Only");
-  EXPECT_FALSE(hex().CommandEnabled(ecInsertChar));
+  EXPECT_FALSE(hex().canRun(HexCommand::InsertChar));
   Form1->btneditmode->click();
   EXPECT_FALSE(hex().ReadOnly());
   EXPECT_EQ(Form1->PanelText(0), "Edit Mode");
-  EXPECT_TRUE(hex().CommandEnabled(ecInsertChar));
+  EXPECT_TRUE(hex().canRun(HexCommand::InsertChar));
 }
 
 TEST_F(MainWindow, NewReturnsToTheStartState) {
   Open(File("a.bin", "abc"));
   TypeDigit(4);
-  hex().ExecuteCommand(ecInsertMode);
+  hex().setOverwriteMode(false);
   Form1->btneditmode->click();
   ASSERT_EQ(Form1->PanelText(1), "MODIFIED");
 
@@ -156,7 +156,7 @@ TEST_F(MainWindow, NewReturnsToTheStartState) {
 
 TEST_F(MainWindow, OpenLoadsTheChosenFileAndKeepsTheModes) {
   const QString path = File("data.bin", "\x01\x02\x03");
-  hex().ExecuteCommand(ecInsertMode);
+  hex().setOverwriteMode(false);
   Form1->btneditmode->click();  // read-only: loading is not an edit
   Open(path);
   ASSERT_EQ(User.Asked.size(), 1u);

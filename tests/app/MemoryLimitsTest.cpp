@@ -118,7 +118,7 @@ class MemoryLimitsRole : public TAppTest {
     sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch};
     sd.TextToFind = std::string(1, '\x01');
     sd.TextToReplace = std::string(size_t(Replacement), 'C');
-    Form1->LastSearchCommand = ecReplace;
+    Form1->LastSearchCommand = HexCommand::Replace;
     ReportErrors([] { Form1->btnsearchagainClick(); });  // as the button does
   }
   void TypeAtTheEnd() {
