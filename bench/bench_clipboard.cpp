@@ -91,7 +91,7 @@ void BM_EditorCopy(benchmark::State& state) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const int64_t before = StatusBytes("VmRSS:");
     state.ResumeTiming();
-    hex.ExecuteCommand(ecCopy);
+    hex.copy();
     state.PauseTiming();
     extra = std::max(extra, double(StatusBytes("VmHWM:") - before));
     QGuiApplication::clipboard()->clear();
@@ -113,12 +113,12 @@ void BM_EditorPaste(benchmark::State& state) {
     source.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
     source.SetSelStart({0, 0});
     source.SetSelEnd({size, 0});
-    source.ExecuteCommand(ecCopy);
+    source.copy();
   }
   TKHexEditor hex;
   hex.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
   for (auto _ : state) {
-    hex.ExecuteCommand(ecPaste);
+    hex.paste();
     if (hex.Size() != size) state.SkipWithError("the paste lost bytes");
     state.PauseTiming();
     hex.Clear();

@@ -65,7 +65,7 @@ void BM_EditorCommands(benchmark::State& state) {
   hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
   std::string x = "x";
   for (auto _ : state) {
-    if (!hex.ExecuteCommand(ecInsertString, &x) || !hex.ExecuteCommand(ecDeleteChar)) {
+    if (!hex.insertBytes(QByteArrayView(x.data(), qsizetype(x.size()))) || !hex.deleteChar()) {
       state.SkipWithError("command refused");
       break;
     }
@@ -99,11 +99,11 @@ void BM_UndoRedoInsert(benchmark::State& state) {
     const std::string data = Pattern(n);
     hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
   }
-  hex.ExecuteCommand(ecInsertMode);
+  hex.setOverwriteMode(false);
   std::string x = "x";
-  if (!hex.ExecuteCommand(ecInsertString, &x)) state.SkipWithError("insert refused");
+  if (!hex.insertBytes(QByteArrayView(x.data(), qsizetype(x.size())))) state.SkipWithError("insert refused");
   for (auto _ : state) {
-    if (!hex.ExecuteCommand(ecUndo) || hex.Size() != n || !hex.ExecuteCommand(ecRedo) || hex.Size() != n + 1) {
+    if (!hex.undo() || hex.Size() != n || !hex.redo() || hex.Size() != n + 1) {
       state.SkipWithError("undo or redo did not restore the size");
       break;
     }

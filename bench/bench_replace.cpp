@@ -65,7 +65,7 @@ TKHexEditor& SparseEditor() {
 }
 
 void Replace(benchmark::State& state, TKHexEditor& hex, TKHexEditorSearchData sd, int64_t expectedSize) {
-  if (!hex.ExecuteCommand(ecReplace, &sd) || sd.ErrorReason != eseOk || hex.Size() != expectedSize) {
+  if (!hex.replace(sd) || sd.ErrorReason != eseOk || hex.Size() != expectedSize) {
     state.SkipWithError("Replace All did not give the expected size");
   }
 }
@@ -98,7 +98,7 @@ void BM_ReplaceAllDense(benchmark::State& state) {
   for (auto _ : state) {
     Replace(state, hex, ReplaceAllRecord("a", "bb"), 2 * int64_t(DenseSize));
     state.PauseTiming();
-    hex.ExecuteCommand(ecUndo);
+    hex.undo();
     state.ResumeTiming();
   }
   if (hex.Size() != DenseSize || hex.Buffer()[DenseSize - 1] != 'a') state.SkipWithError("undo lost the bytes");
@@ -121,10 +121,10 @@ void UndoRedo(benchmark::State& state, TKHexEditor& hex, const std::string& find
               int64_t replacedSize) {
   Replace(state, hex, ReplaceAllRecord(find, replace), replacedSize);
   for (auto _ : state) {
-    if (!hex.ExecuteCommand(ecUndo) || !hex.ExecuteCommand(ecRedo)) state.SkipWithError("undo or redo refused");
+    if (!hex.undo() || !hex.redo()) state.SkipWithError("undo or redo refused");
   }
   if (hex.Size() != replacedSize) state.SkipWithError("redo gave another size");
-  hex.ExecuteCommand(ecUndo);
+  hex.undo();
 }
 
 void BM_UndoRedoDense(benchmark::State& state) {
@@ -156,7 +156,7 @@ void BM_ReplaceAllSparse(benchmark::State& state) {
   for (auto _ : state) {
     Replace(state, hex, ReplaceAllRecord(Needle, replacement), expected);
     state.PauseTiming();
-    hex.ExecuteCommand(ecUndo);
+    hex.undo();
     state.ResumeTiming();
   }
 }

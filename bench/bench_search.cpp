@@ -9,7 +9,7 @@
 //
 // Arguments: data (0 random, 1 binary), needle length, and for the scan the
 // mode (0 exact, 1 case-insensitive, 2 exact backward, 3 case-insensitive
-// backward). BM_EditorSearch runs the whole ecSearch command.
+// backward). BM_EditorSearch runs the whole HexCommand::Find command.
 
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
@@ -144,7 +144,7 @@ void BM_Scan(benchmark::State& state) {
   Finish(state, data.size());
 }
 
-// The whole command on an editor holding the data: ecSearch, exact,
+// The whole command on an editor holding the data: HexCommand::Find, exact,
 // forward from the start, for the 16-byte needle at the end.
 void BM_EditorSearch(benchmark::State& state) {
   const auto& data = Data(state.range(0));
@@ -155,7 +155,7 @@ void BM_EditorSearch(benchmark::State& state) {
     TKHexEditorSearchData sd;
     sd.Options = {esoNewSearch, esoEntireScope, esoMatchCase};
     sd.TextToFind = needle;
-    hex.ExecuteCommand(ecSearch, &sd);
+    hex.find(sd);
     if (sd.ErrorReason != eseOk || hex.SelHigh().Index != hex.Size()) state.SkipWithError("not found at the end");
   }
   Finish(state, data.size());

@@ -98,7 +98,7 @@ inline TKHexEditor& Editor(const std::string& bytes, TKHexEditorSelection start,
   hex->SetData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
   hex->UndoList().Clear();
   hex->RedoList().Clear();
-  hex->ExecuteCommand(overwrite ? ecOverwriteMode : ecInsertMode);
+  hex->setOverwriteMode(overwrite);
   hex->SetSelStart(start);
   hex->SetSelEnd(end);
   return *hex;

@@ -1,5 +1,5 @@
 // Digit texts. ParseDigits and PackDigits against their plain definitions,
-// then ecInsertDigits on a small buffer against the model of the editing
+// then HexCommand::InsertDigits on a small buffer against the model of the editing
 // tests, with one undo taking the insertion back whole and a redo bringing
 // it again.
 //
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(PackDigits(t) == PackedDigits(values), "PackDigits");
   }
 
-  // ecInsertDigits.
+  // HexCommand::InsertDigits.
   const bool overwrite = setup & 1;
   TKHexEditor& hex = Editor(bytes, start, end, eaDigits, overwrite);
   TModel m;
@@ -43,19 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TModelState before = m.S;
   const bool expected = m.InsertDigits(text);
   std::string arg = text;
-  const bool result = hex.ExecuteCommand(ecInsertDigits, &arg);
-  Check(result == expected, "ecInsertDigits returned " + std::to_string(result));
-  Check(arg == text, "ecInsertDigits changed its text");
-  Check(BytesOf(hex) == m.S.Bytes, "ecInsertDigits: editor " + Show(hex) + ", model " +
+  const bool result = hex.insertDigits(QByteArrayView(arg.data(), qsizetype(arg.size())));
+  Check(result == expected, "HexCommand::InsertDigits returned " + std::to_string(result));
+  Check(arg == text, "HexCommand::InsertDigits changed its text");
+  Check(BytesOf(hex) == m.S.Bytes, "HexCommand::InsertDigits: editor " + Show(hex) + ", model " +
                                        RenderMarkup({m.S.Bytes, m.S.SelStart, m.S.SelEnd}));
-  Check(hex.SelStart() == m.S.SelStart && hex.SelEnd() == m.S.SelEnd, "ecInsertDigits: selection " + Show(hex));
+  Check(hex.SelStart() == m.S.SelStart && hex.SelEnd() == m.S.SelEnd, "HexCommand::InsertDigits: selection " + Show(hex));
   if (hex.UndoList().CanPop()) {
     const std::string after = BytesOf(hex);
-    Check(hex.ExecuteCommand(ecUndo), "undo");
+    Check(hex.undo(), "undo");
     Check(BytesOf(hex) == before.Bytes && hex.SelStart() == before.SelStart && hex.SelEnd() == before.SelEnd,
           "undo gave " + Show(hex));
     Check(!hex.UndoList().CanPop(), "one undo left records behind");
-    Check(hex.ExecuteCommand(ecRedo), "redo");
+    Check(hex.redo(), "redo");
     Check(BytesOf(hex) == after, "redo gave " + Show(hex));
   } else {
     Check(BytesOf(hex) == bytes, "the bytes changed with nothing recorded");

@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TModelState before = m.S;
   const bool enabled = !clip.Formats.empty();
   if (enabled) ModelPaste(m, clip, nullptr);
-  Check(hex.ExecuteCommand(ecPaste) == enabled, "ecPaste returned the wrong result");
+  Check(hex.paste() == enabled, "HexCommand::Paste returned the wrong result");
   Check(BytesOf(hex) == m.S.Bytes, "paste: editor " + Show(hex) + ", model " +
                                        RenderMarkup({m.S.Bytes, m.S.SelStart, m.S.SelEnd}));
   Check(hex.SelStart() == m.S.SelStart && hex.SelEnd() == m.S.SelEnd, "paste: selection " + Show(hex));
 
-  for (int guard = hex.UndoList().Count() + 1; guard > 0 && hex.ExecuteCommand(ecUndo); --guard) {
+  for (int guard = hex.UndoList().Count() + 1; guard > 0 && hex.undo(); --guard) {
   }
   Check(!hex.UndoList().CanPop(), "undo stopped early");
   Check(BytesOf(hex) == before.Bytes && hex.SelStart() == before.SelStart && hex.SelEnd() == before.SelEnd,

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prompts.Count = 0;
     const bool enabled = !now.empty();
     const std::string what = std::string(replace ? "replace" : "search") + " call " + std::to_string(call) + ": ";
-    Check(hex.ExecuteCommand(replace ? ecReplace : ecSearch, &record) == enabled, what + "result");
+    Check((replace ? hex.replace(record) : hex.find(record)) == enabled, what + "result");
     if (!enabled) break;
     Check(prompts.Count == e.Prompts.size(), what + "prompts");
     Check(record.ErrorReason == e.Record.ErrorReason, what + "error " + std::to_string(record.ErrorReason));
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           what + "selection " + Show(hex));
   }
   hex.OnReplaceText = nullptr;
-  for (int guard = hex.UndoList().Count() + 1; guard > 0 && hex.ExecuteCommand(ecUndo); --guard) {
+  for (int guard = hex.UndoList().Count() + 1; guard > 0 && hex.undo(); --guard) {
   }
   Check(BytesOf(hex) == original, "undoing everything gave " + Show(hex));
   return 0;

@@ -155,10 +155,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   addMenuAction("Quit", tr("&Quit"), nullptr);
   connect(action("Quit"), &QAction::triggered, this, &QWidget::close);
   addMenuAction("SelectAll", tr("Select &All"), nullptr);
-  connect(action("SelectAll"), &QAction::triggered, this, [this] { m_hex->ExecuteCommand(ecSelectAll); });
+  connect(action("SelectAll"), &QAction::triggered, this, [this] { m_hex->selectAll(); });
   addMenuAction("Overwrite", tr("&Overwrite Mode"), nullptr)->setCheckable(true);
   connect(action("Overwrite"), &QAction::triggered, this,
-          [this](bool on) { m_hex->ExecuteCommand(on ? ecOverwriteMode : ecInsertMode); });
+          [this](bool on) { m_hex->setOverwriteMode(on); });
   addMenuAction("FindPrevious", tr("Find Pre&vious"), &MainWindow::findPrevious);
   addMenuAction("GoToOffset", tr("&Go to Offset..."), &MainWindow::goToOffset);
   addMenuAction("About", tr("&About Byteloom"), &MainWindow::showAbout);
@@ -401,16 +401,16 @@ void MainWindow::updateTypingMode() {
 
 void MainWindow::updateActions() {
   const auto enable = [this](const char* name, bool on) { action(name)->setEnabled(on); };
-  enable("Undo", m_hex->CommandEnabled(ecUndo));
-  enable("Redo", m_hex->CommandEnabled(ecRedo));
-  enable("Cut", m_hex->CommandEnabled(ecCut));
-  enable("Copy", m_hex->CommandEnabled(ecCopy));
-  enable("Paste", m_hex->CommandEnabled(ecPaste));
-  enable("Delete", m_hex->CommandEnabled(ecClearSelection));
-  enable("SelectAll", m_hex->CommandEnabled(ecSelectAll));
-  enable("Search", m_hex->CommandEnabled(ecSearch));
-  enable("Replace", m_hex->CommandEnabled(ecReplace));
-  const bool again = m_canSearchAgain && m_hex->CommandEnabled(m_lastSearchCommand);
+  enable("Undo", m_hex->canRun(HexCommand::Undo));
+  enable("Redo", m_hex->canRun(HexCommand::Redo));
+  enable("Cut", m_hex->canRun(HexCommand::Cut));
+  enable("Copy", m_hex->canRun(HexCommand::Copy));
+  enable("Paste", m_hex->canRun(HexCommand::Paste));
+  enable("Delete", m_hex->canRun(HexCommand::ClearSelection));
+  enable("SelectAll", m_hex->canRun(HexCommand::SelectAll));
+  enable("Search", m_hex->canRun(HexCommand::Find));
+  enable("Replace", m_hex->canRun(HexCommand::Replace));
+  const bool again = m_canSearchAgain && m_hex->canRun(m_lastSearchCommand);
   enable("SearchAgain", again);
   enable("FindPrevious", again);
   enable("GoToOffset", m_hex->EditArea() != eaNone);
@@ -462,7 +462,7 @@ void MainWindow::newFile() {
   watchCurrentFile();
   resetSearch();
   resetPrintData();
-  m_hex->ExecuteCommand(ecOverwriteMode);
+  m_hex->setOverwriteMode(true);
   action("EditMode")->setChecked(true);
   updateEditMode();
   documentChanged();
@@ -506,9 +506,9 @@ void MainWindow::showAbout() {
              QMessageBox::Ok);
 }
 
-void MainWindow::deleteSelection() { m_hex->ExecuteCommand(ecClearSelection); }
-void MainWindow::cut() { m_hex->ExecuteCommand(ecCut); }
-void MainWindow::copy() { m_hex->ExecuteCommand(ecCopy); }
-void MainWindow::paste() { m_hex->ExecuteCommand(ecPaste); }
-void MainWindow::undo() { m_hex->ExecuteCommand(ecUndo); }
-void MainWindow::redo() { m_hex->ExecuteCommand(ecRedo); }
+void MainWindow::deleteSelection() { m_hex->clearSelection(); }
+void MainWindow::cut() { m_hex->cut(); }
+void MainWindow::copy() { m_hex->copy(); }
+void MainWindow::paste() { m_hex->paste(); }
+void MainWindow::undo() { m_hex->undo(); }
+void MainWindow::redo() { m_hex->redo(); }

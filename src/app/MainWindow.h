@@ -99,7 +99,7 @@ class MainWindow : public QMainWindow {
   // The search record shared by both dialogs and Find Next, and the command
   // Find Next repeats (as a dialog leaves them).
   TKHexEditorSearchData& searchData() { return m_searchData; }
-  void setLastSearchCommand(TKHexEditorCommand command) { m_lastSearchCommand = command; }
+  void setLastSearchCommand(HexCommand command) { m_lastSearchCommand = command; }
   // The text last searched for, shortened for messages.
   const std::string& shortTextToFind() const { return m_shortTextToFind; }
   // Milliseconds a Replace All runs before its progress shows.
@@ -141,7 +141,7 @@ class MainWindow : public QMainWindow {
   void restoreWindow();
   void documentChanged();
   // Runs the Find or the Replace dialog, then the search.
-  void search(TKHexEditorCommand command);
+  void search(HexCommand command);
   void reportSearchOutcome();
   // Asks the replace prompt before each replacement.
   void askReplace(TKHexEditorReplaceAction& action);
@@ -205,7 +205,7 @@ class MainWindow : public QMainWindow {
   TVersionInfo m_version;
   QString m_fileName;
   TKHexEditorSearchData m_searchData;
-  TKHexEditorCommand m_lastSearchCommand = ecSearch;
+  HexCommand m_lastSearchCommand = HexCommand::Find;
   std::string m_shortTextToFind;
   std::string m_shortTextToReplace;
   TKHexEditorPrintData m_printData;

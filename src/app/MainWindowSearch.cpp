@@ -29,12 +29,12 @@ void MainWindow::resetSearch() {
   InitSearchData(m_searchData);
 }
 
-void MainWindow::find() { search(ecSearch); }
+void MainWindow::find() { search(HexCommand::Find); }
 
-void MainWindow::replace() { search(ecReplace); }
+void MainWindow::replace() { search(HexCommand::Replace); }
 
-void MainWindow::search(TKHexEditorCommand command) {
-  FindDialog* form = command == ecReplace ? m_replaceDialog : m_findDialog;
+void MainWindow::search(HexCommand command) {
+  FindDialog* form = command == HexCommand::Replace ? m_replaceDialog : m_findDialog;
   // The dialog offers the caret's column: digits are searched as digits.
   // It works on a copy, so that a cancelled dialog leaves the record as
   // Find Next needs it.
@@ -94,7 +94,7 @@ void MainWindow::runSearch() {
       Cancel = progress->wasCanceled();
     };
     const auto detach = qScopeGuard([this] { m_hex->OnProgress = nullptr; });
-    m_hex->ExecuteCommand(m_lastSearchCommand, &m_searchData);
+    m_lastSearchCommand == HexCommand::Replace ? m_hex->replace(m_searchData) : m_hex->find(m_searchData);
   }
   updateActions();
   reportSearchOutcome();

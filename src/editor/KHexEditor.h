@@ -11,8 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QAbstractScrollArea>
+#include <QByteArrayView>
+#include <QtCore/qxpfunctional.h>
 #include <QStringList>
 
 #include "editor/KHexEditorColors.h"
@@ -184,7 +187,7 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // Repaints the whole client area.
   void Invalidate();
 
-  virtual bool CanScroll(TKHexEditorCommand Command);
+  virtual bool CanScroll(HexCommand Command);
   virtual void DoChange();
   virtual void UpdateEditArea();
   virtual void FontChange();
@@ -201,8 +204,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void UpdateMouseCursorAt(TPoint P);
   virtual void UpdateScrollRange();
   virtual void SetSelEndFromPoint(TPoint Point, bool ClampToView);
-  virtual bool CommandEnabled(TKHexEditorCommand Command);
-  virtual bool ExecuteCommand(TKHexEditorCommand Command, void* Data = nullptr);
   // The geometry of the editor's rows.
   virtual RowGeometry GetLayout();
   // The geometry of a row of LineSize bytes (GetLayout's for the editor's own).
@@ -221,6 +222,67 @@ class TKCustomHexEditor : public QAbstractScrollArea {
 
   // SelToPoint without the 32-bit limit; SelToPoint clamps this.
   TPoint64 SelToPoint64(TKHexEditorSelection Sel, TKHexEditorArea Area);
+
+  // --------------------------------------------------------------- commands
+  // Each runs whole or not at all (one that fails part way takes back what
+  // it changed) and returns false when it is disabled or could not act.
+  // Extend keeps the anchor, so that the selection reaches to the caret.
+  bool moveLeft(bool extend = false);
+  bool moveRight(bool extend = false);
+  bool moveUp(bool extend = false);
+  bool moveDown(bool extend = false);
+  bool moveToLineStart(bool extend = false);
+  bool moveToLineEnd(bool extend = false);
+  bool movePageUp(bool extend = false);
+  bool movePageDown(bool extend = false);
+  bool movePageLeft(bool extend = false);
+  bool movePageRight(bool extend = false);
+  bool moveToPageTop(bool extend = false);
+  bool moveToPageBottom(bool extend = false);
+  bool moveToStart(bool extend = false);
+  bool moveToEnd(bool extend = false);
+  // To the position under a client point; false off every column.
+  bool gotoPoint(QPoint point, bool extend = false);
+  bool scrollUp();
+  bool scrollDown();
+  bool scrollLeft();
+  bool scrollRight();
+  // Scrolls the caret to the middle of the view.
+  bool scrollCenter();
+  bool undo();
+  bool redo();
+  bool copy();
+  bool cut();
+  bool paste();
+  // Types one value at the caret: a digit value (0..15) in the digit
+  // column, a byte in the text column.
+  virtual bool insertChar(int value);
+  // Hexadecimal digits (blanks between them allowed) at the caret.
+  bool insertDigits(QByteArrayView digits);
+  bool insertBytes(QByteArrayView bytes);
+  bool deleteLastChar();
+  bool deleteChar();
+  bool deleteToLineStart();
+  bool deleteToLineEnd();
+  bool deleteLine();
+  bool selectAll();
+  bool clearAll();
+  // Deletes the selected bytes whole; clearSelection honours a selection
+  // that starts or ends between a byte's digits.
+  bool clearIndexSelection();
+  bool clearSelection();
+  // Searches (or replaces) as the record says and reports in it; calling
+  // again with the same record searches on.
+  bool find(TKHexEditorSearchData& request);
+  bool replace(TKHexEditorSearchData& request);
+  bool setOverwriteMode(bool overwrite);
+  bool toggleOverwriteMode();
+  bool switchArea();
+  // Runs a command named by a table (a key binding); commands that take an
+  // argument are not run this way and return false. Keys reach the editor
+  // through this and insertChar.
+  virtual bool runCommand(HexCommand command);
+  bool canRun(HexCommand command);
 
   // ------------------------------------------------ view and editing steps
   void UpdateSelection(bool Collapse, bool ScrollIn);
@@ -266,18 +328,24 @@ class TKCustomHexEditor : public QAbstractScrollArea {
     TKHexEditorArea EditArea;
     int32_t TopLine, LeftChar;
   };
-  // The command frame under ExecuteCommand: the caret record of movements,
-  // the body, the repaint decision.
-  bool RunCommand(TKHexEditorCommand Command, void* Data);
+  // The frame every command runs in: the enabled check, the undo records
+  // held until the body has run (taken back when it throws), the caret
+  // record of movements, one selectionChanged, the repaint decision. The
+  // body gets the selected byte count from before it ran.
+  bool runFramed(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body);
+  // The part of the frame inside the undo hold.
+  bool RunCommand(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body);
   // Takes back from the buffer what a failed command changed (its records
   // wait in the undo list) and returns to where it started.
   void TakeBackCommand(const TCommandStart& Start);
   // Selection, area and scroll position as they were at Start.
   void ReturnTo(const TCommandStart& Start);
-  // Bodies of the commands, dispatched by ExecuteCommand. Sel is the byte
-  // part of the selection extent taken before the body ran.
-  bool CmdMove(TKHexEditorCommand Command, void* Data);
-  void CmdScroll(TKHexEditorCommand Command);
+  // A movement typed by its plain command; Point is GotoPoint's.
+  bool RunMove(HexCommand Plain, bool Extend, QPoint Point = {});
+  // Bodies of the commands. Sel is the byte part of the selection extent
+  // taken before the body ran.
+  bool CmdMove(HexCommand Plain, bool Collapse, QPoint Point);
+  void CmdScroll(HexCommand Command);
   void CmdUndo();
   void CmdRedo();
   // An undo (or redo) step: all its records, or none when one fails.
@@ -300,26 +368,33 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void CmdPaste(int32_t Sel);
   // What paste does with the bytes it read (Text: they came as text).
   void PasteText(int32_t Sel, std::string& S, bool Text);
-  void CmdInsertChar(int32_t Sel, void* Data);
-  bool CmdInsertDigits(int32_t Sel, void* Data);
-  bool CmdInsertString(int32_t Sel, void* Data);
-  void CmdDelete(TKHexEditorCommand Command, int32_t Sel);
+  void CmdInsertChar(int32_t Sel, int Value);
+  // Large texts come from the clipboard: they are read in place, never
+  // copied or converted whole.
+  bool CmdInsertDigits(int32_t Sel, std::string_view T);
+  // Take, when given, holds the bytes of S and becomes their undo record
+  // instead of a copy (paste hands over what it read).
+  bool CmdInsertString(int32_t Sel, std::string_view S, std::string* Take);
+  void CmdDelete(HexCommand Command, int32_t Sel);
   void CmdSelectAll();
   void CmdClearAll();
   void CmdClearIndexSelection(int32_t Sel);
   void CmdClearSelection(int32_t Sel);
-  bool CmdSearch(void* Data);
-  bool CmdReplace(void* Data);
-  // The engine under both: Replace selects ecReplace.
-  bool SearchAndReplace(TKHexEditorSearchData* Data, bool Replace);
-  // The replacing part of ecReplace over the occurrences that start at
+  bool CmdSearch(TKHexEditorSearchData& Data);
+  bool CmdReplace(TKHexEditorSearchData& Data);
+  // The engine under both: Replace selects replacing.
+  bool SearchAndReplace(TKHexEditorSearchData& Data, bool Replace);
+  // The replacing part of a replace over the occurrences that start at
   // First .. Last (backward: First down to Last).
   void ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string& Find, const TKHexEditorPattern& Pattern,
                           const std::string& Replacement, int64_t First, int64_t Last);
   // Adds the one undo record of a run of Replace, holding the selection
   // from before it.
   void AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd);
-  void CmdMode(TKHexEditorCommand Command);
+  void CmdMode(HexCommand Command);
+  // The focus commands: the caret follows the focus.
+  bool gotFocus();
+  bool lostFocus();
   void CmdFocus();
   void CmdSwitchArea();
   // Emits selectionChanged when an end moved since it was last emitted.
@@ -384,9 +459,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // The ends selectionChanged last reported.
   TKHexEditorSelection FNotifiedSelStart;
   TKHexEditorSelection FNotifiedSelEnd;
-  // A text ecInsertString may take as its undo record instead of copying
-  // it: paste hands over the bytes it read from the clipboard.
-  std::string* FTakeableString = nullptr;
   // While a failed command's changes are taken back, the buffer primitives
   // leave the view alone.
   bool FTakingBack = false;

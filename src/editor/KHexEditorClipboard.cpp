@@ -109,7 +109,7 @@ void TKCustomHexEditor::CmdCut(int32_t Sel) {
   // whole byte. The clipboard changes only once the bytes are gone: a cut
   // that fails leaves both as they were.
   try {
-    ExecuteCommand(ecClearSelection);
+    clearSelection();
   } catch (const EOutOfMemory&) {
     throw EOutOfMemory(tr("Not enough memory to cut %1.").arg(SizeText(uint64_t(Sel))));
   }
@@ -146,11 +146,11 @@ void TKCustomHexEditor::CmdPaste(int32_t Sel) {
 
 void TKCustomHexEditor::PasteText(int32_t Sel, std::string& S, bool Text) {
   const uint64_t size = S.size();
-  if (Sel > 0) ExecuteCommand(ecClearSelection);
+  if (Sel > 0) clearSelection();
   if (S.empty()) return;
   if (Text && FEditArea == eaDigits) {
     const int64_t digits = CountDigits(S).Digits;
-    if (ExecuteCommand(ecInsertDigits, &S)) {
+    if (insertDigits(QByteArrayView(S.data(), qsizetype(S.size())))) {
       // After what was inserted: a whole byte per digit pair, or the
       // digits of a lone one.
       if (digits >= 2) {
@@ -168,12 +168,7 @@ void TKCustomHexEditor::PasteText(int32_t Sel, std::string& S, bool Text) {
     // Not digits: the characters as bytes.
   }
   // The bytes read become the undo record as they are.
-  FTakeableString = &S;
-  struct TRelease {
-    std::string*& Taken;
-    ~TRelease() { Taken = nullptr; }
-  } release{FTakeableString};
-  ExecuteCommand(ecInsertString, &S);
+  runFramed(HexCommand::InsertBytes, [&](int32_t sel) { return CmdInsertString(sel, S, &S); });
   FSelEnd = {int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + int64_t(size), FSize)), 0};
   UpdateSelection(true, true);
 }

@@ -19,80 +19,81 @@ const TKHexEditorKeyMapping& DefaultKeyMapping() {
     const TShiftState altCtrl{ssAlt, ssCtrl};
     const TShiftState shiftAltCtrl{ssShift, ssAlt, ssCtrl};
     return TKHexEditorKeyMapping{
-        {ecLeft, VK_LEFT, none},
-        {ecRight, VK_RIGHT, none},
-        {ecRight, VK_RETURN, none},
-        {ecUp, VK_UP, none},
-        {ecDown, VK_DOWN, none},
-        {ecLineStart, VK_HOME, none},
-        {ecLineEnd, VK_END, none},
-        {ecPageUp, VK_PRIOR, none},
-        {ecPageDown, VK_NEXT, none},
-        {ecPageLeft, VK_LEFT, altCtrl},
-        {ecPageRight, VK_RIGHT, altCtrl},
-        {ecPageTop, VK_PRIOR, ctrl},
-        {ecPageBottom, VK_NEXT, ctrl},
-        {ecEditorTop, VK_HOME, ctrl},
-        {ecEditorBottom, VK_END, ctrl},
-        {ecSelLeft, VK_LEFT, shift},
-        {ecSelRight, VK_RIGHT, shift},
-        {ecSelUp, VK_UP, shift},
-        {ecSelDown, VK_DOWN, shift},
-        {ecSelLineStart, VK_HOME, shift},
-        {ecSelLineEnd, VK_END, shift},
-        {ecSelPageUp, VK_PRIOR, shift},
-        {ecSelPageDown, VK_NEXT, shift},
-        {ecSelPageLeft, VK_LEFT, shiftAltCtrl},
-        {ecSelPageRight, VK_RIGHT, shiftAltCtrl},
-        {ecSelPageTop, VK_PRIOR, shiftCtrl},
-        {ecSelPageBottom, VK_NEXT, shiftCtrl},
-        {ecSelEditorTop, VK_HOME, shiftCtrl},
-        {ecSelEditorBottom, VK_END, shiftCtrl},
-        {ecScrollUp, VK_UP, ctrl},
-        {ecScrollDown, VK_DOWN, ctrl},
-        {ecScrollLeft, VK_LEFT, ctrl},
-        {ecScrollRight, VK_RIGHT, ctrl},
-        {ecScrollCenter, VK_RETURN, ctrl},
-        {ecUndo, 'Z', ctrl},
-        {ecUndo, VK_BACK, alt},
-        {ecRedo, 'Z', shiftCtrl},
-        {ecRedo, VK_BACK, shiftAlt},
-        {ecCopy, 'C', ctrl},
-        {ecCopy, VK_INSERT, ctrl},
-        {ecCut, 'X', ctrl},
-        {ecCut, VK_DELETE, shift},
-        {ecPaste, 'V', ctrl},
-        {ecPaste, VK_INSERT, shift},
-        {ecDeleteLastChar, VK_BACK, none},
-        {ecDeleteLastChar, VK_BACK, shift},
-        {ecDeleteChar, VK_DELETE, none},
-        {ecDeleteEOL, 'Y', shiftCtrl},
-        {ecDeleteLine, 'Y', ctrl},
-        {ecSelectAll, 'A', ctrl},
-        {ecToggleMode, VK_INSERT, none},
-        {ecSwitchArea, VK_TAB, none},
-        {ecSwitchArea, VK_TAB, shift},
+        {HexCommand::Left, VK_LEFT, none},
+        {HexCommand::Right, VK_RIGHT, none},
+        {HexCommand::Right, VK_RETURN, none},
+        {HexCommand::Up, VK_UP, none},
+        {HexCommand::Down, VK_DOWN, none},
+        {HexCommand::LineStart, VK_HOME, none},
+        {HexCommand::LineEnd, VK_END, none},
+        {HexCommand::PageUp, VK_PRIOR, none},
+        {HexCommand::PageDown, VK_NEXT, none},
+        {HexCommand::PageLeft, VK_LEFT, altCtrl},
+        {HexCommand::PageRight, VK_RIGHT, altCtrl},
+        {HexCommand::PageTop, VK_PRIOR, ctrl},
+        {HexCommand::PageBottom, VK_NEXT, ctrl},
+        {HexCommand::EditorTop, VK_HOME, ctrl},
+        {HexCommand::EditorBottom, VK_END, ctrl},
+        {HexCommand::SelLeft, VK_LEFT, shift},
+        {HexCommand::SelRight, VK_RIGHT, shift},
+        {HexCommand::SelUp, VK_UP, shift},
+        {HexCommand::SelDown, VK_DOWN, shift},
+        {HexCommand::SelLineStart, VK_HOME, shift},
+        {HexCommand::SelLineEnd, VK_END, shift},
+        {HexCommand::SelPageUp, VK_PRIOR, shift},
+        {HexCommand::SelPageDown, VK_NEXT, shift},
+        {HexCommand::SelPageLeft, VK_LEFT, shiftAltCtrl},
+        {HexCommand::SelPageRight, VK_RIGHT, shiftAltCtrl},
+        {HexCommand::SelPageTop, VK_PRIOR, shiftCtrl},
+        {HexCommand::SelPageBottom, VK_NEXT, shiftCtrl},
+        {HexCommand::SelEditorTop, VK_HOME, shiftCtrl},
+        {HexCommand::SelEditorBottom, VK_END, shiftCtrl},
+        {HexCommand::ScrollUp, VK_UP, ctrl},
+        {HexCommand::ScrollDown, VK_DOWN, ctrl},
+        {HexCommand::ScrollLeft, VK_LEFT, ctrl},
+        {HexCommand::ScrollRight, VK_RIGHT, ctrl},
+        {HexCommand::ScrollCenter, VK_RETURN, ctrl},
+        {HexCommand::Undo, 'Z', ctrl},
+        {HexCommand::Undo, VK_BACK, alt},
+        {HexCommand::Redo, 'Z', shiftCtrl},
+        {HexCommand::Redo, VK_BACK, shiftAlt},
+        {HexCommand::Copy, 'C', ctrl},
+        {HexCommand::Copy, VK_INSERT, ctrl},
+        {HexCommand::Cut, 'X', ctrl},
+        {HexCommand::Cut, VK_DELETE, shift},
+        {HexCommand::Paste, 'V', ctrl},
+        {HexCommand::Paste, VK_INSERT, shift},
+        {HexCommand::DeleteLastChar, VK_BACK, none},
+        {HexCommand::DeleteLastChar, VK_BACK, shift},
+        {HexCommand::DeleteChar, VK_DELETE, none},
+        {HexCommand::DeleteToLineEnd, 'Y', shiftCtrl},
+        {HexCommand::DeleteLine, 'Y', ctrl},
+        {HexCommand::SelectAll, 'A', ctrl},
+        {HexCommand::ToggleMode, VK_INSERT, none},
+        {HexCommand::SwitchArea, VK_TAB, none},
+        {HexCommand::SwitchArea, VK_TAB, shift},
     };
   }();
   return map;
 }
 
-bool TKCustomHexEditor::ExecuteCommand(TKHexEditorCommand Command, void* Data) {
-  if (!CommandEnabled(Command)) return false;
+bool TKCustomHexEditor::runFramed(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
+  if (!canRun(Command)) return false;
   // A command runs whole or not at all. Its records wait until it has run;
   // one that fails part way (short of memory) takes back what it changed.
-  // Undo and redo take care of themselves.
-  if (FUndoList->Deferring() || Command == ecUndo || Command == ecRedo) return RunCommand(Command, Data);
+  // Undo and redo take care of themselves; a nested command is part of
+  // its caller's.
+  const bool outermost = !FUndoList->Deferring() && Command != HexCommand::Undo && Command != HexCommand::Redo;
   const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
-  FUndoList->Defer();
+  if (outermost) FUndoList->Defer();
   bool result = false;
   try {
-    result = RunCommand(Command, Data);
+    result = RunCommand(Command, Body);
   } catch (...) {
-    TakeBackCommand(start);
+    if (outermost) TakeBackCommand(start);
     throw;
   }
-  FUndoList->Commit();
+  if (outermost) FUndoList->Commit();
   return result;
 }
 
@@ -125,21 +126,17 @@ void TKCustomHexEditor::ReturnTo(const TCommandStart& Start) {
   Invalidate();
 }
 
-bool TKCustomHexEditor::RunCommand(TKHexEditorCommand Command, void* Data) {
-  bool Result = true;
+bool TKCustomHexEditor::RunCommand(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
+  bool Result = false;
   const TKHexEditorSelection oldLength = SelLength();
   const TKHexEditorSelection oldSelEnd = FSelEnd;
   const TKHexEditorSelection oldSelStart = FSelStart;
   const int32_t sel = oldLength.Index;
 
-  if (Command < ecScrollUp) FUndoList->AddChange(ecrCaretPos, std::string(), false);
+  if (IsMovement(Command)) FUndoList->AddChange(ecrCaretPos, std::string(), false);
 
   // One selectionChanged for the whole command, nested ones included.
-  ++FCommandDepth;
-  struct Depth {
-    int& depth;
-    ~Depth() { --depth; }
-  } depth{FCommandDepth};
+  const QScopedValueRollback<int> depth(FCommandDepth, FCommandDepth + 1);
 
   // The repaint decision runs on every way out, as the frame's last step.
   struct RepaintDecision {
@@ -157,46 +154,12 @@ bool TKCustomHexEditor::RunCommand(TKHexEditorCommand Command, void* Data) {
     }
   } decision{this, oldLength, oldSelEnd, oldSelStart};
 
-  switch (Command) {
-    case ecLeft: case ecRight: case ecUp: case ecDown: case ecLineStart: case ecLineEnd:
-    case ecPageUp: case ecPageDown: case ecPageLeft: case ecPageRight: case ecPageTop:
-    case ecPageBottom: case ecEditorTop: case ecEditorBottom: case ecGotoXY:
-    case ecSelLeft: case ecSelRight: case ecSelUp: case ecSelDown: case ecSelLineStart:
-    case ecSelLineEnd: case ecSelPageUp: case ecSelPageDown: case ecSelPageLeft:
-    case ecSelPageRight: case ecSelPageTop: case ecSelPageBottom: case ecSelEditorTop:
-    case ecSelEditorBottom: case ecSelGotoXY:
-      Result = CmdMove(Command, Data);
-      break;
-    case ecScrollUp: case ecScrollDown: case ecScrollLeft: case ecScrollRight: case ecScrollCenter:
-      CmdScroll(Command);
-      break;
-    case ecUndo: CmdUndo(); break;
-    case ecRedo: CmdRedo(); break;
-    case ecCopy: CmdCopy(sel); break;
-    case ecCut: CmdCut(sel); break;
-    case ecPaste: CmdPaste(sel); break;
-    case ecInsertChar: CmdInsertChar(sel, Data); break;
-    case ecInsertDigits: Result = CmdInsertDigits(sel, Data); break;
-    case ecInsertString: Result = CmdInsertString(sel, Data); break;
-    case ecDeleteLastChar: case ecDeleteChar: case ecDeleteBOL: case ecDeleteEOL: case ecDeleteLine:
-      CmdDelete(Command, sel);
-      break;
-    case ecSelectAll: CmdSelectAll(); break;
-    case ecClearAll: CmdClearAll(); break;
-    case ecClearIndexSelection: CmdClearIndexSelection(sel); break;
-    case ecClearSelection: CmdClearSelection(sel); break;
-    case ecSearch: Result = CmdSearch(Data); break;
-    case ecReplace: Result = CmdReplace(Data); break;
-    case ecInsertMode: case ecOverwriteMode: case ecToggleMode: CmdMode(Command); break;
-    case ecGotFocus: case ecLostFocus: CmdFocus(); break;
-    case ecSwitchArea: CmdSwitchArea(); break;
-    default: break;  // no body
-  }
+  Result = Body(sel);
   if (FCommandDepth == 1) NotifySelection();
   return Result;
 }
 
-bool TKCustomHexEditor::CommandEnabled(TKHexEditorCommand Command) {
+bool TKCustomHexEditor::canRun(HexCommand Command) {
   if (!isEnabled() || !VisibleFlag()) return false;
   const bool area = FEditArea != eaNone;
   const bool writable = !FStates.Contains(esReadOnly);
@@ -212,88 +175,252 @@ bool TKCustomHexEditor::CommandEnabled(TKHexEditorCommand Command) {
   auto caretRowY = [this]() { return SelToPoint64({FSelEnd.Index, 0}, FEditArea).Y; };
 
   switch (Command) {
-    case ecLeft: case ecSelLeft:
+    case HexCommand::Left: case HexCommand::SelLeft:
       return FSelEnd.Index > 0 || (FEditArea == eaDigits && FSelEnd.Digit > 0);
-    case ecRight: case ecSelRight: case ecDown: case ecSelDown:
+    case HexCommand::Right: case HexCommand::SelRight: case HexCommand::Down: case HexCommand::SelDown:
       return area && FSelEnd.Index < FSize;
-    case ecEditorBottom: case ecSelEditorBottom:
+    case HexCommand::EditorBottom: case HexCommand::SelEditorBottom:
       return area && (FSelEnd.Index < FSize || !CaretInView());
-    case ecUp: case ecSelUp: case ecPageUp: case ecSelPageUp:
+    case HexCommand::Up: case HexCommand::SelUp: case HexCommand::PageUp: case HexCommand::SelPageUp:
       return FSelEnd.Index >= FLineSize;
-    case ecLineStart: case ecSelLineStart:
+    case HexCommand::LineStart: case HexCommand::SelLineStart:
       return area && col > 0;
-    case ecLineEnd: case ecSelLineEnd:
+    case HexCommand::LineEnd: case HexCommand::SelLineEnd:
       return area && col < lastCol;
-    case ecPageDown: case ecSelPageDown:
+    case HexCommand::PageDown: case HexCommand::SelPageDown:
       return area && FSelEnd.Index < (FSize / FLineSize) * FLineSize;
-    case ecPageLeft: case ecSelPageLeft:
+    case HexCommand::PageLeft: case HexCommand::SelPageLeft:
       return area && PageWidthBytes() > 0 && col > 0;
-    case ecPageRight: case ecSelPageRight:
+    case HexCommand::PageRight: case HexCommand::SelPageRight:
       return area && PageWidthBytes() > 0 && col < lastCol;
-    case ecPageTop: case ecSelPageTop:
+    case HexCommand::PageTop: case HexCommand::SelPageTop:
       return area && FSelEnd.Index > 0 && caretRowY() / FLineHeight != 0;
-    case ecPageBottom: case ecSelPageBottom:
+    case HexCommand::PageBottom: case HexCommand::SelPageBottom:
       return area && FSelEnd.Index < FSize && (ClientHeight() - caretRowY()) / FLineHeight != 1;
-    case ecEditorTop: case ecSelEditorTop:
+    case HexCommand::EditorTop: case HexCommand::SelEditorTop:
       // Also where the caret already is, when it is out of view: the key
       // brings it back.
       return FSelEnd.Index > 0 || (area && !CaretInView());
-    case ecGotoXY: case ecSelGotoXY:
+    case HexCommand::GotoPoint: case HexCommand::SelGotoPoint:
       return true;
-    case ecScrollUp: case ecScrollDown: case ecScrollLeft: case ecScrollRight: case ecScrollCenter:
+    case HexCommand::ScrollUp: case HexCommand::ScrollDown: case HexCommand::ScrollLeft: case HexCommand::ScrollRight: case HexCommand::ScrollCenter:
       return CanScroll(Command);
-    case ecUndo:
+    case HexCommand::Undo:
       return writable && FUndoList->CanPop();
-    case ecRedo:
+    case HexCommand::Redo:
       return writable && FRedoList->CanPop();
-    case ecCopy:
+    case HexCommand::Copy:
       return data && (sel > 0 || digits > 0);
-    case ecCut:
+    case HexCommand::Cut:
       return data && writable && (sel > 0 || digits > 0);
-    case ecPaste:
+    case HexCommand::Paste:
       return writable && area && ClipboardFormatCount() >= 1;
-    case ecInsertChar: case ecInsertString:
+    case HexCommand::InsertChar: case HexCommand::InsertBytes:
       return writable && area;
-    case ecInsertDigits:
+    case HexCommand::InsertDigits:
       return writable && FEditArea == eaDigits;
-    case ecDeleteLastChar:
+    case HexCommand::DeleteLastChar:
       return data && writable && area && (sel > 0 || FSelEnd.Index > 0);
-    case ecDeleteChar:
+    case HexCommand::DeleteChar:
       return data && writable && area && (sel > 0 || FSelEnd.Index < FSize);
-    case ecDeleteBOL:
+    case HexCommand::DeleteToLineStart:
       return data && writable && area && (sel > 0 || col > 0);
-    case ecDeleteEOL:
+    case HexCommand::DeleteToLineEnd:
       return data && writable && area && (sel > 0 || col < std::min(FLineSize, FSize));
-    case ecDeleteLine:
+    case HexCommand::DeleteLine:
       return data && writable && area && (sel > 0 || col > 0 || FSelEnd.Index < FSize);
-    case ecSelectAll:
+    case HexCommand::SelectAll:
       // Selecting changes no byte: also in read-only mode, for copying.
       return data && area;
-    case ecClearAll:
+    case HexCommand::ClearAll:
       return data && writable && area;
-    case ecClearIndexSelection: case ecClearSelection:
+    case HexCommand::ClearIndexSelection: case HexCommand::ClearSelection:
       return data && writable && area && sel > 0;
-    case ecSearch:
+    case HexCommand::Find:
       return data;
-    case ecReplace:
+    case HexCommand::Replace:
       // It replaces through the editing commands, which need an area: without
       // one it would report a replace that changed nothing.
       return data && writable && area;
-    case ecInsertMode:
+    case HexCommand::InsertMode:
       return FStates.Contains(esOverwrite);
-    case ecOverwriteMode:
+    case HexCommand::OverwriteMode:
       return !FStates.Contains(esOverwrite);
-    case ecSwitchArea:
+    case HexCommand::SwitchArea:
       return area && FDrawStyles.Contains(edDigits) && FDrawStyles.Contains(edText);
     default:
       return true;
   }
 }
 
-void TKCustomHexEditor::CmdMode(TKHexEditorCommand Command) {
+// ----------------------------------------------------------- typed commands
+
+bool TKCustomHexEditor::RunMove(HexCommand Plain, bool Extend, QPoint Point) {
+  return runFramed(Extend ? ExtendingMovement(Plain) : Plain,
+                   [&](int32_t) { return CmdMove(Plain, !Extend, Point); });
+}
+
+bool TKCustomHexEditor::moveLeft(bool extend) { return RunMove(HexCommand::Left, extend); }
+bool TKCustomHexEditor::moveRight(bool extend) { return RunMove(HexCommand::Right, extend); }
+bool TKCustomHexEditor::moveUp(bool extend) { return RunMove(HexCommand::Up, extend); }
+bool TKCustomHexEditor::moveDown(bool extend) { return RunMove(HexCommand::Down, extend); }
+bool TKCustomHexEditor::moveToLineStart(bool extend) { return RunMove(HexCommand::LineStart, extend); }
+bool TKCustomHexEditor::moveToLineEnd(bool extend) { return RunMove(HexCommand::LineEnd, extend); }
+bool TKCustomHexEditor::movePageUp(bool extend) { return RunMove(HexCommand::PageUp, extend); }
+bool TKCustomHexEditor::movePageDown(bool extend) { return RunMove(HexCommand::PageDown, extend); }
+bool TKCustomHexEditor::movePageLeft(bool extend) { return RunMove(HexCommand::PageLeft, extend); }
+bool TKCustomHexEditor::movePageRight(bool extend) { return RunMove(HexCommand::PageRight, extend); }
+bool TKCustomHexEditor::moveToPageTop(bool extend) { return RunMove(HexCommand::PageTop, extend); }
+bool TKCustomHexEditor::moveToPageBottom(bool extend) { return RunMove(HexCommand::PageBottom, extend); }
+bool TKCustomHexEditor::moveToStart(bool extend) { return RunMove(HexCommand::EditorTop, extend); }
+bool TKCustomHexEditor::moveToEnd(bool extend) { return RunMove(HexCommand::EditorBottom, extend); }
+bool TKCustomHexEditor::gotoPoint(QPoint point, bool extend) { return RunMove(HexCommand::GotoPoint, extend, point); }
+
+namespace {
+// A body that always acts.
+template <typename F>
+auto Acting(F f) {
+  return [f](int32_t sel) {
+    f(sel);
+    return true;
+  };
+}
+}  // namespace
+
+bool TKCustomHexEditor::scrollUp() {
+  return runFramed(HexCommand::ScrollUp, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollUp); }));
+}
+bool TKCustomHexEditor::scrollDown() {
+  return runFramed(HexCommand::ScrollDown, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollDown); }));
+}
+bool TKCustomHexEditor::scrollLeft() {
+  return runFramed(HexCommand::ScrollLeft, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollLeft); }));
+}
+bool TKCustomHexEditor::scrollRight() {
+  return runFramed(HexCommand::ScrollRight, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollRight); }));
+}
+bool TKCustomHexEditor::scrollCenter() {
+  return runFramed(HexCommand::ScrollCenter, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollCenter); }));
+}
+bool TKCustomHexEditor::undo() { return runFramed(HexCommand::Undo, Acting([this](int32_t) { CmdUndo(); })); }
+bool TKCustomHexEditor::redo() { return runFramed(HexCommand::Redo, Acting([this](int32_t) { CmdRedo(); })); }
+bool TKCustomHexEditor::copy() { return runFramed(HexCommand::Copy, Acting([this](int32_t sel) { CmdCopy(sel); })); }
+bool TKCustomHexEditor::cut() { return runFramed(HexCommand::Cut, Acting([this](int32_t sel) { CmdCut(sel); })); }
+bool TKCustomHexEditor::paste() {
+  return runFramed(HexCommand::Paste, Acting([this](int32_t sel) { CmdPaste(sel); }));
+}
+bool TKCustomHexEditor::insertChar(int value) {
+  return runFramed(HexCommand::InsertChar, Acting([this, value](int32_t sel) { CmdInsertChar(sel, value); }));
+}
+bool TKCustomHexEditor::insertDigits(QByteArrayView digits) {
+  const std::string_view text(digits.data(), size_t(digits.size()));
+  return runFramed(HexCommand::InsertDigits, [&](int32_t sel) { return CmdInsertDigits(sel, text); });
+}
+bool TKCustomHexEditor::insertBytes(QByteArrayView bytes) {
+  const std::string_view text(bytes.data(), size_t(bytes.size()));
+  return runFramed(HexCommand::InsertBytes, [&](int32_t sel) { return CmdInsertString(sel, text, nullptr); });
+}
+bool TKCustomHexEditor::deleteLastChar() {
+  return runFramed(HexCommand::DeleteLastChar,
+                   Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteLastChar, sel); }));
+}
+bool TKCustomHexEditor::deleteChar() {
+  return runFramed(HexCommand::DeleteChar, Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteChar, sel); }));
+}
+bool TKCustomHexEditor::deleteToLineStart() {
+  return runFramed(HexCommand::DeleteToLineStart,
+                   Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteToLineStart, sel); }));
+}
+bool TKCustomHexEditor::deleteToLineEnd() {
+  return runFramed(HexCommand::DeleteToLineEnd,
+                   Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteToLineEnd, sel); }));
+}
+bool TKCustomHexEditor::deleteLine() {
+  return runFramed(HexCommand::DeleteLine, Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteLine, sel); }));
+}
+bool TKCustomHexEditor::selectAll() {
+  return runFramed(HexCommand::SelectAll, Acting([this](int32_t) { CmdSelectAll(); }));
+}
+bool TKCustomHexEditor::clearAll() {
+  return runFramed(HexCommand::ClearAll, Acting([this](int32_t) { CmdClearAll(); }));
+}
+bool TKCustomHexEditor::clearIndexSelection() {
+  return runFramed(HexCommand::ClearIndexSelection, Acting([this](int32_t sel) { CmdClearIndexSelection(sel); }));
+}
+bool TKCustomHexEditor::clearSelection() {
+  return runFramed(HexCommand::ClearSelection, Acting([this](int32_t sel) { CmdClearSelection(sel); }));
+}
+bool TKCustomHexEditor::find(TKHexEditorSearchData& request) {
+  return runFramed(HexCommand::Find, [&](int32_t) { return CmdSearch(request); });
+}
+bool TKCustomHexEditor::replace(TKHexEditorSearchData& request) {
+  return runFramed(HexCommand::Replace, [&](int32_t) { return CmdReplace(request); });
+}
+bool TKCustomHexEditor::setOverwriteMode(bool overwrite) {
+  const HexCommand command = overwrite ? HexCommand::OverwriteMode : HexCommand::InsertMode;
+  return runFramed(command, Acting([this, command](int32_t) { CmdMode(command); }));
+}
+bool TKCustomHexEditor::toggleOverwriteMode() {
+  return runFramed(HexCommand::ToggleMode, Acting([this](int32_t) { CmdMode(HexCommand::ToggleMode); }));
+}
+bool TKCustomHexEditor::gotFocus() {
+  return runFramed(HexCommand::GotFocus, Acting([this](int32_t) { CmdFocus(); }));
+}
+bool TKCustomHexEditor::lostFocus() {
+  return runFramed(HexCommand::LostFocus, Acting([this](int32_t) { CmdFocus(); }));
+}
+bool TKCustomHexEditor::switchArea() {
+  return runFramed(HexCommand::SwitchArea, Acting([this](int32_t) { CmdSwitchArea(); }));
+}
+
+bool TKCustomHexEditor::runCommand(HexCommand command) {
+  switch (command) {
+    case HexCommand::Left: case HexCommand::Right: case HexCommand::Up: case HexCommand::Down:
+    case HexCommand::LineStart: case HexCommand::LineEnd: case HexCommand::PageUp: case HexCommand::PageDown:
+    case HexCommand::PageLeft: case HexCommand::PageRight: case HexCommand::PageTop: case HexCommand::PageBottom:
+    case HexCommand::EditorTop: case HexCommand::EditorBottom:
+    case HexCommand::SelLeft: case HexCommand::SelRight: case HexCommand::SelUp: case HexCommand::SelDown:
+    case HexCommand::SelLineStart: case HexCommand::SelLineEnd: case HexCommand::SelPageUp:
+    case HexCommand::SelPageDown: case HexCommand::SelPageLeft: case HexCommand::SelPageRight:
+    case HexCommand::SelPageTop: case HexCommand::SelPageBottom: case HexCommand::SelEditorTop:
+    case HexCommand::SelEditorBottom:
+      return RunMove(PlainMovement(command), ExtendsSelection(command));
+    case HexCommand::ScrollUp: return scrollUp();
+    case HexCommand::ScrollDown: return scrollDown();
+    case HexCommand::ScrollLeft: return scrollLeft();
+    case HexCommand::ScrollRight: return scrollRight();
+    case HexCommand::ScrollCenter: return scrollCenter();
+    case HexCommand::Undo: return undo();
+    case HexCommand::Redo: return redo();
+    case HexCommand::Copy: return copy();
+    case HexCommand::Cut: return cut();
+    case HexCommand::Paste: return paste();
+    case HexCommand::DeleteLastChar: return deleteLastChar();
+    case HexCommand::DeleteChar: return deleteChar();
+    case HexCommand::DeleteToLineStart: return deleteToLineStart();
+    case HexCommand::DeleteToLineEnd: return deleteToLineEnd();
+    case HexCommand::DeleteLine: return deleteLine();
+    case HexCommand::SelectAll: return selectAll();
+    case HexCommand::ClearAll: return clearAll();
+    case HexCommand::ClearIndexSelection: return clearIndexSelection();
+    case HexCommand::ClearSelection: return clearSelection();
+    case HexCommand::InsertMode: return setOverwriteMode(false);
+    case HexCommand::OverwriteMode: return setOverwriteMode(true);
+    case HexCommand::ToggleMode: return toggleOverwriteMode();
+    case HexCommand::GotFocus: return gotFocus();
+    case HexCommand::LostFocus: return lostFocus();
+    case HexCommand::SwitchArea: return switchArea();
+    case HexCommand::GotoPoint: case HexCommand::SelGotoPoint: case HexCommand::InsertChar:
+    case HexCommand::InsertDigits: case HexCommand::InsertBytes: case HexCommand::Find: case HexCommand::Replace:
+      break;  // they need their argument
+  }
+  return false;
+}
+
+void TKCustomHexEditor::CmdMode(HexCommand Command) {
   switch (Command) {
-    case ecInsertMode: FStates.Exclude(esOverwrite); break;
-    case ecOverwriteMode: FStates.Include(esOverwrite); break;
+    case HexCommand::InsertMode: FStates.Exclude(esOverwrite); break;
+    case HexCommand::OverwriteMode: FStates.Include(esOverwrite); break;
     default: FStates.Set(esOverwrite, !FStates.Contains(esOverwrite)); break;
   }
   UpdateCaret(true);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The digit characters by value, upper case.
 inline constexpr char HexDigits[] = "0123456789ABCDEF";
@@ -36,7 +37,7 @@ struct TDigitCount {
   bool Valid = true;
 };
 
-inline TDigitCount CountDigits(const std::string& T) {
+inline TDigitCount CountDigits(std::string_view T) {
   int64_t count = 0;
   uint8_t bad = 0;
   for (const char c : T) {

@@ -32,7 +32,7 @@ class TUndoGroup {
 };
 
 // Records a change and makes it, the record's data in hand (commands run
-// with their records waiting, see ExecuteCommand). A change that fails
+// with their records waiting, see runFramed). A change that fails
 // leaves no record behind, so the history never describes bytes that are
 // not there.
 template <typename TChange>
@@ -96,11 +96,10 @@ void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
 
 // ------------------------------------------------------------------- typing
 
-void TKCustomHexEditor::CmdInsertChar(int32_t Sel, void* Data) {
-  if (!Data) return;
-  const int32_t V = *static_cast<const int32_t*>(Data) & 0xFF;
+void TKCustomHexEditor::CmdInsertChar(int32_t Sel, int Value) {
+  const int32_t V = Value & 0xFF;
   TUndoGroup group(*FUndoList, GroupInsertChar);
-  if (Sel > 0) ExecuteCommand(ecClearSelection);
+  if (Sel > 0) clearSelection();
   ClampSelection(FSelEnd, FEditArea);
   if (FSelEnd.Index < 0) return;
   const int32_t at = FSelEnd.Index;
@@ -136,10 +135,11 @@ namespace {
 // Digit values of a digit text, read forward without copying the text.
 class TDigitReader {
  public:
-  explicit TDigitReader(const std::string& T) : FText(T) {}
+  explicit TDigitReader(std::string_view T) : FText(T) {}
+  // Called only while digits are left.
   int32_t Next() {
-    while (FText[FPos] == ' ' || FText[FPos] == '\t') ++FPos;
-    return DigitValue(FText[FPos++]);
+    while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t')) ++FPos;
+    return FPos < FText.size() ? DigitValue(FText[FPos++]) : -1;
   }
   // The character Offset places ahead, blank or not (0 past the end).
   uint8_t PeekRaw(size_t Offset) const {
@@ -148,17 +148,13 @@ class TDigitReader {
   void Skip(size_t Count) { FPos += Count; }
 
  private:
-  const std::string& FText;
+  std::string_view FText;
   size_t FPos = 0;
 };
 
 }  // namespace
 
-bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
-  if (!Data) return false;
-  // Large texts come from the clipboard: they are read in place, never
-  // copied or converted whole.
-  const std::string& T = *static_cast<const std::string*>(Data);
+bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, std::string_view T) {
   if (T.empty()) return false;
   const TDigitCount counted = CountDigits(T);
   if (!counted.Valid) return false;
@@ -168,7 +164,7 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   if (Multi && m % 2 != 0) --m;
 
   TUndoGroup group(*FUndoList, GroupInsertDigits);
-  if (Sel > 0) ExecuteCommand(ecClearSelection);
+  if (Sel > 0) clearSelection();
   ClampSelection(FSelEnd, FEditArea);
   if (FSelEnd.Index < 0) return true;
   const int32_t at = FSelEnd.Index;
@@ -248,20 +244,18 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, void* Data) {
   return true;
 }
 
-bool TKCustomHexEditor::CmdInsertString(int32_t Sel, void* Data) {
-  if (!Data) return false;
-  std::string& S = *static_cast<std::string*>(Data);
+bool TKCustomHexEditor::CmdInsertString(int32_t Sel, std::string_view S, std::string* Take) {
   if (S.empty()) return false;
   const int64_t n = int64_t(S.size());
   // The selection goes first; refused before it is deleted.
   CheckGrowth(FSize - Sel, n);
   TUndoGroup group(*FUndoList, GroupInsertString);
-  if (Sel > 0) ExecuteCommand(ecClearIndexSelection);
+  if (Sel > 0) clearIndexSelection();
   const int32_t at = FSelEnd.Index;
   if (at < 0 || at > FSize) return true;
   NamingOutOfMemory([&] { return NotEnoughMemoryToInsert(n); }, [&] {
     // A text handed over (by paste) becomes the record as it is.
-    std::string bytes = &S == FTakeableString ? std::move(S) : CopyByteString(S.data(), S.size());
+    std::string bytes = Take ? std::move(*Take) : CopyByteString(S.data(), S.size());
     Recorded(*FUndoList, ecrInsertString, std::move(bytes), true,
              [&](const std::string& b) { InsertBytes(at, b, int32_t(n)); });
   });
@@ -271,9 +265,9 @@ bool TKCustomHexEditor::CmdInsertString(int32_t Sel, void* Data) {
 
 // ----------------------------------------------------------------- deleting
 
-void TKCustomHexEditor::CmdDelete(TKHexEditorCommand Command, int32_t Sel) {
+void TKCustomHexEditor::CmdDelete(HexCommand Command, int32_t Sel) {
   if (Sel > 0) {
-    ExecuteCommand(ecClearSelection);
+    clearSelection();
     return;
   }
   TUndoGroup group(*FUndoList, GroupDelete);
@@ -281,17 +275,17 @@ void TKCustomHexEditor::CmdDelete(TKHexEditorCommand Command, int32_t Sel) {
   // Only the indexes change; the digits of both ends stay.
   const int32_t lineStart = (FSelEnd.Index / FLineSize) * FLineSize;
   switch (Command) {
-    case ecDeleteLastChar: FSelStart.Index = FSelEnd.Index - 1; break;
-    case ecDeleteChar: FSelStart.Index = FSelEnd.Index + 1; break;
-    case ecDeleteBOL: FSelStart.Index = lineStart; break;
-    case ecDeleteEOL: FSelStart.Index = std::min(lineStart + FLineSize, FSize); break;
-    case ecDeleteLine:
+    case HexCommand::DeleteLastChar: FSelStart.Index = FSelEnd.Index - 1; break;
+    case HexCommand::DeleteChar: FSelStart.Index = FSelEnd.Index + 1; break;
+    case HexCommand::DeleteToLineStart: FSelStart.Index = lineStart; break;
+    case HexCommand::DeleteToLineEnd: FSelStart.Index = std::min(lineStart + FLineSize, FSize); break;
+    case HexCommand::DeleteLine:
       FSelStart.Index = lineStart;
       FSelEnd.Index = std::min(lineStart + FLineSize, FSize);
       break;
     default: return;
   }
-  ExecuteCommand(ecClearIndexSelection);
+  clearIndexSelection();
 }
 
 void TKCustomHexEditor::CmdClearIndexSelection(int32_t Sel) {
@@ -312,7 +306,7 @@ void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
   const TKHexEditorSelection lo = SelLow();
   const TKHexEditorSelection hi = SelHigh();
   if (lo.Digit == 0) {
-    ExecuteCommand(ecClearIndexSelection);
+    clearIndexSelection();
     return;
   }
   // The selection begins at the low digit of byte lo: the digits after it
@@ -352,6 +346,6 @@ void TKCustomHexEditor::CmdSelectAll() {
 }
 
 void TKCustomHexEditor::CmdClearAll() {
-  ExecuteCommand(ecSelectAll);
-  ExecuteCommand(ecClearIndexSelection);
+  selectAll();
+  clearIndexSelection();
 }

@@ -64,7 +64,7 @@ void TKCustomHexEditor::KeyDown(uint16_t& Key, TShiftState Shift) {
   FStates.Exclude(esIgnoreKeyPress);
   if (const TKHexEditorKeyBinding* match = FindBinding(*FKeyMapping, Key, Shift)) {
     // The command's result does not matter: a bound key is always consumed.
-    ExecuteCommand(match->Command, nullptr);
+    runCommand(match->Command);
     Key = 0;
     FStates.Include(esIgnoreKeyPress);
   } else if (Key == VK_ESCAPE) {
@@ -84,7 +84,7 @@ void TKCustomHexEditor::KeyPress(char& Key) {
   } else if (FEditArea == eaText) {
     value = c;
   }
-  if (value >= 0) ExecuteCommand(ecInsertChar, &value);
+  if (value >= 0) insertChar(value);
 }
 
 bool TKCustomHexEditor::ClaimsKey(const QKeyEvent* e) const {

@@ -67,19 +67,19 @@ int32_t TKCustomHexEditor::PageWidthBytes() {
   }
 }
 
-bool TKCustomHexEditor::CanScroll(TKHexEditorCommand Command) {
+bool TKCustomHexEditor::CanScroll(HexCommand Command) {
   const RowGeometry G = GetLayout();
   const int32_t totalLines = TotalLines();
   switch (Command) {
-    case ecScrollUp:
+    case HexCommand::ScrollUp:
       return FTopLine > 0;
-    case ecScrollDown:
+    case HexCommand::ScrollDown:
       return GetMaxTopLine(totalLines) > FTopLine;
-    case ecScrollLeft:
+    case HexCommand::ScrollLeft:
       return FLeftChar > 0;
-    case ecScrollRight:
+    case HexCommand::ScrollRight:
       return GetMaxLeftChar(G.totalWidth()) > FLeftChar;
-    case ecScrollCenter: {
+    case HexCommand::ScrollCenter: {
       const TPoint64 C = SelToPoint64(FSelEnd, FEditArea);
       const int64_t x = C.X - ClientWidth() / 2;
       const int64_t y = C.Y - ClientHeight() / 2;
@@ -153,14 +153,14 @@ void TKCustomHexEditor::SetSelEndFromPoint(TPoint Point, bool ClampToView) {
     TRect R = GetEditRect();
     R.Right -= FCharWidth;
     R.Bottom -= FLineHeight;
-    if (CanScroll(ecScrollLeft) && Point.X < R.Left) {
+    if (CanScroll(HexCommand::ScrollLeft) && Point.X < R.Left) {
       Point.X = R.Left;
-    } else if (CanScroll(ecScrollRight) && Point.X > R.Right) {
+    } else if (CanScroll(HexCommand::ScrollRight) && Point.X > R.Right) {
       Point.X = R.Right;
     }
-    if (CanScroll(ecScrollUp) && Point.Y < R.Top) {
+    if (CanScroll(HexCommand::ScrollUp) && Point.Y < R.Top) {
       Point.Y = R.Top;
-    } else if (CanScroll(ecScrollDown) && Point.Y > R.Bottom) {
+    } else if (CanScroll(HexCommand::ScrollDown) && Point.Y > R.Bottom) {
       Point.Y = R.Bottom;
     }
   }

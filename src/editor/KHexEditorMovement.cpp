@@ -38,13 +38,11 @@ void TKCustomHexEditor::MoveCaretTo(int32_t Index, bool Extend) {
   FSelEnd = {std::clamp(Index, 0, FSize), 0};
   UpdateSelection(!Extend, false);
   // A far target comes to the middle of the view, as a found occurrence does.
-  if (!CaretInView() && !ExecuteCommand(ecScrollCenter)) UpdateSelection(false, true);
+  if (!CaretInView() && !scrollCenter()) UpdateSelection(false, true);
   Invalidate();
 }
 
-bool TKCustomHexEditor::CmdMove(TKHexEditorCommand Command, void* Data) {
-  const bool collapse = Command < ecSelLeft;
-  const auto plain = TKHexEditorCommand(collapse ? Command : Command - (ecSelLeft - ecLeft));
+bool TKCustomHexEditor::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
   const int64_t lineSize = FLineSize;
   const int64_t index = FSelEnd.Index;
   const int64_t col = index % lineSize;
@@ -56,59 +54,58 @@ bool TKCustomHexEditor::CmdMove(TKHexEditorCommand Command, void* Data) {
   // The top of the caret's row in the current area, in client pixels.
   auto rowY = [&]() { return SelToPoint64({FSelEnd.Index, 0}, FEditArea).Y; };
 
-  switch (plain) {
-    case ecLeft:
+  switch (Plain) {
+    case HexCommand::Left:
       MoveLeft();
       break;
-    case ecRight:
+    case HexCommand::Right:
       MoveRight();
       break;
-    case ecUp:
+    case HexCommand::Up:
       moveTo(index - lineSize);
       break;
-    case ecDown:
+    case HexCommand::Down:
       moveTo(index + lineSize);
       break;
-    case ecLineStart:
+    case HexCommand::LineStart:
       FSelEnd = {int32_t(lineStart), 0};
       break;
-    case ecLineEnd:
+    case HexCommand::LineEnd:
       moveTo(lineStart + lineSize - 1);
       FSelEnd.Digit = 1;
       break;
-    case ecPageUp: {
+    case HexCommand::PageUp: {
       const int64_t n = std::min<int64_t>(ClientHeight() / FLineHeight, index / lineSize);
       moveTo(index - n * lineSize);
       break;
     }
-    case ecPageDown: {
+    case HexCommand::PageDown: {
       const int64_t n = std::min<int64_t>(ClientHeight() / FLineHeight, (FSize - index) / lineSize);
       moveTo(index + n * lineSize);
       break;
     }
-    case ecPageLeft:
+    case HexCommand::PageLeft:
       moveTo(index - std::min<int64_t>(PageWidthBytes(), col));
       break;
-    case ecPageRight:
+    case HexCommand::PageRight:
       moveTo(index + std::min<int64_t>(PageWidthBytes(), lineSize - 1 - col));
       break;
-    case ecPageTop:
+    case HexCommand::PageTop:
       moveTo(index - (rowY() / FLineHeight) * lineSize);
       break;
-    case ecPageBottom:
+    case HexCommand::PageBottom:
       moveTo(index + ((ClientHeight() - rowY()) / FLineHeight - 1) * lineSize);
       break;
-    case ecEditorTop:
+    case HexCommand::EditorTop:
       FSelEnd = {0, 0};
       break;
-    case ecEditorBottom:
+    case HexCommand::EditorBottom:
       FSelEnd = {FSize, 0};
       break;
-    case ecGotoXY: {
-      if (!Data) return false;
+    case HexCommand::GotoPoint: {
       TKHexEditorSelection Sel;
       TKHexEditorArea Area = eaNone;
-      PointToSel(*static_cast<const TPoint*>(Data), false, Sel, Area);
+      PointToSel(TPoint::FromQPoint(Point), false, Sel, Area);
       if (Area == eaNone) return false;
       FSelEnd = Sel;
       // Repaints when the area changes: the selection's colours and the
@@ -119,17 +116,17 @@ bool TKCustomHexEditor::CmdMove(TKHexEditorCommand Command, void* Data) {
     default:
       return true;
   }
-  UpdateSelection(collapse, true);
+  UpdateSelection(Collapse, true);
   return true;
 }
 
-void TKCustomHexEditor::CmdScroll(TKHexEditorCommand Command) {
+void TKCustomHexEditor::CmdScroll(HexCommand Command) {
   auto caretPoint = [this]() { return SelToPoint64(FSelEnd, FEditArea); };
   const int32_t col = FSelEnd.Index % FLineSize;
   switch (Command) {
-    case ecScrollUp:
-    case ecScrollDown: {
-      const bool up = Command == ecScrollUp;
+    case HexCommand::ScrollUp:
+    case HexCommand::ScrollDown: {
+      const bool up = Command == HexCommand::ScrollUp;
       const TRect R = GetEditRect();
       const int64_t y = caretPoint().Y;
       // The caret would leave the view: take it along by one line.
@@ -144,7 +141,7 @@ void TKCustomHexEditor::CmdScroll(TKHexEditorCommand Command) {
       }
       break;
     }
-    case ecScrollLeft: {
+    case HexCommand::ScrollLeft: {
       if (FEditArea == eaNone) {
         ScrollBy(-1, 0, true);
         break;
@@ -153,11 +150,11 @@ void TKCustomHexEditor::CmdScroll(TKHexEditorCommand Command) {
       const int64_t firstX = SelToPoint64({0, 0}, FEditArea).X;
       if (firstX < GetEditRect().Right - FCharWidth) {
         ScrollBy(-1, 0, true);
-        if (caretPoint().X >= GetEditRect().Right && (col > 0 || FSelEnd.Digit > 0)) ExecuteCommand(ecLeft);
+        if (caretPoint().X >= GetEditRect().Right && (col > 0 || FSelEnd.Digit > 0)) moveLeft();
       }
       break;
     }
-    case ecScrollRight: {
+    case HexCommand::ScrollRight: {
       if (FEditArea == eaNone) {
         ScrollBy(1, 0, true);
         break;
@@ -166,11 +163,11 @@ void TKCustomHexEditor::CmdScroll(TKHexEditorCommand Command) {
       const int64_t lastX = SelToPoint64({FLineSize - 1, 1}, FEditArea).X;
       if (lastX > 0) {
         ScrollBy(1, 0, true);
-        if (caretPoint().X < 0 && (col < FLineSize - 1 || FSelEnd.Digit < 1)) ExecuteCommand(ecRight);
+        if (caretPoint().X < 0 && (col < FLineSize - 1 || FSelEnd.Digit < 1)) moveRight();
       }
       break;
     }
-    case ecScrollCenter: {
+    case HexCommand::ScrollCenter: {
       const TPoint64 P = caretPoint();
       const int64_t dx = (P.X - ClientWidth() / 2) / FCharWidth;
       const int64_t dy = (P.Y - ClientHeight() / 2) / FLineHeight;

@@ -28,24 +28,19 @@ std::string PackDigits(const std::string& T) {
   return bytes;
 }
 
-bool TKCustomHexEditor::CmdSearch(void* Data) {
-  return SearchAndReplace(static_cast<TKHexEditorSearchData*>(Data), false);
-}
+bool TKCustomHexEditor::CmdSearch(TKHexEditorSearchData& Data) { return SearchAndReplace(Data, false); }
 
-bool TKCustomHexEditor::CmdReplace(void* Data) {
-  auto* sd = static_cast<TKHexEditorSearchData*>(Data);
+bool TKCustomHexEditor::CmdReplace(TKHexEditorSearchData& Data) {
   try {
-    return SearchAndReplace(sd, true);
+    return SearchAndReplace(Data, true);
   } catch (const EOutOfMemory&) {
     // The texts as the replace used them (digits made bytes).
     throw EOutOfMemory(tr("Not enough memory to replace %1 with %2.")
-                           .arg(SizeText(sd->TextToFind.size()), SizeText(sd->TextToReplace.size())));
+                           .arg(SizeText(Data.TextToFind.size()), SizeText(Data.TextToReplace.size())));
   }
 }
 
-bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData* Data, bool Replace) {
-  if (!Data) return false;
-  TKHexEditorSearchData& sd = *Data;
+bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace) {
   TKHexEditorSearchOptions& options = sd.Options;
   // Every call ends the new search, whichever way it leaves.
   struct EndNewSearch {
@@ -146,7 +141,7 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData* Data, bool Repla
   FSelStart = {int32_t(p), 0};
   FSelEnd = {int32_t(p + L), 0};
   UpdateSelection(false, false);
-  if (!CaretInView()) ExecuteCommand(ecScrollCenter);
+  if (!CaretInView()) scrollCenter();
   return true;
 }
 
@@ -211,7 +206,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
     FSelEnd = {int32_t(p + L), 0};
     if (prompting) {
       UpdateSelection(false, false);
-      if (!CaretInView()) ExecuteCommand(ecScrollCenter);
+      if (!CaretInView()) scrollCenter();
       // The occurrence shows selected while the handler asks.
       Invalidate();
       OnReplaceText(this, Find, Replacement, action);
@@ -339,7 +334,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
   }
   if (matched) {
     UpdateSelection(false, false);
-    if (!CaretInView()) ExecuteCommand(ecScrollCenter);
+    if (!CaretInView()) scrollCenter();
   } else {
     Data.ErrorReason = eseNotFound;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The search and replace parameter record. The caller fills it and passes it
-// with ecSearch or ecReplace; the engine converts digit texts once, keeps
+// with HexCommand::Find or HexCommand::Replace; the engine converts digit texts once, keeps
 // the scope of a selected-only search, adjusts the options and reports the
 // outcome, so that calling again with the same record searches on.
 

@@ -66,73 +66,88 @@ struct TKHexEditorBuffer {
 // The character shown in the text column for each byte value.
 using TKHexEditorCharMapping = std::array<char, 256>;
 
-// The commands. 15..29 are the selection-extending twins of 0..14.
-enum TKHexEditorCommand : uint8_t {
-  ecLeft = 0,
-  ecRight = 1,
-  ecUp = 2,
-  ecDown = 3,
-  ecLineStart = 4,
-  ecLineEnd = 5,
-  ecPageUp = 6,
-  ecPageDown = 7,
-  ecPageLeft = 8,
-  ecPageRight = 9,
-  ecPageTop = 10,
-  ecPageBottom = 11,
-  ecEditorTop = 12,
-  ecEditorBottom = 13,
-  ecGotoXY = 14,
-  ecSelLeft = 15,
-  ecSelRight = 16,
-  ecSelUp = 17,
-  ecSelDown = 18,
-  ecSelLineStart = 19,
-  ecSelLineEnd = 20,
-  ecSelPageUp = 21,
-  ecSelPageDown = 22,
-  ecSelPageLeft = 23,
-  ecSelPageRight = 24,
-  ecSelPageTop = 25,
-  ecSelPageBottom = 26,
-  ecSelEditorTop = 27,
-  ecSelEditorBottom = 28,
-  ecSelGotoXY = 29,
-  ecScrollUp = 30,
-  ecScrollDown = 31,
-  ecScrollLeft = 32,
-  ecScrollRight = 33,
-  ecScrollCenter = 34,
-  ecUndo = 35,
-  ecRedo = 36,
-  ecCopy = 37,
-  ecCut = 38,
-  ecPaste = 39,
-  ecInsertChar = 40,
-  ecInsertDigits = 41,
-  ecInsertString = 42,
-  ecDeleteLastChar = 43,
-  ecDeleteChar = 44,
-  ecDeleteBOL = 45,
-  ecDeleteEOL = 46,
-  ecDeleteLine = 47,
-  ecSelectAll = 48,
-  ecClearAll = 49,
-  ecClearIndexSelection = 50,
-  ecClearSelection = 51,
-  ecSearch = 52,
-  ecReplace = 53,
-  ecInsertMode = 56,
-  ecOverwriteMode = 57,
-  ecToggleMode = 58,
-  ecGotFocus = 59,
-  ecLostFocus = 60,
+// The commands, for the tables that name one: key bindings, enabling and
+// the random command runs. Each has a typed method on the editor (moveLeft,
+// insertDigits, find ...); Sel... are the selection-extending twins of the
+// movements.
+enum class HexCommand : uint8_t {
+  Left,
+  Right,
+  Up,
+  Down,
+  LineStart,
+  LineEnd,
+  PageUp,
+  PageDown,
+  PageLeft,
+  PageRight,
+  PageTop,
+  PageBottom,
+  EditorTop,
+  EditorBottom,
+  GotoPoint,
+  SelLeft,
+  SelRight,
+  SelUp,
+  SelDown,
+  SelLineStart,
+  SelLineEnd,
+  SelPageUp,
+  SelPageDown,
+  SelPageLeft,
+  SelPageRight,
+  SelPageTop,
+  SelPageBottom,
+  SelEditorTop,
+  SelEditorBottom,
+  SelGotoPoint,
+  ScrollUp,
+  ScrollDown,
+  ScrollLeft,
+  ScrollRight,
+  ScrollCenter,
+  Undo,
+  Redo,
+  Copy,
+  Cut,
+  Paste,
+  InsertChar,
+  InsertDigits,
+  InsertBytes,
+  DeleteLastChar,
+  DeleteChar,
+  DeleteToLineStart,
+  DeleteToLineEnd,
+  DeleteLine,
+  SelectAll,
+  ClearAll,
+  ClearIndexSelection,
+  ClearSelection,
+  Find,
+  Replace,
+  InsertMode,
+  OverwriteMode,
+  ToggleMode,
+  GotFocus,
+  LostFocus,
   // Moves the caret between the digit and the text column.
-  ecSwitchArea = 61,
+  SwitchArea,
 };
 
+// Movements (with or without extending the selection) record the caret for
+// undo; nothing else does.
+constexpr bool IsMovement(HexCommand c) { return c <= HexCommand::SelGotoPoint; }
+constexpr bool ExtendsSelection(HexCommand c) { return c >= HexCommand::SelLeft && c <= HexCommand::SelGotoPoint; }
+// The movement without its selection extension, and the one with it.
+constexpr HexCommand PlainMovement(HexCommand c) {
+  return ExtendsSelection(c) ? HexCommand(int(c) - int(HexCommand::SelLeft)) : c;
+}
+constexpr HexCommand ExtendingMovement(HexCommand c) {
+  return ExtendsSelection(c) ? c : HexCommand(int(c) + int(HexCommand::SelLeft));
+}
+
 struct TKHexEditorKeyBinding {
-  TKHexEditorCommand Command = ecLeft;
+  HexCommand Command = HexCommand::Left;
   uint16_t Key = 0;
   TShiftState Shift;
   friend bool operator==(const TKHexEditorKeyBinding&, const TKHexEditorKeyBinding&) = default;

@@ -435,5 +435,5 @@ void TKCustomHexEditor::RunStep(bool Redo) {
           throw;
         }
       });
-  if (!CaretInView()) ExecuteCommand(ecScrollCenter);
+  if (!CaretInView()) scrollCenter();
 }

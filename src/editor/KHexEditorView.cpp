@@ -255,9 +255,8 @@ void TKCustomHexEditor::mousePressEvent(QMouseEvent* e) {
   }
   e->accept();
   SafeSetFocus();
-  TPoint P = TPoint::FromQPoint(e->position().toPoint());
   const bool shift = e->modifiers() & Qt::ShiftModifier;
-  if (ExecuteCommand(shift ? ecSelGotoXY : ecGotoXY, &P)) FStates.Include(esMouseSelecting);
+  if (gotoPoint(e->position().toPoint(), shift)) FStates.Include(esMouseSelecting);
 }
 
 void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -327,14 +326,14 @@ bool TKCustomHexEditor::viewportEvent(QEvent* e) {
 
 void TKCustomHexEditor::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
-  ExecuteCommand(ecGotFocus);
+  gotFocus();
 }
 
 void TKCustomHexEditor::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
   // A control that loses the focus because it is being hidden or disabled
   // runs no command, but its caret must still go.
-  if (!ExecuteCommand(ecLostFocus)) CmdFocus();
+  if (!lostFocus()) CmdFocus();
 }
 
 void TKCustomHexEditor::CmdFocus() {

@@ -103,7 +103,7 @@ void TAppTest::restartProgram() {
 
 TKHexEditor& TAppTest::hex() { return *window()->editor(); }
 
-void TAppTest::TypeDigit(int digit) { ASSERT_TRUE(hex().ExecuteCommand(ecInsertChar, &digit)); }
+void TAppTest::TypeDigit(int digit) { ASSERT_TRUE(hex().insertChar(digit)); }
 
 QString TAppTest::File(const QString& name, const std::string& bytes) {
   const QString path = Dir.Path(name);

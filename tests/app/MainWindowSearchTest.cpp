@@ -260,7 +260,7 @@ TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
   EXPECT_GT(seen, 0);
   EXPECT_EQ(hex().Size(), int32_t(zeros.size()));
   EXPECT_EQ(Bytes(), zeros);
-  EXPECT_FALSE(hex().CommandEnabled(ecUndo));
+  EXPECT_FALSE(hex().canRun(HexCommand::Undo));
   EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
   ExpectNoNewMessage();
 }

@@ -139,17 +139,17 @@ TEST_F(MainWindowTest, EditModeButtonSwitchesReadOnly) {
   window()->toolButton("EditMode")->click();
   EXPECT_TRUE(hex().ReadOnly());
   EXPECT_EQ(window()->panelText(StatusPanel::editMode), "Read-Only");
-  EXPECT_FALSE(hex().CommandEnabled(ecInsertChar));
+  EXPECT_FALSE(hex().canRun(HexCommand::InsertChar));
   window()->toolButton("EditMode")->click();
   EXPECT_FALSE(hex().ReadOnly());
   EXPECT_EQ(window()->panelText(StatusPanel::editMode), "Edit Mode");
-  EXPECT_TRUE(hex().CommandEnabled(ecInsertChar));
+  EXPECT_TRUE(hex().canRun(HexCommand::InsertChar));
 }
 
 TEST_F(MainWindowTest, NewReturnsToTheStartState) {
   Open(File("a.bin", "abc"));
   TypeDigit(4);
-  hex().ExecuteCommand(ecInsertMode);
+  hex().setOverwriteMode(false);
   window()->toolButton("EditMode")->click();
   ASSERT_EQ(window()->panelText(StatusPanel::modified), "MODIFIED");
 
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, NewReturnsToTheStartState) {
 
 TEST_F(MainWindowTest, OpenLoadsTheChosenFileAndKeepsTheModes) {
   const QString path = File("data.bin", "\x01\x02\x03");
-  hex().ExecuteCommand(ecInsertMode);
+  hex().setOverwriteMode(false);
   window()->toolButton("EditMode")->click();  // read-only: loading is not an edit
   Open(path);
   ASSERT_EQ(User.Asked.size(), 1u);

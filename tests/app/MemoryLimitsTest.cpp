@@ -118,7 +118,7 @@ class MemoryLimitsRole : public TAppTest {
     sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch};
     sd.TextToFind = std::string(1, '\x01');
     sd.TextToReplace = std::string(size_t(Replacement), 'C');
-    window()->setLastSearchCommand(ecReplace);
+    window()->setLastSearchCommand(HexCommand::Replace);
     ReportErrors([this] { window()->findNext(); });  // as the button does
   }
   void TypeAtTheEnd() {

@@ -44,7 +44,7 @@ TEST(ClipboardRole, Run) {
     hex.SetBytes(std::string("A\0B\xE9z", 5));
     hex.SetSelStart({0, 0});
     hex.SetSelEnd({5, 0});
-    ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
+    ASSERT_TRUE(hex.copy());
   } else if (role == "set-text") {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("12 ab caf\xC3\xA9"));
   } else {
@@ -52,7 +52,7 @@ TEST(ClipboardRole, Run) {
     // The clipboard's owner answers through the event loop.
     QElapsedTimer waited;
     waited.start();
-    while (!hex.ExecuteCommand(ecPaste) && waited.elapsed() < 10000) QCoreApplication::processEvents();
+    while (!hex.paste() && waited.elapsed() < 10000) QCoreApplication::processEvents();
     std::printf("bytes: %s\n", Hex(hex.Bytes()).c_str());
     return;
   }

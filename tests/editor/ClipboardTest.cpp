@@ -42,7 +42,7 @@ TEST_P(Copy, PlacesTheSelection) {
   TTestHexEditor hex;
   hex.SetEditArea(c.area);
   hex.SetState(c.markup);
-  ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
+  ASSERT_TRUE(hex.copy());
   EXPECT_EQ(ClipboardAsText(), c.text);
   EXPECT_EQ(ClipboardHasFormat(ClipboardBinaryFormat), !c.binary.empty());
   EXPECT_EQ(ClipboardBytes(), c.binary);
@@ -75,7 +75,7 @@ TEST(CopyText, UsesTheCharacterMapping) {
   hex.SetCharMapping(mapping);
   hex.SetEditArea(eaText);
   hex.SetState("[41 42]");
-  hex.ExecuteCommand(ecCopy);
+  hex.copy();
   EXPECT_EQ(ClipboardAsText(), "*B");
   EXPECT_EQ(ClipboardBytes(), "AB");
 }
@@ -87,7 +87,7 @@ TEST(CopyText, DigitOnlySelectionPlacesNothing) {
   TTestHexEditor hex;
   hex.SetEditArea(eaText);
   hex.SetState("[4]1 42");
-  EXPECT_TRUE(hex.ExecuteCommand(ecCopy));
+  EXPECT_TRUE(hex.copy());
   EXPECT_EQ(ClipboardAsText(), "before");
   EXPECT_FALSE(ClipboardHasFormat(ClipboardBinaryFormat));
 }
@@ -95,13 +95,13 @@ TEST(CopyText, DigitOnlySelectionPlacesNothing) {
 TEST(CopyEnabled, NeedsDataAndASelection) {
   QGuiApplication::clipboard()->setText("before");
   TTestHexEditor hex;
-  EXPECT_FALSE(hex.ExecuteCommand(ecCopy));  // empty buffer
+  EXPECT_FALSE(hex.copy());  // empty buffer
   hex.SetState("41 4|2");
-  EXPECT_FALSE(hex.ExecuteCommand(ecCopy));  // no selection
+  EXPECT_FALSE(hex.copy());  // no selection
   EXPECT_EQ(ClipboardAsText(), "before");
   hex.SetReadOnly(true);
   hex.SetState("[41] 42");
-  EXPECT_TRUE(hex.ExecuteCommand(ecCopy));  // copying reads only
+  EXPECT_TRUE(hex.copy());  // copying reads only
   EXPECT_EQ(ClipboardAsText(), "41");
 }
 
@@ -131,7 +131,7 @@ TEST(CopyLarge, WholeSelectionInBothForms) {
   hex.SetEditArea(eaText);
   hex.SetSelStart({1, 0});
   hex.SetSelEnd({n - 1, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
+  ASSERT_TRUE(hex.copy());
   EXPECT_EQ(ClipboardBytes(), bytes.substr(1, size_t(n) - 2));
   // Every byte but the first and the last, shown through the (default)
   // mapping.
@@ -142,7 +142,7 @@ TEST(CopyLarge, WholeSelectionInBothForms) {
   hex.SetEditArea(eaDigits);
   hex.SetSelStart({0, 1});
   hex.SetSelEnd({n, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecCopy));
+  ASSERT_TRUE(hex.copy());
   const std::string text = ClipboardAsText();
   ASSERT_EQ(text.size(), size_t(2 * n - 1));
   // Two digits a byte, upper case, from the first byte's low digit on.
@@ -196,7 +196,7 @@ TEST_P(Paste, InsertsAndMovesTheCaretPastIt) {
   TTestHexEditor hex;
   hex.SetEditArea(c.area);
   hex.SetState(c.before);
-  EXPECT_TRUE(hex.ExecuteCommand(ecPaste));
+  EXPECT_TRUE(hex.paste());
   EXPECT_EQ(hex.State(), ParseMarkup(c.after));
 }
 
@@ -232,13 +232,13 @@ TEST(PasteEnabled, NeedsAFormatAWritableEditorAndAnArea) {
   TTestHexEditor hex;
   hex.SetState("00 |FF");
   QGuiApplication::clipboard()->clear();
-  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  EXPECT_FALSE(hex.paste());
   Put(Binary("A"));
   hex.SetReadOnly(true);
-  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  EXPECT_FALSE(hex.paste());
   hex.SetReadOnly(false);
   hex.SetDrawStyles({edAddress});
-  EXPECT_FALSE(hex.ExecuteCommand(ecPaste));
+  EXPECT_FALSE(hex.paste());
   EXPECT_EQ(hex.Bytes(), HexBytes("00 FF"));
 }
 
@@ -248,20 +248,20 @@ TEST(CopyPaste, RoundTrips) {
   TTestHexEditor from, to;
   from.SetEditArea(eaText);
   from.SetState("[41 00 42] 43");
-  ASSERT_TRUE(from.ExecuteCommand(ecCopy));
+  ASSERT_TRUE(from.copy());
   to.SetState("FF|");
-  ASSERT_TRUE(to.ExecuteCommand(ecPaste));
+  ASSERT_TRUE(to.paste());
   EXPECT_EQ(to.State(), ParseMarkup("FF 41 00 42|"));
 
   from.SetEditArea(eaDigits);
   from.SetState("[12 AB] 3C");
-  ASSERT_TRUE(from.ExecuteCommand(ecCopy));
+  ASSERT_TRUE(from.copy());
   from.SetSelStart({3, 0});
   from.SetSelEnd({3, 0});
-  ASSERT_TRUE(from.ExecuteCommand(ecPaste));
+  ASSERT_TRUE(from.paste());
   EXPECT_EQ(from.State(), ParseMarkup("12 AB 3C 12 AB|"));
   // One undo takes the paste back.
-  ASSERT_TRUE(from.ExecuteCommand(ecUndo));
+  ASSERT_TRUE(from.undo());
   EXPECT_EQ(from.Bytes(), HexBytes("12 AB 3C"));
 }
 
@@ -281,7 +281,7 @@ TEST_P(Cut, CopiesThenDeletes) {
   TTestHexEditor hex;
   hex.SetEditArea(c.area);
   hex.SetState(c.before);
-  EXPECT_TRUE(hex.ExecuteCommand(ecCut));
+  EXPECT_TRUE(hex.cut());
   EXPECT_EQ(ClipboardAsText(), c.text);
   EXPECT_EQ(hex.State(), ParseMarkup(c.after));
 }
@@ -301,7 +301,7 @@ TEST(CutEnabled, NotWhenReadOnly) {
   TTestHexEditor hex;
   hex.SetState("[41] 42");
   hex.SetReadOnly(true);
-  EXPECT_FALSE(hex.ExecuteCommand(ecCut));
+  EXPECT_FALSE(hex.cut());
   EXPECT_EQ(ClipboardAsText(), "before");
   EXPECT_EQ(hex.Bytes(), "AB");
 }

@@ -10,7 +10,7 @@
 
 // Types one value as the key-press step does: a digit value in the digits
 // area, a character code elsewhere.
-inline bool TypeValue(TKCustomHexEditor& hex, int32_t value) { return hex.ExecuteCommand(ecInsertChar, &value); }
+inline bool TypeValue(TKCustomHexEditor& hex, int32_t value) { return hex.insertChar(value); }
 
 // Types each character of keys: hexadecimal digits in the digits area,
 // character codes in the other areas.
@@ -20,9 +20,9 @@ inline void TypeKeys(TKCustomHexEditor& hex, std::string_view keys) {
   }
 }
 
-inline bool InsertDigits(TKCustomHexEditor& hex, std::string text) { return hex.ExecuteCommand(ecInsertDigits, &text); }
+inline bool InsertDigits(TKCustomHexEditor& hex, std::string text) { return hex.insertDigits(QByteArrayView(text.data(), qsizetype(text.size()))); }
 inline bool InsertString(TKCustomHexEditor& hex, std::string bytes) {
-  return hex.ExecuteCommand(ecInsertString, &bytes);
+  return hex.insertBytes(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // What a movement command does to the history and the selection: a caret

@@ -172,16 +172,16 @@ class TModel {
     return true;
   }
 
-  bool Delete(TKHexEditorCommand command) {
+  bool Delete(HexCommand command) {
     const int32_t e = S.SelEnd.Index, col = e % LineSize, lineStart = e - col;
     const int32_t lineEnd = std::min(lineStart + LineSize, Size());
     bool enabled = SelBytes() > 0;
     int32_t a = 0, b = 0;
     switch (command) {
-      case ecDeleteLastChar: enabled |= e > 0; a = e - 1; b = e; break;
-      case ecDeleteChar: enabled |= e < Size(); a = e; b = e + 1; break;
-      case ecDeleteBOL: enabled |= col > 0; a = lineStart; b = e; break;
-      case ecDeleteEOL: enabled |= col < std::min(LineSize, Size()); a = e; b = lineEnd; break;
+      case HexCommand::DeleteLastChar: enabled |= e > 0; a = e - 1; b = e; break;
+      case HexCommand::DeleteChar: enabled |= e < Size(); a = e; b = e + 1; break;
+      case HexCommand::DeleteToLineStart: enabled |= col > 0; a = lineStart; b = e; break;
+      case HexCommand::DeleteToLineEnd: enabled |= col < std::min(LineSize, Size()); a = e; b = lineEnd; break;
       default: enabled |= col > 0 || e < Size(); a = lineStart; b = lineEnd; break;
     }
     if (!Data() || !enabled) return false;

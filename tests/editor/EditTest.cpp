@@ -11,7 +11,7 @@ namespace {
 
 struct DeleteCase {
   const char* name;
-  TKHexEditorCommand command;
+  HexCommand command;
   const char* before;
   bool result;
   const char* after;
@@ -29,7 +29,7 @@ TEST_P(DeleteCommands, GiveTheExpectedBytesAndCaret) {
   hex.SetLineSize(4);
   hex.SetState(c.before);
   TChangeCounter changes(hex);
-  EXPECT_EQ(hex.ExecuteCommand(c.command), c.result);
+  EXPECT_EQ(hex.runCommand(c.command), c.result);
   EXPECT_EQ(hex.State(), ParseMarkup(c.after));
   EXPECT_EQ(changes.Count, c.changes);
 }
@@ -37,30 +37,30 @@ TEST_P(DeleteCommands, GiveTheExpectedBytesAndCaret) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteCommands,
     ::testing::Values(
-        DeleteCase{"BackspaceOnLowDigitDeletesPreviousByte", ecDeleteLastChar, "00 01 02 03 04 0|5", true,
+        DeleteCase{"BackspaceOnLowDigitDeletesPreviousByte", HexCommand::DeleteLastChar, "00 01 02 03 04 0|5", true,
                    "00 01 02 03 |05", 1},
-        DeleteCase{"BackspaceAtEnd", ecDeleteLastChar, "00 01|", true, "00 |", 1},
-        DeleteCase{"BackspaceAtStartIsDisabled", ecDeleteLastChar, "|00 01", false, "|00 01", 0},
-        DeleteCase{"DeleteOnLowDigitDeletesCaretByte", ecDeleteChar, "00 01 02 03 04 0|5 06", true,
+        DeleteCase{"BackspaceAtEnd", HexCommand::DeleteLastChar, "00 01|", true, "00 |", 1},
+        DeleteCase{"BackspaceAtStartIsDisabled", HexCommand::DeleteLastChar, "|00 01", false, "|00 01", 0},
+        DeleteCase{"DeleteOnLowDigitDeletesCaretByte", HexCommand::DeleteChar, "00 01 02 03 04 0|5 06", true,
                    "00 01 02 03 04 |06", 1},
-        DeleteCase{"DeleteAtEndIsDisabled", ecDeleteChar, "00 01|", false, "00 01|", 0},
-        DeleteCase{"DeleteLastByteEmptiesBuffer", ecDeleteChar, "|00", true, "|", 1},
-        DeleteCase{"DeleteToLineStart", ecDeleteBOL, "00 01 02 03 04 05 |06 07", true, "00 01 02 03 |06 07", 1},
-        DeleteCase{"DeleteToLineStartAtColumnZeroIsDisabled", ecDeleteBOL, "00 01 02 03 |04", false,
+        DeleteCase{"DeleteAtEndIsDisabled", HexCommand::DeleteChar, "00 01|", false, "00 01|", 0},
+        DeleteCase{"DeleteLastByteEmptiesBuffer", HexCommand::DeleteChar, "|00", true, "|", 1},
+        DeleteCase{"DeleteToLineStart", HexCommand::DeleteToLineStart, "00 01 02 03 04 05 |06 07", true, "00 01 02 03 |06 07", 1},
+        DeleteCase{"DeleteToLineStartAtColumnZeroIsDisabled", HexCommand::DeleteToLineStart, "00 01 02 03 |04", false,
                    "00 01 02 03 |04", 0},
-        DeleteCase{"DeleteToLineEnd", ecDeleteEOL, "00 01 02 03 04 |05 06 07 08", true, "00 01 02 03 04 |08", 1},
-        DeleteCase{"DeleteToLineEndOnShortLastLine", ecDeleteEOL, "00 01 02 03 04 |05 06", true,
+        DeleteCase{"DeleteToLineEnd", HexCommand::DeleteToLineEnd, "00 01 02 03 04 |05 06 07 08", true, "00 01 02 03 04 |08", 1},
+        DeleteCase{"DeleteToLineEndOnShortLastLine", HexCommand::DeleteToLineEnd, "00 01 02 03 04 |05 06", true,
                    "00 01 02 03 04 |", 1},
-        DeleteCase{"DeleteToLineEndAtEndDeletesNothing", ecDeleteEOL, "00 01 02 03 04|", true,
+        DeleteCase{"DeleteToLineEndAtEndDeletesNothing", HexCommand::DeleteToLineEnd, "00 01 02 03 04|", true,
                    "00 01 02 03 04|", 0},
-        DeleteCase{"DeleteLine", ecDeleteLine, "00 01 02 03 04 0|5 06 07 08", true, "00 01 02 03 |08", 1},
-        DeleteCase{"DeleteShortLastLine", ecDeleteLine, "00 01 02 03 04 0|5 06", true, "00 01 02 03 |", 1},
-        DeleteCase{"DeleteLineAtEndPosition", ecDeleteLine, "00 01 02 03 04 05|", true, "00 01 02 03 |", 1},
-        DeleteCase{"DeleteLineOnEmptyLastRowIsDisabled", ecDeleteLine, "00 01 02 03|", false, "00 01 02 03|", 0},
+        DeleteCase{"DeleteLine", HexCommand::DeleteLine, "00 01 02 03 04 0|5 06 07 08", true, "00 01 02 03 |08", 1},
+        DeleteCase{"DeleteShortLastLine", HexCommand::DeleteLine, "00 01 02 03 04 0|5 06", true, "00 01 02 03 |", 1},
+        DeleteCase{"DeleteLineAtEndPosition", HexCommand::DeleteLine, "00 01 02 03 04 05|", true, "00 01 02 03 |", 1},
+        DeleteCase{"DeleteLineOnEmptyLastRowIsDisabled", HexCommand::DeleteLine, "00 01 02 03|", false, "00 01 02 03|", 0},
         // With a selection every delete command deletes just the selection,
         // digit-exact.
-        DeleteCase{"BackspaceWithSelection", ecDeleteLastChar, "0[0 11 2]2 33", true, "0|2 33", 2},
-        DeleteCase{"DeleteLineWithSelection", ecDeleteLine, "00 [11 22] 33 44 55", true, "00 |33 44 55", 1}),
+        DeleteCase{"BackspaceWithSelection", HexCommand::DeleteLastChar, "0[0 11 2]2 33", true, "0|2 33", 2},
+        DeleteCase{"DeleteLineWithSelection", HexCommand::DeleteLine, "00 [11 22] 33 44 55", true, "00 |33 44 55", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------- selection deletes
@@ -81,7 +81,7 @@ TEST_P(ClearSelectionCases, RemovesTheSelectedDigits) {
   TTestHexEditor hex;
   hex.SetState(c.before);
   TChangeCounter changes(hex);
-  EXPECT_TRUE(hex.ExecuteCommand(ecClearSelection));
+  EXPECT_TRUE(hex.clearSelection());
   EXPECT_EQ(hex.State(), ParseMarkup(c.after));
   EXPECT_EQ(changes.Count, c.changes);
 }
@@ -101,16 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClearSelectionCommand, NeedsTheEndsOnDifferentBytes) {
   TTestHexEditor hex;
   hex.SetState("00 [1]1 22");
-  EXPECT_FALSE(hex.CommandEnabled(ecClearSelection));
-  EXPECT_FALSE(hex.CommandEnabled(ecClearIndexSelection));
-  EXPECT_TRUE(hex.CommandEnabled(ecCopy));
+  EXPECT_FALSE(hex.canRun(HexCommand::ClearSelection));
+  EXPECT_FALSE(hex.canRun(HexCommand::ClearIndexSelection));
+  EXPECT_TRUE(hex.canRun(HexCommand::Copy));
 }
 
 TEST(ClearIndexSelectionCommand, IgnoresTheDigitsOfBothEnds) {
   TTestHexEditor hex;
   hex.SetState("0[0 11 2]2 33");
   TChangeCounter changes(hex);
-  EXPECT_TRUE(hex.ExecuteCommand(ecClearIndexSelection));
+  EXPECT_TRUE(hex.clearIndexSelection());
   EXPECT_EQ(hex.State(), ParseMarkup("|22 33"));
   EXPECT_EQ(changes.Count, 1);
 }
@@ -121,7 +121,7 @@ TEST(SelectAllCommand, SelectsEveryByteAndRecordsTheCaret) {
   TTestHexEditor hex;
   hex.SetState("00 1|1 22");
   TChangeCounter changes(hex);
-  EXPECT_TRUE(hex.ExecuteCommand(ecSelectAll));
+  EXPECT_TRUE(hex.selectAll());
   EXPECT_EQ(hex.State(), ParseMarkup("[00 11 22 ]"));
   EXPECT_EQ(changes.Count, 0);
   ASSERT_EQ(hex.UndoList().Index(), 0);
@@ -132,13 +132,13 @@ TEST(SelectAllCommand, SelectsEveryByteAndRecordsTheCaret) {
 TEST(SelectAllCommand, DisabledWhenEmptySelectsInReadOnlyMode) {
   TTestHexEditor hex;
   hex.SetState("|");
-  EXPECT_FALSE(hex.ExecuteCommand(ecSelectAll));
-  EXPECT_FALSE(hex.ExecuteCommand(ecClearAll));
+  EXPECT_FALSE(hex.selectAll());
+  EXPECT_FALSE(hex.clearAll());
   hex.SetState("|00 11");
   hex.SetReadOnly(true);
-  EXPECT_TRUE(hex.ExecuteCommand(ecSelectAll));
+  EXPECT_TRUE(hex.selectAll());
   EXPECT_EQ(hex.State(), ParseMarkup("[00 11 ]"));
-  EXPECT_FALSE(hex.ExecuteCommand(ecClearAll));
+  EXPECT_FALSE(hex.clearAll());
   EXPECT_EQ(hex.Bytes(), HexBytes("00 11"));
 }
 
@@ -146,7 +146,7 @@ TEST(ClearAllCommand, EmptiesTheBuffer) {
   TTestHexEditor hex;
   hex.SetState("0|0");
   TChangeCounter changes(hex);
-  EXPECT_TRUE(hex.ExecuteCommand(ecClearAll));
+  EXPECT_TRUE(hex.clearAll());
   EXPECT_TRUE(hex.Empty());
   EXPECT_EQ(hex.Buffer(), nullptr);
   EXPECT_EQ(hex.State(), ParseMarkup("|"));
@@ -234,7 +234,7 @@ TEST(BufferPrimitives, NeverGrowsPastTheLargestSize) {
   EXPECT_EQ(hex.UndoList().GroupLevel(), 0);
   EXPECT_EQ(changes.Count, 0);
 
-  hex.ExecuteCommand(ecOverwriteMode);
+  hex.setOverwriteMode(true);
   EXPECT_TRUE(TypeValue(hex, 'x'));
   EXPECT_EQ(hex.Buffer()[0], 'x');
   EXPECT_EQ(hex.Size(), KHexEditorMaxSize);

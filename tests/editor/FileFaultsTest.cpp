@@ -30,7 +30,7 @@ class FileFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     hex.SetState("00 [11 22] 33");
-    hex.ExecuteCommand(ecClearSelection);  // a change to undo
+    hex.clearSelection();  // a change to undo
     hex.SetSelEnd({2, 1});
     ASSERT_TRUE(hex.Modified());
     state = hex.State();
@@ -116,7 +116,7 @@ TEST_F(FileFaults, FullFilesystemDuringSave) {
       } else {
         hex.SetBytes(std::string(1 << 20, 'n'));
         std::string typed = "x";
-        hex.ExecuteCommand(ecInsertString, &typed);  // modified, with a history
+        hex.insertBytes(QByteArrayView(typed.data(), qsizetype(typed.size())));  // modified, with a history
         state = hex.State();
       }
       const int64_t needed = c.HardLink ? hex.Size() - 4096 : hex.Size();  // in place: what the file grows by
@@ -188,7 +188,7 @@ TEST_F(FileFaults, SaveAsOntoTheFileThatIsOpen) {
   hex.LoadFromFile(path);
   hex.SetSelEnd({1, 0});
   int32_t v = 0xA;
-  hex.ExecuteCommand(ecInsertChar, &v);
+  hex.insertChar(v);
   const TEditorState edited = hex.State();
   hex.SaveToFile(path);
   EXPECT_EQ(TTempFolder::Read(path), hex.Bytes());

@@ -17,32 +17,29 @@
 
 namespace {
 
-// Records every command that the routing runs through ExecuteCommand, with
-// the value typed; commands that a command's body runs in turn are not its
-// business.
+// Records every command that the routing runs (bound keys through
+// runCommand, typing through insertChar), with the value typed; commands
+// that a command's body runs in turn are not its business.
 class TRecordingEditor : public TTestHexEditor {
  public:
   using TTestHexEditor::TTestHexEditor;
   struct Call {
-    TKHexEditorCommand Command;
+    HexCommand Command;
     int32_t Value;
   };
   std::vector<Call> Calls;
 
-  bool ExecuteCommand(TKHexEditorCommand Command, void* Data) override {
-    if (Command != ecGotFocus && Command != ecLostFocus && FDepth == 0) {
-      Calls.push_back({Command, Command == ecInsertChar && Data ? *static_cast<int32_t*>(Data) : -1});
-    }
-    ++FDepth;
-    struct Leave {
-      int& depth;
-      ~Leave() { --depth; }
-    } leave{FDepth};
-    return TTestHexEditor::ExecuteCommand(Command, Data);
+  bool runCommand(HexCommand Command) override {
+    Calls.push_back({Command, -1});
+    return TTestHexEditor::runCommand(Command);
+  }
+  bool insertChar(int Value) override {
+    Calls.push_back({HexCommand::InsertChar, Value});
+    return TTestHexEditor::insertChar(Value);
   }
   // The commands run since the last call.
-  std::vector<TKHexEditorCommand> Take() {
-    std::vector<TKHexEditorCommand> r;
+  std::vector<HexCommand> Take() {
+    std::vector<HexCommand> r;
     for (const Call& c : Calls) r.push_back(c.Command);
     Calls.clear();
     return r;
@@ -51,17 +48,14 @@ class TRecordingEditor : public TTestHexEditor {
   std::vector<int32_t> Typed() {
     std::vector<int32_t> r;
     for (const Call& c : Calls) {
-      if (c.Command == ecInsertChar) r.push_back(c.Value);
+      if (c.Command == HexCommand::InsertChar) r.push_back(c.Value);
     }
     Calls.clear();
     return r;
   }
-
- private:
-  int FDepth = 0;
 };
 
-using Cmds = std::vector<TKHexEditorCommand>;
+using Cmds = std::vector<HexCommand>;
 
 constexpr auto None = Qt::NoModifier;
 constexpr auto Shift = Qt::ShiftModifier;
@@ -71,35 +65,35 @@ constexpr auto Alt = Qt::AltModifier;
 struct Binding {
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
-  TKHexEditorCommand command;
+  HexCommand command;
 };
 
 // The default key map as a grid of key and modifiers.
 const std::vector<Binding>& ExpectedBindings() {
   static const std::vector<Binding> b = {
-      {Qt::Key_Left, None, ecLeft}, {Qt::Key_Left, Shift, ecSelLeft}, {Qt::Key_Left, Ctrl, ecScrollLeft},
-      {Qt::Key_Left, Alt | Ctrl, ecPageLeft}, {Qt::Key_Left, Shift | Alt | Ctrl, ecSelPageLeft},
-      {Qt::Key_Right, None, ecRight}, {Qt::Key_Right, Shift, ecSelRight}, {Qt::Key_Right, Ctrl, ecScrollRight},
-      {Qt::Key_Right, Alt | Ctrl, ecPageRight}, {Qt::Key_Right, Shift | Alt | Ctrl, ecSelPageRight},
-      {Qt::Key_Up, None, ecUp}, {Qt::Key_Up, Shift, ecSelUp}, {Qt::Key_Up, Ctrl, ecScrollUp},
-      {Qt::Key_Down, None, ecDown}, {Qt::Key_Down, Shift, ecSelDown}, {Qt::Key_Down, Ctrl, ecScrollDown},
-      {Qt::Key_Home, None, ecLineStart}, {Qt::Key_Home, Shift, ecSelLineStart},
-      {Qt::Key_Home, Ctrl, ecEditorTop}, {Qt::Key_Home, Shift | Ctrl, ecSelEditorTop},
-      {Qt::Key_End, None, ecLineEnd}, {Qt::Key_End, Shift, ecSelLineEnd},
-      {Qt::Key_End, Ctrl, ecEditorBottom}, {Qt::Key_End, Shift | Ctrl, ecSelEditorBottom},
-      {Qt::Key_PageUp, None, ecPageUp}, {Qt::Key_PageUp, Shift, ecSelPageUp},
-      {Qt::Key_PageUp, Ctrl, ecPageTop}, {Qt::Key_PageUp, Shift | Ctrl, ecSelPageTop},
-      {Qt::Key_PageDown, None, ecPageDown}, {Qt::Key_PageDown, Shift, ecSelPageDown},
-      {Qt::Key_PageDown, Ctrl, ecPageBottom}, {Qt::Key_PageDown, Shift | Ctrl, ecSelPageBottom},
-      {Qt::Key_Return, None, ecRight}, {Qt::Key_Return, Ctrl, ecScrollCenter},
-      {Qt::Key_Backspace, None, ecDeleteLastChar}, {Qt::Key_Backspace, Shift, ecDeleteLastChar},
-      {Qt::Key_Backspace, Alt, ecUndo}, {Qt::Key_Backspace, Shift | Alt, ecRedo},
-      {Qt::Key_Insert, None, ecToggleMode}, {Qt::Key_Insert, Shift, ecPaste}, {Qt::Key_Insert, Ctrl, ecCopy},
-      {Qt::Key_Delete, None, ecDeleteChar}, {Qt::Key_Delete, Shift, ecCut},
-      {Qt::Key_A, Ctrl, ecSelectAll}, {Qt::Key_C, Ctrl, ecCopy}, {Qt::Key_V, Ctrl, ecPaste},
-      {Qt::Key_X, Ctrl, ecCut}, {Qt::Key_Y, Ctrl, ecDeleteLine}, {Qt::Key_Y, Shift | Ctrl, ecDeleteEOL},
-      {Qt::Key_Z, Ctrl, ecUndo}, {Qt::Key_Z, Shift | Ctrl, ecRedo},
-      {Qt::Key_Tab, None, ecSwitchArea}, {Qt::Key_Tab, Shift, ecSwitchArea},
+      {Qt::Key_Left, None, HexCommand::Left}, {Qt::Key_Left, Shift, HexCommand::SelLeft}, {Qt::Key_Left, Ctrl, HexCommand::ScrollLeft},
+      {Qt::Key_Left, Alt | Ctrl, HexCommand::PageLeft}, {Qt::Key_Left, Shift | Alt | Ctrl, HexCommand::SelPageLeft},
+      {Qt::Key_Right, None, HexCommand::Right}, {Qt::Key_Right, Shift, HexCommand::SelRight}, {Qt::Key_Right, Ctrl, HexCommand::ScrollRight},
+      {Qt::Key_Right, Alt | Ctrl, HexCommand::PageRight}, {Qt::Key_Right, Shift | Alt | Ctrl, HexCommand::SelPageRight},
+      {Qt::Key_Up, None, HexCommand::Up}, {Qt::Key_Up, Shift, HexCommand::SelUp}, {Qt::Key_Up, Ctrl, HexCommand::ScrollUp},
+      {Qt::Key_Down, None, HexCommand::Down}, {Qt::Key_Down, Shift, HexCommand::SelDown}, {Qt::Key_Down, Ctrl, HexCommand::ScrollDown},
+      {Qt::Key_Home, None, HexCommand::LineStart}, {Qt::Key_Home, Shift, HexCommand::SelLineStart},
+      {Qt::Key_Home, Ctrl, HexCommand::EditorTop}, {Qt::Key_Home, Shift | Ctrl, HexCommand::SelEditorTop},
+      {Qt::Key_End, None, HexCommand::LineEnd}, {Qt::Key_End, Shift, HexCommand::SelLineEnd},
+      {Qt::Key_End, Ctrl, HexCommand::EditorBottom}, {Qt::Key_End, Shift | Ctrl, HexCommand::SelEditorBottom},
+      {Qt::Key_PageUp, None, HexCommand::PageUp}, {Qt::Key_PageUp, Shift, HexCommand::SelPageUp},
+      {Qt::Key_PageUp, Ctrl, HexCommand::PageTop}, {Qt::Key_PageUp, Shift | Ctrl, HexCommand::SelPageTop},
+      {Qt::Key_PageDown, None, HexCommand::PageDown}, {Qt::Key_PageDown, Shift, HexCommand::SelPageDown},
+      {Qt::Key_PageDown, Ctrl, HexCommand::PageBottom}, {Qt::Key_PageDown, Shift | Ctrl, HexCommand::SelPageBottom},
+      {Qt::Key_Return, None, HexCommand::Right}, {Qt::Key_Return, Ctrl, HexCommand::ScrollCenter},
+      {Qt::Key_Backspace, None, HexCommand::DeleteLastChar}, {Qt::Key_Backspace, Shift, HexCommand::DeleteLastChar},
+      {Qt::Key_Backspace, Alt, HexCommand::Undo}, {Qt::Key_Backspace, Shift | Alt, HexCommand::Redo},
+      {Qt::Key_Insert, None, HexCommand::ToggleMode}, {Qt::Key_Insert, Shift, HexCommand::Paste}, {Qt::Key_Insert, Ctrl, HexCommand::Copy},
+      {Qt::Key_Delete, None, HexCommand::DeleteChar}, {Qt::Key_Delete, Shift, HexCommand::Cut},
+      {Qt::Key_A, Ctrl, HexCommand::SelectAll}, {Qt::Key_C, Ctrl, HexCommand::Copy}, {Qt::Key_V, Ctrl, HexCommand::Paste},
+      {Qt::Key_X, Ctrl, HexCommand::Cut}, {Qt::Key_Y, Ctrl, HexCommand::DeleteLine}, {Qt::Key_Y, Shift | Ctrl, HexCommand::DeleteToLineEnd},
+      {Qt::Key_Z, Ctrl, HexCommand::Undo}, {Qt::Key_Z, Shift | Ctrl, HexCommand::Redo},
+      {Qt::Key_Tab, None, HexCommand::SwitchArea}, {Qt::Key_Tab, Shift, HexCommand::SwitchArea},
   };
   return b;
 }
@@ -135,10 +129,10 @@ TEST(KeyMap, BoundKeyIsConsumedEvenWhenItsCommandIsDisabled) {
   ASSERT_TRUE(GiveFocus(&hex));
   hex.SetEditArea(eaText);
   hex.SetState("00 11 |22");
-  ASSERT_FALSE(hex.CommandEnabled(ecUndo));
+  ASSERT_FALSE(hex.canRun(HexCommand::Undo));
   QTest::keyClick(&hex, 'z', Ctrl);
   ASSERT_EQ(hex.Calls.size(), 1u);
-  EXPECT_EQ(hex.Calls[0].Command, ecUndo);
+  EXPECT_EQ(hex.Calls[0].Command, HexCommand::Undo);
   EXPECT_EQ(hex.State(), ParseMarkup("00 11 |22"));
   EXPECT_FALSE(hex.States().Contains(esIgnoreKeyPress)) << "the swallowed character cleared the flag";
 }
@@ -146,12 +140,12 @@ TEST(KeyMap, BoundKeyIsConsumedEvenWhenItsCommandIsDisabled) {
 TEST(KeyMap, CustomMapFirstBindingWins) {
   TRecordingEditor hex;
   ASSERT_TRUE(GiveFocus(&hex));
-  hex.SetKeyMapping({{ecEditorBottom, VK_F1 + 1, {}}, {ecEditorTop, VK_F1 + 1, {}}, {ecSelectAll, 'Q', {ssCtrl, ssShift}}});
+  hex.SetKeyMapping({{HexCommand::EditorBottom, VK_F1 + 1, {}}, {HexCommand::EditorTop, VK_F1 + 1, {}}, {HexCommand::SelectAll, 'Q', {ssCtrl, ssShift}}});
   hex.SetState("00 |11 22");
   QTest::keyClick(&hex, Qt::Key_F2);
   QTest::keyClick(&hex, Qt::Key_Q, Ctrl | Shift);
   QTest::keyClick(&hex, Qt::Key_Left);  // no longer bound
-  EXPECT_EQ(hex.Take(), (Cmds{ecEditorBottom, ecSelectAll}));
+  EXPECT_EQ(hex.Take(), (Cmds{HexCommand::EditorBottom, HexCommand::SelectAll}));
   // Writing the map stored a copy; the default map is untouched.
   EXPECT_EQ(DefaultKeyMapping().size(), 53u);
 }
@@ -184,7 +178,7 @@ TEST(Typing, CharactersByArea) {
     hex.SetState("00 |11 22");
     if (c.area == eaAddress) {
       TPoint p{50, 5};
-      ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &p));
+      ASSERT_TRUE(hex.gotoPoint(p.ToQPoint()));
     } else {
       hex.SetEditArea(c.area);
     }
@@ -264,8 +258,8 @@ TEST(KeyRouting, BoundKeysWinOverTheWindowsShortcuts) {
   EXPECT_EQ(undoShortcut, 0);
   EXPECT_EQ(boldShortcut, 1) << "an unbound Ctrl+letter is left to the window";
   ASSERT_EQ(hex->Calls.size(), 2u);
-  EXPECT_EQ(hex->Calls[0].Command, ecUndo);
-  EXPECT_EQ(hex->Calls[1].Command, ecInsertChar);
+  EXPECT_EQ(hex->Calls[0].Command, HexCommand::Undo);
+  EXPECT_EQ(hex->Calls[1].Command, HexCommand::InsertChar);
   EXPECT_EQ(hex->Calls[1].Value, 'e') << "plain typing reaches the control";
 }
 
@@ -294,7 +288,7 @@ TEST(KeyRouting, TabSwitchesTheColumnCtrlTabMovesTheFocusEscapeGoesToTheWindow) 
   QTest::keyClick(hex, Qt::Key_Backtab, Shift);
   EXPECT_EQ(hex->EditArea(), eaText);
   EXPECT_TRUE(hex->hasFocus());
-  EXPECT_EQ(hex->Take(), (Cmds{ecRight, ecSwitchArea, ecSwitchArea})) << "Tab types nothing";
+  EXPECT_EQ(hex->Take(), (Cmds{HexCommand::Right, HexCommand::SwitchArea, HexCommand::SwitchArea})) << "Tab types nothing";
 
   QTest::keyClick(hex, Qt::Key_Tab, Ctrl);
   EXPECT_TRUE(next->hasFocus());
@@ -306,27 +300,27 @@ TEST(SwitchArea, KeepsTheCaretsByteAndBringsItIntoView) {
   TTestHexEditor hex(300, 400);  // 30 cells across: the text column lies right of the view
   hex.SetBytes(std::string(100, 'x'));
   hex.SetRawSelection({5, 1}, {5, 1});
-  ASSERT_TRUE(hex.ExecuteCommand(ecSwitchArea));
+  ASSERT_TRUE(hex.switchArea());
   EXPECT_EQ(hex.EditArea(), eaText);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{5, 0})) << "a lone caret starts on the high digit";
   EXPECT_TRUE(hex.CaretInView());
   EXPECT_GT(hex.LeftChar(), 0);
-  ASSERT_TRUE(hex.ExecuteCommand(ecSwitchArea));
+  ASSERT_TRUE(hex.switchArea());
   EXPECT_EQ(hex.EditArea(), eaDigits);
   EXPECT_TRUE(hex.CaretInView());
 
   // A selection stays as it was, digits included.
   hex.SetRawSelection({2, 1}, {7, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecSwitchArea));
+  ASSERT_TRUE(hex.switchArea());
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{2, 1}));
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{7, 0}));
 
   // From the address column the caret goes to the digits.
   hex.SetLeftChar(0);
   TPoint address{5, 5};
-  ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &address));
+  ASSERT_TRUE(hex.gotoPoint(address.ToQPoint()));
   ASSERT_EQ(hex.EditArea(), eaAddress);
-  ASSERT_TRUE(hex.ExecuteCommand(ecSwitchArea));
+  ASSERT_TRUE(hex.switchArea());
   EXPECT_EQ(hex.EditArea(), eaDigits);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 struct MoveCase {
   const char* name;
-  TKHexEditorCommand command;
+  HexCommand command;
   int32_t size;
   TKHexEditorSelection from;
   TKHexEditorSelection to;
@@ -22,42 +22,42 @@ struct MoveCase {
 
 // Line size 16; cells of 10 x 20 pixels.
 const MoveCase kMoveCases[] = {
-    {"down onto the end position", ecDown, 20, {10, 1}, {20, 0}},
-    {"down keeps the digit", ecDown, 20, {1, 1}, {17, 1}},
-    {"up keeps the digit", ecUp, 20, {17, 1}, {1, 1}},
-    {"up from the end position", ecUp, 20, {20, 0}, {4, 0}},
-    {"line end on the last line", ecLineEnd, 20, {17, 0}, {20, 0}},
-    {"line end", ecLineEnd, 20, {3, 0}, {15, 1}},
-    {"line end, text area sets the digit", ecLineEnd, 20, {3, 0}, {15, 1}, eaText},
-    {"line start", ecLineStart, 20, {19, 1}, {16, 0}},
-    {"page down, no whole line below", ecPageDown, 100, {90, 1}, {90, 1}},
-    {"page down by the lines left", ecPageDown, 100, {82, 0}, {98, 0}},
-    {"page down by a page", ecPageDown, 1000, {33, 1}, {353, 1}},
-    {"down from there", ecDown, 100, {90, 0}, {100, 0}},
-    {"page up by a page", ecPageUp, 1000, {500, 1}, {180, 1}},
-    {"page up by the lines above", ecPageUp, 1000, {40, 0}, {8, 0}},
-    {"left into the low digit", ecLeft, 20, {5, 0}, {4, 1}},
-    {"left within the byte", ecLeft, 20, {0, 1}, {0, 0}},
-    {"right onto the next byte", ecRight, 20, {4, 1}, {5, 0}},
-    {"right within the byte", ecRight, 20, {5, 0}, {5, 1}},
-    {"right onto the end position", ecRight, 20, {19, 1}, {20, 0}},
-    {"left in the text area", ecLeft, 20, {5, 1}, {4, 1}, eaText},
-    {"right in the text area", ecRight, 20, {5, 0}, {6, 0}, eaText},
-    {"right onto the end, text area", ecRight, 20, {19, 1}, {20, 0}, eaText},
-    {"right in the address area", ecRight, 20, {16, 0}, {17, 0}, eaAddress},
+    {"down onto the end position", HexCommand::Down, 20, {10, 1}, {20, 0}},
+    {"down keeps the digit", HexCommand::Down, 20, {1, 1}, {17, 1}},
+    {"up keeps the digit", HexCommand::Up, 20, {17, 1}, {1, 1}},
+    {"up from the end position", HexCommand::Up, 20, {20, 0}, {4, 0}},
+    {"line end on the last line", HexCommand::LineEnd, 20, {17, 0}, {20, 0}},
+    {"line end", HexCommand::LineEnd, 20, {3, 0}, {15, 1}},
+    {"line end, text area sets the digit", HexCommand::LineEnd, 20, {3, 0}, {15, 1}, eaText},
+    {"line start", HexCommand::LineStart, 20, {19, 1}, {16, 0}},
+    {"page down, no whole line below", HexCommand::PageDown, 100, {90, 1}, {90, 1}},
+    {"page down by the lines left", HexCommand::PageDown, 100, {82, 0}, {98, 0}},
+    {"page down by a page", HexCommand::PageDown, 1000, {33, 1}, {353, 1}},
+    {"down from there", HexCommand::Down, 100, {90, 0}, {100, 0}},
+    {"page up by a page", HexCommand::PageUp, 1000, {500, 1}, {180, 1}},
+    {"page up by the lines above", HexCommand::PageUp, 1000, {40, 0}, {8, 0}},
+    {"left into the low digit", HexCommand::Left, 20, {5, 0}, {4, 1}},
+    {"left within the byte", HexCommand::Left, 20, {0, 1}, {0, 0}},
+    {"right onto the next byte", HexCommand::Right, 20, {4, 1}, {5, 0}},
+    {"right within the byte", HexCommand::Right, 20, {5, 0}, {5, 1}},
+    {"right onto the end position", HexCommand::Right, 20, {19, 1}, {20, 0}},
+    {"left in the text area", HexCommand::Left, 20, {5, 1}, {4, 1}, eaText},
+    {"right in the text area", HexCommand::Right, 20, {5, 0}, {6, 0}, eaText},
+    {"right onto the end, text area", HexCommand::Right, 20, {19, 1}, {20, 0}, eaText},
+    {"right in the address area", HexCommand::Right, 20, {16, 0}, {17, 0}, eaAddress},
     // A 200-pixel view holds 8 bytes of digits (200 * 2 / 50) or 20 characters.
-    {"page left", ecPageLeft, 20, {13, 1}, {5, 1}, eaDigits, 0, 200},
-    {"page left stops at the line start", ecPageLeft, 20, {13, 0}, {0, 0}, eaText, 0, 200},
-    {"page right", ecPageRight, 20, {3, 0}, {11, 0}, eaDigits, 0, 200},
-    {"page right stops at the line end", ecPageRight, 20, {13, 1}, {15, 1}, eaDigits, 0, 200},
-    {"page right ends on the end position", ecPageRight, 20, {17, 1}, {20, 0}, eaDigits, 0, 200},
-    {"page top", ecPageTop, 1000, {245, 1}, {165, 1}, eaDigits, 10},
-    {"page top from above the view", ecPageTop, 1000, {50, 0}, {162, 0}, eaDigits, 10},
-    {"page bottom", ecPageBottom, 1000, {245, 0}, {469, 0}, eaDigits, 10},
-    {"page bottom from below the view", ecPageBottom, 1000, {900, 1}, {468, 1}, eaDigits, 10},
-    {"page bottom past the data", ecPageBottom, 100, {5, 1}, {100, 0}},
-    {"editor top", ecEditorTop, 20, {17, 1}, {0, 0}},
-    {"editor bottom", ecEditorBottom, 20, {3, 1}, {20, 0}},
+    {"page left", HexCommand::PageLeft, 20, {13, 1}, {5, 1}, eaDigits, 0, 200},
+    {"page left stops at the line start", HexCommand::PageLeft, 20, {13, 0}, {0, 0}, eaText, 0, 200},
+    {"page right", HexCommand::PageRight, 20, {3, 0}, {11, 0}, eaDigits, 0, 200},
+    {"page right stops at the line end", HexCommand::PageRight, 20, {13, 1}, {15, 1}, eaDigits, 0, 200},
+    {"page right ends on the end position", HexCommand::PageRight, 20, {17, 1}, {20, 0}, eaDigits, 0, 200},
+    {"page top", HexCommand::PageTop, 1000, {245, 1}, {165, 1}, eaDigits, 10},
+    {"page top from above the view", HexCommand::PageTop, 1000, {50, 0}, {162, 0}, eaDigits, 10},
+    {"page bottom", HexCommand::PageBottom, 1000, {245, 0}, {469, 0}, eaDigits, 10},
+    {"page bottom from below the view", HexCommand::PageBottom, 1000, {900, 1}, {468, 1}, eaDigits, 10},
+    {"page bottom past the data", HexCommand::PageBottom, 100, {5, 1}, {100, 0}},
+    {"editor top", HexCommand::EditorTop, 20, {17, 1}, {0, 0}},
+    {"editor bottom", HexCommand::EditorBottom, 20, {3, 1}, {20, 0}},
 };
 
 TEST(Movement, CaretTable) {
@@ -67,7 +67,7 @@ TEST(Movement, CaretTable) {
     hex.SetEditArea(c.area);
     hex.SetTopLine(c.topLine);
     hex.SetRawSelection(c.from, c.from);
-    ASSERT_TRUE(hex.ExecuteCommand(c.command)) << c.name;
+    ASSERT_TRUE(hex.runCommand(c.command)) << c.name;
     EXPECT_EQ(hex.SelEnd(), c.to) << c.name;
     EXPECT_EQ(hex.SelStart(), c.to) << c.name << ": a plain movement collapses";
     EXPECT_TRUE(hex.CaretInView()) << c.name;
@@ -77,32 +77,32 @@ TEST(Movement, CaretTable) {
 TEST(Movement, PlainMovesCollapseOntoTheMovedCaretTwinsKeepTheAnchor) {
   TTestHexEditor hex;
   hex.SetState("00 [11 22 3]3 44");
-  ASSERT_TRUE(hex.ExecuteCommand(ecRight));
+  ASSERT_TRUE(hex.moveRight());
   EXPECT_EQ(hex.State(), ParseMarkup("00 11 22 33 |44"));
 
   hex.SetState("00 [11 22 3]3 44");
-  ASSERT_TRUE(hex.ExecuteCommand(ecSelRight));
+  ASSERT_TRUE(hex.moveRight(true));
   EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22 33 ]44"));
-  ASSERT_TRUE(hex.ExecuteCommand(ecSelEditorTop));
+  ASSERT_TRUE(hex.moveToStart(true));
   EXPECT_EQ(hex.State(), ParseMarkup("]00 [11 22 33 44"));
-  ASSERT_TRUE(hex.ExecuteCommand(ecSelEditorBottom));
+  ASSERT_TRUE(hex.moveToEnd(true));
   EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22 33 44]"));
-  ASSERT_TRUE(hex.ExecuteCommand(ecLeft));
+  ASSERT_TRUE(hex.moveLeft());
   EXPECT_EQ(hex.State(), ParseMarkup("00 11 22 33 4|4"));
 }
 
 TEST(Movement, CaretIsScrolledIntoView) {
   TTestHexEditor hex(300, 400);  // 30 cells across, 20 rows
   hex.SetBytes(std::string(1000, 'x'));
-  ASSERT_TRUE(hex.ExecuteCommand(ecEditorBottom));
+  ASSERT_TRUE(hex.moveToEnd());
   EXPECT_EQ(hex.TopLine(), 62 - 19);
   EXPECT_TRUE(hex.CaretInView());
   // Horizontally too: the end position's digit cell lies right of the view.
   hex.SetEditArea(eaText);
-  ASSERT_TRUE(hex.ExecuteCommand(ecLineStart));
+  ASSERT_TRUE(hex.moveToLineStart());
   EXPECT_TRUE(hex.CaretInView());
   EXPECT_GT(hex.LeftChar(), 0);
-  ASSERT_TRUE(hex.ExecuteCommand(ecEditorTop));
+  ASSERT_TRUE(hex.moveToStart());
   EXPECT_EQ(hex.TopLine(), 0);
   EXPECT_TRUE(hex.CaretInView());
 }
@@ -113,37 +113,37 @@ TEST(Movement, EditorTopAndBottomBringACaretAlreadyThereBackIntoView) {
   // The view was scrolled away (wheel, scroll bar) from the caret at byte 0.
   hex.ScrollBy(0, 30, true);
   ASSERT_FALSE(hex.CaretInView());
-  ASSERT_TRUE(hex.ExecuteCommand(ecEditorTop));
+  ASSERT_TRUE(hex.moveToStart());
   EXPECT_EQ(hex.TopLine(), 0);
   EXPECT_TRUE(hex.CaretInView());
 
-  ASSERT_TRUE(hex.ExecuteCommand(ecEditorBottom));
+  ASSERT_TRUE(hex.moveToEnd());
   hex.ScrollBy(0, -30, true);
   ASSERT_FALSE(hex.CaretInView());
-  ASSERT_TRUE(hex.ExecuteCommand(ecSelEditorBottom));
+  ASSERT_TRUE(hex.moveToEnd(true));
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{1000, 0}));
   EXPECT_TRUE(hex.CaretInView());
   // In view and already there: nothing to do.
-  EXPECT_FALSE(hex.CommandEnabled(ecEditorBottom));
+  EXPECT_FALSE(hex.canRun(HexCommand::EditorBottom));
 }
 
 TEST(Movement, GotoXYSwitchesTheArea) {
   TTestHexEditor hex;
   hex.SetBytes(std::string(100, 'x'));
   TPoint address{50, 65};  // row 3
-  ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &address));
+  ASSERT_TRUE(hex.gotoPoint(address.ToQPoint()));
   EXPECT_EQ(hex.EditArea(), eaAddress);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0}));
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{48, 0}));
 
   TPoint text{585, 25};  // right half of the character of byte 21
-  ASSERT_TRUE(hex.ExecuteCommand(ecSelGotoXY, &text));
+  ASSERT_TRUE(hex.gotoPoint(text.ToQPoint(), true));
   EXPECT_EQ(hex.EditArea(), eaText);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{22, 0}));
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{48, 0}));
 
   TPoint offRight{700, 5};
-  EXPECT_FALSE(hex.ExecuteCommand(ecGotoXY, &offRight));
+  EXPECT_FALSE(hex.gotoPoint(offRight.ToQPoint()));
   EXPECT_EQ(hex.EditArea(), eaText);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{22, 0}));
 }
@@ -152,8 +152,8 @@ TEST(Movement, ArrowsInTheAddressAreaStepByBytesAndLines) {
   TTestHexEditor hex;
   hex.SetBytes(std::string(100, 'x'));
   TPoint address{50, 25};  // row 1
-  ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &address));
-  ASSERT_TRUE(hex.ExecuteCommand(ecDown));
+  ASSERT_TRUE(hex.gotoPoint(address.ToQPoint()));
+  ASSERT_TRUE(hex.moveDown());
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{32, 0}));
   EXPECT_EQ(hex.EditArea(), eaAddress);
 }
@@ -165,14 +165,14 @@ TEST(ScrollCommands, UpTakesTheCaretOnTheLastVisibleLineAlong) {
   hex.SetBytes(std::string(1000, 'x'));
   hex.SetTopLine(10);
   hex.SetRawSelection({300, 0}, {469, 1});  // caret on row 29, the last visible one
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollUp));
+  ASSERT_TRUE(hex.scrollUp());
   EXPECT_EQ(hex.TopLine(), 9);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{453, 1}));
   EXPECT_EQ(hex.SelStart(), hex.SelEnd());
 
   // Elsewhere in the view only the view moves.
   hex.SetRawSelection({300, 0}, {200, 1});
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollUp));
+  ASSERT_TRUE(hex.scrollUp());
   EXPECT_EQ(hex.TopLine(), 8);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{200, 1}));
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{300, 0}));
@@ -183,10 +183,10 @@ TEST(ScrollCommands, DownTakesTheCaretOnTheFirstVisibleLineAlong) {
   hex.SetBytes(std::string(1000, 'x'));
   hex.SetTopLine(10);
   hex.SetRawSelection({165, 0}, {165, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollDown));
+  ASSERT_TRUE(hex.scrollDown());
   EXPECT_EQ(hex.TopLine(), 11);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{181, 0}));
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollDown));
+  ASSERT_TRUE(hex.scrollDown());
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{197, 0}));
   EXPECT_TRUE(hex.CaretInView());
 }
@@ -199,14 +199,14 @@ TEST(ScrollCommands, Sideways) {
 
   hex.SetLeftChar(10);  // cells 10..39 visible
   hex.SetRawSelection({11, 0}, {11, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollLeft));
+  ASSERT_TRUE(hex.scrollLeft());
   EXPECT_EQ(hex.LeftChar(), 9);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{10, 1})) << "the caret left the view on the right";
   EXPECT_TRUE(hex.CaretInView());
 
   hex.SetLeftChar(12);  // byte 0's high digit at the left edge
   hex.SetRawSelection({0, 0}, {0, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollRight));
+  ASSERT_TRUE(hex.scrollRight());
   EXPECT_EQ(hex.LeftChar(), 13);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{0, 1}));
   EXPECT_TRUE(hex.CaretInView());
@@ -216,9 +216,9 @@ TEST(ScrollCommands, Sideways) {
   hex.SetEditArea(eaText);
   hex.SetLeftChar(25);
   hex.SetRawSelection({0, 0}, {0, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollLeft));
+  ASSERT_TRUE(hex.scrollLeft());
   EXPECT_EQ(hex.LeftChar(), 24);
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollLeft));
+  ASSERT_TRUE(hex.scrollLeft());
   EXPECT_EQ(hex.LeftChar(), 24);
 }
 
@@ -226,19 +226,19 @@ TEST(ScrollCommands, CenterBringsTheCaretToTheMiddle) {
   TTestHexEditor hex(800, 400);
   hex.SetBytes(std::string(2000, 'x'));
   hex.SetRawSelection({1600, 0}, {1600, 0});  // row 100, far below
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollCenter));
+  ASSERT_TRUE(hex.scrollCenter());
   EXPECT_EQ(hex.TopLine(), 90);
   EXPECT_EQ(hex.SelToPoint(hex.SelEnd(), eaDigits).Y, 200);
-  EXPECT_FALSE(hex.CommandEnabled(ecScrollCenter));
+  EXPECT_FALSE(hex.canRun(HexCommand::ScrollCenter));
 }
 
 TEST(ScrollCommands, LeaveTheSelectionAndRecordNothing) {
   TTestHexEditor hex(800, 400);
   hex.SetBytes(std::string(1000, 'x'));
   hex.SetRawSelection({100, 0}, {120, 1});
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollDown));
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollDown));
-  ASSERT_TRUE(hex.ExecuteCommand(ecScrollUp));
+  ASSERT_TRUE(hex.scrollDown());
+  ASSERT_TRUE(hex.scrollDown());
+  ASSERT_TRUE(hex.scrollUp());
   EXPECT_EQ(hex.TopLine(), 1);
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{100, 0}));
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{120, 1}));
@@ -271,20 +271,20 @@ TEST(Movement, SelectionChangedFollowsEveryWayTheEndsMove) {
   QSignalSpy spy(&hex, &TKCustomHexEditor::selectionChanged);
   hex.SetBytes(std::string(100, 'x'));  // the caret stays at 0
   EXPECT_EQ(spy.count(), 0);
-  ASSERT_TRUE(hex.ExecuteCommand(ecRight));
+  ASSERT_TRUE(hex.moveRight());
   EXPECT_EQ(spy.count(), 1);
-  ASSERT_TRUE(hex.ExecuteCommand(ecSelDown));
+  ASSERT_TRUE(hex.moveDown(true));
   EXPECT_EQ(spy.count(), 2);
   TPoint p{250, 45};  // a click and a drag
-  ASSERT_TRUE(hex.ExecuteCommand(ecGotoXY, &p));
+  ASSERT_TRUE(hex.gotoPoint(p.ToQPoint()));
   hex.SetSelEndFromPoint({300, 45}, false);
   EXPECT_EQ(spy.count(), 4);
   // Typing over the selection deletes it, then moves on: one signal.
   int32_t digit = 7;
-  ASSERT_TRUE(hex.ExecuteCommand(ecInsertChar, &digit));
+  ASSERT_TRUE(hex.insertChar(digit));
   EXPECT_EQ(spy.count(), 5);
   // Commands that leave both ends where they were say nothing.
-  ASSERT_TRUE(hex.ExecuteCommand(ecToggleMode));
+  ASSERT_TRUE(hex.toggleOverwriteMode());
   EXPECT_EQ(spy.count(), 5);
 }
 
@@ -297,22 +297,22 @@ TEST(Movement, FarPositionsInTheLargestBuffer) {
   const int32_t maxTop = hex.GetMaxTopLine(0);
   ASSERT_EQ(maxTop, KHexEditorMaxSize + 1 - 20 + 1);
 
-  ASSERT_TRUE(hex.ExecuteCommand(ecEditorBottom));
+  ASSERT_TRUE(hex.moveToEnd());
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{KHexEditorMaxSize, 0}));
   EXPECT_TRUE(hex.CaretInView());
   EXPECT_EQ(hex.TopLine(), KHexEditorMaxSize - 19);
 
   // The caret two billion rows above the view: rows times pixels overflow 32 bits.
   hex.SetRawSelection({5, 0}, {5, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecPageTop));
+  ASSERT_TRUE(hex.moveToPageTop());
   EXPECT_EQ(hex.SelEnd().Index, KHexEditorMaxSize - 19);
   EXPECT_EQ(hex.TopLine(), KHexEditorMaxSize - 19);
 
   hex.SetTopLine(0);
   hex.SetRawSelection({2000000000, 0}, {2000000000, 0});
-  ASSERT_TRUE(hex.ExecuteCommand(ecPageBottom));
+  ASSERT_TRUE(hex.moveToPageBottom());
   EXPECT_EQ(hex.SelEnd().Index, 19);
-  ASSERT_TRUE(hex.ExecuteCommand(ecPageDown));
+  ASSERT_TRUE(hex.movePageDown());
   EXPECT_EQ(hex.SelEnd().Index, 39);
 }
 

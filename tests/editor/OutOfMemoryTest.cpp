@@ -86,9 +86,7 @@ TEST_P(OutOfMemory, EveryFailureNamesTheActionAndChangesNothing) {
 
 const TKHexEditorSelection At0{0, 0};
 
-void Execute(TKCustomHexEditor& hex, TKHexEditorCommand command, void* data = nullptr) {
-  hex.ExecuteCommand(command, data);
-}
+void Execute(TKCustomHexEditor& hex, HexCommand command) { hex.runCommand(command); }
 
 // The markup's bytes and selection with a history to keep: a byte typed
 // at the end, and a change taken back for redo.
@@ -98,7 +96,7 @@ void WithHistory(TTestHexEditor& hex, const char* markup) {
   MoveCaret(hex, {hex.Size(), 0}, {hex.Size(), 0});
   TypeKeys(hex, "7");
   InsertString(hex, "zz");
-  hex.ExecuteCommand(ecUndo);
+  hex.undo();
   Select(hex, at.SelStart, at.SelEnd);
 }
 
@@ -109,7 +107,7 @@ void ReplaceAllZeros(TKCustomHexEditor& hex) {
   sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch, esoHexDigits};
   sd.TextToFind = "00";
   sd.TextToReplace = "AB AB";
-  hex.ExecuteCommand(ecReplace, &sd);
+  hex.replace(sd);
 }
 
 // Two 00 bytes among 200: few enough for Replace All to record pieces
@@ -138,49 +136,49 @@ const TCase Cases[] = {
        WithHistory(hex, "10 [20 30] 40");
        SetClipboard(ClipboardBinaryFormat, std::string("\0\1\2\3\4", 5));
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecPaste); }, "(paste|read) 5 bytes( from the clipboard)?"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Paste); }, "(paste|read) 5 bytes( from the clipboard)?"},
     {"PastingDigitTextInTheDigits",
      [](TTestHexEditor& hex) {
        WithHistory(hex, "10 2|0 30");
        QGuiApplication::clipboard()->setText(QStringLiteral("ab cd ef"));
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecPaste); }, "(paste|read) 8 bytes( from the clipboard)?"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Paste); }, "(paste|read) 8 bytes( from the clipboard)?"},
     {"PastingPlainTextAsBytes",
      [](TTestHexEditor& hex) {
        hex.SetEditArea(eaText);
        WithHistory(hex, "10 |20");
        QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecPaste); }, "(paste|read) 5 bytes( from the clipboard)?"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Paste); }, "(paste|read) 5 bytes( from the clipboard)?"},
     {"CopyingBytes",
      [](TTestHexEditor& hex) {
        hex.SetEditArea(eaText);
        WithHistory(hex, "41 [42 43 44] 45");
        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecCopy); }, "copy 3 bytes to the clipboard"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Copy); }, "copy 3 bytes to the clipboard"},
     {"CopyingDigits",
      [](TTestHexEditor& hex) {
        WithHistory(hex, "41 4[2 43 4]4 45");
        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecCopy); }, "copy 2 bytes to the clipboard"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Copy); }, "copy 2 bytes to the clipboard"},
     {"CuttingBytes",
      [](TTestHexEditor& hex) {
        hex.SetEditArea(eaText);
        WithHistory(hex, "41 [42 43 44] 45");
        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecCut); }, "(copy 3 bytes to the clipboard|cut 3 bytes)"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Cut); }, "(copy 3 bytes to the clipboard|cut 3 bytes)"},
     {"CuttingDigits",
      [](TTestHexEditor& hex) {
        WithHistory(hex, "41 4[2 43 44] 45");
        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecCut); }, "(copy 3 bytes to the clipboard|cut 3 bytes)"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Cut); }, "(copy 3 bytes to the clipboard|cut 3 bytes)"},
     {"DeletingALine",
      [](TTestHexEditor& hex) { WithHistory(hex, "00 11 22 3|3"); },
-     [](TTestHexEditor& hex) { Execute(hex, ecDeleteLine); }, "delete 5 bytes"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::DeleteLine); }, "delete 5 bytes"},
     {"InsertingDigitsInsideAByte",
      [](TTestHexEditor& hex) { WithHistory(hex, "10 2|0 30"); },
      [](TTestHexEditor& hex) { InsertDigits(hex, "1234"); }, "insert 3 bytes"},
@@ -194,36 +192,36 @@ const TCase Cases[] = {
        hex.SetState(FewZeros().c_str());
        ReplaceAllZeros(hex);
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecUndo); }, "undo a change of \\d+ bytes"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Undo); }, "undo a change of \\d+ bytes"},
     {"RedoingAReplaceAll",
      [](TTestHexEditor& hex) {
        hex.SetState(FewZeros().c_str());
        ReplaceAllZeros(hex);
-       Execute(hex, ecUndo);
+       Execute(hex, HexCommand::Undo);
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecRedo); }, "redo a change of \\d+ bytes"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Redo); }, "redo a change of \\d+ bytes"},
     {"UndoingACut",
      [](TTestHexEditor& hex) {
        hex.SetEditArea(eaText);
        hex.SetState("41 [42 43 44] 45");
-       Execute(hex, ecCut);
+       Execute(hex, HexCommand::Cut);
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecUndo); }, "undo a change of 3 bytes"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Undo); }, "undo a change of 3 bytes"},
     {"RedoingAPaste",
      [](TTestHexEditor& hex) {
        hex.SetEditArea(eaText);
        hex.SetState("41 [42] 45");
        SetClipboard(ClipboardBinaryFormat, "xyzw");
-       Execute(hex, ecPaste);
-       Execute(hex, ecUndo);
+       Execute(hex, HexCommand::Paste);
+       Execute(hex, HexCommand::Undo);
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecRedo); }, "redo a change of 5 bytes"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Redo); }, "redo a change of 5 bytes"},
     {"UndoingTypingOverASelection",
      [](TTestHexEditor& hex) {
        hex.SetState("10 [20 30 4]0 50");
        TypeKeys(hex, "ab");
      },
-     [](TTestHexEditor& hex) { Execute(hex, ecUndo); }, "undo a change of 4 bytes"},
+     [](TTestHexEditor& hex) { Execute(hex, HexCommand::Undo); }, "undo a change of 4 bytes"},
     {"LoadingAStream",
      [](TTestHexEditor& hex) { WithHistory(hex, "01 02|"); },
      [](TTestHexEditor& hex) {
@@ -261,19 +259,19 @@ TEST(OutOfMemoryUndo, UndoAndRedoMoveTheRecordsBytes) {
   hex.SetEditArea(eaText);
   hex.SetBytes(std::string(size_t(size), 'q'));
   Select(hex, {1000, 0}, {1000 + cut, 0});
-  Execute(hex, ecCut);
+  Execute(hex, HexCommand::Cut);
   ASSERT_EQ(hex.Size(), size - cut);
   FailNthBlock(0);
-  Execute(hex, ecUndo);
+  Execute(hex, HexCommand::Undo);
   EXPECT_EQ(hex.Size(), size);
   // The block grows into what it kept when it shrank.
   EXPECT_LE(BytesCounted(), uint64_t(cut)) << "undo copied the record";
   EXPECT_GT(BytesCounted(), uint64_t(cut) / 2);
   FailNthBlock(0);
-  Execute(hex, ecRedo);
+  Execute(hex, HexCommand::Redo);
   EXPECT_EQ(hex.Size(), size - cut);
   EXPECT_EQ(BytesCounted(), 0u) << "redo took memory";
-  Execute(hex, ecUndo);
+  Execute(hex, HexCommand::Undo);
   EXPECT_EQ(hex.Bytes(), std::string(size_t(size), 'q'));
   QGuiApplication::clipboard()->clear();
 }

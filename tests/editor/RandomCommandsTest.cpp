@@ -43,6 +43,29 @@
 
 namespace {
 
+// The argument of a command that takes one.
+struct TArg {
+  int32_t Value = 0;
+  std::string Text;
+  TPoint Point;
+};
+
+// Runs C through its typed method.
+bool RunTyped(TKCustomHexEditor& hex, HexCommand c, const TArg& arg) {
+  switch (c) {
+    case HexCommand::GotoPoint: case HexCommand::SelGotoPoint:
+      return hex.gotoPoint(arg.Point.ToQPoint(), c == HexCommand::SelGotoPoint);
+    case HexCommand::InsertChar:
+      return hex.insertChar(arg.Value);
+    case HexCommand::InsertDigits:
+      return hex.insertDigits(QByteArrayView(arg.Text.data(), qsizetype(arg.Text.size())));
+    case HexCommand::InsertBytes:
+      return hex.insertBytes(QByteArrayView(arg.Text.data(), qsizetype(arg.Text.size())));
+    default:
+      return hex.runCommand(c);
+  }
+}
+
 using namespace edit_model;
 
 std::string ShowSel(TSel s) { return "{" + std::to_string(s.Index) + "," + std::to_string(s.Digit) + "}"; }
@@ -276,7 +299,7 @@ class TCommandRun {
     Hex.SetReadOnly(false);
     // What waits to be redone belongs to the history's end.
     for (int guard = Hex.RedoList().Count() + 2; guard > 0 && !Failed; --guard) {
-      if (!Hex.ExecuteCommand(ecRedo)) break;
+      if (!Hex.redo()) break;
       AfterRedo();
     }
     if (Failed) return;
@@ -284,7 +307,7 @@ class TCommandRun {
     const int32_t top = Hex.UndoList().Index();
     for (int guard = Hex.UndoList().Count() + 2; guard > 0 && !Failed; --guard) {
       const int32_t before = Hex.UndoList().Index();
-      if (!Hex.ExecuteCommand(ecUndo)) break;
+      if (!Hex.undo()) break;
       RUN_CHECK(Hex.UndoList().Index() < before, "undo did not move back");
       AfterUndo();
     }
@@ -293,7 +316,7 @@ class TCommandRun {
     RUN_CHECK(Hex.Bytes() == Original,
               "undoing everything\neditor   " << ShowBytes(Hex.Bytes()) << "\noriginal " << ShowBytes(Original));
     for (int guard = Hex.UndoList().Count() + 2; guard > 0 && !Failed; --guard) {
-      if (!Hex.ExecuteCommand(ecRedo)) break;
+      if (!Hex.redo()) break;
       AfterRedo();
     }
     if (Failed) return;
@@ -460,7 +483,7 @@ class TCommandRun {
   }
 
   // The expectations of a command run with Data on the state B.
-  TExpected Expect(TKHexEditorCommand c, const TBefore& b, const void* data) {
+  TExpected Expect(HexCommand c, const TBefore& b, const TArg& data) {
     TExpected e;
     e.UndoSelection = {{b.SelStart, b.SelEnd}};
     e.UndoArea = b.Area;
@@ -474,32 +497,32 @@ class TCommandRun {
     }
     TModel m = ModelOf(b);
     switch (c) {
-      case ecInsertChar:
+      case HexCommand::InsertChar:
         if (!edit) e.Result = false;
-        else if (data) FromModel(e, m, m.InsertChar(*static_cast<const int32_t*>(data)));
+        else FromModel(e, m, m.InsertChar(data.Value));
         break;
-      case ecInsertDigits:
+      case HexCommand::InsertDigits:
         if (!edit || b.Area != eaDigits) e.Result = false;
-        else FromModel(e, m, m.InsertDigits(*static_cast<const std::string*>(data)));
+        else FromModel(e, m, m.InsertDigits(data.Text));
         break;
-      case ecInsertString:
+      case HexCommand::InsertBytes:
         if (!edit) e.Result = false;
-        else FromModel(e, m, m.InsertString(*static_cast<const std::string*>(data)));
+        else FromModel(e, m, m.InsertString(data.Text));
         break;
-      case ecDeleteLastChar: case ecDeleteChar: case ecDeleteBOL: case ecDeleteEOL: case ecDeleteLine:
+      case HexCommand::DeleteLastChar: case HexCommand::DeleteChar: case HexCommand::DeleteToLineStart: case HexCommand::DeleteToLineEnd: case HexCommand::DeleteLine:
         if (!edit) e.Result = false;
         else FromModel(e, m, m.Delete(c));
         break;
-      case ecClearSelection: case ecClearIndexSelection:
+      case HexCommand::ClearSelection: case HexCommand::ClearIndexSelection:
         if (!edit) e.Result = false;
-        else FromModel(e, m, m.ClearSelectionCommand(c == ecClearSelection));
+        else FromModel(e, m, m.ClearSelectionCommand(c == HexCommand::ClearSelection));
         break;
-      case ecSelectAll:
+      case HexCommand::SelectAll:
         // Selecting changes no byte: read-only mode allows it.
         if (!b.Enabled || !area) e.Result = false;
         else FromModel(e, m, m.SelectAll());
         break;
-      case ecClearAll:
+      case HexCommand::ClearAll:
         if (!edit) {
           e.Result = false;
         } else {
@@ -507,30 +530,30 @@ class TCommandRun {
           e.Middle.push_back(b.Bytes);  // after selecting all
         }
         break;
-      case ecCopy:
+      case HexCommand::Copy:
         e.Result = hasData && (b.SelBytes() > 0 || b.SelDigits() > 0);
         e.Selection = {{b.SelStart, b.SelEnd}};
         break;
-      case ecCut:
+      case HexCommand::Cut:
         e.Result = hasData && b.Writable && (b.SelBytes() > 0 || b.SelDigits() > 0);
         if (*e.Result && area && b.SelBytes() > 0) {
           m.ClearSelectionCommand(true);
           FromModel(e, m, true);
         }
         break;
-      case ecInsertMode:
+      case HexCommand::InsertMode:
         e.Result = b.Overwrite;
         e.Overwrite = false;
         break;
-      case ecOverwriteMode:
+      case HexCommand::OverwriteMode:
         e.Result = !b.Overwrite;
         e.Overwrite = true;
         break;
-      case ecToggleMode:
+      case HexCommand::ToggleMode:
         e.Result = true;
         e.Overwrite = !b.Overwrite;
         break;
-      case ecUndo:
+      case HexCommand::Undo:
         e.Result = b.Writable && b.UndoIndex >= 0;
         break;
       default:
@@ -543,17 +566,17 @@ class TCommandRun {
 
   // A command run directly or through its key; undo and redo are checked
   // against the history.
-  void RunCommand(TKHexEditorCommand c, void* data, bool byKey, const std::string& what) {
+  void RunCommand(HexCommand c, const TArg& data, bool byKey, const std::string& what) {
     if (Failed) return;
     const TBefore b = Before();
-    if (c == ecUndo || c == ecRedo) {
+    if (c == HexCommand::Undo || c == HexCommand::Redo) {
       ++Commands;
       Note(what);
-      const bool can = b.Enabled && b.Writable && (c == ecUndo ? Hex.UndoList() : Hex.RedoList()).CanPop();
+      const bool can = b.Enabled && b.Writable && (c == HexCommand::Undo ? Hex.UndoList() : Hex.RedoList()).CanPop();
       bool result = can;
       if (Faulted([&] {
             if (byKey) SendBinding(c);
-            else result = Hex.ExecuteCommand(c);
+            else result = Hex.runCommand(c);
           }) ||
           Failed)
         return;
@@ -564,8 +587,8 @@ class TCommandRun {
         RUN_CHECK(Hex.Bytes() == b.Bytes, "nothing undone or redone, yet the bytes changed");
         return;
       }
-      RUN_CHECK(c == ecUndo ? index < b.UndoIndex : index > b.UndoIndex, "the history moved the wrong way");
-      if (c == ecUndo) AfterUndo();
+      RUN_CHECK(c == HexCommand::Undo ? index < b.UndoIndex : index > b.UndoIndex, "the history moved the wrong way");
+      if (c == HexCommand::Undo) AfterUndo();
       else AfterRedo();
       return;
     }
@@ -575,12 +598,12 @@ class TCommandRun {
         SendBinding(c);
         return e.Result.value_or(true);
       }
-      return Hex.ExecuteCommand(c, data);
+      return RunTyped(Hex, c, data);
     });
   }
 
   // Presses a key bound to C in the default map.
-  void SendBinding(TKHexEditorCommand c) {
+  void SendBinding(HexCommand c) {
     std::vector<const TKHexEditorKeyBinding*> keys;
     for (const TKHexEditorKeyBinding& k : DefaultKeyMapping())
       if (k.Command == c) keys.push_back(&k);
@@ -674,18 +697,18 @@ class TCommandRun {
     if (Dice.Chance(10)) {
       TPoint p{Dice.Below(Hex.ClientWidth() + 60) - 30, Dice.Below(Hex.ClientHeight() + 60) - 30};
       const bool sel = Dice.Chance(30);
-      RunCommand(sel ? ecSelGotoXY : ecGotoXY, &p, false,
+      RunCommand(sel ? HexCommand::SelGotoPoint : HexCommand::GotoPoint, TArg{.Point = p}, false,
                  std::string(sel ? "sel goto " : "goto ") + std::to_string(p.X) + "," + std::to_string(p.Y));
       return;
     }
-    const auto c = TKHexEditorCommand(Dice.Below(29));  // ecLeft .. ecSelEditorBottom but ecGotoXY
-    const auto cmd = c >= ecGotoXY ? TKHexEditorCommand(c + 1) : c;
-    RunCommand(cmd, nullptr, false, "move " + std::to_string(int(cmd)));
+    const auto c = HexCommand(Dice.Below(29));  // HexCommand::Left .. HexCommand::SelEditorBottom but HexCommand::GotoPoint
+    const auto cmd = c >= HexCommand::GotoPoint ? HexCommand(int(c) + 1) : c;
+    RunCommand(cmd, {}, false, "move " + std::to_string(int(cmd)));
   }
 
   void Scroll() {
-    const auto c = TKHexEditorCommand(ecScrollUp + Dice.Below(5));
-    RunCommand(c, nullptr, false, "scroll " + std::to_string(int(c)));
+    const auto c = HexCommand(int(HexCommand::ScrollUp) + Dice.Below(5));
+    RunCommand(c, {}, false, "scroll " + std::to_string(int(c)));
   }
 
   void Type() {
@@ -698,8 +721,8 @@ class TCommandRun {
       // Ctrl+X is cut; Ctrl+Y deletes the line; Ctrl+Z undoes: those go
       // through the key map.
       if (ctrl) {
-        const TKHexEditorCommand c = ch == 'x' ? ecCut : ch == 'y' ? ecDeleteLine : ecUndo;
-        RunCommand(c, nullptr, true, std::string("ctrl+") + ch);
+        const HexCommand c = ch == 'x' ? HexCommand::Cut : ch == 'y' ? HexCommand::DeleteLine : HexCommand::Undo;
+        RunCommand(c, {}, true, std::string("ctrl+") + ch);
         return;
       }
       int32_t value = -1;
@@ -707,7 +730,7 @@ class TCommandRun {
       else if (b.Area == eaText) value = uint8_t(ch);
       TExpected e;
       if (value >= 0) {
-        e = Expect(ecInsertChar, b, &value);
+        e = Expect(HexCommand::InsertChar, b, TArg{.Value = value});
       } else {
         Unchanged(e, b);
         e.Selection = {{b.SelStart, b.SelEnd}};
@@ -723,30 +746,30 @@ class TCommandRun {
     }
     const TBefore b = Before();
     int32_t value = b.Area == eaDigits && Dice.Chance(90) ? Dice.Below(16) : Dice.Below(256);
-    RunCommand(ecInsertChar, &value, false, "type " + std::to_string(value));
+    RunCommand(HexCommand::InsertChar, TArg{.Value = value}, false, "type " + std::to_string(value));
   }
 
   void InsertDigitsOrString() {
     if (Dice.Chance(50)) {
       std::string t = Dice.Chance(70) ? HexOf(RandomBytes(4)) : RandomDigitText(8);
-      RunCommand(ecInsertDigits, &t, false, "insert digits \"" + t + "\"");
+      RunCommand(HexCommand::InsertDigits, TArg{.Text = t}, false, "insert digits \"" + t + "\"");
     } else {
       std::string s = RandomBytes(6);
-      RunCommand(ecInsertString, &s, false, "insert " + ShowBytes(s));
+      RunCommand(HexCommand::InsertBytes, TArg{.Text = s}, false, "insert " + ShowBytes(s));
     }
   }
 
   void Delete() {
     if (Dice.Chance(25)) Select();  // something to delete
-    const auto c = TKHexEditorCommand(ecDeleteLastChar + Dice.Below(5));
-    RunCommand(c, nullptr, Dice.Chance(20) && c != ecDeleteBOL, "delete " + std::to_string(int(c)));
+    const auto c = HexCommand(int(HexCommand::DeleteLastChar) + Dice.Below(5));
+    RunCommand(c, {}, Dice.Chance(20) && c != HexCommand::DeleteToLineStart, "delete " + std::to_string(int(c)));
   }
 
   void SelectOrClear() {
-    static const TKHexEditorCommand commands[] = {ecSelectAll, ecClearAll, ecClearSelection, ecClearIndexSelection};
-    const TKHexEditorCommand c = commands[Dice.Below(4)];
-    if (c == ecClearSelection || c == ecClearIndexSelection) Select();
-    RunCommand(c, nullptr, false, "command " + std::to_string(int(c)));
+    static const HexCommand commands[] = {HexCommand::SelectAll, HexCommand::ClearAll, HexCommand::ClearSelection, HexCommand::ClearIndexSelection};
+    const HexCommand c = commands[Dice.Below(4)];
+    if (c == HexCommand::ClearSelection || c == HexCommand::ClearIndexSelection) Select();
+    RunCommand(c, {}, false, "command " + std::to_string(int(c)));
   }
 
   // ------------------------------------------------------------ clipboard
@@ -796,17 +819,17 @@ class TCommandRun {
     const int32_t roll = Dice.Below(100);
     if (roll < 15) return PutOnClipboard();
     if (roll < 25) Select();  // something to copy or cut
-    if (roll < 55) return CopyOrCut(roll < 42 ? ecCopy : ecCut);
+    if (roll < 55) return CopyOrCut(roll < 42 ? HexCommand::Copy : HexCommand::Cut);
     Paste();
   }
 
-  void CopyOrCut(TKHexEditorCommand c) {
+  void CopyOrCut(HexCommand c) {
     const TBefore b = Before();
     const TClipboardContent old = ReadClipboardContent();
     const bool byKey = Dice.Chance(25);
-    RunCommand(c, nullptr, byKey, c == ecCopy ? "copy" : "cut");
+    RunCommand(c, {}, byKey, c == HexCommand::Copy ? "copy" : "cut");
     if (Failed || LastFaulted || !b.Enabled) return;
-    const bool ran = !b.Bytes.empty() && (b.SelBytes() > 0 || b.SelDigits() > 0) && (c == ecCopy || b.Writable);
+    const bool ran = !b.Bytes.empty() && (b.SelBytes() > 0 || b.SelDigits() > 0) && (c == HexCommand::Copy || b.Writable);
     const TClipboardContent now = ReadClipboardContent();
     std::string text, binary;
     bool placed = false;
@@ -850,10 +873,10 @@ class TCommandRun {
     const bool byKey = Dice.Chance(25);
     Command("paste", b, e, [&] {
       if (byKey) {
-        SendBinding(ecPaste);
+        SendBinding(HexCommand::Paste);
         return enabled;
       }
-      return Hex.ExecuteCommand(ecPaste);
+      return Hex.paste();
     });
   }
 
@@ -958,7 +981,7 @@ class TCommandRun {
         }
       } prompt{this, !prompting};
       if (!prompting) Hex.OnReplaceText = nullptr;
-      return Hex.ExecuteCommand(replace ? ecReplace : ecSearch, &record);
+      return (replace ? Hex.replace(record) : Hex.find(record));
     });
     Expected = nullptr;
     Script = nullptr;
@@ -1007,23 +1030,23 @@ class TCommandRun {
 
   // ------------------------------------------------------------- the rest
   void Mode() {
-    static const TKHexEditorCommand commands[] = {ecInsertMode, ecOverwriteMode, ecToggleMode, ecGotFocus,
-                                                  ecLostFocus};
-    const TKHexEditorCommand c = commands[Dice.Below(5)];
-    RunCommand(c, nullptr, c == ecToggleMode && Dice.Chance(30), "mode " + std::to_string(int(c)));
+    static const HexCommand commands[] = {HexCommand::InsertMode, HexCommand::OverwriteMode, HexCommand::ToggleMode, HexCommand::GotFocus,
+                                                  HexCommand::LostFocus};
+    const HexCommand c = commands[Dice.Below(5)];
+    RunCommand(c, {}, c == HexCommand::ToggleMode && Dice.Chance(30), "mode " + std::to_string(int(c)));
   }
 
   void UndoRedo() {
     const bool undo = Dice.Chance(60);
-    RunCommand(undo ? ecUndo : ecRedo, nullptr, Dice.Chance(20), undo ? "undo" : "redo");
+    RunCommand(undo ? HexCommand::Undo : HexCommand::Redo, {}, Dice.Chance(20), undo ? "undo" : "redo");
   }
 
   void BoundKey() {
     const TKHexEditorKeyMapping& map = DefaultKeyMapping();
-    const TKHexEditorCommand c = map[size_t(Dice.Below(int32_t(map.size())))].Command;
-    if (c == ecPaste) return Paste();
-    if (c == ecCopy || c == ecCut) return CopyOrCut(c);
-    RunCommand(c, nullptr, true, "key for " + std::to_string(int(c)));
+    const HexCommand c = map[size_t(Dice.Below(int32_t(map.size())))].Command;
+    if (c == HexCommand::Paste) return Paste();
+    if (c == HexCommand::Copy || c == HexCommand::Cut) return CopyOrCut(c);
+    RunCommand(c, {}, true, "key for " + std::to_string(int(c)));
   }
 
   void Property() {

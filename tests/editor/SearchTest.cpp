@@ -39,7 +39,7 @@ TEST_P(Search, FindsTheOccurrence) {
   TTestHexEditor hex;
   hex.SetState(c.before);
   TKHexEditorSearchData sd = Record(c.options, c.find);
-  EXPECT_TRUE(hex.ExecuteCommand(ecSearch, &sd));
+  EXPECT_TRUE(hex.find(sd));
   EXPECT_EQ(sd.ErrorReason, c.error);
   EXPECT_EQ(hex.State(), ParseMarkup(c.after));
   EXPECT_FALSE(sd.Options.Contains(esoNewSearch));
@@ -95,22 +95,22 @@ TEST(SearchRecord, HexTextIsConvertedOnceAndSearchGoesOn) {
   TTestHexEditor hex;
   hex.SetState("|61 62 00 61 62 41 42");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoHexDigits, esoPromptOnReplace}, "6162");
-  ASSERT_TRUE(hex.ExecuteCommand(ecSearch, &sd));
+  ASSERT_TRUE(hex.find(sd));
   EXPECT_EQ(hex.State(), ParseMarkup("[61 62] 00 61 62 41 42"));
   EXPECT_EQ(sd.TextToFind, "ab");
   EXPECT_EQ(sd.Options, (O{esoEntireScope, esoHexConverted, esoPromptOnReplace}));
 
   // Again with the same record: the next occurrence, still exact.
-  ASSERT_TRUE(hex.ExecuteCommand(ecSearch, &sd));
+  ASSERT_TRUE(hex.find(sd));
   EXPECT_EQ(sd.ErrorReason, eseOk);
   EXPECT_EQ(hex.State(), ParseMarkup("61 62 00 [61 62] 41 42"));
-  ASSERT_TRUE(hex.ExecuteCommand(ecSearch, &sd));
+  ASSERT_TRUE(hex.find(sd));
   EXPECT_EQ(sd.ErrorReason, eseNotFound);
   EXPECT_EQ(hex.State(), ParseMarkup("61 62 00 [61 62] 41 42"));
 
   // A new search drops the conversion: the stored bytes are then text.
   sd.Options.Include(esoNewSearch);
-  ASSERT_TRUE(hex.ExecuteCommand(ecSearch, &sd));
+  ASSERT_TRUE(hex.find(sd));
   EXPECT_EQ(sd.Options, (O{esoEntireScope, esoPromptOnReplace}));
   EXPECT_EQ(hex.State(), ParseMarkup("[61 62] 00 61 62 41 42"));
 }
@@ -119,7 +119,7 @@ TEST(SearchRecord, FailedConversionKeepsTheText) {
   TTestHexEditor hex;
   hex.SetState("|41");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoHexDigits, esoHexConverted}, "zz");
-  ASSERT_TRUE(hex.ExecuteCommand(ecSearch, &sd));
+  ASSERT_TRUE(hex.find(sd));
   EXPECT_EQ(sd.ErrorReason, eseFindNotHex);
   EXPECT_EQ(sd.TextToFind, "zz");
   EXPECT_EQ(sd.Options, O{esoHexDigits});
@@ -129,19 +129,19 @@ TEST(SearchAgain, ForwardSkipsTheOccurrenceBackwardOverlapsIt) {
   TTestHexEditor hex;
   hex.SetState("|61 61 61 61");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope}, "aa");
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("[61 61] 61 61"));
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("61 61 [61 61]"));
 
   sd = Record(O{esoNewSearch, esoEntireScope, esoBackward}, "aa");
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("61 61 [61 61]"));
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("61 [61 61] 61"));
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("[61 61] 61 61"));
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(sd.ErrorReason, eseNotFound);
 }
 
@@ -149,15 +149,15 @@ TEST(SearchAgain, SelectedOnlyKeepsItsScope) {
   TTestHexEditor hex;
   hex.SetState("41 [41 42 41 42 41] 41");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoSelectedOnly}, "A");
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(sd.ScopeStart, 1);
   EXPECT_EQ(sd.ScopeEnd, 6);
   EXPECT_EQ(hex.State(), ParseMarkup("41 [41] 42 41 42 41 41"));
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("41 41 42 [41] 42 41 41"));
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("41 41 42 41 42 [41] 41"));
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(sd.ErrorReason, eseNotFound);
   EXPECT_EQ(sd.ScopeEnd, 6);
 
@@ -166,7 +166,7 @@ TEST(SearchAgain, SelectedOnlyKeepsItsScope) {
   sd.ScopeStart = -5;
   sd.ScopeEnd = 100;
   hex.SetState("41 42 41|");
-  hex.ExecuteCommand(ecSearch, &sd);
+  hex.find(sd);
   EXPECT_EQ(sd.ScopeStart, 0);
   EXPECT_EQ(sd.ScopeEnd, 3);
   EXPECT_EQ(hex.State(), ParseMarkup("41 42 [41]"));
@@ -175,12 +175,11 @@ TEST(SearchAgain, SelectedOnlyKeepsItsScope) {
 TEST(SearchCommand, NeedsARecordAndData) {
   TTestHexEditor hex;
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope}, "A");
-  EXPECT_FALSE(hex.ExecuteCommand(ecSearch, &sd));  // empty buffer
+  EXPECT_FALSE(hex.find(sd));  // empty buffer
   EXPECT_TRUE(sd.Options.Contains(esoNewSearch));
   hex.SetState("|41");
-  EXPECT_FALSE(hex.ExecuteCommand(ecSearch, nullptr));
   hex.SetReadOnly(true);
-  EXPECT_TRUE(hex.ExecuteCommand(ecSearch, &sd));  // searching only reads
+  EXPECT_TRUE(hex.find(sd));  // searching only reads
   EXPECT_EQ(hex.State(), ParseMarkup("[41]"));
 }
 
@@ -193,7 +192,7 @@ TEST(SearchCommand, NoEditArea) {
   ASSERT_EQ(hex.EditArea(), eaNone);
   for (O options : {O{esoNewSearch}, O{esoNewSearch, esoBackward}, O{esoNewSearch, esoSelectedOnly}}) {
     TKHexEditorSearchData sd = Record(options, "A");
-    EXPECT_TRUE(hex.ExecuteCommand(ecSearch, &sd));
+    EXPECT_TRUE(hex.find(sd));
   }
 }
 
@@ -216,7 +215,7 @@ TEST(SearchCommand, MatchesTheDefinitionOnRandomBuffers) {
     if (backward) options.Include(esoBackward);
     if (matchCase) options.Include(esoMatchCase);
     TKHexEditorSearchData sd = Record(options, find);
-    hex.ExecuteCommand(ecSearch, &sd);
+    hex.find(sd);
 
     auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
     auto matches = [&](int64_t p) {
@@ -270,19 +269,19 @@ TEST_P(Replace, ReplacesOccurrences) {
   EXPECT_EQ(model.SelStart, after.SelStart);
   EXPECT_EQ(model.SelEnd, after.SelEnd);
 
-  EXPECT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+  EXPECT_TRUE(hex.replace(sd));
   EXPECT_EQ(sd.ErrorReason, c.error);
   EXPECT_EQ(hex.State(), after);
   EXPECT_EQ(sd.Options, model.Record.Options);
   EXPECT_EQ(sd.ScopeEnd, model.Record.ScopeEnd);
   if (after.Bytes == before.Bytes) {
-    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+    EXPECT_FALSE(hex.canRun(HexCommand::Undo));
     return;
   }
-  EXPECT_TRUE(hex.ExecuteCommand(ecUndo));
+  EXPECT_TRUE(hex.undo());
   EXPECT_EQ(hex.State(), before);
-  EXPECT_FALSE(hex.CommandEnabled(ecUndo));
-  EXPECT_TRUE(hex.ExecuteCommand(ecRedo));
+  EXPECT_FALSE(hex.canRun(HexCommand::Undo));
+  EXPECT_TRUE(hex.redo());
   EXPECT_EQ(hex.State(), after);
 }
 
@@ -334,12 +333,12 @@ TEST(ReplaceRecord, SelectedScopeFollowsTheReplacements) {
   hex.SetState("[61 61 61 61] 61");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoSelectedOnly}, "a", "bbb");
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+    ASSERT_TRUE(hex.replace(sd));
     ASSERT_EQ(sd.ErrorReason, eseOk) << i;
   }
   EXPECT_EQ(sd.ScopeEnd, 12);
   EXPECT_EQ(hex.Bytes(), "bbbbbbbbbbbba");
-  hex.ExecuteCommand(ecReplace, &sd);
+  hex.replace(sd);
   EXPECT_EQ(sd.ErrorReason, eseNotFound);
 }
 
@@ -352,7 +351,7 @@ TEST(ReplaceRecord, ReplaceWithoutEditAreaIsRefused) {
   ASSERT_EQ(hex.EditArea(), eaNone);
   TKHexEditorSearchData sd = Record(O{New, All, esoReplaceAll}, "a", "x");
   const TKHexEditorSearchData before = sd;
-  EXPECT_FALSE(hex.ExecuteCommand(ecReplace, &sd));
+  EXPECT_FALSE(hex.replace(sd));
   EXPECT_EQ(hex.Bytes(), HexBytes("61 62 61"));
   EXPECT_EQ(sd.Options, before.Options);
   EXPECT_EQ(sd.TextToFind, "a");
@@ -363,7 +362,7 @@ TEST(ReplaceRecord, FailedReplaceConversionKeepsTheRecord) {
   TTestHexEditor hex;
   hex.SetState("|61 62");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoHexDigits}, "61", "x");
-  hex.ExecuteCommand(ecReplace, &sd);
+  hex.replace(sd);
   EXPECT_EQ(sd.ErrorReason, eseReplaceNotHex);
   EXPECT_EQ(sd.TextToFind, "61");
   EXPECT_EQ(sd.TextToReplace, "x");
@@ -374,14 +373,14 @@ TEST(ReplaceRecord, ReplaceAgainContinuesAfterTheReplacement) {
   TTestHexEditor hex;
   hex.SetState("|61 62 61 62");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoHexDigits}, "61 62", "6162 63");
-  hex.ExecuteCommand(ecReplace, &sd);
+  hex.replace(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("[61 62 63] 61 62"));
   EXPECT_EQ(sd.TextToFind, "ab");
   EXPECT_EQ(sd.TextToReplace, "abc");
   EXPECT_EQ(sd.Options, (O{esoEntireScope, esoHexConverted}));
-  hex.ExecuteCommand(ecReplace, &sd);
+  hex.replace(sd);
   EXPECT_EQ(hex.State(), ParseMarkup("61 62 63 [61 62 63]"));
-  hex.ExecuteCommand(ecReplace, &sd);
+  hex.replace(sd);
   EXPECT_EQ(sd.ErrorReason, eseNotFound);
 }
 
@@ -424,16 +423,16 @@ TEST(ReplacePrompt, AnswersDecideEachOccurrence) {
     };
     TKHexEditorSearchData sd =
         Record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoPromptOnReplace}, "a", c.replace);
-    hex.ExecuteCommand(ecReplace, &sd);
+    hex.replace(sd);
     EXPECT_EQ(sd.ErrorReason, eseOk);
     EXPECT_EQ(hex.State(), ParseMarkup(c.after));
     EXPECT_EQ(incoming, c.incoming);
     EXPECT_EQ(shown, c.shownAt);
     if (hex.Bytes() != "aaaa") {
-      EXPECT_TRUE(hex.ExecuteCommand(ecUndo));
+      EXPECT_TRUE(hex.undo());
       EXPECT_EQ(hex.State(), ParseMarkup("|61 61 61 61"));
-      EXPECT_FALSE(hex.CommandEnabled(ecUndo));
-      EXPECT_TRUE(hex.ExecuteCommand(ecRedo));
+      EXPECT_FALSE(hex.canRun(HexCommand::Undo));
+      EXPECT_TRUE(hex.redo());
       EXPECT_EQ(hex.State(), ParseMarkup(c.after));
     }
   }
@@ -452,7 +451,7 @@ TEST(ReplacePrompt, AllTurnsOnReplaceAllAndAnswersForTheRest) {
     action = eraAll;
   };
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoHexDigits}, "6162", "00");
-  hex.ExecuteCommand(ecReplace, &sd);
+  hex.replace(sd);
   EXPECT_EQ(incoming, (std::vector<TKHexEditorReplaceAction>{eraYes}));
   EXPECT_TRUE(sd.Options.Contains(esoReplaceAll));
   EXPECT_EQ(hex.State(), ParseMarkup("00 00 00 [00]"));
@@ -462,7 +461,7 @@ TEST(ReplacePrompt, NoHandlerReplacesWithoutAsking) {
   TTestHexEditor hex;
   hex.SetState("|61 61");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoReplaceAll}, "a", "b");
-  hex.ExecuteCommand(ecReplace, &sd);
+  hex.replace(sd);
   EXPECT_EQ(hex.Bytes(), "bb");
 }
 
@@ -471,15 +470,15 @@ TEST(ReplaceCommand, ReadOnlyAndUndo) {
   hex.SetState("|61 62 61 62 61");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "a", "xyz");
   hex.SetReadOnly(true);
-  EXPECT_FALSE(hex.ExecuteCommand(ecReplace, &sd));
+  EXPECT_FALSE(hex.replace(sd));
   EXPECT_EQ(hex.Bytes(), "ababa");
   hex.SetReadOnly(false);
-  ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+  ASSERT_TRUE(hex.replace(sd));
   EXPECT_EQ(hex.Bytes(), "xyzbxyzbxyz");
   EXPECT_TRUE(hex.Modified());
-  EXPECT_TRUE(hex.ExecuteCommand(ecUndo));
+  EXPECT_TRUE(hex.undo());
   EXPECT_EQ(hex.Bytes(), "ababa");
-  EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+  EXPECT_FALSE(hex.canRun(HexCommand::Undo));
   EXPECT_FALSE(hex.Modified());
 }
 
@@ -489,7 +488,7 @@ TEST(ReplaceCommand, EachRunIsOneRecordAndOneStep) {
   TTestHexEditor hex;
   hex.SetState("00 [61 62] 61 62");
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "ab", "xyz");
-  ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+  ASSERT_TRUE(hex.replace(sd));
   const TKHexEditorChangeList& undo = hex.UndoList();
   ASSERT_EQ(undo.Index(), 0);
   EXPECT_EQ(undo.Item(0).Reason, ecrReplace);
@@ -499,13 +498,13 @@ TEST(ReplaceCommand, EachRunIsOneRecordAndOneStep) {
   EXPECT_EQ(first, ParseMarkup("00 78 79 7A [78 79 7A]"));
 
   sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "y", "");
-  ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+  ASSERT_TRUE(hex.replace(sd));
   EXPECT_EQ(hex.Bytes(), HexBytes("00 78 7A 78 7A"));
-  ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+  ASSERT_TRUE(hex.undo());
   EXPECT_EQ(hex.State(), first);
-  ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+  ASSERT_TRUE(hex.undo());
   EXPECT_EQ(hex.State(), ParseMarkup("00 [61 62] 61 62"));
-  ASSERT_TRUE(hex.ExecuteCommand(ecRedo));
+  ASSERT_TRUE(hex.redo());
   EXPECT_EQ(hex.State(), first);
 }
 
@@ -521,15 +520,15 @@ TEST(ReplaceCommand, ReplaceAllIsOneStepWhateverTheLimit) {
     hex.SetUndoLimit(limit);
     hex.SetBytes(before);
     TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoMatchCase}, "ab", "XYZ");
-    ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+    ASSERT_TRUE(hex.replace(sd));
     EXPECT_EQ(hex.Bytes(), expected);
     EXPECT_EQ(hex.UndoList().Count(), 1);
-    ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+    ASSERT_TRUE(hex.undo());
     EXPECT_EQ(hex.Bytes(), before);
-    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
-    ASSERT_TRUE(hex.ExecuteCommand(ecRedo));
+    EXPECT_FALSE(hex.canRun(HexCommand::Undo));
+    ASSERT_TRUE(hex.redo());
     EXPECT_EQ(hex.Bytes(), expected);
-    EXPECT_FALSE(hex.CommandEnabled(ecRedo));
+    EXPECT_FALSE(hex.canRun(HexCommand::Redo));
   }
 }
 
@@ -543,13 +542,13 @@ TEST(ReplaceCommand, UndoGivesEachOccurrenceItsOwnCase) {
     TTestHexEditor hex;
     hex.SetBytes(before);
     TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "ab", "-");
-    ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+    ASSERT_TRUE(hex.replace(sd));
     EXPECT_EQ(hex.Bytes(), "-.-.-.-" + std::string(filler, '.'));
     EXPECT_EQ(hex.UndoList().Item(0).Replaced->isWhole(), filler == 0);
-    ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+    ASSERT_TRUE(hex.undo());
     EXPECT_EQ(hex.Bytes(), before);
-    ASSERT_TRUE(hex.ExecuteCommand(ecRedo));
-    ASSERT_TRUE(hex.ExecuteCommand(ecUndo));
+    ASSERT_TRUE(hex.redo());
+    ASSERT_TRUE(hex.undo());
     EXPECT_EQ(hex.Bytes(), before);
   }
 }
@@ -580,13 +579,13 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
                               TKHexEditorReplaceAction& action) { action = ++asked < 3 ? eraYes : eraAll; };
     }
     TKHexEditorSearchData sd = Record(options, "00", "11 22");
-    ASSERT_TRUE(hex.ExecuteCommand(ecReplace, &sd));
+    ASSERT_TRUE(hex.replace(sd));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(asked, prompted ? 3 : 0);
     EXPECT_EQ(sd.ErrorReason, eseOk);
     EXPECT_EQ(hex.Size(), size);
     EXPECT_EQ(std::count(hex.Buffer(), hex.Buffer() + size, 0), size);
-    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+    EXPECT_FALSE(hex.canRun(HexCommand::Undo));
     EXPECT_FALSE(hex.Modified());
     EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{5, 0}));
     EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{7, 0}));
@@ -611,11 +610,11 @@ TEST(ReplaceCommand, ReplacingBeyondTheLargestSizeChangesNothing) {
     TKHexEditorSearchOptions options{esoNewSearch, esoSelectedOnly, esoMatchCase};
     if (all) options.Include(esoReplaceAll);
     TKHexEditorSearchData sd = Record(options, "A", all ? "AB" : "ABC");
-    EXPECT_THROW(hex.ExecuteCommand(ecReplace, &sd), EPlatformError);
+    EXPECT_THROW(hex.replace(sd), EPlatformError);
     EXPECT_EQ(hex.Size(), KHexEditorMaxSize - 1);
     EXPECT_EQ(hex.Buffer()[100], 'A');
     EXPECT_EQ(hex.Buffer()[101], 0);
-    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+    EXPECT_FALSE(hex.canRun(HexCommand::Undo));
   }
 }
 

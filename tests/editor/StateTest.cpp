@@ -159,7 +159,7 @@ TEST(EditorState, SelectionAndCaretFollowTheAreaBackFromNone) {
   EXPECT_EQ(hex.SelEnd(), NoSelection);
   hex.SetDrawStyles({edAddress, edDigits, edText});
   EXPECT_EQ(hex.State(), ParseMarkup("|40 23"));
-  EXPECT_TRUE(hex.ExecuteCommand(ecDeleteEOL));
+  EXPECT_TRUE(hex.deleteToLineEnd());
   EXPECT_EQ(hex.State(), ParseMarkup("|"));
 
   hex.SetState("40 2|3");
@@ -331,7 +331,7 @@ TEST(EditorState, AssignCopiesSettingsNotState) {
 TEST(EditorState, KeyMappingIsCopiedOnWrite) {
   TTestHexEditor hex;
   TKHexEditorKeyMapping map = hex.KeyMapping();
-  map.push_back({ecSelectAll, 'Q', {ssCtrl}});
+  map.push_back({HexCommand::SelectAll, 'Q', {ssCtrl}});
   hex.SetKeyMapping(map);
   map.clear();
   EXPECT_EQ(hex.KeyMapping().size(), 54u);

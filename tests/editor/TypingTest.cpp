@@ -64,7 +64,7 @@ TEST_P(Typing, GivesTheExpectedBytesAndCaret) {
   TTestHexEditor hex;
   hex.SetEditArea(c.area);
   if (c.overwrite) {
-    ASSERT_TRUE(hex.ExecuteCommand(ecOverwriteMode));
+    ASSERT_TRUE(hex.setOverwriteMode(true));
   }
   hex.SetState(c.before);
   TChangeCounter changes(hex);
@@ -99,15 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"AddressAreaOverwriteChangesNothing", eaAddress, true, "00 |11", "5", "00 |11", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TypingCommand, NullDataChangesNothing) {
-  TTestHexEditor hex;
-  hex.SetState("00 |11");
-  TChangeCounter changes(hex);
-  hex.ExecuteCommand(ecInsertChar, nullptr);
-  EXPECT_EQ(hex.State(), ParseMarkup("00 |11"));
-  EXPECT_EQ(changes.Count, 0);
-  EXPECT_FALSE(hex.UndoList().CanPop());
-}
 
 TEST(TypingCommand, ValueIsTakenModulo256) {
   TTestHexEditor hex;
@@ -176,14 +167,13 @@ TEST(InsertDigitsCommand, LeavesTheCallersTextAsItWas) {
   TTestHexEditor hex;
   hex.SetState("|00");
   std::string text = "12 34";
-  ASSERT_TRUE(hex.ExecuteCommand(ecInsertDigits, &text));
+  ASSERT_TRUE(hex.insertDigits(QByteArrayView(text.data(), qsizetype(text.size()))));
   EXPECT_EQ(text, "12 34");
 }
 
-TEST(InsertDigitsCommand, OnlyInTheDigitsAreaAndNeverWithNullData) {
+TEST(InsertDigitsCommand, OnlyInTheDigitsArea) {
   TTestHexEditor hex;
   hex.SetState("|00");
-  EXPECT_FALSE(hex.ExecuteCommand(ecInsertDigits, nullptr));
   hex.SetEditArea(eaText);
   EXPECT_FALSE(InsertDigits(hex, "12"));
   EXPECT_EQ(hex.Bytes(), HexBytes("00"));
@@ -194,7 +184,7 @@ TEST(InsertDigitsCommand, OnlyInTheDigitsAreaAndNeverWithNullData) {
 TEST(InsertStringCommand, InsertsBeforeTheCaretInBothModes) {
   for (const bool overwrite : {false, true}) {
     TTestHexEditor hex;
-    if (overwrite) hex.ExecuteCommand(ecOverwriteMode);
+    if (overwrite) hex.setOverwriteMode(true);
     hex.SetState("00 1|1");
     TChangeCounter changes(hex);
     EXPECT_TRUE(InsertString(hex, "AB"));
@@ -213,11 +203,10 @@ TEST(InsertStringCommand, SelectionGoesAsWholeBytes) {
   EXPECT_EQ(changes.Count, 2);
 }
 
-TEST(InsertStringCommand, EmptyOrNullDataIsRefused) {
+TEST(InsertStringCommand, EmptyDataIsRefused) {
   TTestHexEditor hex;
   hex.SetState("00 |11");
   EXPECT_FALSE(InsertString(hex, ""));
-  EXPECT_FALSE(hex.ExecuteCommand(ecInsertString, nullptr));
   EXPECT_EQ(hex.State(), ParseMarkup("00 |11"));
   EXPECT_FALSE(hex.UndoList().CanPop());
 }
@@ -228,14 +217,14 @@ TEST(Modes, SwitchOnlyTheModeAndAreNotRecorded) {
   TTestHexEditor hex;
   hex.SetState("00 |11");
   EXPECT_FALSE(hex.States().Contains(esOverwrite));
-  EXPECT_FALSE(hex.CommandEnabled(ecInsertMode));
-  EXPECT_TRUE(hex.ExecuteCommand(ecOverwriteMode));
+  EXPECT_FALSE(hex.canRun(HexCommand::InsertMode));
+  EXPECT_TRUE(hex.setOverwriteMode(true));
   EXPECT_TRUE(hex.States().Contains(esOverwrite));
-  EXPECT_FALSE(hex.CommandEnabled(ecOverwriteMode));
-  EXPECT_TRUE(hex.ExecuteCommand(ecToggleMode));
+  EXPECT_FALSE(hex.canRun(HexCommand::OverwriteMode));
+  EXPECT_TRUE(hex.toggleOverwriteMode());
   EXPECT_FALSE(hex.States().Contains(esOverwrite));
-  EXPECT_TRUE(hex.ExecuteCommand(ecToggleMode));
-  EXPECT_TRUE(hex.ExecuteCommand(ecInsertMode));
+  EXPECT_TRUE(hex.toggleOverwriteMode());
+  EXPECT_TRUE(hex.setOverwriteMode(false));
   EXPECT_FALSE(hex.States().Contains(esOverwrite));
   EXPECT_EQ(hex.State(), ParseMarkup("00 |11"));
   EXPECT_FALSE(hex.UndoList().CanPop());

@@ -98,25 +98,25 @@ class TRun {
       expected = M.InsertString(s);
       actual = InsertString(Hex, s);
     } else if (roll < 52) {
-      const auto command = TKHexEditorCommand(ecDeleteLastChar + Dice.Below(5));
+      const auto command = HexCommand(int(HexCommand::DeleteLastChar) + Dice.Below(5));
       what << "delete command " << int(command);
       expected = M.Delete(command);
-      actual = Hex.ExecuteCommand(command);
+      actual = Hex.runCommand(command);
     } else if (roll < 57) {
       const bool digitExact = Dice.Chance(70);
       what << (digitExact ? "clear selection" : "clear index selection");
       expected = M.ClearSelectionCommand(digitExact);
-      actual = Hex.ExecuteCommand(digitExact ? ecClearSelection : ecClearIndexSelection);
+      actual = Hex.runCommand(digitExact ? HexCommand::ClearSelection : HexCommand::ClearIndexSelection);
     } else if (roll < 60) {
       const bool all = Dice.Chance(30);
       what << (all ? "clear all" : "select all");
       expected = all ? M.ClearAll() : M.SelectAll();
-      actual = Hex.ExecuteCommand(all ? ecClearAll : ecSelectAll);
+      actual = Hex.runCommand(all ? HexCommand::ClearAll : HexCommand::SelectAll);
     } else if (roll < 63) {
       what << "toggle mode";
       M.Overwrite = !M.Overwrite;
       expected = true;
-      actual = Hex.ExecuteCommand(ecToggleMode);
+      actual = Hex.toggleOverwriteMode();
     } else if (roll < 75) {
       const TSel end = RandomPosition();
       const TSel start = Dice.Chance(50) ? end : RandomPosition();
@@ -132,13 +132,13 @@ class TRun {
     } else if (roll < 89) {
       what << "undo";
       expected = M.UndoStep();
-      actual = Hex.ExecuteCommand(ecUndo);
+      actual = Hex.undo();
       Undone = true;
       AfterUndo = 1;
     } else if (roll < 97) {
       what << "redo";
       expected = M.RedoStep();
-      actual = Hex.ExecuteCommand(ecRedo);
+      actual = Hex.redo();
       Undone = true;
     } else if (!O.Exact && Dice.Chance(40)) {
       // A new limit trims the history: checked like an undo.
@@ -193,8 +193,8 @@ class TRun {
     ASSERT_EQ(actual.Area, M.S.Area);
     ASSERT_EQ(Changes.Count, M.Changes);
     if (O.Exact) {
-      ASSERT_EQ(Hex.CommandEnabled(ecUndo), !M.Undo.empty());
-      ASSERT_EQ(Hex.CommandEnabled(ecRedo), !M.Redo.empty());
+      ASSERT_EQ(Hex.canRun(HexCommand::Undo), !M.Undo.empty());
+      ASSERT_EQ(Hex.canRun(HexCommand::Redo), !M.Redo.empty());
     }
     Seen.insert(actual.Bytes);
     Undone = false;
@@ -228,36 +228,36 @@ TEST_P(UndoDifferential, EditorFollowsTheModel) {
   // The final bytes include any steps still waiting to be redone.
   if (run.O.Exact) {
     while (run.M.RedoStep()) {
-      ASSERT_TRUE(run.Hex.ExecuteCommand(ecRedo));
+      ASSERT_TRUE(run.Hex.redo());
       run.Check("redo what is left");
       if (HasFatalFailure()) return;
     }
   } else {
-    while (run.Hex.ExecuteCommand(ecRedo)) {
+    while (run.Hex.redo()) {
     }
   }
   const std::string final = run.Hex.Bytes();
   if (run.O.Exact) {
     ASSERT_LT(run.Hex.UndoList().Count(), run.O.UndoLimit) << "no record may have been discarded";
     while (run.M.UndoStep()) {
-      ASSERT_TRUE(run.Hex.ExecuteCommand(ecUndo));
+      ASSERT_TRUE(run.Hex.undo());
       run.Check("undo everything");
       if (HasFatalFailure()) return;
     }
-    EXPECT_FALSE(run.Hex.CommandEnabled(ecUndo));
+    EXPECT_FALSE(run.Hex.canRun(HexCommand::Undo));
     EXPECT_EQ(run.Hex.Bytes(), run.Original);
     while (run.M.RedoStep()) {
-      ASSERT_TRUE(run.Hex.ExecuteCommand(ecRedo));
+      ASSERT_TRUE(run.Hex.redo());
       run.Check("redo everything");
       if (HasFatalFailure()) return;
     }
-    EXPECT_FALSE(run.Hex.CommandEnabled(ecRedo));
+    EXPECT_FALSE(run.Hex.canRun(HexCommand::Redo));
   } else {
     int undos = 0;
-    while (run.Hex.ExecuteCommand(ecUndo)) ++undos;
+    while (run.Hex.undo()) ++undos;
     EXPECT_GT(undos, 0);
     EXPECT_TRUE(run.Seen.count(run.Hex.Bytes())) << "undoing everything gave bytes that never existed";
-    while (run.Hex.ExecuteCommand(ecRedo)) {
+    while (run.Hex.redo()) {
     }
   }
   EXPECT_EQ(run.Hex.Bytes(), final);

@@ -9,8 +9,8 @@
 
 namespace {
 
-bool Undo(TKCustomHexEditor& hex) { return hex.ExecuteCommand(ecUndo); }
-bool Redo(TKCustomHexEditor& hex) { return hex.ExecuteCommand(ecRedo); }
+bool Undo(TKCustomHexEditor& hex) { return hex.undo(); }
+bool Redo(TKCustomHexEditor& hex) { return hex.redo(); }
 
 int UndoAll(TKCustomHexEditor& hex) {
   int steps = 0;
@@ -122,13 +122,13 @@ TEST(UndoRedo, TypedRunIsOneStepWithGroupUndo) {
   EXPECT_EQ(changes.Count, 6);
   EXPECT_TRUE(Undo(hex));
   EXPECT_EQ(hex.State(), ParseMarkup("00 11 |22"));
-  EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+  EXPECT_FALSE(hex.canRun(HexCommand::Undo));
   EXPECT_TRUE(Redo(hex));
   EXPECT_EQ(hex.State(), ParseMarkup("00 |11 22"));
   EXPECT_TRUE(Redo(hex));
   EXPECT_EQ(hex.State(), ParseMarkup("00 61 62 63 |11 22"));
   EXPECT_EQ(changes.Count, 9);
-  EXPECT_FALSE(hex.CommandEnabled(ecRedo));
+  EXPECT_FALSE(hex.canRun(HexCommand::Redo));
 }
 
 TEST(UndoRedo, TypedRunTakesOneStepPerCharacterWithoutGroupUndo) {
@@ -147,7 +147,7 @@ TEST(UndoRedo, TypedRunTakesOneStepPerCharacterWithoutGroupUndo) {
 
 TEST(UndoRedo, OverwrittenByteComesBackAndGoesAgain) {
   TTestHexEditor hex;
-  hex.ExecuteCommand(ecOverwriteMode);
+  hex.setOverwriteMode(true);
   hex.SetState("00 |11 22");
   TypeKeys(hex, "A5");
   ASSERT_EQ(hex.State(), ParseMarkup("00 A5 |22"));
@@ -166,7 +166,7 @@ TEST(UndoRedo, TypingOverASelectionIsOneStepEvenWithoutGroupUndo) {
     const TEditorState typed = hex.State();
     EXPECT_TRUE(Undo(hex));
     EXPECT_EQ(hex.State(), ParseMarkup(before));
-    EXPECT_FALSE(hex.CommandEnabled(ecUndo));
+    EXPECT_FALSE(hex.canRun(HexCommand::Undo));
     EXPECT_TRUE(Redo(hex));
     EXPECT_EQ(hex.State(), typed);
   }
@@ -180,7 +180,7 @@ TEST(UndoRedo, WholeByteDeletesJoinNeighbouringStringInsertions) {
     InsertString(hex, "x");
     hex.SetSelStart({0, 0});
     hex.SetSelEnd({1, 0});
-    hex.ExecuteCommand(ecClearIndexSelection);
+    hex.clearIndexSelection();
     InsertString(hex, "y");
     ASSERT_EQ(hex.Bytes(), "y\x11x\x22");
     EXPECT_EQ(UndoAll(hex), groupUndo ? 1 : 3);
@@ -190,17 +190,17 @@ TEST(UndoRedo, WholeByteDeletesJoinNeighbouringStringInsertions) {
 
 TEST(UndoRedo, EveryDeleteCommandIsUndoneExactly) {
   const struct {
-    TKHexEditorCommand command;
+    HexCommand command;
     const char* before;
-  } cases[] = {{ecDeleteLastChar, "00 01 02 03 04 0|5"}, {ecDeleteChar, "00 01 0|2 03"},
-               {ecDeleteBOL, "00 01 02 03 04 05 |06 07"}, {ecDeleteEOL, "00 01 02 03 04 |05 06 07 08"},
-               {ecDeleteLine, "00 01 02 03 04 0|5 06"}, {ecClearSelection, "AA BB 1[2 34 56 7]8 CC"},
-               {ecClearSelection, "A[A BB ]CC"}, {ecClearAll, "00 0|1 02"}};
+  } cases[] = {{HexCommand::DeleteLastChar, "00 01 02 03 04 0|5"}, {HexCommand::DeleteChar, "00 01 0|2 03"},
+               {HexCommand::DeleteToLineStart, "00 01 02 03 04 05 |06 07"}, {HexCommand::DeleteToLineEnd, "00 01 02 03 04 |05 06 07 08"},
+               {HexCommand::DeleteLine, "00 01 02 03 04 0|5 06"}, {HexCommand::ClearSelection, "AA BB 1[2 34 56 7]8 CC"},
+               {HexCommand::ClearSelection, "A[A BB ]CC"}, {HexCommand::ClearAll, "00 0|1 02"}};
   for (const auto& c : cases) {
     TTestHexEditor hex;
     hex.SetLineSize(4);
     hex.SetState(c.before);
-    ASSERT_TRUE(hex.ExecuteCommand(c.command)) << c.before;
+    ASSERT_TRUE(hex.runCommand(c.command)) << c.before;
     const TEditorState after = hex.State();
     UndoAll(hex);
     EXPECT_EQ(hex.State(), ParseMarkup(c.before)) << c.before;
@@ -215,9 +215,9 @@ TEST(UndoRedo, CaretMovementAfterUndoEndsTheRedoHistory) {
   hex.SetState("|00 11");
   TypeKeys(hex, "AB");
   ASSERT_TRUE(Undo(hex));
-  ASSERT_TRUE(hex.CommandEnabled(ecRedo));
+  ASSERT_TRUE(hex.canRun(HexCommand::Redo));
   MoveCaret(hex, {2, 0});
-  EXPECT_FALSE(hex.CommandEnabled(ecRedo));
+  EXPECT_FALSE(hex.canRun(HexCommand::Redo));
   EXPECT_FALSE(Redo(hex));
 }
 
@@ -232,7 +232,7 @@ TEST(UndoRedo, RedoAfterCaretMovementAppliesWhereTheChangeWasMade) {
   ASSERT_TRUE(Undo(hex));
   ASSERT_EQ(hex.State(), ParseMarkup("00 |11 22"));
   MoveCaret(hex, {3, 0});
-  ASSERT_TRUE(hex.CommandEnabled(ecRedo));
+  ASSERT_TRUE(hex.canRun(HexCommand::Redo));
   EXPECT_TRUE(Redo(hex));
   EXPECT_EQ(hex.State(), ParseMarkup("00 78 |11 22"));
   EXPECT_TRUE(Undo(hex));
@@ -321,13 +321,13 @@ TEST(SavePoint, WithoutUndoAfterSaveSavingClearsTheHistory) {
   Undo(hex);
   TypeKeys(hex, "3");
   Undo(hex);
-  ASSERT_TRUE(hex.CommandEnabled(ecRedo));
+  ASSERT_TRUE(hex.canRun(HexCommand::Redo));
   hex.SetModified(true);
   EXPECT_TRUE(hex.Modified());
   hex.SetModified(false);
   EXPECT_FALSE(hex.Modified());
-  EXPECT_FALSE(hex.CommandEnabled(ecUndo));
-  EXPECT_FALSE(hex.CommandEnabled(ecRedo));
+  EXPECT_FALSE(hex.canRun(HexCommand::Undo));
+  EXPECT_FALSE(hex.canRun(HexCommand::Redo));
 }
 
 // ------------------------------------------------------------ full history

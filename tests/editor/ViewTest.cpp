@@ -54,7 +54,7 @@ TEST(Caret, SizeFollowsModeFontAndLines) {
     hex.ApplyMetrics();
     ASSERT_TRUE(GiveFocus(&hex));
     hex.Font().SetHeight(c.fontHeight);
-    if (c.overwrite) hex.ExecuteCommand(ecOverwriteMode);
+    if (c.overwrite) hex.setOverwriteMode(true);
     if (c.horzLines) hex.SetDrawStyles(hex.DrawStyles() + TKHexEditorDrawStyles{edHorzLines});
     ASSERT_TRUE(hex.Caret().Created()) << c.name;
     EXPECT_EQ(hex.Caret().Rect().Width(), c.width) << c.name;
