@@ -295,7 +295,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void InsertByte(int32_t At, uint8_t B);
   void DeleteBytes(int32_t At, int32_t Count);
   void DeleteByte(int32_t At);
-  void KeyDown(uint16_t& Key, TShiftState Shift);
+  // Runs the command bound to Key; true when one is (the key is consumed,
+  // and the character it may type after it is swallowed).
+  bool KeyDown(QKeyCombination Key);
   void KeyPress(char& Key);
   void BufferChanged();
   // Whether a key goes to the control before the window's shortcuts: the

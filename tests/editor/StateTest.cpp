@@ -331,7 +331,7 @@ TEST(EditorState, AssignCopiesSettingsNotState) {
 TEST(EditorState, KeyMappingIsCopiedOnWrite) {
   TTestHexEditor hex;
   TKHexEditorKeyMapping map = hex.KeyMapping();
-  map.push_back({HexCommand::SelectAll, 'Q', {ssCtrl}});
+  map.push_back({QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)), HexCommand::SelectAll});
   hex.SetKeyMapping(map);
   map.clear();
   EXPECT_EQ(hex.KeyMapping().size(), 54u);
