@@ -207,16 +207,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   // Saving keeps the undo history as the saved state; a file dropped on the
   // editor opens.
   hex->SetOptions({eoGroupUndo, eoUndoAfterSave, eoDropFiles});
-  hex->OnChange = [this](TKCustomHexEditor*) { hexChange(); };
+  connect(hex, &TKCustomHexEditor::changed, this, [this] { hexChange(); });
   hex->OnReplaceText = [this](TKCustomHexEditor*, const std::string& TextToFind, const std::string& TextToReplace,
                               TKHexEditorReplaceAction& Action) { hexReplaceText(TextToFind, TextToReplace, Action); };
-  hex->OnDropFiles = [this](TKCustomHexEditor*, int32_t, int32_t, const QStringList& Files) {
+  connect(hex, &TKCustomHexEditor::filesDropped, this, [this](QPoint, const QStringList& Files) {
     // Opened once the drop has ended: the question about unsaved changes
     // must not run inside the drag and drop of the desktop.
     const QString file = Files.constFirst();
     QMetaObject::invokeMethod(
         this, [this, file] { ReportErrors([&] { OpenFile(file); }); }, Qt::QueuedConnection);
-  };
+  });
   connect(hex, &TKCustomHexEditor::selectionChanged, this, [this] {
     updateCaretPanels();
     updateActions();
@@ -237,10 +237,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   m_diskCheck.setSingleShot(true);
   connect(&m_diskCheck, &QTimer::timeout, this, [this] { ReportErrors([&] { checkFileOnDisk(); }); });
 
-  od.SetOptions({ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing});
+  od.SetOptions(FileDialogOption::FileMustExist);
   // The question before replacing a file is asked here, also for tools
   // that answer the file dialog.
-  sd.SetOptions({ofHideReadOnly, ofPathMustExist, ofEnableSizing});
+  sd.SetOptions({});
 
   QSettings settings;
   m_recent.load(settings);
@@ -251,9 +251,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   // The editor outlives this object's members while Qt deletes the children.
-  hex->OnChange = nullptr;
+  disconnect(hex, nullptr, this, nullptr);
   hex->OnReplaceText = nullptr;
-  hex->OnDropFiles = nullptr;
   hex->removeEventFilter(this);
   disconnect(hex, nullptr, this, nullptr);
 }
