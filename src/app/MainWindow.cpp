@@ -200,16 +200,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   // Saving keeps the undo history as the saved state; a file dropped on the
   // editor opens.
   m_hex->SetOptions({eoGroupUndo, eoUndoAfterSave, eoDropFiles});
-  m_hex->OnChange = [this](TKCustomHexEditor*) { documentChanged(); };
+  connect(m_hex, &TKCustomHexEditor::changed, this, [this] { documentChanged(); });
   m_hex->OnReplaceText = [this](TKCustomHexEditor*, const std::string&, const std::string&,
                                 TKHexEditorReplaceAction& action) { askReplace(action); };
-  m_hex->OnDropFiles = [this](TKCustomHexEditor*, int32_t, int32_t, const QStringList& Files) {
+  connect(m_hex, &TKCustomHexEditor::filesDropped, this, [this](QPoint, const QStringList& Files) {
     // Opened once the drop has ended: the question about unsaved changes
     // must not run inside the drag and drop of the desktop.
     const QString file = Files.constFirst();
     QMetaObject::invokeMethod(
         this, [this, file] { ReportErrors([&] { openFile(file); }); }, Qt::QueuedConnection);
-  };
+  });
   connect(m_hex, &TKCustomHexEditor::selectionChanged, this, [this] {
     updateCaretPanels();
     updateActions();
@@ -238,9 +238,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   m_diskCheck.setSingleShot(true);
   connect(&m_diskCheck, &QTimer::timeout, this, [this] { ReportErrors([&] { checkFileOnDisk(); }); });
 
-  m_openDialog.SetOptions({ofFileMustExist});
+  m_openDialog.SetOptions(FileDialogOption::FileMustExist);
   // The question before replacing a file is asked here (no
-  // ofOverwritePrompt), also for tools that answer the file dialog.
+  // OverwritePrompt), also for tools that answer the file dialog.
 
   QSettings settings;
   m_recent.load(settings);
@@ -251,9 +251,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
   // The editor outlives this object's members while Qt deletes the children.
-  m_hex->OnChange = nullptr;
+  disconnect(m_hex, nullptr, this, nullptr);
   m_hex->OnReplaceText = nullptr;
-  m_hex->OnDropFiles = nullptr;
   m_hex->removeEventFilter(this);
   disconnect(m_hex, nullptr, this, nullptr);
 }

@@ -78,12 +78,13 @@ TKCustomHexEditor::TKCustomHexEditor(QWidget* parent) : QAbstractScrollArea(pare
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
           [this](int action) { ReportErrors([&] { ModifyScrollBarAction(Qt::Vertical, action); }); });
 
-  RecreateWnd();
+  ApplyFrameStyle();
   FontChange();
 }
 
 TKCustomHexEditor::~TKCustomHexEditor() {
-  OnChange = nullptr;
+  // Nothing is reported while the parts go.
+  blockSignals(true);
   FFont.OnChange = nullptr;
   FScrollTimer->stop();
   FColors.reset();
@@ -138,7 +139,7 @@ void TKCustomHexEditor::SetAddressSize(int32_t Value) {
 void TKCustomHexEditor::SetBorderStyle(TBorderStyle Value) {
   if (Value == FBorderStyle) return;
   FBorderStyle = Value;
-  RecreateWnd();
+  ApplyFrameStyle();
 }
 
 void TKCustomHexEditor::SetCharSpacing(int32_t Value) {
@@ -217,7 +218,7 @@ void TKCustomHexEditor::SetReadOnly(bool Value) { FStates.Set(esReadOnly, Value)
 void TKCustomHexEditor::SetScrollBars(TScrollStyle Value) {
   if (Value == FScrollBars) return;
   FScrollBars = Value;
-  RecreateWnd();
+  ApplyFrameStyle();
 }
 
 void TKCustomHexEditor::SetScrollSpeed(uint32_t Value) {
@@ -320,9 +321,7 @@ void TKCustomHexEditor::UndoListChanged(TKHexEditorChangeList* Sender, TKHexEdit
   if (Sender == FUndoList.get() && Reason != ecrCaretPos) DoChange();
 }
 
-void TKCustomHexEditor::DoChange() {
-  if (OnChange) OnChange(this);
-}
+void TKCustomHexEditor::DoChange() { emit changed(); }
 
 // ------------------------------------------------------------------ edit area
 
@@ -349,7 +348,7 @@ void TKCustomHexEditor::FontChange() {
 
 // --------------------------------------------------------------------- window
 
-void TKCustomHexEditor::RecreateWnd() {
+void TKCustomHexEditor::ApplyFrameStyle() {
   const bool horz = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
   const bool vert = FScrollBars == ssVertical || FScrollBars == ssBoth;
   setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

@@ -55,9 +55,6 @@ struct TKHexEditorPaintData {
 
 class TKCustomHexEditor;
 
-using TKHexEditorNotifyEvent = std::function<void(TKCustomHexEditor* Sender)>;
-using TKHexEditorDropFilesEvent =
-    std::function<void(TKCustomHexEditor* Sender, int32_t X, int32_t Y, const QStringList& Files)>;
 using TKHexEditorReplaceTextEvent =
     std::function<void(TKCustomHexEditor* Sender, const std::string& TextToFind,
                        const std::string& TextToReplace, TKHexEditorReplaceAction& Action)>;
@@ -166,8 +163,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   bool VisibleFlag() const;
 
   // ----------------------------------------------------------------- events
-  TKHexEditorNotifyEvent OnChange;
-  TKHexEditorDropFilesEvent OnDropFiles;
   TKHexEditorReplaceTextEvent OnReplaceText;
   // Raised while a Replace All runs, often enough to keep a window painted.
   TKHexEditorProgressEvent OnProgress;
@@ -295,7 +290,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void InsertByte(int32_t At, uint8_t B);
   void DeleteBytes(int32_t At, int32_t Count);
   void DeleteByte(int32_t At);
-  void KeyDown(uint16_t& Key, TShiftState Shift);
+  // Runs the command bound to Key; true when one is (the key is consumed,
+  // and the character it may type after it is swallowed).
+  bool KeyDown(QKeyCombination Key);
   void KeyPress(char& Key);
   void BufferChanged();
   // Whether a key goes to the control before the window's shortcuts: the
@@ -402,7 +399,7 @@ class TKCustomHexEditor : public QAbstractScrollArea {
 
   void UndoListChanged(TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason);
   // Scroll-bar policies and frame from ScrollBars and BorderStyle.
-  void RecreateWnd();
+  void ApplyFrameStyle();
   // Pushes the control's drop-target state to Qt.
   void UpdateDropTarget();
   // Keeps both selection ends valid for the edit area after it changed.
@@ -464,6 +461,10 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   bool FTakingBack = false;
 
  signals:
+  // The bytes changed (editing, undo, loading; not a caret record).
+  void changed();
+  // Files were dropped at a client point (with eoDropFiles set).
+  void filesDropped(QPoint pos, const QStringList& files);
   // The caret or the anchor moved (commands, the mouse, loading, editing).
   void selectionChanged();
   // The typing mode switched between insert and overwrite.

@@ -10,68 +10,72 @@
 
 const TKHexEditorKeyMapping& DefaultKeyMapping() {
   static const TKHexEditorKeyMapping map = [] {
-    const TShiftState none;
-    const TShiftState shift{ssShift};
-    const TShiftState ctrl{ssCtrl};
-    const TShiftState alt{ssAlt};
-    const TShiftState shiftCtrl{ssShift, ssCtrl};
-    const TShiftState shiftAlt{ssShift, ssAlt};
-    const TShiftState altCtrl{ssAlt, ssCtrl};
-    const TShiftState shiftAltCtrl{ssShift, ssAlt, ssCtrl};
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    const Qt::KeyboardModifiers shiftCtrl = shift | ctrl;
+    const Qt::KeyboardModifiers shiftAlt = shift | alt;
+    const Qt::KeyboardModifiers altCtrl = alt | ctrl;
+    const Qt::KeyboardModifiers shiftAltCtrl = shift | alt | ctrl;
+    const auto bind = [](Qt::KeyboardModifiers modifiers, Qt::Key key, HexCommand command) {
+      return TKHexEditorKeyBinding{QKeySequence(QKeyCombination(modifiers, key)), command};
+    };
+    using C = HexCommand;
     return TKHexEditorKeyMapping{
-        {HexCommand::Left, VK_LEFT, none},
-        {HexCommand::Right, VK_RIGHT, none},
-        {HexCommand::Right, VK_RETURN, none},
-        {HexCommand::Up, VK_UP, none},
-        {HexCommand::Down, VK_DOWN, none},
-        {HexCommand::LineStart, VK_HOME, none},
-        {HexCommand::LineEnd, VK_END, none},
-        {HexCommand::PageUp, VK_PRIOR, none},
-        {HexCommand::PageDown, VK_NEXT, none},
-        {HexCommand::PageLeft, VK_LEFT, altCtrl},
-        {HexCommand::PageRight, VK_RIGHT, altCtrl},
-        {HexCommand::PageTop, VK_PRIOR, ctrl},
-        {HexCommand::PageBottom, VK_NEXT, ctrl},
-        {HexCommand::EditorTop, VK_HOME, ctrl},
-        {HexCommand::EditorBottom, VK_END, ctrl},
-        {HexCommand::SelLeft, VK_LEFT, shift},
-        {HexCommand::SelRight, VK_RIGHT, shift},
-        {HexCommand::SelUp, VK_UP, shift},
-        {HexCommand::SelDown, VK_DOWN, shift},
-        {HexCommand::SelLineStart, VK_HOME, shift},
-        {HexCommand::SelLineEnd, VK_END, shift},
-        {HexCommand::SelPageUp, VK_PRIOR, shift},
-        {HexCommand::SelPageDown, VK_NEXT, shift},
-        {HexCommand::SelPageLeft, VK_LEFT, shiftAltCtrl},
-        {HexCommand::SelPageRight, VK_RIGHT, shiftAltCtrl},
-        {HexCommand::SelPageTop, VK_PRIOR, shiftCtrl},
-        {HexCommand::SelPageBottom, VK_NEXT, shiftCtrl},
-        {HexCommand::SelEditorTop, VK_HOME, shiftCtrl},
-        {HexCommand::SelEditorBottom, VK_END, shiftCtrl},
-        {HexCommand::ScrollUp, VK_UP, ctrl},
-        {HexCommand::ScrollDown, VK_DOWN, ctrl},
-        {HexCommand::ScrollLeft, VK_LEFT, ctrl},
-        {HexCommand::ScrollRight, VK_RIGHT, ctrl},
-        {HexCommand::ScrollCenter, VK_RETURN, ctrl},
-        {HexCommand::Undo, 'Z', ctrl},
-        {HexCommand::Undo, VK_BACK, alt},
-        {HexCommand::Redo, 'Z', shiftCtrl},
-        {HexCommand::Redo, VK_BACK, shiftAlt},
-        {HexCommand::Copy, 'C', ctrl},
-        {HexCommand::Copy, VK_INSERT, ctrl},
-        {HexCommand::Cut, 'X', ctrl},
-        {HexCommand::Cut, VK_DELETE, shift},
-        {HexCommand::Paste, 'V', ctrl},
-        {HexCommand::Paste, VK_INSERT, shift},
-        {HexCommand::DeleteLastChar, VK_BACK, none},
-        {HexCommand::DeleteLastChar, VK_BACK, shift},
-        {HexCommand::DeleteChar, VK_DELETE, none},
-        {HexCommand::DeleteToLineEnd, 'Y', shiftCtrl},
-        {HexCommand::DeleteLine, 'Y', ctrl},
-        {HexCommand::SelectAll, 'A', ctrl},
-        {HexCommand::ToggleMode, VK_INSERT, none},
-        {HexCommand::SwitchArea, VK_TAB, none},
-        {HexCommand::SwitchArea, VK_TAB, shift},
+        bind(none, Qt::Key_Left, C::Left),
+        bind(none, Qt::Key_Right, C::Right),
+        bind(none, Qt::Key_Return, C::Right),
+        bind(none, Qt::Key_Up, C::Up),
+        bind(none, Qt::Key_Down, C::Down),
+        bind(none, Qt::Key_Home, C::LineStart),
+        bind(none, Qt::Key_End, C::LineEnd),
+        bind(none, Qt::Key_PageUp, C::PageUp),
+        bind(none, Qt::Key_PageDown, C::PageDown),
+        bind(altCtrl, Qt::Key_Left, C::PageLeft),
+        bind(altCtrl, Qt::Key_Right, C::PageRight),
+        bind(ctrl, Qt::Key_PageUp, C::PageTop),
+        bind(ctrl, Qt::Key_PageDown, C::PageBottom),
+        bind(ctrl, Qt::Key_Home, C::EditorTop),
+        bind(ctrl, Qt::Key_End, C::EditorBottom),
+        bind(shift, Qt::Key_Left, C::SelLeft),
+        bind(shift, Qt::Key_Right, C::SelRight),
+        bind(shift, Qt::Key_Up, C::SelUp),
+        bind(shift, Qt::Key_Down, C::SelDown),
+        bind(shift, Qt::Key_Home, C::SelLineStart),
+        bind(shift, Qt::Key_End, C::SelLineEnd),
+        bind(shift, Qt::Key_PageUp, C::SelPageUp),
+        bind(shift, Qt::Key_PageDown, C::SelPageDown),
+        bind(shiftAltCtrl, Qt::Key_Left, C::SelPageLeft),
+        bind(shiftAltCtrl, Qt::Key_Right, C::SelPageRight),
+        bind(shiftCtrl, Qt::Key_PageUp, C::SelPageTop),
+        bind(shiftCtrl, Qt::Key_PageDown, C::SelPageBottom),
+        bind(shiftCtrl, Qt::Key_Home, C::SelEditorTop),
+        bind(shiftCtrl, Qt::Key_End, C::SelEditorBottom),
+        bind(ctrl, Qt::Key_Up, C::ScrollUp),
+        bind(ctrl, Qt::Key_Down, C::ScrollDown),
+        bind(ctrl, Qt::Key_Left, C::ScrollLeft),
+        bind(ctrl, Qt::Key_Right, C::ScrollRight),
+        bind(ctrl, Qt::Key_Return, C::ScrollCenter),
+        bind(ctrl, Qt::Key_Z, C::Undo),
+        bind(alt, Qt::Key_Backspace, C::Undo),
+        bind(shiftCtrl, Qt::Key_Z, C::Redo),
+        bind(shiftAlt, Qt::Key_Backspace, C::Redo),
+        bind(ctrl, Qt::Key_C, C::Copy),
+        bind(ctrl, Qt::Key_Insert, C::Copy),
+        bind(ctrl, Qt::Key_X, C::Cut),
+        bind(shift, Qt::Key_Delete, C::Cut),
+        bind(ctrl, Qt::Key_V, C::Paste),
+        bind(shift, Qt::Key_Insert, C::Paste),
+        bind(none, Qt::Key_Backspace, C::DeleteLastChar),
+        bind(shift, Qt::Key_Backspace, C::DeleteLastChar),
+        bind(none, Qt::Key_Delete, C::DeleteChar),
+        bind(shiftCtrl, Qt::Key_Y, C::DeleteToLineEnd),
+        bind(ctrl, Qt::Key_Y, C::DeleteLine),
+        bind(ctrl, Qt::Key_A, C::SelectAll),
+        bind(none, Qt::Key_Insert, C::ToggleMode),
+        bind(none, Qt::Key_Tab, C::SwitchArea),
+        bind(shift, Qt::Key_Tab, C::SwitchArea),
     };
   }();
   return map;

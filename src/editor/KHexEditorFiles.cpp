@@ -125,9 +125,7 @@ void TKCustomHexEditor::dropEvent(QDropEvent* e) {
     return;
   }
   e->acceptProposedAction();
-  if (!OnDropFiles) return;
   // The scroll area hands the viewport's event on: the position is already
   // in client coordinates.
-  const QPoint p = e->position().toPoint();
-  OnDropFiles(this, p.x(), p.y(), files);
+  emit filesDropped(e->position().toPoint(), files);
 }

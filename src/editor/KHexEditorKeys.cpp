@@ -1,21 +1,33 @@
-// Keyboard routing: Qt key events become virtual-key codes and a shift state
-// for the key map, and single-byte characters for typing.
+// Keyboard routing: Qt key events become key combinations for the key map,
+// and single-byte characters for typing.
 
 #include <QKeyEvent>
 
 #include "editor/KHexEditor.h"
 #include "editor/KHexEditorDigits.h"
-#include "platform/Input.h"
 
 namespace {
 
-// The first binding of Key with exactly Shift; a key of 0 (none) has none.
-const TKHexEditorKeyBinding* FindBinding(const TKHexEditorKeyMapping& Mapping, uint16_t Key, TShiftState Shift) {
-  if (Key == 0) return nullptr;
+// The first binding of Key with exactly its modifiers.
+const TKHexEditorKeyBinding* FindBinding(const TKHexEditorKeyMapping& Mapping, QKeyCombination Key) {
+  if (Key.key() == Qt::Key_unknown || int(Key.key()) == 0) return nullptr;
+  const QKeySequence keys(Key);
   for (const TKHexEditorKeyBinding& binding : Mapping) {
-    if (binding.Key == Key && binding.Shift == Shift) return &binding;
+    if (binding.Keys == keys) return &binding;
   }
   return nullptr;
+}
+
+// The key of an event as the key map names it: Shift+Tab arrives as
+// Backtab and the keypad's Enter as Enter, and the keypad's own flag and
+// Meta take no part.
+QKeyCombination KeyOf(const QKeyEvent* e) {
+  Qt::Key key = Qt::Key(e->key());
+  if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
+  if (key == Qt::Key_Enter) key = Qt::Key_Return;
+  const Qt::KeyboardModifiers modifiers =
+      e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  return QKeyCombination(modifiers, key);
 }
 
 // The single-byte characters a key types, as a desktop editor on the
@@ -60,16 +72,16 @@ std::string TypedBytes(const QKeyEvent* e) {
 
 }  // namespace
 
-void TKCustomHexEditor::KeyDown(uint16_t& Key, TShiftState Shift) {
+bool TKCustomHexEditor::KeyDown(QKeyCombination Key) {
   FStates.Exclude(esIgnoreKeyPress);
-  if (const TKHexEditorKeyBinding* match = FindBinding(*FKeyMapping, Key, Shift)) {
+  if (const TKHexEditorKeyBinding* match = FindBinding(*FKeyMapping, Key)) {
     // The command's result does not matter: a bound key is always consumed.
     runCommand(match->Command);
-    Key = 0;
     FStates.Include(esIgnoreKeyPress);
-  } else if (Key == VK_ESCAPE) {
-    FStates.Include(esIgnoreKeyPress);
+    return true;
   }
+  if (Key.key() == Qt::Key_Escape) FStates.Include(esIgnoreKeyPress);
+  return false;
 }
 
 void TKCustomHexEditor::KeyPress(char& Key) {
@@ -88,20 +100,15 @@ void TKCustomHexEditor::KeyPress(char& Key) {
 }
 
 bool TKCustomHexEditor::ClaimsKey(const QKeyEvent* e) const {
-  const uint16_t key = VirtualKeyFromQt(e->key(), e->modifiers());
-  const TShiftState shift = ShiftStateFromQt(e->modifiers());
-  if (FindBinding(*FKeyMapping, key, shift)) return true;
+  if (FindBinding(*FKeyMapping, KeyOf(e))) return true;
   // Plain typing, as a line edit claims it.
   const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-  return plain && key != VK_ESCAPE && !TypedBytes(e).empty();
+  return plain && e->key() != Qt::Key_Escape && !TypedBytes(e).empty();
 }
 
 void TKCustomHexEditor::keyPressEvent(QKeyEvent* e) {
-  uint16_t key = VirtualKeyFromQt(e->key(), e->modifiers());
-  const bool escape = key == VK_ESCAPE;
-  const bool hadKey = key != 0;
-  KeyDown(key, ShiftStateFromQt(e->modifiers()));
-  const bool bound = hadKey && key == 0;
+  const bool escape = e->key() == Qt::Key_Escape;
+  const bool bound = KeyDown(KeyOf(e));
   const std::string bytes = TypedBytes(e);
   for (char c : bytes) KeyPress(c);
   // An unbound Escape is left to the window (a dialog closes on it); its

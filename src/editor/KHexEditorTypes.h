@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QKeySequence>
+
 #include "platform/Types.h"
 
 // The largest buffer the control holds. Positions are 32-bit signed and the
@@ -146,10 +148,10 @@ constexpr HexCommand ExtendingMovement(HexCommand c) {
   return ExtendsSelection(c) ? c : HexCommand(int(c) + int(HexCommand::SelLeft));
 }
 
+// One key binding: the first binding of a key wins.
 struct TKHexEditorKeyBinding {
+  QKeySequence Keys;
   HexCommand Command = HexCommand::Left;
-  uint16_t Key = 0;
-  TShiftState Shift;
   friend bool operator==(const TKHexEditorKeyBinding&, const TKHexEditorKeyBinding&) = default;
 };
 using TKHexEditorKeyMapping = std::vector<TKHexEditorKeyBinding>;

@@ -156,8 +156,8 @@ bool TFileDialog::Execute(QWidget* Owner) {
   } else {
     QFileDialog dialog(Owner, FTitle, folder, QtFileFilter(FFilter));
     dialog.setAcceptMode(FKind == dkSaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(FOptions.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!FOptions.Contains(ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setFileMode(FOptions.testFlag(FileDialogOption::FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!FOptions.testFlag(FileDialogOption::OverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!FFileName.isEmpty()) dialog.selectFile(FFileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     chosen = dialog.selectedFiles().constFirst();

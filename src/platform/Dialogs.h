@@ -85,8 +85,12 @@ struct TChoice {
 int Choose(QWidget* Owner, const QString& Text, const QString& Caption, QMessageBox::Icon Type,
            const QList<TChoice>& Choices, int DefaultChoice = 0);
 
-enum TOpenOption : uint8_t { ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing, ofOverwritePrompt };
-using TOpenOptions = TSet<TOpenOption>;
+enum class FileDialogOption {
+  FileMustExist = 0x1,    // an open dialog offers only files that exist
+  OverwritePrompt = 0x2,  // a save dialog asks before replacing a file
+};
+Q_DECLARE_FLAGS(FileDialogOptions, FileDialogOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FileDialogOptions)
 
 // The open and save dialogs. A confirmed dialog holds the chosen file in
 // FileName. A dialog opens in InitialDir, or when that is empty in the
@@ -103,8 +107,8 @@ class TFileDialog {
   void SetFileName(const QString& Value) { FFileName = Value; }
   const QString& InitialDir() const { return FInitialDir; }
   void SetInitialDir(const QString& Value) { FInitialDir = Value; }
-  TOpenOptions Options() const { return FOptions; }
-  void SetOptions(TOpenOptions Value) { FOptions = Value; }
+  FileDialogOptions Options() const { return FOptions; }
+  void SetOptions(FileDialogOptions Value) { FOptions = Value; }
 
   // Shows the dialog; true when the user chose a file.
   bool Execute(QWidget* Owner);
@@ -118,7 +122,7 @@ class TFileDialog {
   QString FFilter;
   QString FFileName;
   QString FInitialDir;
-  TOpenOptions FOptions;
+  FileDialogOptions FOptions;
 };
 
 class TOpenDialog : public TFileDialog {

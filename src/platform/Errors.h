@@ -68,12 +68,6 @@ decltype(auto) NamingOutOfMemory(TMessage&& Message, TBody&& Body) {
   }
 }
 
-// Raised where an assignment between unrelated classes is attempted.
-class EConvertError : public EPlatformError {
- public:
-  using EPlatformError::EPlatformError;
-};
-
 // The system's text for an errno value.
 QString SystemErrorText(int errnum);
 

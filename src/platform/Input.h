@@ -1,6 +1,6 @@
 #pragma once
-// Qt input events in the terms of the controls: virtual-key codes and shift
-// states, scroll-bar steps, and the wheel's rotation.
+// Qt input events in the terms of the controls: shift states, scroll-bar
+// steps, and the wheel's rotation.
 
 #include <cstdint>
 
@@ -10,9 +10,6 @@
 
 class QWheelEvent;
 
-// The virtual-key code of a Qt key (US layout for the punctuation keys), or
-// 0 for a key without one.
-uint16_t VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers);
 // The vertical rotation in Qt's units (120 a notch). It already follows the
 // desktop's scrolling direction ("natural scrolling"), so inverted() is not

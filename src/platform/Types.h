@@ -81,29 +81,6 @@ using TShiftState = TSet<TShiftStateFlag>;
 
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 
-// Virtual-key codes used by the key map.
-enum : uint16_t {
-  VK_BACK = 8,
-  VK_TAB = 9,
-  VK_RETURN = 13,
-  VK_SHIFT = 16,
-  VK_CONTROL = 17,
-  VK_MENU = 18,
-  VK_ESCAPE = 27,
-  VK_SPACE = 32,
-  VK_PRIOR = 33,
-  VK_NEXT = 34,
-  VK_END = 35,
-  VK_HOME = 36,
-  VK_LEFT = 37,
-  VK_UP = 38,
-  VK_RIGHT = 39,
-  VK_DOWN = 40,
-  VK_INSERT = 45,
-  VK_DELETE = 46,
-  VK_F1 = 112,
-};
-
 // Mouse cursor identifiers.
 using TCursor = int16_t;
 enum : TCursor {

@@ -369,46 +369,48 @@ bool TKHexEditorPrintPreview::DoMouseWheel(TShiftState Shift, int WheelDelta) {
   return true;
 }
 
-void TKHexEditorPrintPreview::KeyDown(uint16_t& Key, TShiftState Shift) {
-  const bool plain = !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl);
+bool TKHexEditorPrintPreview::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
+  const bool alt = Modifiers & Qt::AltModifier;
+  const bool ctrl = Modifiers & Qt::ControlModifier;
+  const bool plain = !alt && !ctrl;
   const bool pages = FScaleMode == smWholePage;
   int32_t dx = 0, dy = 0;
   bool handled = true;
   switch (Key) {
-    case VK_PRIOR:
-    case VK_UP:
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
       if (!plain) {
         handled = false;
       } else if (pages) {
         PreviousPage();
       } else {
-        dy = Key == VK_PRIOR ? -ClientHeight() : -(ClientHeight() / 10);
+        dy = Key == Qt::Key_PageUp ? -ClientHeight() : -(ClientHeight() / 10);
       }
       break;
-    case VK_NEXT:
-    case VK_DOWN:
+    case Qt::Key_PageDown:
+    case Qt::Key_Down:
       if (!plain) {
         handled = false;
       } else if (pages) {
         NextPage();
       } else {
-        dy = Key == VK_NEXT ? ClientHeight() : ClientHeight() / 10;
+        dy = Key == Qt::Key_PageDown ? ClientHeight() : ClientHeight() / 10;
       }
       break;
-    case VK_LEFT:
+    case Qt::Key_Left:
       if (plain) dx = -(ClientWidth() / 10); else handled = false;
       break;
-    case VK_RIGHT:
+    case Qt::Key_Right:
       if (plain) dx = ClientWidth() / 10; else handled = false;
       break;
-    case VK_HOME:
-      if (Shift.Contains(ssAlt)) handled = false;
-      else if (Shift.Contains(ssCtrl)) FirstPage();
+    case Qt::Key_Home:
+      if (alt) handled = false;
+      else if (ctrl) FirstPage();
       else dx = -FScrollPosX;
       break;
-    case VK_END:
-      if (Shift.Contains(ssAlt)) handled = false;
-      else if (Shift.Contains(ssCtrl)) LastPage();
+    case Qt::Key_End:
+      if (alt) handled = false;
+      else if (ctrl) LastPage();
       else dx = FMaxScrollX - FScrollPosX;
       break;
     default:
@@ -421,15 +423,12 @@ void TKHexEditorPrintPreview::KeyDown(uint16_t& Key, TShiftState Shift) {
     if (dy != 0) ScrollBy(Qt::Vertical, scNone, dy);
     UpdatePosition();
   }
-  if (handled) Key = 0;
+  return handled;
 }
 
 void TKHexEditorPrintPreview::keyPressEvent(QKeyEvent* e) {
-  const uint16_t vk = VirtualKeyFromQt(e->key(), e->modifiers());
-  uint16_t key = vk;
-  if (vk != 0) KeyDown(key, ShiftStateFromQt(e->modifiers()));
   // Keys left alone go on to the window (Escape, Enter, shortcuts).
-  e->setAccepted(vk != 0 && key == 0);
+  e->setAccepted(KeyDown(e->key(), e->modifiers()));
 }
 
 void TKHexEditorPrintPreview::wheelEvent(QWheelEvent* e) {

@@ -125,7 +125,8 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   void SavePosition();
   void UpdatePosition();
   bool DoMouseWheel(TShiftState Shift, int WheelDelta);
-  void KeyDown(uint16_t& Key, TShiftState Shift);
+  // Pages or scrolls for a navigation key; false for a key left alone.
+  bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
   void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);

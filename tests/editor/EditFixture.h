@@ -34,10 +34,13 @@ inline void MoveCaret(TKCustomHexEditor& hex, TKHexEditorSelection start, TKHexE
 }
 inline void MoveCaret(TKCustomHexEditor& hex, TKHexEditorSelection at) { MoveCaret(hex, at, at); }
 
-// Counts OnChange notifications.
+// Counts changed() notifications.
 struct TChangeCounter {
   int Count = 0;
-  explicit TChangeCounter(TKCustomHexEditor& hex) {
-    hex.OnChange = [this](TKCustomHexEditor*) { ++Count; };
-  }
+  explicit TChangeCounter(TKCustomHexEditor& hex)
+      : Connection(QObject::connect(&hex, &TKCustomHexEditor::changed, [this] { ++Count; })) {}
+  ~TChangeCounter() { QObject::disconnect(Connection); }
+  TChangeCounter(const TChangeCounter&) = delete;
+  TChangeCounter& operator=(const TChangeCounter&) = delete;
+  QMetaObject::Connection Connection;
 };

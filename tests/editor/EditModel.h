@@ -32,7 +32,7 @@ struct TModelState {
 // outside any group.
 struct TEntry {
   uint8_t GroupReason = 0;
-  int DataChanges = 0;         // records that raise OnChange
+  int DataChanges = 0;         // records that emit changed()
   bool EndsWithCaret = false;  // its newest record only records the caret
   TModelState Before;          // what undo restores
   TModelState After;           // what redo restores; taken at the undo

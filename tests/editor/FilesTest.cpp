@@ -22,7 +22,7 @@ namespace {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    hex.OnChange = [this](TKCustomHexEditor*) { ++changes; };
+    QObject::connect(&hex, &TKCustomHexEditor::changed, [this] { ++changes; });
   }
   TTempFolder dir;
   TTestHexEditor hex;
@@ -248,12 +248,11 @@ TEST_F(Files, DroppedFilesArriveWholeWithTheClientPoint) {
   QStringList got;
   TPoint at;
   int calls = 0;
-  hex.OnDropFiles = [&](TKCustomHexEditor* sender, int32_t x, int32_t y, const QStringList& files) {
-    EXPECT_EQ(sender, &hex);
-    at = {x, y};
+  const auto connection = QObject::connect(&hex, &TKCustomHexEditor::filesDropped, [&](QPoint p, const QStringList& files) {
+    at = TPoint::FromQPoint(p);
     got = files;
     ++calls;
-  };
+  });
   const QString longName = "/tmp/" + QString(300, 'n') + ".bin";
   const QStringList names{"/tmp/a.bin", longName, "/tmp/c d.bin"};
   QMimeData mime;
@@ -269,7 +268,7 @@ TEST_F(Files, DroppedFilesArriveWholeWithTheClientPoint) {
   EXPECT_EQ(got, names);
   EXPECT_EQ(at, (TPoint{37, 45}));
 
-  hex.OnDropFiles = nullptr;
+  QObject::disconnect(connection);
   QDropEvent again(QPointF(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(hex.viewport(), &again);  // no handler: nothing happens
   EXPECT_EQ(calls, 1);

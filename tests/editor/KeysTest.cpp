@@ -102,9 +102,10 @@ TEST(KeyMap, DefaultMapHas53DistinctBindings) {
   const TKHexEditorKeyMapping& map = DefaultKeyMapping();
   EXPECT_EQ(map.size(), 53u);
   EXPECT_EQ(ExpectedBindings().size(), 53u);
-  std::set<std::pair<uint16_t, uint32_t>> seen;
+  std::set<int> seen;
   for (const TKHexEditorKeyBinding& b : map) {
-    EXPECT_TRUE(seen.insert({b.Key, b.Shift.ToBits()}).second) << "key " << b.Key << " bound twice";
+    ASSERT_EQ(b.Keys.count(), 1) << b.Keys.toString().toStdString();
+    EXPECT_TRUE(seen.insert(b.Keys[0].toCombined()).second) << b.Keys.toString().toStdString() << " bound twice";
   }
   TTestHexEditor hex;
   EXPECT_EQ(hex.KeyMapping(), map);
@@ -124,6 +125,18 @@ TEST(KeyMap, EveryBindingReachesItsCommandAndTypesNothing) {
   }
 }
 
+TEST(KeyMap, KeypadKeysActAsTheMainOnes) {
+  TRecordingEditor hex;
+  ASSERT_TRUE(GiveFocus(&hex));
+  hex.SetState("00 11 |22 33");
+  hex.Calls.clear();
+  QTest::keyClick(&hex, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(&hex, Qt::Key_Left, Qt::KeypadModifier);
+  QTest::keyClick(&hex, Qt::Key_Enter, Ctrl | Qt::KeypadModifier);
+  QTest::keyClick(&hex, Qt::Key_Home, Shift | Qt::KeypadModifier);
+  EXPECT_EQ(hex.Take(), (Cmds{HexCommand::Right, HexCommand::Left, HexCommand::ScrollCenter, HexCommand::SelLineStart}));
+}
+
 TEST(KeyMap, BoundKeyIsConsumedEvenWhenItsCommandIsDisabled) {
   TRecordingEditor hex;
   ASSERT_TRUE(GiveFocus(&hex));
@@ -140,7 +153,9 @@ TEST(KeyMap, BoundKeyIsConsumedEvenWhenItsCommandIsDisabled) {
 TEST(KeyMap, CustomMapFirstBindingWins) {
   TRecordingEditor hex;
   ASSERT_TRUE(GiveFocus(&hex));
-  hex.SetKeyMapping({{HexCommand::EditorBottom, VK_F1 + 1, {}}, {HexCommand::EditorTop, VK_F1 + 1, {}}, {HexCommand::SelectAll, 'Q', {ssCtrl, ssShift}}});
+  hex.SetKeyMapping({{QKeySequence(Qt::Key_F2), HexCommand::EditorBottom},
+                     {QKeySequence(Qt::Key_F2), HexCommand::EditorTop},
+                     {QKeySequence(QKeyCombination(Ctrl | Shift, Qt::Key_Q)), HexCommand::SelectAll}});
   hex.SetState("00 |11 22");
   QTest::keyClick(&hex, Qt::Key_F2);
   QTest::keyClick(&hex, Qt::Key_Q, Ctrl | Shift);
@@ -207,25 +222,19 @@ TEST(Typing, KeyPressStepSwallowsOneCharacterAfterABoundKey) {
   TRecordingEditor hex;
   hex.SetEditArea(eaText);
   hex.SetState("00 |11 22");
-  uint16_t key = VK_RIGHT;
-  hex.KeyDown(key, {});
-  EXPECT_EQ(key, 0) << "a bound key is consumed";
+  EXPECT_TRUE(hex.KeyDown(Qt::Key_Right)) << "a bound key is consumed";
   char c = 'x';
   hex.KeyPress(c);
   hex.KeyPress(c);
   EXPECT_EQ(hex.Typed(), (std::vector<int32_t>{'x'}));
 
-  key = VK_ESCAPE;
-  hex.KeyDown(key, {});
-  EXPECT_EQ(key, VK_ESCAPE) << "an unbound Escape is not consumed";
+  EXPECT_FALSE(hex.KeyDown(Qt::Key_Escape)) << "an unbound Escape is not consumed";
   hex.KeyPress(c);
   EXPECT_TRUE(hex.Typed().empty());
 
   // Every key-down clears the flag, also one that types nothing.
-  key = VK_RIGHT;
-  hex.KeyDown(key, {});
-  key = VK_SHIFT;
-  hex.KeyDown(key, {ssShift});
+  hex.KeyDown(Qt::Key_Right);
+  hex.KeyDown(QKeyCombination(Shift, Qt::Key_Shift));
   hex.KeyPress(c);
   EXPECT_EQ(hex.Typed(), (std::vector<int32_t>{'x'}));
 }

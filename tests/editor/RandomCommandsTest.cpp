@@ -72,33 +72,6 @@ std::string ShowSel(TSel s) { return "{" + std::to_string(s.Index) + "," + std::
 
 // ---------------------------------------------------------------- the run
 
-// Qt keys for the virtual keys of the default key map.
-Qt::Key QtKeyOf(uint16_t vk) {
-  switch (vk) {
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_UP: return Qt::Key_Up;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_END: return Qt::Key_End;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_DELETE: return Qt::Key_Delete;
-    case VK_INSERT: return Qt::Key_Insert;
-    default: return Qt::Key(vk);  // letters: the same codes
-  }
-}
-
-Qt::KeyboardModifiers ModifiersOf(TShiftState s) {
-  Qt::KeyboardModifiers m;
-  if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
-  if (s.Contains(ssAlt)) m |= Qt::AltModifier;
-  if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
-  return m;
-}
-
 // The editor's state before a step.
 struct TBefore {
   std::string Bytes;
@@ -608,9 +581,10 @@ class TCommandRun {
     for (const TKHexEditorKeyBinding& k : DefaultKeyMapping())
       if (k.Command == c) keys.push_back(&k);
     const TKHexEditorKeyBinding& k = *keys[size_t(Dice.Below(int32_t(keys.size())))];
-    const bool letter = k.Key >= 'A' && k.Key <= 'Z';
-    SendKey(QtKeyOf(k.Key), ModifiersOf(k.Shift),
-            letter && k.Shift.Contains(ssCtrl) ? QString(QChar(k.Key & 0x1F)) : QString());
+    const QKeyCombination key = k.Keys[0];
+    const bool letter = key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z;
+    const bool ctrl = key.keyboardModifiers() & Qt::ControlModifier;
+    SendKey(key.key(), key.keyboardModifiers(), letter && ctrl ? QString(QChar(int(key.key()) & 0x1F)) : QString());
   }
 
   // A key pressed and released, as the window system delivers it.

@@ -209,10 +209,7 @@ TEST(EditorState, SelectionAccessors) {
 TEST(EditorState, DataWriteCopiesAndNotifies) {
   TTestHexEditor hex;
   int changes = 0;
-  hex.OnChange = [&](TKCustomHexEditor* sender) {
-    EXPECT_EQ(sender, &hex);
-    ++changes;
-  };
+  QObject::connect(&hex, &TKCustomHexEditor::changed, [&] { ++changes; });
   const std::string bytes = HexBytes("01 02 03");
   hex.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), 3});
   EXPECT_EQ(changes, 1);  // empty before: only the new content
@@ -242,7 +239,7 @@ TEST(EditorState, DataWriteCopiesAndNotifies) {
 TEST(EditorState, ModifiedFlag) {
   TTestHexEditor hex;
   int changes = 0;
-  hex.OnChange = [&](TKCustomHexEditor*) { ++changes; };
+  QObject::connect(&hex, &TKCustomHexEditor::changed, [&] { ++changes; });
   hex.SetModified(true);
   EXPECT_TRUE(hex.Modified());
   hex.SetModified(false);
@@ -268,10 +265,10 @@ TEST(EditorState, ModifiedFlag) {
   EXPECT_TRUE(hex.Modified());
 }
 
-TEST(EditorState, OnChangeOnlyForDataRecords) {
+TEST(EditorState, ChangedOnlyForDataRecords) {
   TTestHexEditor hex;
   int changes = 0;
-  hex.OnChange = [&](TKCustomHexEditor*) { ++changes; };
+  QObject::connect(&hex, &TKCustomHexEditor::changed, [&] { ++changes; });
   hex.UndoList().AddChange(ecrCaretPos, "", false);
   EXPECT_EQ(changes, 0);
   hex.UndoList().AddChange(ecrInsertChar, "a", true);
@@ -331,7 +328,7 @@ TEST(EditorState, AssignCopiesSettingsNotState) {
 TEST(EditorState, KeyMappingIsCopiedOnWrite) {
   TTestHexEditor hex;
   TKHexEditorKeyMapping map = hex.KeyMapping();
-  map.push_back({HexCommand::SelectAll, 'Q', {ssCtrl}});
+  map.push_back({QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)), HexCommand::SelectAll});
   hex.SetKeyMapping(map);
   map.clear();
   EXPECT_EQ(hex.KeyMapping().size(), 54u);

@@ -52,7 +52,7 @@ struct TypingCase {
   const char* before;
   const char* keys;
   const char* after;
-  int changes;  // OnChange notifications
+  int changes;  // changed() notifications
 };
 
 void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }

@@ -1,6 +1,6 @@
 // A long fixed-seed run of typing, inserting, deleting, mode switches,
 // caret moves, saves, undos and redos, checked after every step against a
-// plain model: bytes, selection, area, the OnChange count and whether undo
+// plain model: bytes, selection, area, the changed() count and whether undo
 // and redo are offered. Undoing everything restores the original bytes and
 // redoing everything the final ones.
 
