@@ -28,7 +28,7 @@
 
 #include "editor/KHexEditor.h"
 #include "editor/KHexEditorSearch.h"
-#include "editor/KHexEditorSearchScan.h"
+#include "document/KHexEditorSearchScan.h"
 
 namespace {
 

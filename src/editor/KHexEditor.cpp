@@ -60,16 +60,12 @@ TKCustomHexEditor::TKCustomHexEditor(QWidget* parent) : QAbstractScrollArea(pare
   FCharMapping = DefaultCharMapping();
   FKeyMapping = SharedDefaultKeyMapping();
 
-  FRedoList = std::make_unique<TKHexEditorChangeList>(this, nullptr);
-
   FScrollTimer = new QTimer(this);
   FScrollTimer->setInterval(int(FScrollSpeed));
   connect(FScrollTimer, &QTimer::timeout, this, Reporting([this] { ScrollTimerTick(); }));
 
-  FUndoList = std::make_unique<TKHexEditorChangeList>(this, FRedoList.get());
-  FUndoList->OnChange = [this](TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason) {
-    UndoListChanged(Sender, Reason);
-  };
+  m_ownDocument = new HexDocument(this);
+  attach(m_ownDocument);
 
   FCaret = std::make_unique<TCaret>(viewport());
 
@@ -88,11 +84,65 @@ TKCustomHexEditor::~TKCustomHexEditor() {
   FFont.OnChange = nullptr;
   FScrollTimer->stop();
   FColors.reset();
-  FUndoList.reset();
-  FRedoList.reset();
-  FreeBytes(FBuffer);
-  FBuffer = nullptr;
-  FSize = 0;
+  if (m_document) {
+    disconnect(m_document, nullptr, this, nullptr);
+    if (m_document->cursorSource() == this) m_document->setCursorSource(nullptr);
+  }
+}
+
+void TKCustomHexEditor::attach(HexDocument* Document) {
+  m_document = Document;
+  // Until a view runs a command, records take the first view's selection.
+  if (!m_document->cursorSource()) m_document->setCursorSource(this);
+  m_document->setGroupUndo(FOptions.Contains(eoGroupUndo));
+  m_document->setUndoAfterSave(FOptions.Contains(eoUndoAfterSave));
+  connect(m_document, &HexDocument::changed, this, &TKCustomHexEditor::documentChanged);
+  connect(m_document, &HexDocument::reset, this, &TKCustomHexEditor::documentReset);
+  connect(m_document, &HexDocument::edited, this, &TKCustomHexEditor::changed);
+}
+
+void TKCustomHexEditor::setDocument(HexDocument* Document) {
+  if (!Document) Document = m_ownDocument;
+  if (Document == m_document) return;
+  disconnect(m_document, nullptr, this, nullptr);
+  if (m_document->cursorSource() == this) m_document->setCursorSource(nullptr);
+  attach(Document);
+  FSelStart = FSelEnd = {0, 0};
+  FTopLine = FLeftChar = 0;
+  documentReset();
+  Invalidate();
+  emit changed();
+}
+
+void TKCustomHexEditor::documentChanged(qint64 Offset, qint64 Removed, qint64 Inserted) {
+  if (FTakingBack) return;
+  if (m_document->cursorSource() != this) {
+    // Another view edited: positions behind the change move with the bytes.
+    const auto follow = [&](TKHexEditorSelection& Sel) {
+      if (Sel.Index < 0 || Sel.Index < Offset) return;
+      if (Sel.Index < Offset + Removed) {
+        Sel = {int32_t(Offset), 0};
+      } else {
+        Sel.Index = int32_t(Sel.Index + Inserted - Removed);
+      }
+    };
+    follow(FSelStart);
+    follow(FSelEnd);
+    UpdateScrollRange();
+    UpdateSelection(false, false);
+    Invalidate();
+    return;
+  }
+  if (Removed != Inserted) UpdateScrollRange();
+  Invalidate();
+}
+
+void TKCustomHexEditor::documentReset() {
+  if (m_document->cursorSource() != this) {
+    FSelStart = FSelEnd = {0, 0};
+  }
+  UpdateScrollRange();
+  UpdateSelection(false, true);
 }
 
 void TKCustomHexEditor::Invalidate() { viewport()->update(); }
@@ -106,7 +156,7 @@ bool TKCustomHexEditor::VisibleFlag() const {
 }
 
 int32_t TKCustomHexEditor::LineCount() const {
-  return DivRoundUp(FSize + 1, FLineSize);
+  return DivRoundUp(Size() + 1, FLineSize);
 }
 
 // ------------------------------------------------------------------ properties
@@ -210,6 +260,8 @@ void TKCustomHexEditor::SetOptions(TKHexEditorOptions Value) {
   if (Value == FOptions) return;
   const bool dropChanged = Value.Contains(eoDropFiles) != FOptions.Contains(eoDropFiles);
   FOptions = Value;
+  m_document->setGroupUndo(FOptions.Contains(eoGroupUndo));
+  m_document->setUndoAfterSave(FOptions.Contains(eoUndoAfterSave));
   if (dropChanged) UpdateDropTarget();
 }
 
@@ -229,15 +281,6 @@ void TKCustomHexEditor::SetScrollSpeed(uint32_t Value) {
   FScrollTimer->setInterval(int(Value));
 }
 
-int32_t TKCustomHexEditor::UndoLimit() const { return FUndoList->Limit(); }
-
-void TKCustomHexEditor::SetUndoLimit(int32_t Value) {
-  Value = std::clamp(Value, 100, 10000);
-  if (Value == FUndoList->Limit()) return;
-  FUndoList->SetLimit(Value);
-  FRedoList->SetLimit(Value);
-}
-
 void TKCustomHexEditor::SetCharMapping(const TKHexEditorCharMapping& Value) {
   if (Value == FCharMapping) return;
   FCharMapping = Value;
@@ -249,23 +292,11 @@ void TKCustomHexEditor::SetKeyMapping(const TKHexEditorKeyMapping& Value) {
 }
 
 void TKCustomHexEditor::SetData(const TKHexEditorBuffer& Value) {
-  if (Value.Buffer == FBuffer && Value.Size == FSize) return;
-  const int32_t n = Value.Buffer ? std::max(Value.Size, 0) : 0;
-  if (n > KHexEditorMaxSize) throw EOutOfMemory();
-  // A source inside our own block must be copied before Clear releases it.
-  uint8_t* early = nullptr;
-  if (n > 0 && FBuffer && Value.Buffer >= FBuffer && Value.Buffer < FBuffer + FSize) {
-    early = AllocBytes(size_t(n));
-    std::memcpy(early, Value.Buffer, size_t(n));
+  if (!Value.Buffer) {
+    m_document->clear();
+    return;
   }
-  Clear();
-  if (!Value.Buffer) return;
-  if (n > 0) {
-    FBuffer = early ? early : AllocBytes(size_t(n));
-    if (!early) std::memcpy(FBuffer, Value.Buffer, size_t(n));
-    FSize = n;
-  }
-  BufferChanged();
+  m_document->setData(QByteArrayView(Value.Buffer, std::max(Value.Size, 0)));
 }
 
 // ------------------------------------------------------------------ selection
@@ -297,31 +328,6 @@ TKHexEditorSelection TKCustomHexEditor::SelHigh() const {
 }
 
 // ------------------------------------------------------------------- modified
-
-bool TKCustomHexEditor::Modified() const {
-  return FStates.Contains(esModified) || FUndoList->Modified();
-}
-
-void TKCustomHexEditor::SetModified(bool Value) {
-  if (Value == Modified()) return;
-  if (Value) {
-    FStates.Include(esModified);
-    return;
-  }
-  FStates.Exclude(esModified);
-  if (FOptions.Contains(eoUndoAfterSave)) {
-    FUndoList->SetModified(false);
-  } else {
-    FUndoList->Clear();
-    FRedoList->Clear();
-  }
-}
-
-void TKCustomHexEditor::UndoListChanged(TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason) {
-  if (Sender == FUndoList.get() && Reason != ecrCaretPos) DoChange();
-}
-
-void TKCustomHexEditor::DoChange() { emit changed(); }
 
 // ------------------------------------------------------------------ edit area
 

@@ -20,7 +20,7 @@
 
 #include "editor/KHexEditorColors.h"
 #include "editor/KHexEditorTypes.h"
-#include "editor/KHexEditorUndo.h"
+#include "document/HexDocument.h"
 #include "editor/RowGeometry.h"
 #include "platform/Canvas.h"
 #include "platform/Types.h"
@@ -63,22 +63,26 @@ using TKHexEditorReplaceTextEvent =
 using TKHexEditorProgressEvent =
     std::function<void(TKCustomHexEditor* Sender, int64_t Done, int64_t Total, bool& Cancel)>;
 
-// Refuses, before anything changes, Count more bytes for data of Size bytes
-// when that would outgrow the buffer.
-void CheckGrowth(int32_t Size, int64_t Count);
-
 // A point in 64 bits, for positions far below the view in a large buffer.
 struct TPoint64 {
   int64_t X = 0;
   int64_t Y = 0;
 };
 
-class TKCustomHexEditor : public QAbstractScrollArea {
+// A view of a HexDocument: layout, caret, selection, painting and input.
+// It makes a document of its own; setDocument shows another one, which any
+// number of views can show at once.
+class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   Q_OBJECT
 
  public:
   explicit TKCustomHexEditor(QWidget* parent = nullptr);
   ~TKCustomHexEditor() override;
+
+  HexDocument* document() const { return m_document; }
+  // Shows document (not owned; it must outlive the view or be set apart
+  // first). The caret goes to the start.
+  void setDocument(HexDocument* document);
 
   // ------------------------------------------------------------- properties
   TCursor AddressCursor() const { return FAddressCursor; }
@@ -115,13 +119,13 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void SetScrollBars(TScrollStyle Value);
   uint32_t ScrollSpeed() const { return FScrollSpeed; }
   void SetScrollSpeed(uint32_t Value);
-  int32_t UndoLimit() const;
-  void SetUndoLimit(int32_t Value);
+  int32_t UndoLimit() const { return m_document->undoLimit(); }
+  void SetUndoLimit(int32_t Value) { m_document->setUndoLimit(Value); }
 
   // The control's font; every change runs FontChange.
   TFont& Font() { return FFont; }
 
-  TKHexEditorBuffer Data() const { return {FBuffer, FSize}; }
+  TKHexEditorBuffer Data() const { return {Buffer(), Size()}; }
   void SetData(const TKHexEditorBuffer& Value);
   const TKHexEditorCharMapping& CharMapping() const { return FCharMapping; }
   void SetCharMapping(const TKHexEditorCharMapping& Value);
@@ -135,13 +139,13 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   TKHexEditorSelection SelLow() const;
   TKHexEditorSelection SelHigh() const;
   bool SelAvail() const { return SelLength().Index > 0; }
-  bool Modified() const;
-  void SetModified(bool Value);
+  bool Modified() const { return m_document->isModified(); }
+  void SetModified(bool Value) { m_document->setModified(Value); }
 
   // Read-only views of the state, for hosts and tests.
-  const uint8_t* Buffer() const { return FBuffer; }
-  int32_t Size() const { return FSize; }
-  bool Empty() const { return FBuffer == nullptr; }
+  const uint8_t* Buffer() const { return m_document->data(); }
+  int32_t Size() const { return int32_t(m_document->size()); }
+  bool Empty() const { return m_document->isEmpty(); }
   int32_t LineCount() const;
   int32_t TopLine() const { return FTopLine; }
   int32_t LeftChar() const { return FLeftChar; }
@@ -150,8 +154,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   int32_t CharExtra() const { return FCharExtra; }
   int32_t SeparatorWidth() const { return FSeparatorWidth; }
   TKHexEditorStates States() const { return FStates; }
-  TKHexEditorChangeList& UndoList() { return *FUndoList; }
-  TKHexEditorChangeList& RedoList() { return *FRedoList; }
+  TKHexEditorChangeList& UndoList() { return m_document->undoList(); }
+  TKHexEditorChangeList& RedoList() { return m_document->redoList(); }
   QTimer* ScrollTimer() const { return FScrollTimer; }
   int32_t ScrollDeltaX() const { return FScrollDeltaX; }
   int32_t ScrollDeltaY() const { return FScrollDeltaY; }
@@ -170,10 +174,10 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // ------------------------------------------------------------- operations
   void Assign(const TKCustomHexEditor& Source);
   void Clear();
-  void LoadFromFile(const QString& FileName);
-  void LoadFromStream(TStream& Stream);
-  void SaveToFile(const QString& FileName);
-  void SaveToStream(TStream& Stream);
+  void LoadFromFile(const QString& FileName) { m_document->loadFromFile(FileName); }
+  void LoadFromStream(TStream& Stream) { m_document->loadFromStream(Stream); }
+  void SaveToFile(const QString& FileName) { m_document->saveToFile(FileName); }
+  void SaveToStream(TStream& Stream) { m_document->saveToStream(Stream); }
   bool CaretInView();
   // Puts the caret on the byte at Index (clamped into the buffer) and
   // brings it into view; Extend keeps the anchor, so that the selection
@@ -183,7 +187,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void Invalidate();
 
   virtual bool CanScroll(HexCommand Command);
-  virtual void DoChange();
   virtual void UpdateEditArea();
   virtual void FontChange();
   virtual int32_t PageWidthBytes();
@@ -290,11 +293,11 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void InsertByte(int32_t At, uint8_t B);
   void DeleteBytes(int32_t At, int32_t Count);
   void DeleteByte(int32_t At);
+  void OverwriteByte(int32_t At, uint8_t B) { m_document->overwrite(At, QByteArrayView(&B, 1)); }
   // Runs the command bound to Key; true when one is (the key is consumed,
   // and the character it may type after it is swallowed).
   bool KeyDown(QKeyCombination Key);
   void KeyPress(char& Key);
-  void BufferChanged();
   // Whether a key goes to the control before the window's shortcuts: the
   // keys the key map binds, and plain typing.
   bool ClaimsKey(const QKeyEvent* e) const;
@@ -345,18 +348,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void CmdScroll(HexCommand Command);
   void CmdUndo();
   void CmdRedo();
-  // An undo (or redo) step: all its records, or none when one fails.
+  // An undo (or redo) step of the document: all its records, or none when
+  // one fails.
   void RunStep(bool Redo);
-  // One record of an undo or redo step: each changes nothing when it can't
-  // be done, and each takes back what the other did.
-  void UndoRecord();
-  void RedoRecord();
-  // Takes the change a record describes back out of the buffer; changes
-  // nothing when the buffer can't grow for it.
-  void TakeBack(TKHexEditorChangeItem& Item);
-  // Makes the change a replace record holds and gives To (null: nobody)
-  // the change back; changes nothing when memory runs short.
-  void MoveReplacement(TKHexEditorChangeItem& From, TKHexEditorChangeItem* To);
   void CmdCopy(int32_t Sel);
   // Fills Change with what a copy puts on the clipboard; false when there
   // is nothing to copy.
@@ -397,7 +391,15 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // Emits selectionChanged when an end moved since it was last emitted.
   void NotifySelection();
 
-  void UndoListChanged(TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason);
+  // Where the selection is, for the records the document takes.
+  HexCursor cursor() const override { return {FSelStart, FSelEnd, FEditArea}; }
+  // The document's bytes changed: another view's edit moves the selection
+  // with the bytes; the scroll range follows.
+  void documentChanged(qint64 Offset, qint64 Removed, qint64 Inserted);
+  // The document's content was replaced.
+  void documentReset();
+  // Shows Document, connected.
+  void attach(HexDocument* Document);
   // Scroll-bar policies and frame from ScrollBars and BorderStyle.
   void ApplyFrameStyle();
   // Pushes the control's drop-target state to Qt.
@@ -410,8 +412,9 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   void ModifyScrollBarAction(Qt::Orientation Bar, int Action);
 
   // ---------------------------------------------------------------- state
-  uint8_t* FBuffer = nullptr;
-  int32_t FSize = 0;
+  HexDocument* m_document = nullptr;
+  // The document the view made, until it shows another one.
+  HexDocument* m_ownDocument = nullptr;
   TKHexEditorSelection FSelStart;
   TKHexEditorSelection FSelEnd;
   TKHexEditorStates FStates;
@@ -424,8 +427,6 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   TKHexEditorCharMapping FCharMapping;
   std::shared_ptr<const TKHexEditorKeyMapping> FKeyMapping;
   std::unique_ptr<TKHexEditorColors> FColors;
-  std::unique_ptr<TKHexEditorChangeList> FRedoList;
-  std::unique_ptr<TKHexEditorChangeList> FUndoList;
   QTimer* FScrollTimer = nullptr;
   int32_t FScrollDeltaX = 0;
   int32_t FScrollDeltaY = 0;

@@ -90,10 +90,10 @@ bool FillCopy(TClipboardChange& Change, const uint8_t* Buffer, int32_t Size, TKH
 bool TKCustomHexEditor::PrepareCopy(TClipboardChange& Change, int32_t Sel) {
   const TKHexEditorSelection lo = SelLow(), hi = SelHigh();
   // Named by the bytes selected; the digits area's text is twice as long.
-  const uint64_t size = FEditArea == eaDigits ? (TDigitRange(FSize, lo, hi).Length() + 1) / 2 : uint64_t(std::max(Sel, 0));
+  const uint64_t size = FEditArea == eaDigits ? (TDigitRange(Size(), lo, hi).Length() + 1) / 2 : uint64_t(std::max(Sel, 0));
   return NamingOutOfMemory(
       [&] { return tr("Not enough memory to copy %1 to the clipboard.").arg(SizeText(size)); },
-      [&] { return FillCopy(Change, FBuffer, FSize, FEditArea, lo, hi, Sel, FCharMapping); });
+      [&] { return FillCopy(Change, Buffer(), Size(), FEditArea, lo, hi, Sel, FCharMapping); });
 }
 
 void TKCustomHexEditor::CmdCopy(int32_t Sel) {
@@ -154,7 +154,7 @@ void TKCustomHexEditor::PasteText(int32_t Sel, std::string& S, bool Text) {
       // After what was inserted: a whole byte per digit pair, or the
       // digits of a lone one.
       if (digits >= 2) {
-        FSelEnd.Index = int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + digits / 2, FSize));
+        FSelEnd.Index = int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + digits / 2, Size()));
       } else {
         FSelEnd.Digit += int32_t(digits);
         if (FSelEnd.Digit >= 2) {
@@ -169,6 +169,6 @@ void TKCustomHexEditor::PasteText(int32_t Sel, std::string& S, bool Text) {
   }
   // The bytes read become the undo record as they are.
   runFramed(HexCommand::InsertBytes, [&](int32_t sel) { return CmdInsertString(sel, S, &S); });
-  FSelEnd = {int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + int64_t(size), FSize)), 0};
+  FSelEnd = {int32_t(std::min<int64_t>(int64_t(FSelEnd.Index) + int64_t(size), Size())), 0};
   UpdateSelection(true, true);
 }

@@ -83,13 +83,16 @@ const TKHexEditorKeyMapping& DefaultKeyMapping() {
 
 bool TKCustomHexEditor::runFramed(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
   if (!canRun(Command)) return false;
+  // The records it makes take this view's selection, and the other views
+  // showing the document follow its edits.
+  m_document->setCursorSource(this);
   // A command runs whole or not at all. Its records wait until it has run;
   // one that fails part way (short of memory) takes back what it changed.
   // Undo and redo take care of themselves; a nested command is part of
   // its caller's.
-  const bool outermost = !FUndoList->Deferring() && Command != HexCommand::Undo && Command != HexCommand::Redo;
+  const bool outermost = !UndoList().Deferring() && Command != HexCommand::Undo && Command != HexCommand::Redo;
   const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
-  if (outermost) FUndoList->Defer();
+  if (outermost) UndoList().Defer();
   bool result = false;
   try {
     result = RunCommand(Command, Body);
@@ -97,12 +100,12 @@ bool TKCustomHexEditor::runFramed(HexCommand Command, qxp::function_ref<bool(int
     if (outermost) TakeBackCommand(start);
     throw;
   }
-  if (outermost) FUndoList->Commit();
+  if (outermost) UndoList().Commit();
   return result;
 }
 
 void TKCustomHexEditor::TakeBackCommand(const TCommandStart& Start) {
-  const auto& pending = FUndoList->Pending();
+  const auto& pending = UndoList().Pending();
   size_t kept = pending.size();
   {
     // Bytes only: the view follows once, when all is back. Nothing else
@@ -110,12 +113,12 @@ void TKCustomHexEditor::TakeBackCommand(const TCommandStart& Start) {
     const QScopedValueRollback<bool> quiet(FTakingBack, true);
     const TUsingReserve reserve;
     try {
-      for (; kept > 0; --kept) TakeBack(*pending[kept - 1]);
+      for (; kept > 0; --kept) m_document->takeBack(*pending[kept - 1]);
     } catch (...) {
       // Memory short even for that: what is left stays, recorded.
     }
   }
-  FUndoList->Commit(kept);
+  UndoList().Commit(kept);
   ReturnTo(Start);
 }
 
@@ -137,7 +140,7 @@ bool TKCustomHexEditor::RunCommand(HexCommand Command, qxp::function_ref<bool(in
   const TKHexEditorSelection oldSelStart = FSelStart;
   const int32_t sel = oldLength.Index;
 
-  if (IsMovement(Command)) FUndoList->AddChange(ecrCaretPos, std::string(), false);
+  if (IsMovement(Command)) UndoList().AddChange(ecrCaretPos, std::string(), false);
 
   // One selectionChanged for the whole command, nested ones included.
   const QScopedValueRollback<int> depth(FCommandDepth, FCommandDepth + 1);
@@ -172,7 +175,7 @@ bool TKCustomHexEditor::canRun(HexCommand Command) {
   const int32_t sel = len.Index;
   const int32_t digits = len.Digit;
   const int32_t col = FSelEnd.Index % FLineSize;
-  const int32_t lastCol = std::min(FLineSize - 1, FSize);
+  const int32_t lastCol = std::min(FLineSize - 1, Size());
 
   // The caret's row top in the current area, for the page-top and
   // page-bottom rules.
@@ -182,9 +185,9 @@ bool TKCustomHexEditor::canRun(HexCommand Command) {
     case HexCommand::Left: case HexCommand::SelLeft:
       return FSelEnd.Index > 0 || (FEditArea == eaDigits && FSelEnd.Digit > 0);
     case HexCommand::Right: case HexCommand::SelRight: case HexCommand::Down: case HexCommand::SelDown:
-      return area && FSelEnd.Index < FSize;
+      return area && FSelEnd.Index < Size();
     case HexCommand::EditorBottom: case HexCommand::SelEditorBottom:
-      return area && (FSelEnd.Index < FSize || !CaretInView());
+      return area && (FSelEnd.Index < Size() || !CaretInView());
     case HexCommand::Up: case HexCommand::SelUp: case HexCommand::PageUp: case HexCommand::SelPageUp:
       return FSelEnd.Index >= FLineSize;
     case HexCommand::LineStart: case HexCommand::SelLineStart:
@@ -192,7 +195,7 @@ bool TKCustomHexEditor::canRun(HexCommand Command) {
     case HexCommand::LineEnd: case HexCommand::SelLineEnd:
       return area && col < lastCol;
     case HexCommand::PageDown: case HexCommand::SelPageDown:
-      return area && FSelEnd.Index < (FSize / FLineSize) * FLineSize;
+      return area && FSelEnd.Index < (Size() / FLineSize) * FLineSize;
     case HexCommand::PageLeft: case HexCommand::SelPageLeft:
       return area && PageWidthBytes() > 0 && col > 0;
     case HexCommand::PageRight: case HexCommand::SelPageRight:
@@ -200,7 +203,7 @@ bool TKCustomHexEditor::canRun(HexCommand Command) {
     case HexCommand::PageTop: case HexCommand::SelPageTop:
       return area && FSelEnd.Index > 0 && caretRowY() / FLineHeight != 0;
     case HexCommand::PageBottom: case HexCommand::SelPageBottom:
-      return area && FSelEnd.Index < FSize && (ClientHeight() - caretRowY()) / FLineHeight != 1;
+      return area && FSelEnd.Index < Size() && (ClientHeight() - caretRowY()) / FLineHeight != 1;
     case HexCommand::EditorTop: case HexCommand::SelEditorTop:
       // Also where the caret already is, when it is out of view: the key
       // brings it back.
@@ -210,9 +213,9 @@ bool TKCustomHexEditor::canRun(HexCommand Command) {
     case HexCommand::ScrollUp: case HexCommand::ScrollDown: case HexCommand::ScrollLeft: case HexCommand::ScrollRight: case HexCommand::ScrollCenter:
       return CanScroll(Command);
     case HexCommand::Undo:
-      return writable && FUndoList->CanPop();
+      return writable && UndoList().CanPop();
     case HexCommand::Redo:
-      return writable && FRedoList->CanPop();
+      return writable && RedoList().CanPop();
     case HexCommand::Copy:
       return data && (sel > 0 || digits > 0);
     case HexCommand::Cut:
@@ -226,13 +229,13 @@ bool TKCustomHexEditor::canRun(HexCommand Command) {
     case HexCommand::DeleteLastChar:
       return data && writable && area && (sel > 0 || FSelEnd.Index > 0);
     case HexCommand::DeleteChar:
-      return data && writable && area && (sel > 0 || FSelEnd.Index < FSize);
+      return data && writable && area && (sel > 0 || FSelEnd.Index < Size());
     case HexCommand::DeleteToLineStart:
       return data && writable && area && (sel > 0 || col > 0);
     case HexCommand::DeleteToLineEnd:
-      return data && writable && area && (sel > 0 || col < std::min(FLineSize, FSize));
+      return data && writable && area && (sel > 0 || col < std::min(FLineSize, Size()));
     case HexCommand::DeleteLine:
-      return data && writable && area && (sel > 0 || col > 0 || FSelEnd.Index < FSize);
+      return data && writable && area && (sel > 0 || col > 0 || FSelEnd.Index < Size());
     case HexCommand::SelectAll:
       // Selecting changes no byte: also in read-only mode, for copying.
       return data && area;
@@ -306,6 +309,28 @@ bool TKCustomHexEditor::scrollRight() {
 bool TKCustomHexEditor::scrollCenter() {
   return runFramed(HexCommand::ScrollCenter, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollCenter); }));
 }
+void TKCustomHexEditor::CmdUndo() { RunStep(false); }
+
+void TKCustomHexEditor::CmdRedo() { RunStep(true); }
+
+void TKCustomHexEditor::RunStep(bool Redo) {
+  const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
+  std::optional<HexCursor> cursor;
+  try {
+    cursor = Redo ? m_document->redo() : m_document->undo();
+  } catch (...) {
+    ReturnTo(start);
+    throw;
+  }
+  if (!cursor) return;
+  FSelEnd = cursor->selEnd;
+  FSelStart = cursor->selStart;
+  FEditArea = cursor->area;
+  UpdateEditArea();
+  UpdateSelection(false, false);
+  if (!CaretInView()) scrollCenter();
+}
+
 bool TKCustomHexEditor::undo() { return runFramed(HexCommand::Undo, Acting([this](int32_t) { CmdUndo(); })); }
 bool TKCustomHexEditor::redo() { return runFramed(HexCommand::Redo, Acting([this](int32_t) { CmdRedo(); })); }
 bool TKCustomHexEditor::copy() { return runFramed(HexCommand::Copy, Acting([this](int32_t sel) { CmdCopy(sel); })); }

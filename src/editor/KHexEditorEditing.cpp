@@ -57,40 +57,16 @@ QString NotEnoughMemoryToDelete(int64_t Count) {
 
 }  // namespace
 
-void CheckGrowth(int32_t Size, int64_t Count) {
-  if (int64_t(Size) + Count <= KHexEditorMaxSize) return;
-  throw EPlatformError(QStringLiteral("Cannot insert %1 into %2 of data: Byteloom edits at most "
-                                      "%3 bytes (2 GiB - 4 KiB).")
-                           .arg(ByteCountText(Count), ByteCountText(Size))
-                           .arg(KHexEditorMaxSize));
-}
-
 // ------------------------------------------------------------ buffer primitives
 
 void TKCustomHexEditor::InsertBytes(int32_t At, const std::string& S, int32_t Count) {
-  if (At < 0 || At > FSize || S.empty() || Count <= 0) return;
-  Count = int32_t(std::min<int64_t>(Count, int64_t(S.size())));
-  CheckGrowth(FSize, Count);
-  // Grown first: when that fails nothing has changed.
-  uint8_t* block = ReallocBytes(FBuffer, size_t(FSize) + size_t(Count));
-  FBuffer = block;
-  std::memmove(block + At + Count, block + At, size_t(FSize - At));
-  std::memcpy(block + At, S.data(), size_t(Count));
-  FSize += Count;
-  if (!FTakingBack) UpdateScrollRange();
+  if (S.empty() || Count <= 0) return;
+  m_document->insert(At, QByteArrayView(S.data(), std::min<qsizetype>(Count, qsizetype(S.size()))));
 }
 
 void TKCustomHexEditor::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std::string(1, char(B)), 1); }
 
-void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) {
-  if (!FBuffer || Count <= 0 || At < 0 || At > FSize - Count) return;
-  const int32_t newSize = FSize - Count;
-  // Shrinking never fails: the bytes close up in place.
-  std::memmove(FBuffer + At, FBuffer + At + Count, size_t(newSize - At));
-  FBuffer = ShrinkBytes(FBuffer, size_t(newSize));
-  FSize = newSize;
-  if (!FTakingBack) UpdateScrollRange();
-}
+void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) { m_document->remove(At, Count); }
 
 void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
 
@@ -98,21 +74,21 @@ void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
 
 void TKCustomHexEditor::CmdInsertChar(int32_t Sel, int Value) {
   const int32_t V = Value & 0xFF;
-  TUndoGroup group(*FUndoList, GroupInsertChar);
+  TUndoGroup group(UndoList(), GroupInsertChar);
   if (Sel > 0) clearSelection();
   ClampSelection(FSelEnd, FEditArea);
   if (FSelEnd.Index < 0) return;
   const int32_t at = FSelEnd.Index;
-  const uint8_t Old = FBuffer && at < FSize ? FBuffer[at] : 0;
+  const uint8_t Old = Buffer() && at < Size() ? Buffer()[at] : 0;
   // Insert mode makes a byte only at the first digit; overwrite mode only at
   // the end position.
   const bool Insert =
-      Empty() || (FSelEnd.Digit == 0 && (!FStates.Contains(esOverwrite) || at == FSize));
+      Empty() || (FSelEnd.Digit == 0 && (!FStates.Contains(esOverwrite) || at == Size()));
   // A deleted selection always leaves room, or leaves the caret on a digit
   // that is overwritten: only plain typing can be refused, with no change.
-  if (Insert) CheckGrowth(FSize, 1);
+  if (Insert) CheckGrowth(Size(), 1);
   NamingOutOfMemory([] { return NotEnoughMemoryToInsert(1); }, [&] {
-    Recorded(*FUndoList, ecrInsertChar, std::string(1, char(Old)), Insert, [&](const std::string&) {
+    Recorded(UndoList(), ecrInsertChar, std::string(1, char(Old)), Insert, [&](const std::string&) {
       if (Insert) {
         InsertByte(at, 0);
       } else {
@@ -121,10 +97,10 @@ void TKCustomHexEditor::CmdInsertChar(int32_t Sel, int Value) {
     });
   });
   if (FEditArea == eaDigits) {
-    FBuffer[at] = SetDigit(FBuffer[at], V, FSelEnd.Digit);
+    OverwriteByte(at, SetDigit(Buffer()[at], V, FSelEnd.Digit));
     MoveRight();
   } else if (FEditArea == eaText) {
-    FBuffer[at] = uint8_t(V);
+    OverwriteByte(at, uint8_t(V));
     MoveRight();
   }
   UpdateSelection(true, true);
@@ -163,7 +139,7 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, std::string_view T) {
   const bool Multi = m >= 2;
   if (Multi && m % 2 != 0) --m;
 
-  TUndoGroup group(*FUndoList, GroupInsertDigits);
+  TUndoGroup group(UndoList(), GroupInsertDigits);
   if (Sel > 0) clearSelection();
   ClampSelection(FSelEnd, FEditArea);
   if (FSelEnd.Index < 0) return true;
@@ -175,12 +151,12 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, std::string_view T) {
   int64_t k = 0, used = 0;
   bool haveTail = false;
   uint8_t head = 0, tail = 0;
-  const bool merge = FBuffer && (!Multi || digit > 0);
+  const bool merge = Buffer() && (!Multi || digit > 0);
   // At the end position there is no byte to merge a lone digit (or blanks)
   // with: a zero byte stands in, and nothing is removed for it.
-  const bool removesByte = merge && at < FSize;
+  const bool removesByte = merge && at < Size();
   if (merge) {
-    const uint8_t B = at < FSize ? FBuffer[at] : 0;
+    const uint8_t B = at < Size() ? Buffer()[at] : 0;
     head = B;
     for (int32_t dg = digit; dg <= 1 && k < m; ++dg, ++k) head = SetDigit(head, reader.Next(), dg);
     if (m > k) {
@@ -208,7 +184,7 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, std::string_view T) {
   }
   const int64_t pairs = Multi ? (m - used) / 2 : 0;
   // Refused before anything is built or changed.
-  CheckGrowth(FSize - (removesByte ? 1 : 0), (merge ? 1 : 0) + pairs + (haveTail ? 1 : 0));
+  CheckGrowth(Size() - (removesByte ? 1 : 0), (merge ? 1 : 0) + pairs + (haveTail ? 1 : 0));
   const size_t length = size_t(merge ? 1 : 0) + size_t(pairs) + (haveTail ? 1 : 0);
   NamingOutOfMemory([&] { return NotEnoughMemoryToInsert(int64_t(length)); }, [&] {
     S = NewByteString(length);
@@ -229,14 +205,14 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, std::string_view T) {
     if (haveTail) *out++ = char(tail);
 
     if (removesByte) {
-      Recorded(*FUndoList, ecrDeleteChar, std::string(1, char(FBuffer[at])), true,
+      Recorded(UndoList(), ecrDeleteChar, std::string(1, char(Buffer()[at])), true,
                [&](const std::string&) { DeleteByte(at); });
     }
     if (!S.empty()) {
       // The bytes move into their undo record and are inserted from there:
       // a large paste is not copied once more.
       const int32_t n = int32_t(S.size());
-      Recorded(*FUndoList, ecrInsertDigits, std::move(S), true,
+      Recorded(UndoList(), ecrInsertDigits, std::move(S), true,
                [&](const std::string& bytes) { InsertBytes(at, bytes, n); });
     }
   });
@@ -248,15 +224,15 @@ bool TKCustomHexEditor::CmdInsertString(int32_t Sel, std::string_view S, std::st
   if (S.empty()) return false;
   const int64_t n = int64_t(S.size());
   // The selection goes first; refused before it is deleted.
-  CheckGrowth(FSize - Sel, n);
-  TUndoGroup group(*FUndoList, GroupInsertString);
+  CheckGrowth(Size() - Sel, n);
+  TUndoGroup group(UndoList(), GroupInsertString);
   if (Sel > 0) clearIndexSelection();
   const int32_t at = FSelEnd.Index;
-  if (at < 0 || at > FSize) return true;
+  if (at < 0 || at > Size()) return true;
   NamingOutOfMemory([&] { return NotEnoughMemoryToInsert(n); }, [&] {
     // A text handed over (by paste) becomes the record as it is.
     std::string bytes = Take ? std::move(*Take) : CopyByteString(S.data(), S.size());
-    Recorded(*FUndoList, ecrInsertString, std::move(bytes), true,
+    Recorded(UndoList(), ecrInsertString, std::move(bytes), true,
              [&](const std::string& b) { InsertBytes(at, b, int32_t(n)); });
   });
   UpdateSelection(true, true);
@@ -270,18 +246,18 @@ void TKCustomHexEditor::CmdDelete(HexCommand Command, int32_t Sel) {
     clearSelection();
     return;
   }
-  TUndoGroup group(*FUndoList, GroupDelete);
-  FUndoList->AddChange(ecrCaretPos, std::string(), true);
+  TUndoGroup group(UndoList(), GroupDelete);
+  UndoList().AddChange(ecrCaretPos, std::string(), true);
   // Only the indexes change; the digits of both ends stay.
   const int32_t lineStart = (FSelEnd.Index / FLineSize) * FLineSize;
   switch (Command) {
     case HexCommand::DeleteLastChar: FSelStart.Index = FSelEnd.Index - 1; break;
     case HexCommand::DeleteChar: FSelStart.Index = FSelEnd.Index + 1; break;
     case HexCommand::DeleteToLineStart: FSelStart.Index = lineStart; break;
-    case HexCommand::DeleteToLineEnd: FSelStart.Index = std::min(lineStart + FLineSize, FSize); break;
+    case HexCommand::DeleteToLineEnd: FSelStart.Index = std::min(lineStart + FLineSize, Size()); break;
     case HexCommand::DeleteLine:
       FSelStart.Index = lineStart;
-      FSelEnd.Index = std::min(lineStart + FLineSize, FSize);
+      FSelEnd.Index = std::min(lineStart + FLineSize, Size());
       break;
     default: return;
   }
@@ -290,11 +266,11 @@ void TKCustomHexEditor::CmdDelete(HexCommand Command, int32_t Sel) {
 
 void TKCustomHexEditor::CmdClearIndexSelection(int32_t Sel) {
   const TKHexEditorSelection lo = SelLow();
-  if (lo.Index < 0 || lo.Index > FSize) return;
-  const int32_t n = std::min(Sel, FSize - lo.Index);
+  if (lo.Index < 0 || lo.Index > Size()) return;
+  const int32_t n = std::min(Sel, Size() - lo.Index);
   if (n > 0) {
     NamingOutOfMemory([&] { return NotEnoughMemoryToDelete(n); }, [&] {
-      Recorded(*FUndoList, ecrDeleteString, CopyByteString(FBuffer + lo.Index, size_t(n)), true,
+      Recorded(UndoList(), ecrDeleteString, CopyByteString(Buffer() + lo.Index, size_t(n)), true,
                [&](const std::string&) { DeleteBytes(lo.Index, n); });
     });
   }
@@ -311,27 +287,27 @@ void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
   }
   // The selection begins at the low digit of byte lo: the digits after it
   // close up as far as whole bytes allow.
-  if (!FBuffer || lo.Index < 0 || hi.Index > FSize || hi.Index <= lo.Index) return;
-  TUndoGroup group(*FUndoList, GroupClearSelection);
-  FUndoList->AddChange(ecrCaretPos, std::string(), true);
+  if (!Buffer() || lo.Index < 0 || hi.Index > Size() || hi.Index <= lo.Index) return;
+  TUndoGroup group(UndoList(), GroupClearSelection);
+  UndoList().AddChange(ecrCaretPos, std::string(), true);
   FSelEnd = {lo.Index + 1, 0};
   FSelStart = FSelEnd;
   int32_t n = Sel;
   uint8_t V;
   if (hi.Digit == 0) {
     --n;
-    V = FBuffer[hi.Index - 1];
+    V = Buffer()[hi.Index - 1];
   } else {
-    V = FBuffer[hi.Index];
+    V = Buffer()[hi.Index];
   }
   NamingOutOfMemory([&] { return NotEnoughMemoryToDelete(Sel); }, [&] {
     if (n > 0) {
-      Recorded(*FUndoList, ecrDeleteDigits, CopyByteString(FBuffer + lo.Index + 1, size_t(n)), true,
+      Recorded(UndoList(), ecrDeleteDigits, CopyByteString(Buffer() + lo.Index + 1, size_t(n)), true,
                [&](const std::string&) { DeleteBytes(lo.Index + 1, n); });
     }
     FSelEnd = lo;
-    Recorded(*FUndoList, ecrInsertChar, std::string(1, char(FBuffer[lo.Index])), false,
-             [&](const std::string&) { FBuffer[lo.Index] = SetDigit(FBuffer[lo.Index], V & 0x0F, 1); });
+    Recorded(UndoList(), ecrInsertChar, std::string(1, char(Buffer()[lo.Index])), false,
+             [&](const std::string&) { OverwriteByte(lo.Index, SetDigit(Buffer()[lo.Index], V & 0x0F, 1)); });
   });
   UpdateSelection(true, true);
 }
@@ -339,9 +315,9 @@ void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
 // ---------------------------------------------------------------- selecting
 
 void TKCustomHexEditor::CmdSelectAll() {
-  FUndoList->AddChange(ecrCaretPos, std::string(), true);
+  UndoList().AddChange(ecrCaretPos, std::string(), true);
   FSelStart = {0, 0};
-  FSelEnd = {FSize, 0};
+  FSelEnd = {Size(), 0};
   UpdateSelection(false, true);
 }
 

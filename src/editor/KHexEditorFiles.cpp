@@ -11,75 +11,7 @@
 #include "platform/Memory.h"
 #include "platform/Streams.h"
 
-namespace {
-
-QString TooLargeText(int64_t count) {
-  return QStringLiteral("It holds %1 bytes; Byteloom edits at most %2 bytes (2 GiB - 4 KiB).")
-      .arg(count)
-      .arg(KHexEditorMaxSize);
-}
-
-}  // namespace
-
-void TKCustomHexEditor::LoadFromFile(const QString& FileName) {
-  TFileStream stream(FileName);
-  const int64_t count = stream.Size();
-  if (count > KHexEditorMaxSize) throw EFOpenError(FileName, TooLargeText(count));
-  stream.Seek(0);
-  try {
-    LoadFromStream(stream);
-  } catch (const EOutOfMemory&) {
-    throw EOutOfMemory(tr("Cannot open file \"%1\". Not enough memory to load its %2.")
-                           .arg(FileName, SizeText(uint64_t(count))));
-  }
-}
-
-void TKCustomHexEditor::LoadFromStream(TStream& Stream) {
-  const int64_t count = Stream.Size() - Stream.Position();
-  if (count <= 0) return;
-  // Refused before anything changes.
-  if (count > KHexEditorMaxSize) throw EStreamError(QStringLiteral("Cannot load the data. ") + TooLargeText(count));
-  // The new bytes are in hand before the old ones go, so a failed
-  // allocation or read leaves the content as it was.
-  uint8_t* block = NamingOutOfMemory([&] { return tr("Not enough memory to load %1.").arg(SizeText(uint64_t(count))); },
-                                     [&] { return AllocBytes(size_t(count)); });
-  try {
-    Stream.ReadBuffer(block, size_t(count));
-  } catch (...) {
-    FreeBytes(block);
-    throw;
-  }
-  Clear();
-  FBuffer = block;
-  FSize = int32_t(count);
-  BufferChanged();
-}
-
-void TKCustomHexEditor::SaveToFile(const QString& FileName) {
-  TSaveFileStream stream(FileName, FBuffer ? FSize : 0);
-  SaveToStream(stream);
-  stream.Commit();
-}
-
-void TKCustomHexEditor::SaveToStream(TStream& Stream) {
-  if (FBuffer) Stream.WriteBuffer(FBuffer, size_t(FSize));
-}
-
-void TKCustomHexEditor::Clear() {
-  if (!FBuffer) return;
-  FreeBytes(FBuffer);
-  FBuffer = nullptr;
-  FSize = 0;
-  BufferChanged();
-}
-
-void TKCustomHexEditor::BufferChanged() {
-  FUndoList->Clear();
-  FRedoList->Clear();
-  UpdateScrollRange();
-  UpdateSelection(false, true);
-  DoChange();
-}
+void TKCustomHexEditor::Clear() { m_document->clear(); }
 
 // ---------------------------------------------------------------- drop target
 

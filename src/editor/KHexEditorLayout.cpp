@@ -36,7 +36,7 @@ RowGeometry TKCustomHexEditor::RowLayout(int32_t LineSize) {
                      FSeparatorWidth, FCharWidth);
 }
 
-int32_t TKCustomHexEditor::TotalLines() { return ClampTo32(GetLayout().rowCount(FSize)); }
+int32_t TKCustomHexEditor::TotalLines() { return ClampTo32(GetLayout().rowCount(Size())); }
 
 int32_t TKCustomHexEditor::VisibleLines() { return ClientHeight() / FLineHeight; }
 
@@ -102,13 +102,13 @@ void TKCustomHexEditor::ClampSelection(TKHexEditorSelection& Sel, TKHexEditorAre
     Sel = NoSelection;
     return;
   }
-  Sel.Index = std::clamp(Sel.Index, 0, FSize);
-  Sel.Digit = Sel.Index == FSize ? 0 : std::clamp(Sel.Digit, 0, 1);
+  Sel.Index = std::clamp(Sel.Index, 0, Size());
+  Sel.Digit = Sel.Index == Size() ? 0 : std::clamp(Sel.Digit, 0, 1);
 }
 
 bool TKCustomHexEditor::SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area) {
   if (Area == eaNone) return false;
-  return (Sel.Index >= 0 && Sel.Index < FSize) || (Sel.Index == FSize && Sel.Digit == 0);
+  return (Sel.Index >= 0 && Sel.Index < Size()) || (Sel.Index == Size() && Sel.Digit == 0);
 }
 
 TPoint64 TKCustomHexEditor::SelToPoint64(TKHexEditorSelection Sel, TKHexEditorArea Area) {
@@ -141,7 +141,7 @@ void TKCustomHexEditor::PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSele
   }
   if (Row < lineCount) {
     const RowGeometry::Hit hit =
-        GetLayout().hitTest(X, Row * FLineSize, FSize, OutOfArea ? HexArea(Area) : HexArea::None);
+        GetLayout().hitTest(X, Row * FLineSize, Size(), OutOfArea ? HexArea(Area) : HexArea::None);
     Sel = {ClampTo32(hit.offset), hit.digit};
     Area = TKHexEditorArea(hit.area);
   }

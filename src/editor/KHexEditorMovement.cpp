@@ -20,7 +20,7 @@ void TKCustomHexEditor::MoveLeft() {
 
 void TKCustomHexEditor::MoveRight() {
   if (FEditArea == eaDigits) {
-    if (FSelEnd.Index < FSize && FSelEnd.Digit < 1) {
+    if (FSelEnd.Index < Size() && FSelEnd.Digit < 1) {
       ++FSelEnd.Digit;
     } else {
       FSelEnd.Digit = 0;
@@ -34,8 +34,8 @@ void TKCustomHexEditor::MoveRight() {
 void TKCustomHexEditor::MoveCaretTo(int32_t Index, bool Extend) {
   if (FEditArea == eaNone) return;
   // Undone like a caret movement.
-  FUndoList->AddChange(ecrCaretPos, std::string(), false);
-  FSelEnd = {std::clamp(Index, 0, FSize), 0};
+  UndoList().AddChange(ecrCaretPos, std::string(), false);
+  FSelEnd = {std::clamp(Index, 0, Size()), 0};
   UpdateSelection(!Extend, false);
   // A far target comes to the middle of the view, as a found occurrence does.
   if (!CaretInView() && !scrollCenter()) UpdateSelection(false, true);
@@ -50,7 +50,7 @@ bool TKCustomHexEditor::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
   // Row offsets can be far beyond 32 bits when the caret is out of view in a
   // large buffer; the result is clamped into the buffer (the common ending
   // would clamp it there anyway).
-  auto moveTo = [this](int64_t newIndex) { FSelEnd.Index = int32_t(std::clamp<int64_t>(newIndex, 0, FSize)); };
+  auto moveTo = [this](int64_t newIndex) { FSelEnd.Index = int32_t(std::clamp<int64_t>(newIndex, 0, Size())); };
   // The top of the caret's row in the current area, in client pixels.
   auto rowY = [&]() { return SelToPoint64({FSelEnd.Index, 0}, FEditArea).Y; };
 
@@ -80,7 +80,7 @@ bool TKCustomHexEditor::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
       break;
     }
     case HexCommand::PageDown: {
-      const int64_t n = std::min<int64_t>(ClientHeight() / FLineHeight, (FSize - index) / lineSize);
+      const int64_t n = std::min<int64_t>(ClientHeight() / FLineHeight, (Size() - index) / lineSize);
       moveTo(index + n * lineSize);
       break;
     }
@@ -100,7 +100,7 @@ bool TKCustomHexEditor::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
       FSelEnd = {0, 0};
       break;
     case HexCommand::EditorBottom:
-      FSelEnd = {FSize, 0};
+      FSelEnd = {Size(), 0};
       break;
     case HexCommand::GotoPoint: {
       TKHexEditorSelection Sel;

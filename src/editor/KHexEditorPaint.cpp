@@ -274,8 +274,8 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   for (int i = 0; i < KHexEditorColorCount; ++i) col[i] = Colors.GetColor(i);
 
   TRowPaint rp{C, G, col};
-  rp.Bytes = FBuffer;
-  rp.Size = FSize;
+  rp.Bytes = Buffer();
+  rp.Size = Size();
   rp.CW = CW;
   rp.H = FDrawStyles.Contains(edHorzLines) ? std::max(1, LH / 25) : 0;
   rp.V = FDrawStyles.Contains(edVertLines) ? std::max(1, CW / 20) : 0;
@@ -295,7 +295,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
 
   TCanvasBatch batch(C);
   const int32_t firstRow = std::max(PD.TopLine, 0);
-  const int32_t lastRow = std::min(PD.BottomLine, DivRoundUp(FSize + 1, lineSize) - 1);
+  const int32_t lastRow = std::min(PD.BottomLine, DivRoundUp(Size() + 1, lineSize) - 1);
   int64_t firstTop = int64_t(PD.PaintRect.Top) + (int64_t(firstRow) - PD.TopLine) * LH;
   int32_t rowTop = int32_t(std::clamp<int64_t>(firstTop, INT32_MIN, INT32_MAX));
   for (int32_t r = firstRow; r <= lastRow && rowTop <= INT32_MAX - 2 * LH; ++r, rowTop += LH) {

@@ -7,8 +7,8 @@
 
 #include "editor/KHexEditor.h"
 #include "editor/KHexEditorDigits.h"
-#include "editor/KHexEditorSearchScan.h"
-#include "editor/ReplaceAll.h"
+#include "document/KHexEditorSearchScan.h"
+#include "document/ReplaceAll.h"
 #include "platform/Errors.h"
 
 void InitSearchData(TKHexEditorSearchData& SearchData) {
@@ -59,8 +59,8 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
       sd.ScopeStart = SelLow().Index;
       sd.ScopeEnd = SelHigh().Index;
     } else {
-      sd.ScopeStart = ClampValue(sd.ScopeStart, 0, FSize);
-      sd.ScopeEnd = ClampValue(sd.ScopeEnd, 0, FSize);
+      sd.ScopeStart = ClampValue(sd.ScopeStart, 0, Size());
+      sd.ScopeEnd = ClampValue(sd.ScopeEnd, 0, Size());
     }
   }
   if (newSearch) options.Exclude(esoHexConverted);
@@ -99,25 +99,25 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
   int64_t first, last;  // forward: first .. last upward; backward: last .. first downward
   if (!backward) {
     int64_t start = fromEnd ? 0 : SelHigh().Index;
-    int64_t limit = FSize;
+    int64_t limit = Size();
     if (selectedOnly) {
       limit = sd.ScopeEnd;
       if (newSearch) start = sd.ScopeStart;
     }
     first = std::max<int64_t>(start, 0);
-    last = std::min<int64_t>(limit - 1, FSize - L);
+    last = std::min<int64_t>(limit - 1, Size() - L);
     if (first > last) {
       sd.ErrorReason = eseNotFound;
       return true;
     }
   } else {
-    int64_t top = fromEnd ? FSize : int64_t(SelLow().Index) - 1;
+    int64_t top = fromEnd ? Size() : int64_t(SelLow().Index) - 1;
     int64_t bottom = 0;
     if (selectedOnly) {
       bottom = sd.ScopeStart;
       if (newSearch) top = sd.ScopeEnd;
     }
-    first = std::min<int64_t>(top, FSize - L);
+    first = std::min<int64_t>(top, Size() - L);
     last = std::max<int64_t>(bottom, 0);
     if (first < last) {
       sd.ErrorReason = eseNotFound;
@@ -131,8 +131,8 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
     ReplaceOccurrences(sd, find, pattern, replacement, first, last);
     return true;
   }
-  const int64_t r = backward ? pattern.Find(FBuffer + last, size_t(first - last + L), true)
-                             : pattern.Find(FBuffer + first, size_t(last - first + L), false);
+  const int64_t r = backward ? pattern.Find(Buffer() + last, size_t(first - last + L), true)
+                             : pattern.Find(Buffer() + first, size_t(last - first + L), false);
   if (r < 0) {
     sd.ErrorReason = eseNotFound;
     return true;
@@ -151,7 +151,7 @@ void TKCustomHexEditor::AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEdi
   FSelStart = SelStart;
   FSelEnd = SelEnd;
   try {
-    FUndoList->AddChange(ecrReplace, std::string(), true);
+    UndoList().AddChange(ecrReplace, std::string(), true);
   } catch (...) {
     FSelStart = start;
     FSelEnd = end;
@@ -178,14 +178,14 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
   int64_t at = First, last = Last;
   auto next = [&](int64_t from) -> int64_t {
     if (!backward) {
-      const int64_t hi = std::min<int64_t>(last, FSize - L);
+      const int64_t hi = std::min<int64_t>(last, Size() - L);
       if (from > hi) return -1;
-      const int64_t r = Pattern.Find(FBuffer + from, size_t(hi - from + L), false);
+      const int64_t r = Pattern.Find(Buffer() + from, size_t(hi - from + L), false);
       return r < 0 ? -1 : from + r;
     }
-    const int64_t top = std::min<int64_t>(from, FSize - L);
+    const int64_t top = std::min<int64_t>(from, Size() - L);
     if (top < last) return -1;
-    const int64_t r = Pattern.Find(FBuffer + last, size_t(top - last + L), true);
+    const int64_t r = Pattern.Find(Buffer() + last, size_t(top - last + L), true);
     return r < 0 ? -1 : last + r;
   };
 
@@ -233,7 +233,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
     std::string nextBytes;
     nextPieces.reserve(pieces.size() + 1);
     nextBytes.reserve(oldBytes.size() + size_t(L));
-    const char* occurrence = reinterpret_cast<const char*>(FBuffer + p);
+    const char* occurrence = reinterpret_cast<const char*>(Buffer() + p);
     if (!backward) {
       nextPieces = pieces;
       nextPieces.push_back(int32_t(p));
@@ -243,21 +243,22 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
       for (const int32_t o : pieces) nextPieces.push_back(int32_t(o + d));
       nextBytes.append(occurrence, size_t(L)).append(oldBytes);
     }
-    CheckGrowth(FSize, d);
+    CheckGrowth(Size(), d);
     auto change = std::make_unique<ReplaceChange>(ReplaceChange::pieces(nextPieces, int32_t(R), nextBytes, int32_t(L)));
     if (replaced == 0) AddReplaceRecord(selStart, selEnd);
     try {
-      ReplaceChange::pieces({int32_t(p)}, int32_t(L), Replacement, int32_t(R)).applyTo(FBuffer, FSize);
+      ReplaceChange one = ReplaceChange::pieces({int32_t(p)}, int32_t(L), Replacement, int32_t(R));
+      m_document->apply(one);
     } catch (...) {
-      if (replaced == 0) FUndoList->WithdrawChange();
+      if (replaced == 0) UndoList().WithdrawChange();
       throw;
     }
-    FUndoList->Current().Replaced = std::move(change);
+    UndoList().Current().Replaced = std::move(change);
     pieces = std::move(nextPieces);
     oldBytes = std::move(nextBytes);
     UpdateScrollRange();
     Invalidate();
-    if (replaced > 0) DoChange();
+    if (replaced > 0) emit changed();
     ++replaced;
     FSelEnd = {int32_t(p + R), 0};
     at = backward ? p - L : p + R;
@@ -271,9 +272,9 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
     if (replaced > 0) {
       // Back to the bytes before the command: the one pass makes the
       // replacements answered so far again, with all the others.
-      const ReplaceChange made = FUndoList->Current().Replaced->applyTo(FBuffer, FSize);
-      FUndoList->Current().Replaced.reset();
-      FUndoList->WithdrawChange();
+      const ReplaceChange made = m_document->apply(*UndoList().Current().Replaced);
+      UndoList().Current().Replaced.reset();
+      UndoList().WithdrawChange();
       chosen = made.offsets();
       if (!backward) {
         from -= replaced * d;
@@ -289,7 +290,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
       FSelStart = selStart;
       FSelEnd = selEnd;
       UpdateSelection(false, false);
-      if (replaced > 0) DoChange();
+      if (replaced > 0) emit changed();
     };
     ReplaceAllResult result;
     try {
@@ -301,7 +302,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
           return !cancel;
         };
       }
-      result = ReplaceAll({FBuffer, FSize, &Pattern, Replacement, std::move(chosen), from, limit, backward}, progress);
+      result = ReplaceAll({Buffer(), Size(), &Pattern, Replacement, std::move(chosen), from, limit, backward}, progress);
       if (result.cancelled || result.count == 0) {
         restored();
         if (result.count == 0 && !result.cancelled) Data.ErrorReason = eseNotFound;
@@ -310,12 +311,12 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
       auto holder = std::make_unique<ReplaceChange>();
       AddReplaceRecord(selStart, selEnd);
       try {
-        *holder = result.change.applyTo(FBuffer, FSize);
+        *holder = m_document->apply(result.change);
       } catch (...) {
-        FUndoList->WithdrawChange();
+        UndoList().WithdrawChange();
         throw;
       }
-      FUndoList->Current().Replaced = std::move(holder);
+      UndoList().Current().Replaced = std::move(holder);
     } catch (...) {
       restored();
       throw;
@@ -330,7 +331,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
 
   // A selected scope keeps covering the bytes it covered.
   if (options.Contains(esoSelectedOnly) && replaced > 0) {
-    Data.ScopeEnd = int32_t(std::clamp<int64_t>(Data.ScopeEnd + replaced * d, Data.ScopeStart, FSize));
+    Data.ScopeEnd = int32_t(std::clamp<int64_t>(Data.ScopeEnd + replaced * d, Data.ScopeStart, Size()));
   }
   if (matched) {
     UpdateSelection(false, false);

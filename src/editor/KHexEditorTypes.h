@@ -10,24 +10,10 @@
 
 #include <QKeySequence>
 
+#include "document/HexPosition.h"
 #include "platform/Types.h"
 
-// The largest buffer the control holds. Positions are 32-bit signed and the
-// append position (Index = Size) and row arithmetic need a little room above
-// the last byte.
-constexpr int32_t KHexEditorMaxSize = 0x7FFFF000;  // 2 GiB - 4 KiB
 
-// A position: byte index and the hexadecimal digit within the byte
-// (0 = high-order). {-1, 0} marks no position.
-struct TKHexEditorSelection {
-  int32_t Index = 0;
-  int32_t Digit = 0;
-  friend bool operator==(const TKHexEditorSelection&, const TKHexEditorSelection&) = default;
-};
-
-constexpr TKHexEditorSelection NoSelection{-1, 0};
-
-enum TKHexEditorArea : uint8_t { eaNone, eaAddress, eaDigits, eaText };
 
 enum TKHexEditorAddressMode : uint8_t { eamDec, eamHex };
 

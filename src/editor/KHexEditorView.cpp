@@ -200,7 +200,7 @@ void TKCustomHexEditor::ScrollTo(TPoint Point, bool Timed, bool ForceHorz) {
 // has no cell of its own (the address column) or the view is too small to
 // show a cell.
 void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) {
-  const bool horzAllowed = ForceHorz || (FSelEnd.Index % FLineSize != 0 && FSelEnd.Index < FSize) ||
+  const bool horzAllowed = ForceHorz || (FSelEnd.Index % FLineSize != 0 && FSelEnd.Index < Size()) ||
                            FSelEnd.Digit > 0;
   const TRect R = GetEditRect();
   int64_t dx = 0, dy = 0;

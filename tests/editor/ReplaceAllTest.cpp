@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "EditModel.h"
-#include "editor/KHexEditorSearchScan.h"
-#include "editor/ReplaceAll.h"
+#include "document/KHexEditorSearchScan.h"
+#include "document/ReplaceAll.h"
 
 namespace {
 

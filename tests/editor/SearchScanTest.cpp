@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EditModel.h"
-#include "editor/KHexEditorSearchScan.h"
+#include "document/KHexEditorSearchScan.h"
 
 namespace {
 

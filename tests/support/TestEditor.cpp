@@ -134,9 +134,7 @@ void TTestHexEditor::SetClientSize(int clientWidth, int clientHeight) {
 }
 
 void TTestHexEditor::AdoptZeroBuffer(int32_t size) {
-  Clear();
-  FBuffer = AllocZeroedBytes(size_t(size));
-  FSize = size;
+  document()->setZeroes(size);
   FSelStart = FSelEnd = {0, 0};
   UpdateScrollRange();
 }

@@ -59,7 +59,7 @@ class TTestHexEditor : public TKHexEditor {
   }
   // Takes a zero-filled buffer of the given size without copying into it, so
   // that a 2 GiB buffer costs address space only; caret and selection go to
-  // {0, 0}. No change notification.
+  // {0, 0}.
   void AdoptZeroBuffer(int32_t size);
 };
 

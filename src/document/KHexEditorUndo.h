@@ -1,16 +1,15 @@
 #pragma once
-// The undo and redo lists of the hex-editor control.
+// The undo and redo lists of a document.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/KHexEditorTypes.h"
-#include "editor/ReplaceChange.h"
+#include "document/HexPosition.h"
+#include "document/ReplaceChange.h"
 
-class TKCustomHexEditor;
+class HexDocument;
 
 enum TKHexEditorChangeReason : uint8_t {
   ecrCaretPos = 0,
@@ -24,6 +23,9 @@ enum TKHexEditorChangeReason : uint8_t {
   // redo move that change from one list to the other.
   ecrReplace = 7,
 };
+
+constexpr bool IsInsertion(TKHexEditorChangeReason r) { return r >= ecrInsertChar && r <= ecrInsertString; }
+constexpr bool IsDeletion(TKHexEditorChangeReason r) { return r >= ecrDeleteChar && r <= ecrDeleteString; }
 
 // The reason a record gets when it moves to the other list.
 TKHexEditorChangeReason ReverseChangeReason(TKHexEditorChangeReason reason);
@@ -53,17 +55,18 @@ int32_t ChangePosition(const TKHexEditorChangeItem& Item);
 // needs raises before it changes anything.
 class TKHexEditorChangeList {
  public:
-  using TChangeEvent = std::function<void(TKHexEditorChangeList* Sender, TKHexEditorChangeReason Reason)>;
   using TItem = std::unique_ptr<TKHexEditorChangeItem>;
 
-  TKHexEditorChangeList(TKCustomHexEditor* Editor, TKHexEditorChangeList* RedoList);
+  // Records take the document's cursor; each one recorded is reported to
+  // the document (HexDocument::recorded).
+  TKHexEditorChangeList(HexDocument* Document, TKHexEditorChangeList* RedoList);
   virtual ~TKHexEditorChangeList() = default;
 
   // Records a change. A full list makes room by discarding its oldest
   // records, so what stays recorded can always be taken back in order.
   virtual void AddChange(TKHexEditorChangeReason Reason, std::string Data, bool Inserted);
   // AddChange in two steps, for a record that must not fail once its change
-  // is made: NewItem takes the memory and the editor's selection and area as
+  // is made: NewItem takes the memory and the document's cursor and area as
   // they are now; Add records it and can't fail.
   TItem NewItem(TKHexEditorChangeReason Reason, std::string Data, bool Inserted) const;
   void Add(TItem Item);
@@ -112,8 +115,6 @@ class TKHexEditorChangeList {
     return FDeferring && !FPending.empty() ? *FPending.back() : *FItems[size_t(FIndex)];
   }
 
-  TChangeEvent OnChange;
-
  private:
   // Records an item; the list holds room for it (see SetLimit).
   void Place(TItem Item);
@@ -126,7 +127,7 @@ class TKHexEditorChangeList {
   void ForgetSlotsFrom(int32_t First);
   bool HasDataChange(int32_t From, int32_t To) const;
 
-  TKCustomHexEditor* FEditor;
+  HexDocument* FDocument;
   uint32_t FGroupCounter = 0;
   int32_t FGroupLevel = 0;
   uint8_t FGroupReason = 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/ReplaceChange.h"
+#include "document/ReplaceChange.h"
 
 class TKHexEditorPattern;
 

@@ -1,11 +1,11 @@
-#include "editor/ReplaceAll.h"
+#include "document/ReplaceAll.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "editor/KHexEditorSearchScan.h"
-#include "editor/KHexEditorTypes.h"
+#include "document/KHexEditorSearchScan.h"
+#include "document/HexPosition.h"
 #include "platform/Errors.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/KHexEditorSearchScan.h"
+#include "document/KHexEditorSearchScan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "editor/ReplaceChange.h"
+#include "document/ReplaceChange.h"
 
 #include <cstring>
 #include <utility>

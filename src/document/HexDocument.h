@@ -1,0 +1,149 @@
+#pragma once
+// The bytes that hex views show and edit, with their undo and redo history,
+// loading, saving and the modified state. No widget: views (editor/) show a
+// document, and any number of them can show the same one.
+//
+// Offsets are qint64. The bytes are one block in memory for now; readers that
+// need them in one piece use data(), everything else goes through the
+// editing primitives, so that a storage of pieces over a mapped file can
+// take the block's place behind this interface.
+//
+// Every primitive either completes or raises (EOutOfMemory, EPlatformError)
+// and leaves the document as it was; each that completes emits changed().
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+#include "document/HexPosition.h"
+#include "document/KHexEditorUndo.h"
+#include "document/ReplaceChange.h"
+
+class TStream;
+
+// Refuses, before anything changes, count more bytes for data of size bytes
+// when that would outgrow what a document holds.
+void CheckGrowth(qint64 size, qint64 count);
+
+class HexDocument : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit HexDocument(QObject* parent = nullptr);
+  ~HexDocument() override;
+
+  // ------------------------------------------------------------------ bytes
+  qint64 size() const { return m_size; }
+  // No bytes at all: never given any, or cleared.
+  bool isEmpty() const { return m_bytes == nullptr; }
+  // The bytes in one piece, size() of them (null when empty).
+  const uint8_t* data() const { return m_bytes; }
+  uint8_t byteAt(qint64 offset) const { return m_bytes[offset]; }
+
+  // Edits recorded in the history, for callers without a view: undo puts
+  // the caret where the edit was.
+  void insertRecorded(qint64 offset, QByteArrayView bytes);
+  void removeRecorded(qint64 offset, qint64 count);
+
+  // The editing primitives, recorded by the caller (a view's commands).
+  // Offsets out of range or nothing to do change nothing.
+  void insert(qint64 offset, QByteArrayView bytes);
+  void remove(qint64 offset, qint64 count);
+  // Writes over bytes already there (clipped at the end).
+  void overwrite(qint64 offset, QByteArrayView bytes);
+  // Makes a replacement and returns the change that takes it back (a whole
+  // buffer moves out of change).
+  ReplaceChange apply(ReplaceChange& change);
+
+  // New content (a copy of bytes; a view without data clears); the history is
+  // cleared.
+  void setData(QByteArrayView bytes);
+  void clear();
+  // size zero bytes as the content, which take address space only until
+  // they are written.
+  void setZeroes(qint64 size);
+  void loadFromFile(const QString& fileName);
+  // What is left of stream, from its position on.
+  void loadFromStream(TStream& stream);
+  void saveToFile(const QString& fileName) const;
+  void saveToStream(TStream& stream) const;
+
+  // ---------------------------------------------------------------- history
+  TKHexEditorChangeList& undoList() { return *m_undoList; }
+  TKHexEditorChangeList& redoList() { return *m_redoList; }
+  int undoLimit() const { return m_undoList->Limit(); }
+  // Clamped to 100 .. 10000.
+  void setUndoLimit(int limit);
+  // Whether an undo after a save can go back past it (else saving clears
+  // the history).
+  bool undoAfterSave() const { return m_undoAfterSave; }
+  void setUndoAfterSave(bool on) { m_undoAfterSave = on; }
+  // Whether undo goes on through older records of the same kind of edit.
+  bool groupUndo() const { return m_groupUndo; }
+  void setGroupUndo(bool on) { m_groupUndo = on; }
+
+  bool isModified() const;
+  // False marks the save point (or clears the history, see undoAfterSave).
+  void setModified(bool modified);
+
+  // Where records take their cursor from: the view that edits. Without one
+  // they take no selection.
+  void setCursorSource(const HexCursorSource* source) { m_cursorSource = source; }
+  const HexCursorSource* cursorSource() const { return m_cursorSource; }
+  HexCursor cursor() const;
+
+  // One undo (or redo) step: every record of it, or none when one fails
+  // (raises; the document is as it was). Returns where the step leaves the
+  // editing view's selection; nothing when there was nothing to undo.
+  std::optional<HexCursor> undo();
+  std::optional<HexCursor> redo();
+  // Takes the change a record describes back out of the bytes, for a
+  // command that failed part way; changes nothing when the bytes can't grow
+  // for it.
+  void takeBack(TKHexEditorChangeItem& item);
+
+ signals:
+  // Bytes changed: removed bytes at offset gave way to inserted ones (both
+  // equal for bytes written over).
+  void changed(qint64 offset, qint64 removed, qint64 inserted);
+  // The whole content was replaced (load, setData, clear).
+  void reset();
+  // One data change was recorded, undone or redone, or the content was
+  // replaced: once per record, never for a caret record.
+  void edited();
+  void modifiedChanged(bool modified);
+
+ private:
+  friend class TKHexEditorChangeList;
+  // A record entered the history.
+  void recorded(TKHexEditorChangeList* list, TKHexEditorChangeReason reason);
+  void step(bool redo);
+  void undoRecord();
+  void redoRecord();
+  // Makes the change a replace record holds and gives to (null: nobody) the
+  // change back.
+  void moveReplacement(TKHexEditorChangeItem& from, TKHexEditorChangeItem* to);
+  // Takes the new block (or null) as the content.
+  void adopt(uint8_t* block, qint64 size);
+  // The content is new: no history, and views start over.
+  void resetHistory();
+  void notifyModified();
+
+  uint8_t* m_bytes = nullptr;
+  qint64 m_size = 0;
+  std::unique_ptr<TKHexEditorChangeList> m_redoList;
+  std::unique_ptr<TKHexEditorChangeList> m_undoList;
+  const HexCursorSource* m_cursorSource = nullptr;
+  bool m_undoAfterSave = false;
+  bool m_groupUndo = true;
+  // Marked modified without a record (setModified(true)).
+  bool m_markedModified = false;
+  bool m_notifiedModified = false;
+  // While a step runs, the cursor its last record left.
+  HexCursor m_stepCursor;
+  bool m_inStep = false;
+};
