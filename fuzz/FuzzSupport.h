@@ -93,7 +93,7 @@ inline TKHexEditor& Editor(const std::string& bytes, TKHexEditorSelection start,
   hex->SetLineSize(16);
   hex->SetDrawStyles({edAddress, edDigits, edText, edInactiveCaret, edSeparators});
   hex->SetEditArea(area);
-  hex->OnReplaceText = nullptr;
+  QObject::disconnect(hex, &TKCustomHexEditor::replaceAsked, nullptr, nullptr);
   hex->Clear();
   hex->SetData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
   hex->UndoList().Clear();

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (small) record.TextToFind = Small(record.TextToFind), record.TextToReplace = Small(record.TextToReplace);
 
   TKHexEditor& hex = Editor(bytes, start, end, setup & 8 ? eaText : eaDigits, false);
-  hex.OnReplaceText = [&](TKCustomHexEditor*, const std::string& f, const std::string& r,
-                          TKHexEditorReplaceAction& action) {
+  QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string& f, const std::string& r, TKHexEditorReplaceAction* actionOut) {
+    TKHexEditorReplaceAction& action = *actionOut;
     const TSearchOutcome& e = *prompts.Expected;
     const size_t k = prompts.Count++;
     Check(k < e.Prompts.size(), "one prompt too many");
@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               hex.SelEnd() == TKHexEditorSelection{int32_t(p + e.PatternLength), 0},
           "prompt shows " + Show(hex));
     action = k < prompts.Script.size() ? prompts.Script[k] : eraYes;
-  };
-  if (!prompting) hex.OnReplaceText = nullptr;
+  });
+  if (!prompting) QObject::disconnect(&hex, &TKCustomHexEditor::replaceAsked, nullptr, nullptr);
 
   const std::string original = bytes;
   for (int call = 0; call < 2; ++call) {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               hex.SelEnd() == Clamped(e.SelEnd, hex.EditArea(), size),
           what + "selection " + Show(hex));
   }
-  hex.OnReplaceText = nullptr;
+  QObject::disconnect(&hex, &TKCustomHexEditor::replaceAsked, nullptr, nullptr);
   for (int guard = hex.UndoList().Count() + 1; guard > 0 && hex.undo(); --guard) {
   }
   Check(BytesOf(hex) == original, "undoing everything gave " + Show(hex));

@@ -201,8 +201,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   // editor opens.
   m_hex->SetOptions({eoGroupUndo, eoUndoAfterSave, eoDropFiles});
   connect(m_hex, &TKCustomHexEditor::changed, this, [this] { documentChanged(); });
-  m_hex->OnReplaceText = [this](TKCustomHexEditor*, const std::string&, const std::string&,
-                                TKHexEditorReplaceAction& action) { askReplace(action); };
+  connect(m_hex, &TKCustomHexEditor::replaceAsked, this,
+          [this](const std::string&, const std::string&, TKHexEditorReplaceAction* action) { askReplace(*action); });
   connect(m_hex, &TKCustomHexEditor::filesDropped, this, [this](QPoint, const QStringList& Files) {
     // Opened once the drop has ended: the question about unsaved changes
     // must not run inside the drag and drop of the desktop.
@@ -252,9 +252,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() {
   // The editor outlives this object's members while Qt deletes the children.
   disconnect(m_hex, nullptr, this, nullptr);
-  m_hex->OnReplaceText = nullptr;
   m_hex->removeEventFilter(this);
-  disconnect(m_hex, nullptr, this, nullptr);
 }
 
 QAction* MainWindow::addMenuAction(const char* objectName, const QString& text, void (MainWindow::*handler)()) {

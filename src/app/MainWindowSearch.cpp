@@ -77,7 +77,7 @@ void MainWindow::runSearch() {
     // dialog is made when the replacing starts, not while the prompt asks.
     constexpr int Steps = 1000;
     std::unique_ptr<QProgressDialog> progress;
-    m_hex->OnProgress = [&](TKCustomHexEditor*, int64_t Done, int64_t Total, bool& Cancel) {
+    const QMetaObject::Connection reporting = connect(m_hex, &TKCustomHexEditor::progress, this, [&](qint64 Done, qint64 Total, bool* Cancel) {
       if (!progress) {
         progress = std::make_unique<QProgressDialog>(
             tr("Replacing \"%1\"...").arg(QString::fromLatin1(m_shortTextToFind)), tr("Cancel"),
@@ -91,9 +91,9 @@ void MainWindow::runSearch() {
         progress->setValue(0);
       }
       progress->setValue(Total > 0 ? int(Done * Steps / Total) : 0);
-      Cancel = progress->wasCanceled();
-    };
-    const auto detach = qScopeGuard([this] { m_hex->OnProgress = nullptr; });
+      *Cancel = progress->wasCanceled();
+    });
+    const auto detach = qScopeGuard([&] { disconnect(reporting); });
     m_lastSearchCommand == HexCommand::Replace ? m_hex->replace(m_searchData) : m_hex->find(m_searchData);
   }
   updateActions();

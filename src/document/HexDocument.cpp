@@ -5,6 +5,7 @@
 
 #include <QScopedValueRollback>
 
+#include "document/KHexEditorSearchScan.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 #include "platform/Streams.h"
@@ -188,6 +189,15 @@ void HexDocument::saveToFile(const QString& fileName) const {
 
 void HexDocument::saveToStream(TStream& stream) const {
   if (m_bytes) stream.WriteBuffer(m_bytes, size_t(m_size));
+}
+
+qint64 HexDocument::find(const TKHexEditorPattern& pattern, qint64 low, qint64 high, bool backward) const {
+  const qint64 length = qint64(pattern.Length());
+  low = std::max<qint64>(low, 0);
+  high = std::min(high, m_size - length);
+  if (!m_bytes || length == 0 || low > high) return -1;
+  const int64_t r = pattern.Find(m_bytes + low, size_t(high - low + length), backward);
+  return r < 0 ? -1 : low + r;
 }
 
 // ----------------------------------------------------------------- history

@@ -24,6 +24,7 @@
 #include "document/ReplaceChange.h"
 
 class TStream;
+class TKHexEditorPattern;
 
 // Refuses, before anything changes, count more bytes for data of size bytes
 // when that would outgrow what a document holds.
@@ -71,6 +72,10 @@ class HexDocument : public QObject {
   void loadFromStream(TStream& stream);
   void saveToFile(const QString& fileName) const;
   void saveToStream(TStream& stream) const;
+
+  // The start of an occurrence of pattern that starts in low .. high: the
+  // lowest, or the highest when backward; -1 when there is none.
+  qint64 find(const TKHexEditorPattern& pattern, qint64 low, qint64 high, bool backward) const;
 
   // ---------------------------------------------------------------- history
   TKHexEditorChangeList& undoList() { return *m_undoList; }

@@ -55,13 +55,6 @@ struct TKHexEditorPaintData {
 
 class TKCustomHexEditor;
 
-using TKHexEditorReplaceTextEvent =
-    std::function<void(TKCustomHexEditor* Sender, const std::string& TextToFind,
-                       const std::string& TextToReplace, TKHexEditorReplaceAction& Action)>;
-// How far a long command is (Done of Total); setting Cancel stops it with
-// the data as it was before the command.
-using TKHexEditorProgressEvent =
-    std::function<void(TKCustomHexEditor* Sender, int64_t Done, int64_t Total, bool& Cancel)>;
 
 // A point in 64 bits, for positions far below the view in a large buffer.
 struct TPoint64 {
@@ -165,11 +158,6 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   int32_t ClientHeight() const;
   // The control's own visibility flag (true unless hidden explicitly).
   bool VisibleFlag() const;
-
-  // ----------------------------------------------------------------- events
-  TKHexEditorReplaceTextEvent OnReplaceText;
-  // Raised while a Replace All runs, often enough to keep a window painted.
-  TKHexEditorProgressEvent OnProgress;
 
   // ------------------------------------------------------------- operations
   void Assign(const TKCustomHexEditor& Source);
@@ -470,6 +458,13 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   void selectionChanged();
   // The typing mode switched between insert and overwrite.
   void overwriteChanged(bool overwrite);
+  // A replace with prompting (esoPromptOnReplace) asks, with the occurrence
+  // selected, what to do with it: the connected slot sets *action (a
+  // direct connection). Without a connection nothing is asked.
+  void replaceAsked(const std::string& find, const std::string& replacement, TKHexEditorReplaceAction* action);
+  // How far a Replace All is (done of total), often enough to keep a window
+  // painted; setting *cancel stops it with the data as it was before it.
+  void progress(qint64 done, qint64 total, bool* cancel);
 };
 
 // The control as the main window uses it.

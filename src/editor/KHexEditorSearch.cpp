@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <QMetaMethod>
+
 #include "editor/KHexEditor.h"
 #include "editor/KHexEditorDigits.h"
 #include "document/KHexEditorSearchScan.h"
@@ -131,13 +133,11 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
     ReplaceOccurrences(sd, find, pattern, replacement, first, last);
     return true;
   }
-  const int64_t r = backward ? pattern.Find(Buffer() + last, size_t(first - last + L), true)
-                             : pattern.Find(Buffer() + first, size_t(last - first + L), false);
-  if (r < 0) {
+  const int64_t p = backward ? m_document->find(pattern, last, first, true) : m_document->find(pattern, first, last, false);
+  if (p < 0) {
     sd.ErrorReason = eseNotFound;
     return true;
   }
-  const int64_t p = (backward ? last : first) + r;
   FSelStart = {int32_t(p), 0};
   FSelEnd = {int32_t(p + L), 0};
   UpdateSelection(false, false);
@@ -170,23 +170,15 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
   const int64_t R = int64_t(Replacement.size());
   const int64_t d = R - L;
   const TKHexEditorSelection selStart = FSelStart, selEnd = FSelEnd;
-  const bool prompting = options.Contains(esoPromptOnReplace) && bool(OnReplaceText);
+  const bool prompting =
+      options.Contains(esoPromptOnReplace) && isSignalConnected(QMetaMethod::fromSignal(&TKCustomHexEditor::replaceAsked));
 
   // Occurrences are looked for from At on; forward, the last start of the
   // range moves with the replacements made before it, backward nothing
   // below them moves. A replacement is never searched again.
   int64_t at = First, last = Last;
   auto next = [&](int64_t from) -> int64_t {
-    if (!backward) {
-      const int64_t hi = std::min<int64_t>(last, Size() - L);
-      if (from > hi) return -1;
-      const int64_t r = Pattern.Find(Buffer() + from, size_t(hi - from + L), false);
-      return r < 0 ? -1 : from + r;
-    }
-    const int64_t top = std::min<int64_t>(from, Size() - L);
-    if (top < last) return -1;
-    const int64_t r = Pattern.Find(Buffer() + last, size_t(top - last + L), true);
-    return r < 0 ? -1 : last + r;
+    return backward ? m_document->find(Pattern, last, from, true) : m_document->find(Pattern, from, last, false);
   };
 
   // Occurrences replaced one at a time (as answered, or a single Replace)
@@ -209,7 +201,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
       if (!CaretInView()) scrollCenter();
       // The occurrence shows selected while the handler asks.
       Invalidate();
-      OnReplaceText(this, Find, Replacement, action);
+      emit replaceAsked(Find, Replacement, &action);
     } else {
       action = eraYes;
     }
@@ -294,15 +286,15 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
     };
     ReplaceAllResult result;
     try {
-      ReplaceProgress progress;
-      if (OnProgress) {
-        progress = [this](int64_t done, int64_t total) {
+      ReplaceProgress reporting;
+      if (isSignalConnected(QMetaMethod::fromSignal(&TKCustomHexEditor::progress))) {
+        reporting = [this](int64_t done, int64_t total) {
           bool cancel = false;
-          OnProgress(this, done, total, cancel);
+          emit progress(done, total, &cancel);
           return !cancel;
         };
       }
-      result = ReplaceAll({Buffer(), Size(), &Pattern, Replacement, std::move(chosen), from, limit, backward}, progress);
+      result = ReplaceAll({Buffer(), Size(), &Pattern, Replacement, std::move(chosen), from, limit, backward}, reporting);
       if (result.cancelled || result.count == 0) {
         restored();
         if (result.count == 0 && !result.cancelled) Data.ErrorReason = eseNotFound;

@@ -22,7 +22,7 @@ enum TKHexEditorSearchOption : uint8_t {
   esoEntireScope,      // a new search starts at an end of the buffer
   esoNewSearch,        // this call starts a new search; removed by every call
   esoMatchCase,        // compare exactly; otherwise ASCII letters fold
-  esoPromptOnReplace,  // ask OnReplaceText before each replacement
+  esoPromptOnReplace,  // ask (replaceAsked) before each replacement
   esoSelectedOnly,     // occurrences start within ScopeStart .. ScopeEnd - 1
   esoHexDigits,        // the texts are hexadecimal digits to turn into bytes
   esoHexConverted,     // the texts are bytes made from digits; compare exactly

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/HexDocument.h"
+#include "document/KHexEditorSearchScan.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -165,6 +166,26 @@ TEST(HexDocument, LoadsAndSavesFiles) {
   EXPECT_EQ(Bytes(doc), QByteArray("\x00\x01\xfe\xffz", 5));
   EXPECT_TRUE(doc.undoList().CanPop());
   EXPECT_EQ(resets, 0);
+}
+
+// Search looks only at starts within the range, and a pattern that would
+// run past the end does not match.
+TEST(HexDocument, FindsTheLowestOrHighestStartInTheRange) {
+  HexDocument doc;
+  const TKHexEditorPattern bc("bc", false);
+  EXPECT_EQ(doc.find(bc, 0, 10, false), -1);  // no bytes
+  doc.setData(QByteArray("abcabcabc"));
+  const struct {
+    qint64 low, high;
+    bool backward;
+    qint64 found;
+  } cases[] = {{0, 8, false, 1}, {2, 8, false, 4}, {0, 8, true, 7}, {0, 6, true, 4},
+               {5, 6, false, -1}, {8, 8, false, -1}, {-5, 0, false, -1}, {-5, 1, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.low << ".." << c.high << (c.backward ? " backward" : ""));
+    EXPECT_EQ(doc.find(bc, c.low, c.high, c.backward), c.found);
+  }
+  EXPECT_EQ(doc.find(TKHexEditorPattern("BC", true), 2, 8, false), 4);
 }
 
 // A document refuses to grow past what it holds, before anything changes.

@@ -124,8 +124,9 @@ class TCommandRun {
     QGuiApplication::clipboard()->clear();
     Hex.SetUndoLimit(10000);
     Hex.SetLineSize(8);
-    Hex.OnReplaceText = [this](TKCustomHexEditor* sender, const std::string& f, const std::string& r,
-                               TKHexEditorReplaceAction& action) { Prompted(sender, f, r, action); };
+    QObject::connect(&Hex, &TKCustomHexEditor::replaceAsked, [this](const std::string& f, const std::string& r, TKHexEditorReplaceAction* actionOut) {
+      Prompted(&Hex, f, r, *actionOut);
+    });
     GiveFocus(&Hex);
     NewStretch();
   }
@@ -948,13 +949,13 @@ class TCommandRun {
         bool Off;
         ~TPrompt() {
           if (!Off) return;
-          Run->Hex.OnReplaceText = [run = Run](TKCustomHexEditor* sender, const std::string& f, const std::string& t,
-                                               TKHexEditorReplaceAction& action) {
-            run->Prompted(sender, f, t, action);
-          };
+          QObject::connect(&Run->Hex, &TKCustomHexEditor::replaceAsked, [run = Run](const std::string& f, const std::string& t, TKHexEditorReplaceAction* actionOut) {
+            TKHexEditorReplaceAction& action = *actionOut;
+            run->Prompted(&run->Hex, f, t, action);
+          });
         }
       } prompt{this, !prompting};
-      if (!prompting) Hex.OnReplaceText = nullptr;
+      if (!prompting) QObject::disconnect(&Hex, &TKCustomHexEditor::replaceAsked, nullptr, nullptr);
       return (replace ? Hex.replace(record) : Hex.find(record));
     });
     Expected = nullptr;

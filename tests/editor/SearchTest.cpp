@@ -411,16 +411,15 @@ TEST(ReplacePrompt, AnswersDecideEachOccurrence) {
     std::vector<TKHexEditorReplaceAction> incoming;
     std::vector<int32_t> shown;
     size_t call = 0;
-    hex.OnReplaceText = [&](TKCustomHexEditor* sender, const std::string& find, const std::string& replace,
-                            TKHexEditorReplaceAction& action) {
-      EXPECT_EQ(sender, &hex);
+    QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string& find, const std::string& replace, TKHexEditorReplaceAction* actionOut) {
+      TKHexEditorReplaceAction& action = *actionOut;
       EXPECT_EQ(find, "a");
       EXPECT_EQ(replace, c.replace);
       incoming.push_back(action);
       shown.push_back(hex.SelStart().Index);
       EXPECT_EQ(hex.SelEnd().Index, hex.SelStart().Index + 1);
       action = c.answers.at(call++);
-    };
+    });
     TKHexEditorSearchData sd =
         Record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoPromptOnReplace}, "a", c.replace);
     hex.replace(sd);
@@ -442,14 +441,14 @@ TEST(ReplacePrompt, AllTurnsOnReplaceAllAndAnswersForTheRest) {
   TTestHexEditor hex;
   hex.SetState("|00 61 62 61 62 61 62");
   std::vector<TKHexEditorReplaceAction> incoming;
-  hex.OnReplaceText = [&](TKCustomHexEditor*, const std::string& find, const std::string& replace,
-                          TKHexEditorReplaceAction& action) {
+  QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string& find, const std::string& replace, TKHexEditorReplaceAction* actionOut) {
+    TKHexEditorReplaceAction& action = *actionOut;
     // Digit texts reach the handler as the bytes they stand for.
     EXPECT_EQ(find, "ab");
     EXPECT_EQ(replace, std::string(1, '\0'));
     incoming.push_back(action);
     action = eraAll;
-  };
+  });
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoHexDigits}, "6162", "00");
   hex.replace(sd);
   EXPECT_EQ(incoming, (std::vector<TKHexEditorReplaceAction>{eraYes}));
@@ -565,18 +564,19 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
     hex.SetSelEnd({7, 0});
     TChangeCounter changes(hex);
     int calls = 0;
-    hex.OnProgress = [&](TKCustomHexEditor* sender, int64_t done, int64_t total, bool& cancel) {
-      EXPECT_EQ(sender, &hex);
+    QObject::connect(&hex, &TKCustomHexEditor::progress, [&](qint64 done, qint64 total, bool* cancelOut) {
+      bool& cancel = *cancelOut;
       EXPECT_GE(done, 0);
       EXPECT_LE(done, total);
       cancel = ++calls == 2;
-    };
+    });
     TKHexEditorSearchOptions options{esoNewSearch, esoEntireScope, esoReplaceAll, esoHexDigits};
     int asked = 0;
     if (prompted) {
       options.Include(esoPromptOnReplace);
-      hex.OnReplaceText = [&](TKCustomHexEditor*, const std::string&, const std::string&,
-                              TKHexEditorReplaceAction& action) { action = ++asked < 3 ? eraYes : eraAll; };
+      QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string&, const std::string&, TKHexEditorReplaceAction* actionOut) {
+        *actionOut = ++asked < 3 ? eraYes : eraAll;
+      });
     }
     TKHexEditorSearchData sd = Record(options, "00", "11 22");
     ASSERT_TRUE(hex.replace(sd));
