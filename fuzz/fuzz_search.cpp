@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t setup = in.Byte();
   const bool replace = setup & 1, small = setup & 2, prompting = setup & 4;
   TKHexEditorSearchData record;
-  record.Options = TKHexEditorSearchOptions::FromBits(uint32_t(in.Byte()) | uint32_t(in.Byte() & 1) << 8);
+  record.Options = TKHexEditorSearchOptions::fromInt(uint32_t(in.Byte()) | uint32_t(in.Byte() & 1) << 8);
   record.ScopeStart = int8_t(in.Byte());
   record.ScopeEnd = int8_t(in.Byte());
   TPrompts prompts;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!enabled) break;
     Check(prompts.Count == e.Prompts.size(), what + "prompts");
     Check(record.ErrorReason == e.Record.ErrorReason, what + "error " + std::to_string(record.ErrorReason));
-    Check(record.Options == e.Record.Options, what + "options " + std::to_string(record.Options.ToBits()));
+    Check(record.Options == e.Record.Options, what + "options " + std::to_string(record.Options.toInt()));
     Check(record.ScopeStart == e.Record.ScopeStart && record.ScopeEnd == e.Record.ScopeEnd, what + "scope");
     Check(record.TextToFind == e.Record.TextToFind && record.TextToReplace == e.Record.TextToReplace,
           what + "texts");

@@ -130,20 +130,20 @@ std::string FindDialog::textToFind() const { return m_findText->currentText().to
 void FindDialog::setData(const TKHexEditorSearchData& data, bool selectionAvailable) {
   m_findText->setFocus();
   m_findText->lineEdit()->selectAll();
-  m_matchCase->setChecked(data.Options.Contains(esoMatchCase));
-  m_binarySearch->setChecked(!data.Options.Contains(esoHexDigits));
-  (data.Options.Contains(esoBackward) ? m_backward : m_forward)->setChecked(true);
-  (data.Options.Contains(esoEntireScope) ? m_entireScope : m_fromCursor)->setChecked(true);
+  m_matchCase->setChecked(data.Options.testFlag(esoMatchCase));
+  m_binarySearch->setChecked(!data.Options.testFlag(esoHexDigits));
+  (data.Options.testFlag(esoBackward) ? m_backward : m_forward)->setChecked(true);
+  (data.Options.testFlag(esoEntireScope) ? m_entireScope : m_fromCursor)->setChecked(true);
   m_selectedOnly->setEnabled(selectionAvailable);
-  (selectionAvailable && data.Options.Contains(esoSelectedOnly) ? m_selectedOnly : m_global)->setChecked(true);
+  (selectionAvailable && data.Options.testFlag(esoSelectedOnly) ? m_selectedOnly : m_global)->setChecked(true);
 }
 
 void FindDialog::getData(TKHexEditorSearchData& data) {
   data.Options = {};
-  data.Options.Set(esoMatchCase, m_matchCase->isChecked());
-  data.Options.Set(esoHexDigits, !m_binarySearch->isChecked());
-  data.Options.Set(esoBackward, m_backward->isChecked());
-  data.Options.Set(esoEntireScope, m_entireScope->isChecked());
-  data.Options.Set(esoSelectedOnly, m_selectedOnly->isChecked());
+  data.Options.setFlag(esoMatchCase, m_matchCase->isChecked());
+  data.Options.setFlag(esoHexDigits, !m_binarySearch->isChecked());
+  data.Options.setFlag(esoBackward, m_backward->isChecked());
+  data.Options.setFlag(esoEntireScope, m_entireScope->isChecked());
+  data.Options.setFlag(esoSelectedOnly, m_selectedOnly->isChecked());
   data.TextToFind = textToFind();
 }

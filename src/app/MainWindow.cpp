@@ -391,7 +391,7 @@ void MainWindow::updateCaretPanels() {
 }
 
 void MainWindow::updateTypingMode() {
-  const bool overwrite = m_hex->States().Contains(esOverwrite);
+  const bool overwrite = m_hex->States().testFlag(esOverwrite);
   setPanelText(StatusPanel::typingMode, overwrite ? tr("Overwrite") : tr("Insert"));
   action("Overwrite")->setChecked(overwrite);
 }

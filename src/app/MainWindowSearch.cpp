@@ -39,7 +39,7 @@ void MainWindow::search(HexCommand command) {
   // It works on a copy, so that a cancelled dialog leaves the record as
   // Find Next needs it.
   TKHexEditorSearchData data = m_searchData;
-  data.Options.Set(esoHexDigits, m_hex->EditArea() == eaDigits);
+  data.Options.setFlag(esoHexDigits, m_hex->EditArea() == eaDigits);
   form->setData(data, m_hex->SelAvail());
   const int result = ShowModal(form);
   if (result != FindDialog::Find && result != FindDialog::ReplaceAll) return;
@@ -47,11 +47,11 @@ void MainWindow::search(HexCommand command) {
   m_searchData = data;
   m_canSearchAgain = true;
   m_lastSearchCommand = command;
-  m_searchData.Options.Include(esoNewSearch);
+  m_searchData.Options.setFlag(esoNewSearch);
   m_shortTextToFind = shortenText(m_searchData.TextToFind, ShortTextLength);
   m_shortTextToReplace = shortenText(m_searchData.TextToReplace, ShortTextLength);
   m_replacePrompt->setTextToFind(QString::fromLatin1(m_shortTextToFind));
-  if (result == FindDialog::ReplaceAll) m_searchData.Options.Include(esoReplaceAll);
+  if (result == FindDialog::ReplaceAll) m_searchData.Options.setFlag(esoReplaceAll);
   runSearch();
 }
 
@@ -59,10 +59,10 @@ void MainWindow::findNext() { runSearch(); }
 
 void MainWindow::findPrevious() {
   // The record goes on in its own direction afterwards.
-  const bool backward = m_searchData.Options.Contains(esoBackward);
-  m_searchData.Options.Set(esoBackward, !backward);
+  const bool backward = m_searchData.Options.testFlag(esoBackward);
+  m_searchData.Options.setFlag(esoBackward, !backward);
   runSearch();
-  m_searchData.Options.Set(esoBackward, backward);
+  m_searchData.Options.setFlag(esoBackward, backward);
 }
 
 int MainWindow::s_progressDelay = 500;

@@ -28,7 +28,7 @@ void savePrintSettings(QSettings& settings, const TKHexEditorPrintData& data) {
   settings.setValue(group + QStringLiteral("MarginTop"), data.Margins.Top);
   settings.setValue(group + QStringLiteral("MarginRight"), data.Margins.Right);
   settings.setValue(group + QStringLiteral("MarginBottom"), data.Margins.Bottom);
-  settings.setValue(group + QStringLiteral("Options"), uint(data.Options.ToBits()));
+  settings.setValue(group + QStringLiteral("Options"), uint(data.Options.toInt()));
   settings.setValue(group + QStringLiteral("Scale"), data.Scale);
   settings.setValue(group + QStringLiteral("Copies"), data.Copies);
 }
@@ -48,7 +48,7 @@ void loadPrintSettings(const QSettings& settings, TKHexEditorPrintData& data) {
   uint options = 0;
   constexpr uint allOptions = (1u << (int(epoUseColor) + 1)) - 1;
   if (readNumber(settings, QStringLiteral("Options"), 0u, allOptions, options)) {
-    data.Options = TKHexEditorPrintOptions::FromBits(decltype(data.Options.ToBits())(options));
+    data.Options = TKHexEditorPrintOptions::fromInt(decltype(data.Options.toInt())(options));
   }
   readNumber(settings, QStringLiteral("Scale"), 10, 500, data.Scale);
   readNumber(settings, QStringLiteral("Copies"), 1, 100, data.Copies);

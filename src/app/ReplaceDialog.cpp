@@ -30,12 +30,12 @@ ReplaceDialog::ReplaceDialog(QWidget* parent) : FindDialog(parent) {
 
 void ReplaceDialog::setData(const TKHexEditorSearchData& data, bool selectionAvailable) {
   FindDialog::setData(data, selectionAvailable);
-  m_promptOnReplace->setChecked(data.Options.Contains(esoPromptOnReplace));
+  m_promptOnReplace->setChecked(data.Options.testFlag(esoPromptOnReplace));
 }
 
 void ReplaceDialog::getData(TKHexEditorSearchData& data) {
   FindDialog::getData(data);
-  data.Options.Set(esoPromptOnReplace, m_promptOnReplace->isChecked());
+  data.Options.setFlag(esoPromptOnReplace, m_promptOnReplace->isChecked());
   data.TextToReplace = textToReplace();
 }
 

@@ -94,8 +94,8 @@ void TKCustomHexEditor::attach(HexDocument* Document) {
   m_document = Document;
   // Until a view runs a command, records take the first view's selection.
   if (!m_document->cursorSource()) m_document->setCursorSource(this);
-  m_document->setGroupUndo(FOptions.Contains(eoGroupUndo));
-  m_document->setUndoAfterSave(FOptions.Contains(eoUndoAfterSave));
+  m_document->setGroupUndo(FOptions.testFlag(eoGroupUndo));
+  m_document->setUndoAfterSave(FOptions.testFlag(eoUndoAfterSave));
   connect(m_document, &HexDocument::changed, this, &TKCustomHexEditor::documentChanged);
   connect(m_document, &HexDocument::reset, this, &TKCustomHexEditor::documentReset);
   connect(m_document, &HexDocument::edited, this, &TKCustomHexEditor::changed);
@@ -258,14 +258,14 @@ void TKCustomHexEditor::SetLineSize(int32_t Value) {
 
 void TKCustomHexEditor::SetOptions(TKHexEditorOptions Value) {
   if (Value == FOptions) return;
-  const bool dropChanged = Value.Contains(eoDropFiles) != FOptions.Contains(eoDropFiles);
+  const bool dropChanged = Value.testFlag(eoDropFiles) != FOptions.testFlag(eoDropFiles);
   FOptions = Value;
-  m_document->setGroupUndo(FOptions.Contains(eoGroupUndo));
-  m_document->setUndoAfterSave(FOptions.Contains(eoUndoAfterSave));
+  m_document->setGroupUndo(FOptions.testFlag(eoGroupUndo));
+  m_document->setUndoAfterSave(FOptions.testFlag(eoUndoAfterSave));
   if (dropChanged) UpdateDropTarget();
 }
 
-void TKCustomHexEditor::SetReadOnly(bool Value) { FStates.Set(esReadOnly, Value); }
+void TKCustomHexEditor::SetReadOnly(bool Value) { FStates.setFlag(esReadOnly, Value); }
 
 void TKCustomHexEditor::SetScrollBars(TScrollStyle Value) {
   if (Value == FScrollBars) return;
@@ -284,7 +284,7 @@ void TKCustomHexEditor::SetScrollSpeed(uint32_t Value) {
 void TKCustomHexEditor::SetCharMapping(const TKHexEditorCharMapping& Value) {
   if (Value == FCharMapping) return;
   FCharMapping = Value;
-  if (FDrawStyles.Contains(edText)) Invalidate();
+  if (FDrawStyles.testFlag(edText)) Invalidate();
 }
 
 void TKCustomHexEditor::SetKeyMapping(const TKHexEditorKeyMapping& Value) {
@@ -333,10 +333,10 @@ TKHexEditorSelection TKCustomHexEditor::SelHigh() const {
 
 void TKCustomHexEditor::UpdateEditArea() {
   if (FEditArea == eaNone) FEditArea = eaDigits;
-  if (FEditArea == eaAddress && !FDrawStyles.Contains(edAddress)) FEditArea = eaDigits;
-  if (FEditArea == eaDigits && !FDrawStyles.Contains(edDigits)) FEditArea = eaText;
-  if (FEditArea == eaText && !FDrawStyles.Contains(edText)) {
-    FEditArea = FDrawStyles.Contains(edDigits) ? eaDigits : eaNone;
+  if (FEditArea == eaAddress && !FDrawStyles.testFlag(edAddress)) FEditArea = eaDigits;
+  if (FEditArea == eaDigits && !FDrawStyles.testFlag(edDigits)) FEditArea = eaText;
+  if (FEditArea == eaText && !FDrawStyles.testFlag(edText)) {
+    FEditArea = FDrawStyles.testFlag(edDigits) ? eaDigits : eaNone;
   }
 }
 

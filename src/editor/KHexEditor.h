@@ -106,7 +106,7 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   void SetLineSize(int32_t Value);
   TKHexEditorOptions Options() const { return FOptions; }
   void SetOptions(TKHexEditorOptions Value);
-  bool ReadOnly() const { return FStates.Contains(esReadOnly); }
+  bool ReadOnly() const { return FStates.testFlag(esReadOnly); }
   void SetReadOnly(bool Value);
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle Value);

@@ -154,7 +154,7 @@ bool TKCustomHexEditor::RunCommand(HexCommand Command, qxp::function_ref<bool(in
       const bool isEmpty = self->FSelStart == self->FSelEnd;
       if (!wasEmpty || !isEmpty) {
         self->Invalidate();
-      } else if (!self->FStates.Contains(esCaretCreated) && self->FDrawStyles.Contains(edInactiveCaret) &&
+      } else if (!self->FStates.testFlag(esCaretCreated) && self->FDrawStyles.testFlag(edInactiveCaret) &&
                  (self->FSelStart != oldSelStart || self->FSelEnd != oldSelEnd)) {
         self->Invalidate();
       }
@@ -169,7 +169,7 @@ bool TKCustomHexEditor::RunCommand(HexCommand Command, qxp::function_ref<bool(in
 bool TKCustomHexEditor::canRun(HexCommand Command) {
   if (!isEnabled() || !VisibleFlag()) return false;
   const bool area = FEditArea != eaNone;
-  const bool writable = !FStates.Contains(esReadOnly);
+  const bool writable = !FStates.testFlag(esReadOnly);
   const bool data = !Empty();
   const TKHexEditorSelection len = SelLength();
   const int32_t sel = len.Index;
@@ -250,11 +250,11 @@ bool TKCustomHexEditor::canRun(HexCommand Command) {
       // one it would report a replace that changed nothing.
       return data && writable && area;
     case HexCommand::InsertMode:
-      return FStates.Contains(esOverwrite);
+      return FStates.testFlag(esOverwrite);
     case HexCommand::OverwriteMode:
-      return !FStates.Contains(esOverwrite);
+      return !FStates.testFlag(esOverwrite);
     case HexCommand::SwitchArea:
-      return area && FDrawStyles.Contains(edDigits) && FDrawStyles.Contains(edText);
+      return area && FDrawStyles.testFlag(edDigits) && FDrawStyles.testFlag(edText);
     default:
       return true;
   }
@@ -448,12 +448,12 @@ bool TKCustomHexEditor::runCommand(HexCommand command) {
 
 void TKCustomHexEditor::CmdMode(HexCommand Command) {
   switch (Command) {
-    case HexCommand::InsertMode: FStates.Exclude(esOverwrite); break;
-    case HexCommand::OverwriteMode: FStates.Include(esOverwrite); break;
-    default: FStates.Set(esOverwrite, !FStates.Contains(esOverwrite)); break;
+    case HexCommand::InsertMode: FStates.setFlag(esOverwrite, false); break;
+    case HexCommand::OverwriteMode: FStates.setFlag(esOverwrite); break;
+    default: FStates.setFlag(esOverwrite, !FStates.testFlag(esOverwrite)); break;
   }
   UpdateCaret(true);
-  emit overwriteChanged(FStates.Contains(esOverwrite));
+  emit overwriteChanged(FStates.testFlag(esOverwrite));
 }
 
 void TKCustomHexEditor::CmdSwitchArea() {

@@ -83,7 +83,7 @@ void TKCustomHexEditor::CmdInsertChar(int32_t Sel, int Value) {
   // Insert mode makes a byte only at the first digit; overwrite mode only at
   // the end position.
   const bool Insert =
-      Empty() || (FSelEnd.Digit == 0 && (!FStates.Contains(esOverwrite) || at == Size()));
+      Empty() || (FSelEnd.Digit == 0 && (!FStates.testFlag(esOverwrite) || at == Size()));
   // A deleted selection always leaves room, or leaves the caret on a digit
   // that is overwritten: only plain typing can be refused, with no change.
   if (Insert) CheckGrowth(Size(), 1);

@@ -16,7 +16,7 @@ void TKCustomHexEditor::Clear() { m_document->clear(); }
 // ---------------------------------------------------------------- drop target
 
 void TKCustomHexEditor::UpdateDropTarget() {
-  const bool on = FOptions.Contains(eoDropFiles);
+  const bool on = FOptions.testFlag(eoDropFiles);
   setAcceptDrops(on);
   viewport()->setAcceptDrops(on);
 }
@@ -35,7 +35,7 @@ QStringList DroppedFiles(const QMimeData* mime) {
 }  // namespace
 
 void TKCustomHexEditor::dragEnterEvent(QDragEnterEvent* e) {
-  if (FOptions.Contains(eoDropFiles) && !DroppedFiles(e->mimeData()).isEmpty()) {
+  if (FOptions.testFlag(eoDropFiles) && !DroppedFiles(e->mimeData()).isEmpty()) {
     e->acceptProposedAction();
   } else {
     e->ignore();
@@ -43,7 +43,7 @@ void TKCustomHexEditor::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void TKCustomHexEditor::dragMoveEvent(QDragMoveEvent* e) {
-  if (FOptions.Contains(eoDropFiles) && !DroppedFiles(e->mimeData()).isEmpty()) {
+  if (FOptions.testFlag(eoDropFiles) && !DroppedFiles(e->mimeData()).isEmpty()) {
     e->acceptProposedAction();
   } else {
     e->ignore();
@@ -52,7 +52,7 @@ void TKCustomHexEditor::dragMoveEvent(QDragMoveEvent* e) {
 
 void TKCustomHexEditor::dropEvent(QDropEvent* e) {
   const QStringList files = DroppedFiles(e->mimeData());
-  if (!FOptions.Contains(eoDropFiles) || files.isEmpty()) {
+  if (!FOptions.testFlag(eoDropFiles) || files.isEmpty()) {
     e->ignore();
     return;
   }

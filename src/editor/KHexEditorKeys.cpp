@@ -73,20 +73,20 @@ std::string TypedBytes(const QKeyEvent* e) {
 }  // namespace
 
 bool TKCustomHexEditor::KeyDown(QKeyCombination Key) {
-  FStates.Exclude(esIgnoreKeyPress);
+  FStates.setFlag(esIgnoreKeyPress, false);
   if (const TKHexEditorKeyBinding* match = FindBinding(*FKeyMapping, Key)) {
     // The command's result does not matter: a bound key is always consumed.
     runCommand(match->Command);
-    FStates.Include(esIgnoreKeyPress);
+    FStates.setFlag(esIgnoreKeyPress);
     return true;
   }
-  if (Key.key() == Qt::Key_Escape) FStates.Include(esIgnoreKeyPress);
+  if (Key.key() == Qt::Key_Escape) FStates.setFlag(esIgnoreKeyPress);
   return false;
 }
 
 void TKCustomHexEditor::KeyPress(char& Key) {
-  if (FStates.Contains(esIgnoreKeyPress)) {
-    FStates.Exclude(esIgnoreKeyPress);
+  if (FStates.testFlag(esIgnoreKeyPress)) {
+    FStates.setFlag(esIgnoreKeyPress, false);
     return;
   }
   const uint8_t c = uint8_t(Key);

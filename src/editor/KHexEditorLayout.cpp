@@ -29,9 +29,9 @@ RowGeometry TKCustomHexEditor::GetLayout() { return RowLayout(FLineSize); }
 
 RowGeometry TKCustomHexEditor::RowLayout(int32_t LineSize) {
   RowGeometry::Columns columns;
-  columns.setFlag(RowGeometry::Column::Address, FDrawStyles.Contains(edAddress));
-  columns.setFlag(RowGeometry::Column::Digits, FDrawStyles.Contains(edDigits));
-  columns.setFlag(RowGeometry::Column::Text, FDrawStyles.Contains(edText));
+  columns.setFlag(RowGeometry::Column::Address, FDrawStyles.testFlag(edAddress));
+  columns.setFlag(RowGeometry::Column::Digits, FDrawStyles.testFlag(edDigits));
+  columns.setFlag(RowGeometry::Column::Text, FDrawStyles.testFlag(edText));
   return RowGeometry(columns, LineSize, FDigitGrouping, int32_t(FAddressPrefix.size()) + FAddressSize,
                      FSeparatorWidth, FCharWidth);
 }

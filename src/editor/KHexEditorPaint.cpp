@@ -255,9 +255,9 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   const int32_t CW = PD.CharWidth;
   const int32_t LH = PD.LineHeight;
   if (CW <= 0 || LH <= 0) return;
-  const bool drawAddress = FDrawStyles.Contains(edAddress);
-  const bool drawDigits = FDrawStyles.Contains(edDigits);
-  const bool drawText = FDrawStyles.Contains(edText);
+  const bool drawAddress = FDrawStyles.testFlag(edAddress);
+  const bool drawDigits = FDrawStyles.testFlag(edDigits);
+  const bool drawText = FDrawStyles.testFlag(edText);
   const int32_t X0 = PD.PaintRect.Left - PD.LeftChar * CW;
   const int32_t D = (LH - std::abs(C.Font().Height())) / 2;
 
@@ -268,7 +268,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   } else {
     Colors.ColorMode = FDisabledDrawStyle == eddGrayed ? ecmGrayed : ecmFaded;
   }
-  Colors.SingleBkGnd = FDrawStyles.Contains(edSingleBkGnd);
+  Colors.SingleBkGnd = FDrawStyles.testFlag(edSingleBkGnd);
   // The answers cannot change while the rows are painted.
   TColor col[KHexEditorColorCount];
   for (int i = 0; i < KHexEditorColorCount; ++i) col[i] = Colors.GetColor(i);
@@ -277,11 +277,11 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   rp.Bytes = Buffer();
   rp.Size = Size();
   rp.CW = CW;
-  rp.H = FDrawStyles.Contains(edHorzLines) ? std::max(1, LH / 25) : 0;
-  rp.V = FDrawStyles.Contains(edVertLines) ? std::max(1, CW / 20) : 0;
-  rp.P = FDrawStyles.Contains(edSeparators) ? std::max(1, CW / 20) : 0;
+  rp.H = FDrawStyles.testFlag(edHorzLines) ? std::max(1, LH / 25) : 0;
+  rp.V = FDrawStyles.testFlag(edVertLines) ? std::max(1, CW / 20) : 0;
+  rp.P = FDrawStyles.testFlag(edSeparators) ? std::max(1, CW / 20) : 0;
   rp.Live = !PD.Printing;
-  rp.Caret = !PD.Printing && !FStates.Contains(esCaretCreated) && FDrawStyles.Contains(edInactiveCaret);
+  rp.Caret = !PD.Printing && !FStates.testFlag(esCaretCreated) && FDrawStyles.testFlag(edInactiveCaret);
   rp.PrintUnselected = PD.PrintUnselected;
   rp.Lo = SelLow();
   rp.Hi = SelHigh();

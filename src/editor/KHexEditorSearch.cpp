@@ -47,16 +47,16 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
   // Every call ends the new search, whichever way it leaves.
   struct EndNewSearch {
     TKHexEditorSearchOptions& options;
-    ~EndNewSearch() { options.Exclude(esoNewSearch); }
+    ~EndNewSearch() { options.setFlag(esoNewSearch, false); }
   } endNewSearch{options};
 
   sd.ErrorReason = eseOk;
   std::string find = sd.TextToFind;
   std::string replacement;
   if (Replace) replacement = sd.TextToReplace;
-  const bool newSearch = options.Contains(esoNewSearch);
+  const bool newSearch = options.testFlag(esoNewSearch);
 
-  if (options.Contains(esoSelectedOnly)) {
+  if (options.testFlag(esoSelectedOnly)) {
     if (newSearch) {
       sd.ScopeStart = SelLow().Index;
       sd.ScopeEnd = SelHigh().Index;
@@ -65,8 +65,8 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
       sd.ScopeEnd = ClampValue(sd.ScopeEnd, 0, Size());
     }
   }
-  if (newSearch) options.Exclude(esoHexConverted);
-  if (options.Contains(esoHexDigits)) {
+  if (newSearch) options.setFlag(esoHexConverted, false);
+  if (options.testFlag(esoHexDigits)) {
     if (!ParseDigits(find, true)) {
       sd.ErrorReason = eseFindNotHex;
       return true;
@@ -81,8 +81,8 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
       sd.TextToReplace = replacement;
     }
     sd.TextToFind = find;
-    options.Exclude(esoHexDigits);
-    options.Include(esoHexConverted);
+    options.setFlag(esoHexDigits, false);
+    options.setFlag(esoHexConverted);
   }
 
   // An empty text to find (also a digit text of blanks only) has no
@@ -95,9 +95,9 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
 
   // The range of start positions, fixed before the first comparison.
   // Positions before the buffer (no selection at all) are never examined.
-  const bool backward = options.Contains(esoBackward);
-  const bool fromEnd = options.Contains(esoEntireScope) && newSearch;
-  const bool selectedOnly = options.Contains(esoSelectedOnly);
+  const bool backward = options.testFlag(esoBackward);
+  const bool fromEnd = options.testFlag(esoEntireScope) && newSearch;
+  const bool selectedOnly = options.testFlag(esoSelectedOnly);
   int64_t first, last;  // forward: first .. last upward; backward: last .. first downward
   if (!backward) {
     int64_t start = fromEnd ? 0 : SelHigh().Index;
@@ -127,7 +127,7 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
     }
   }
 
-  const bool exact = options.Contains(esoMatchCase) || options.Contains(esoHexConverted);
+  const bool exact = options.testFlag(esoMatchCase) || options.testFlag(esoHexConverted);
   const TKHexEditorPattern pattern(find, !exact);
   if (Replace) {
     ReplaceOccurrences(sd, find, pattern, replacement, first, last);
@@ -165,13 +165,13 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
                                            const TKHexEditorPattern& Pattern, const std::string& Replacement,
                                            int64_t First, int64_t Last) {
   TKHexEditorSearchOptions& options = Data.Options;
-  const bool backward = options.Contains(esoBackward);
+  const bool backward = options.testFlag(esoBackward);
   const int64_t L = int64_t(Pattern.Length());
   const int64_t R = int64_t(Replacement.size());
   const int64_t d = R - L;
   const TKHexEditorSelection selStart = FSelStart, selEnd = FSelEnd;
   const bool prompting =
-      options.Contains(esoPromptOnReplace) && isSignalConnected(QMetaMethod::fromSignal(&TKCustomHexEditor::replaceAsked));
+      options.testFlag(esoPromptOnReplace) && isSignalConnected(QMetaMethod::fromSignal(&TKCustomHexEditor::replaceAsked));
 
   // Occurrences are looked for from At on; forward, the last start of the
   // range moves with the replacements made before it, backward nothing
@@ -188,7 +188,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
   std::string oldBytes;
   int64_t replaced = 0;
   bool matched = false;
-  bool all = options.Contains(esoReplaceAll) && !prompting;
+  bool all = options.testFlag(esoReplaceAll) && !prompting;
   TKHexEditorReplaceAction action = eraYes;
   while (!all) {
     const int64_t p = next(at);
@@ -208,14 +208,14 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
     if (action == eraCancel) break;
     if (action == eraAll) {
       // This one and every further one, at once.
-      options.Include(esoReplaceAll);
+      options.setFlag(esoReplaceAll);
       at = p;
       all = true;
       break;
     }
     if (action != eraYes) {
       at = backward ? p - 1 : p + 1;
-      if (!options.Contains(esoReplaceAll)) break;
+      if (!options.testFlag(esoReplaceAll)) break;
       continue;
     }
 
@@ -255,7 +255,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
     FSelEnd = {int32_t(p + R), 0};
     at = backward ? p - L : p + R;
     if (!backward) last += d;
-    if (!options.Contains(esoReplaceAll)) break;
+    if (!options.testFlag(esoReplaceAll)) break;
   }
 
   if (all) {
@@ -322,7 +322,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
   }
 
   // A selected scope keeps covering the bytes it covered.
-  if (options.Contains(esoSelectedOnly) && replaced > 0) {
+  if (options.testFlag(esoSelectedOnly) && replaced > 0) {
     Data.ScopeEnd = int32_t(std::clamp<int64_t>(Data.ScopeEnd + replaced * d, Data.ScopeStart, Size()));
   }
   if (matched) {

@@ -5,6 +5,8 @@
 // outcome, so that calling again with the same record searches on.
 
 #include <cstdint>
+
+#include <QFlags>
 #include <string>
 
 #include "platform/Types.h"
@@ -16,18 +18,19 @@ enum TKHexEditorSearchError : uint8_t {
   eseNotFound,       // no occurrence, an empty range or an empty text to find
 };
 
-enum TKHexEditorSearchOption : uint8_t {
-  esoReplaceAll,       // go on after a replacement instead of stopping
-  esoBackward,         // toward lower indices
-  esoEntireScope,      // a new search starts at an end of the buffer
-  esoNewSearch,        // this call starts a new search; removed by every call
-  esoMatchCase,        // compare exactly; otherwise ASCII letters fold
-  esoPromptOnReplace,  // ask (replaceAsked) before each replacement
-  esoSelectedOnly,     // occurrences start within ScopeStart .. ScopeEnd - 1
-  esoHexDigits,        // the texts are hexadecimal digits to turn into bytes
-  esoHexConverted,     // the texts are bytes made from digits; compare exactly
+enum TKHexEditorSearchOption : uint32_t {
+  esoReplaceAll = 1u << 0,       // go on after a replacement instead of stopping
+  esoBackward = 1u << 1,         // toward lower indices
+  esoEntireScope = 1u << 2,      // a new search starts at an end of the buffer
+  esoNewSearch = 1u << 3,        // this call starts a new search; removed by every call
+  esoMatchCase = 1u << 4,        // compare exactly; otherwise ASCII letters fold
+  esoPromptOnReplace = 1u << 5,  // ask (replaceAsked) before each replacement
+  esoSelectedOnly = 1u << 6,     // occurrences start within ScopeStart .. ScopeEnd - 1
+  esoHexDigits = 1u << 7,        // the texts are hexadecimal digits to turn into bytes
+  esoHexConverted = 1u << 8,     // the texts are bytes made from digits; compare exactly
 };
-using TKHexEditorSearchOptions = TSet<TKHexEditorSearchOption>;
+Q_DECLARE_FLAGS(TKHexEditorSearchOptions, TKHexEditorSearchOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKHexEditorSearchOptions)
 
 struct TKHexEditorSearchData {
   TKHexEditorSearchError ErrorReason = eseOk;

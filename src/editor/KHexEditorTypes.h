@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QFlags>
 #include <QKeySequence>
 
 #include "document/HexPosition.h"
@@ -17,33 +18,35 @@
 
 enum TKHexEditorAddressMode : uint8_t { eamDec, eamHex };
 
-enum TKHexEditorDrawStyle : uint8_t {
-  edAddress,
-  edDigits,
-  edText,
-  edInactiveCaret,
-  edSeparators,
-  edHorzLines,
-  edVertLines,
-  edSingleBkGnd,
+enum TKHexEditorDrawStyle : uint32_t {
+  edAddress = 1u << 0,
+  edDigits = 1u << 1,
+  edText = 1u << 2,
+  edInactiveCaret = 1u << 3,
+  edSeparators = 1u << 4,
+  edHorzLines = 1u << 5,
+  edVertLines = 1u << 6,
+  edSingleBkGnd = 1u << 7,
 };
-using TKHexEditorDrawStyles = TSet<TKHexEditorDrawStyle>;
+Q_DECLARE_FLAGS(TKHexEditorDrawStyles, TKHexEditorDrawStyle)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKHexEditorDrawStyles)
 
 enum TKHexEditorDisabledDrawStyle : uint8_t { eddFaded, eddGrayed, eddNormal };
 
-enum TKHexEditorOption : uint8_t { eoDropFiles, eoGroupUndo, eoUndoAfterSave };
-using TKHexEditorOptions = TSet<TKHexEditorOption>;
+enum TKHexEditorOption : uint32_t { eoDropFiles = 1u << 0, eoGroupUndo = 1u << 1, eoUndoAfterSave = 1u << 2 };
+Q_DECLARE_FLAGS(TKHexEditorOptions, TKHexEditorOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKHexEditorOptions)
 
-enum TKHexEditorState : uint8_t {
-  esCaretCreated,
-  esCaretUpdating,
-  esIgnoreKeyPress,
-  esModified,
-  esMouseSelecting,
-  esOverwrite,
-  esReadOnly,
+enum TKHexEditorState : uint32_t {
+  esCaretCreated = 1u << 0,
+  esCaretUpdating = 1u << 1,
+  esIgnoreKeyPress = 1u << 2,
+  esMouseSelecting = 1u << 3,
+  esOverwrite = 1u << 4,
+  esReadOnly = 1u << 5,
 };
-using TKHexEditorStates = TSet<TKHexEditorState>;
+Q_DECLARE_FLAGS(TKHexEditorStates, TKHexEditorState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKHexEditorStates)
 
 // What the Data property reads and writes; the bytes are not owned.
 struct TKHexEditorBuffer {

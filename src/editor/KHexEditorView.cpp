@@ -36,26 +36,26 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 // ---------------------------------------------------------------------- caret
 
 void TKCustomHexEditor::UpdateCaret(bool Recreate) {
-  FStates.Include(esCaretUpdating);
-  const auto updated = qScopeGuard([this] { FStates.Exclude(esCaretUpdating); });
+  FStates.setFlag(esCaretUpdating);
+  const auto updated = qScopeGuard([this] { FStates.setFlag(esCaretUpdating, false); });
 
   const bool mayExist = isEnabled() && hasFocus() && (FEditArea == eaDigits || FEditArea == eaText);
   if (!mayExist) {
-    if (FStates.Contains(esCaretCreated)) {
+    if (FStates.testFlag(esCaretCreated)) {
       if (FCaret->Hide()) FCaret->Destroy();
     }
-    FStates.Exclude(esCaretCreated);
+    FStates.setFlag(esCaretCreated, false);
     return;
   }
-  if (Recreate || !FStates.Contains(esCaretCreated)) {
+  if (Recreate || !FStates.testFlag(esCaretCreated)) {
     const int32_t width =
-        FStates.Contains(esOverwrite) ? FCharWidth : std::max(2, std::abs(FFont.Height()) * 2 / 25);
+        FStates.testFlag(esOverwrite) ? FCharWidth : std::max(2, std::abs(FFont.Height()) * 2 / 25);
     int32_t height = FLineHeight;
-    if (FDrawStyles.Contains(edHorzLines)) height -= std::max(1, FLineHeight / 25);
-    FStates.Set(esCaretCreated, FCaret->Create(width, height));
+    if (FDrawStyles.testFlag(edHorzLines)) height -= std::max(1, FLineHeight / 25);
+    FStates.setFlag(esCaretCreated, FCaret->Create(width, height));
     Invalidate();
   }
-  if (FStates.Contains(esCaretCreated)) {
+  if (FStates.testFlag(esCaretCreated)) {
     const TPoint P = SelToPoint(FSelEnd, FEditArea);
     FCaret->SetPos(P.X, P.Y);
     FCaret->Show();
@@ -256,7 +256,7 @@ void TKCustomHexEditor::mousePressEvent(QMouseEvent* e) {
   e->accept();
   SafeSetFocus();
   const bool shift = e->modifiers() & Qt::ShiftModifier;
-  if (gotoPoint(e->position().toPoint(), shift)) FStates.Include(esMouseSelecting);
+  if (gotoPoint(e->position().toPoint(), shift)) FStates.setFlag(esMouseSelecting);
 }
 
 void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -266,7 +266,7 @@ void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
   const TPoint P = TPoint::FromQPoint(e->position().toPoint());
-  if (!FStates.Contains(esMouseSelecting)) {
+  if (!FStates.testFlag(esMouseSelecting)) {
     UpdateMouseCursorAt(P);
     return;
   }
@@ -277,11 +277,11 @@ void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
   }
 }
 
-void TKCustomHexEditor::mouseReleaseEvent(QMouseEvent*) { FStates.Exclude(esMouseSelecting); }
+void TKCustomHexEditor::mouseReleaseEvent(QMouseEvent*) { FStates.setFlag(esMouseSelecting, false); }
 
 void TKCustomHexEditor::ScrollTimerTick() {
   const TPoint P = TPoint::FromQPoint(viewport()->mapFromGlobal(QCursor::pos()));
-  if (FStates.Contains(esMouseSelecting) && !GetEditRect().Contains(P)) {
+  if (FStates.testFlag(esMouseSelecting) && !GetEditRect().Contains(P)) {
     ScrollTo(P, true, false);
     return;
   }

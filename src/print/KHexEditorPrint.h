@@ -23,13 +23,14 @@ struct TKHexEditorMargins {
   friend bool operator==(const TKHexEditorMargins&, const TKHexEditorMargins&) = default;
 };
 
-enum TKHexEditorPrintOption : uint8_t {
-  epoFitToPage,      // one row fills the printable width; Scale is ignored
-  epoMirrorMargins,  // left and right margins change places on even pages
-  epoPageNumbers,    // "- %d -" above the bottom margin
-  epoUseColor,       // the editor's colours instead of black on white
+enum TKHexEditorPrintOption : uint32_t {
+  epoFitToPage = 1u << 0,      // one row fills the printable width; Scale is ignored
+  epoMirrorMargins = 1u << 1,  // left and right margins change places on even pages
+  epoPageNumbers = 1u << 2,    // "- %d -" above the bottom margin
+  epoUseColor = 1u << 3,       // the editor's colours instead of black on white
 };
-using TKHexEditorPrintOptions = TSet<TKHexEditorPrintOption>;
+Q_DECLARE_FLAGS(TKHexEditorPrintOptions, TKHexEditorPrintOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKHexEditorPrintOptions)
 
 enum TKHexEditorPrintRange : uint8_t { eprAll, eprSelectedOnly, eprRange };
 

@@ -82,7 +82,7 @@ bool PrintJob::measure(TKHexEditorPrintData& PrintData, TKHexEditorPrintSettings
   S.LineWidth = RoundEven(cellW * totalWidth * double(S.PixelRatioX));
 
   const int32_t printableWidth = S.PageWidth - S.MarginRect.Left - S.MarginRect.Right;
-  const bool fit = PrintData.Options.Contains(epoFitToPage) && S.LineWidth > 0;
+  const bool fit = PrintData.Options.testFlag(epoFitToPage) && S.LineWidth > 0;
   S.ScaleFactor = fit ? float(double(printableWidth) / S.LineWidth) : float(PrintData.Scale / 100.0);
   const double scale = S.ScaleFactor;
   S.CharWidth = RoundEven(cellW * double(S.PixelRatioX) * scale);
@@ -92,7 +92,7 @@ bool PrintJob::measure(TKHexEditorPrintData& PrintData, TKHexEditorPrintSettings
   S.FontHeight = RoundEven(std::abs(double(E.Font().Height())) * double(S.PixelRatioY) * scale);
   S.LineSize = S.LineWidth > 0 ? printedLineSize(S.CharWidth, printableWidth) : 0;
 
-  const int32_t footerReserve = PrintData.Options.Contains(epoPageNumbers) ? S.FontHeight * 4 / 3 : 0;
+  const int32_t footerReserve = PrintData.Options.testFlag(epoPageNumbers) ? S.FontHeight * 4 / 3 : 0;
   S.LineCount = DivRoundUp(E.Size(), S.LineSize);
   // A row of no width or no height prints nothing; no row fitting the page
   // gives no page at all.
@@ -165,7 +165,7 @@ TKHexEditorPaintData PrintJob::pagePaintData(const TKHexEditorPrintData& data,
   paint.LineHeight = settings.LineHeight;
   paint.Printing = true;
   paint.PrintUnselected = data.Range != eprSelectedOnly;
-  paint.PrintColors = data.Options.Contains(epoUseColor);
+  paint.PrintColors = data.Options.testFlag(epoUseColor);
   return paint;
 }
 
@@ -192,7 +192,7 @@ void PrintJob::paintPage(TCanvas& C, const TKHexEditorPrintData& PrintData, cons
   }
   if (PD.BottomLine < PD.TopLine) PD.BottomLine = PD.TopLine - 1;
 
-  const bool mirrored = PrintData.Options.Contains(epoMirrorMargins) && Info.Page % 2 == 0;
+  const bool mirrored = PrintData.Options.testFlag(epoMirrorMargins) && Info.Page % 2 == 0;
   const int32_t leftMargin = mirrored ? Settings.MarginRect.Right : Settings.MarginRect.Left;
   const int32_t rightMargin = mirrored ? Settings.MarginRect.Left : Settings.MarginRect.Right;
   PD.LineSize = Settings.LineSize;
@@ -208,7 +208,7 @@ void PrintJob::paintPage(TCanvas& C, const TKHexEditorPrintData& PrintData, cons
   C.SetBrushStyle(bsSolid);
   m_editor->PaintLines(PD);
 
-  if (PrintData.Options.Contains(epoPageNumbers)) {
+  if (PrintData.Options.testFlag(epoPageNumbers)) {
     C.SetBrushStyle(bsClear);
     C.Font().SetStyle({fsBold});
     C.Font().SetColor(clBlack);

@@ -258,10 +258,10 @@ void PrintSetupDialog::setData(const TKHexEditorPrintData& data, bool selectionA
     m_marginUnits = data.MarginUnits;
     m_marginUnitsBox->setCurrentIndex(knownUnits(m_marginUnits));
 
-    m_fitToPage->setChecked(data.Options.Contains(epoFitToPage));
-    m_pageNumbers->setChecked(data.Options.Contains(epoPageNumbers));
-    m_useColor->setChecked(data.Options.Contains(epoUseColor));
-    m_mirrorMargins->setChecked(data.Options.Contains(epoMirrorMargins));
+    m_fitToPage->setChecked(data.Options.testFlag(epoFitToPage));
+    m_pageNumbers->setChecked(data.Options.testFlag(epoPageNumbers));
+    m_useColor->setChecked(data.Options.testFlag(epoUseColor));
+    m_mirrorMargins->setChecked(data.Options.testFlag(epoMirrorMargins));
 
     // A selection is offered every time there is one; a stored choice of the
     // selection without one shows as all pages.
@@ -295,10 +295,10 @@ void PrintSetupDialog::setData(const TKHexEditorPrintData& data, bool selectionA
 void PrintSetupDialog::getData(TKHexEditorPrintData& data) {
   readMargins();
   TKHexEditorPrintOptions options;
-  options.Set(epoFitToPage, m_fitToPage->isChecked());
-  options.Set(epoPageNumbers, m_pageNumbers->isChecked());
-  options.Set(epoUseColor, m_useColor->isChecked());
-  options.Set(epoMirrorMargins, m_mirrorMargins->isChecked());
+  options.setFlag(epoFitToPage, m_fitToPage->isChecked());
+  options.setFlag(epoPageNumbers, m_pageNumbers->isChecked());
+  options.setFlag(epoUseColor, m_useColor->isChecked());
+  options.setFlag(epoMirrorMargins, m_mirrorMargins->isChecked());
   data.Options = options;
   data.Range = m_allPages->isChecked() ? eprAll : m_range->isChecked() ? eprRange : eprSelectedOnly;
   auto read = [](QLineEdit* edit, int32_t& field) {

@@ -193,7 +193,7 @@ TEST_F(Desktop, StatusBarFollowsTheCaretAndFitsItsTexts) {
   EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Insert");
   EXPECT_FALSE(Action("Overwrite")->isChecked());
   Action("Overwrite")->trigger();
-  EXPECT_TRUE(hex().States().Contains(esOverwrite));
+  EXPECT_TRUE(hex().States().testFlag(esOverwrite));
   EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Overwrite");
 
   Edit();

@@ -97,15 +97,15 @@ TEST_F(MainWindowSearch, DialogsShowAndReturnTheRecordsOptions) {
   for (const TKHexEditorSearchOptions options : {TKHexEditorSearchOptions{}, shown}) {
     for (FindDialog* form : {window()->findDialog(), static_cast<FindDialog*>(window()->replaceDialog())}) {
       TKHexEditorSearchData data;
-      data.Options = options + TKHexEditorSearchOptions{esoReplaceAll, esoNewSearch, esoHexConverted};
+      data.Options = options | TKHexEditorSearchOptions{esoReplaceAll, esoNewSearch, esoHexConverted};
       data.ErrorReason = eseNotFound;
       data.ScopeStart = 2;
       data.ScopeEnd = 5;
       form->setData(data, true);
       form->getData(data);
       const bool replace = form == window()->replaceDialog();
-      EXPECT_EQ(data.Options, replace ? options : options - TKHexEditorSearchOptions{esoPromptOnReplace})
-          << form->objectName().toStdString() << " " << options.ToBits();
+      EXPECT_EQ(data.Options, replace ? options : (options & ~TKHexEditorSearchOptions{esoPromptOnReplace}))
+          << form->objectName().toStdString() << " " << options.toInt();
       EXPECT_EQ(data.ErrorReason, eseNotFound);
       EXPECT_EQ(data.ScopeStart, 2);
       EXPECT_EQ(data.ScopeEnd, 5);
@@ -198,7 +198,7 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
     window()->toolButton("Replace")->click();
     EXPECT_EQ(User.Pending(), 0u);
     EXPECT_EQ(State(), ParseMarkup(c.Expected));
-    EXPECT_EQ(window()->searchData().Options.Contains(esoReplaceAll), c.Button == window()->replaceDialog()->replaceAllButton());
+    EXPECT_EQ(window()->searchData().Options.testFlag(esoReplaceAll), c.Button == window()->replaceDialog()->replaceAllButton());
     // The whole run is one undo step.
     window()->undo();
     EXPECT_EQ(Bytes(), "aaaa");

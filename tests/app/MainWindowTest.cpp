@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, StartsWithAnEmptyEditableDocument) {
   EXPECT_TRUE(window()->fileName().isEmpty());
   EXPECT_TRUE(hex().Empty());
   EXPECT_FALSE(hex().ReadOnly());
-  EXPECT_TRUE(hex().States().Contains(esOverwrite));
+  EXPECT_TRUE(hex().States().testFlag(esOverwrite));
   EXPECT_TRUE(window()->toolButton("EditMode")->isChecked());
   EXPECT_FALSE(window()->toolButton("SearchAgain")->isEnabled());
   EXPECT_EQ(hex().Options(), (TKHexEditorOptions{eoGroupUndo, eoUndoAfterSave, eoDropFiles}));
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, NewReturnsToTheStartState) {
   EXPECT_TRUE(hex().Empty());
   EXPECT_FALSE(hex().Modified());
   EXPECT_FALSE(hex().UndoList().CanPop());
-  EXPECT_TRUE(hex().States().Contains(esOverwrite));
+  EXPECT_TRUE(hex().States().testFlag(esOverwrite));
   EXPECT_FALSE(hex().ReadOnly());
   EXPECT_TRUE(window()->toolButton("EditMode")->isChecked());
   EXPECT_EQ(window()->panelText(StatusPanel::editMode), "Edit Mode");
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, OpenLoadsTheChosenFileAndKeepsTheModes) {
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
   EXPECT_TRUE(hex().ReadOnly());
   EXPECT_EQ(window()->panelText(StatusPanel::editMode), "Read-Only");
-  EXPECT_FALSE(hex().States().Contains(esOverwrite));
+  EXPECT_FALSE(hex().States().testFlag(esOverwrite));
 }
 
 TEST_F(MainWindowTest, CancelledOpenChangesNothing) {

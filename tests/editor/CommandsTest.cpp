@@ -336,7 +336,7 @@ TEST(RepaintDecision, Table) {
     window.show();
     ASSERT_TRUE(GiveFocus(c.focused ? static_cast<QWidget*>(hex) : other)) << c.name;
     TKHexEditorDrawStyles styles = hex->DrawStyles();
-    styles.Set(edInactiveCaret, c.inactiveCaret);
+    styles.setFlag(edInactiveCaret, c.inactiveCaret);
     hex->SetDrawStyles(styles);
     hex->SetState(c.before);
     PaintSpy spy(hex->viewport());
@@ -361,7 +361,7 @@ TEST(FocusCommands, CaretFollowsTheFocus) {
   hex->SetState("00 1|1 22");
 
   ASSERT_TRUE(GiveFocus(hex));
-  EXPECT_TRUE(hex->States().Contains(esCaretCreated));
+  EXPECT_TRUE(hex->States().testFlag(esCaretCreated));
   EXPECT_TRUE(hex->Caret().Visible());
   const TPoint at = hex->SelToPoint({1, 1}, eaDigits);
   EXPECT_EQ(hex->Caret().Rect().Left, at.X);
@@ -370,7 +370,7 @@ TEST(FocusCommands, CaretFollowsTheFocus) {
   PaintSpy spy(hex->viewport());
   spy.Reset();
   ASSERT_TRUE(GiveFocus(other));
-  EXPECT_FALSE(hex->States().Contains(esCaretCreated));
+  EXPECT_FALSE(hex->States().testFlag(esCaretCreated));
   EXPECT_FALSE(hex->Caret().Created());
   EXPECT_TRUE(spy.FullRepaint()) << "the selection colours and the inactive caret change";
 }

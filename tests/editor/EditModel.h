@@ -275,9 +275,9 @@ class TDice {
 // The area the editor settles on for the draw styles shown.
 inline TKHexEditorArea SettledArea(TKHexEditorArea a, TKHexEditorDrawStyles d) {
   if (a == eaNone) a = eaDigits;
-  if (a == eaAddress && !d.Contains(edAddress)) a = eaDigits;
-  if (a == eaDigits && !d.Contains(edDigits)) a = eaText;
-  if (a == eaText && !d.Contains(edText)) a = d.Contains(edDigits) ? eaDigits : eaNone;
+  if (a == eaAddress && !d.testFlag(edAddress)) a = eaDigits;
+  if (a == eaDigits && !d.testFlag(edDigits)) a = eaText;
+  if (a == eaText && !d.testFlag(edText)) a = d.testFlag(edDigits) ? eaDigits : eaNone;
   return a;
 }
 
@@ -387,13 +387,13 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
   r.SelStart = selStart;
   r.SelEnd = selEnd;
   TKHexEditorSearchOptions& o = sd.Options;
-  const bool newSearch = o.Contains(esoNewSearch);
+  const bool newSearch = o.testFlag(esoNewSearch);
   const TSel lo = selEnd.Index < selStart.Index ? selEnd : selStart;
   const TSel hi = selEnd.Index < selStart.Index ? selStart : selEnd;
   const int64_t size = int64_t(bytes.size());
   sd.ErrorReason = eseOk;
   std::string F = sd.TextToFind, R = replace ? sd.TextToReplace : std::string();
-  if (o.Contains(esoSelectedOnly)) {
+  if (o.testFlag(esoSelectedOnly)) {
     if (newSearch) {
       sd.ScopeStart = lo.Index;
       sd.ScopeEnd = hi.Index;
@@ -402,9 +402,9 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
       sd.ScopeEnd = int32_t(std::clamp<int64_t>(sd.ScopeEnd, 0, size));
     }
   }
-  if (newSearch) o.Exclude(esoHexConverted);
+  if (newSearch) o.setFlag(esoHexConverted, false);
   bool ok = true;
-  if (o.Contains(esoHexDigits)) {
+  if (o.testFlag(esoHexDigits)) {
     std::vector<uint8_t> fd, rd;
     if (!ParsedDigits(F, &fd)) {
       sd.ErrorReason = eseFindNotHex;
@@ -416,8 +416,8 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
       F = PackedDigits(fd);
       if (replace) R = PackedDigits(rd), sd.TextToReplace = R;
       sd.TextToFind = F;
-      o.Exclude(esoHexDigits);
-      o.Include(esoHexConverted);
+      o.setFlag(esoHexDigits, false);
+      o.setFlag(esoHexConverted);
     }
   }
   r.Find = F;
@@ -429,9 +429,9 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
     ok = false;
   }
   if (ok) {
-    const bool backward = o.Contains(esoBackward);
-    const bool fromEnd = o.Contains(esoEntireScope) && newSearch;
-    const bool scoped = o.Contains(esoSelectedOnly);
+    const bool backward = o.testFlag(esoBackward);
+    const bool fromEnd = o.testFlag(esoEntireScope) && newSearch;
+    const bool scoped = o.testFlag(esoSelectedOnly);
     int64_t first = 0, last = 0;
     bool empty = false;
     if (!backward) {
@@ -453,7 +453,7 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
       last = std::max<int64_t>(bottom, 0);
       empty = first < last;
     }
-    const bool exact = o.Contains(esoMatchCase) || o.Contains(esoHexConverted);
+    const bool exact = o.testFlag(esoMatchCase) || o.testFlag(esoHexConverted);
     std::string& B = r.Bytes;
     auto matches = [&](int64_t p) { return PlainMatchAt(B, F, p, !exact); };
     TKHexEditorReplaceAction action = eraYes;
@@ -483,7 +483,7 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
       r.SelEnd = {int32_t(p + L), 0};
       if (!replace) break;
       // After All nothing more is asked.
-      if (prompting && o.Contains(esoPromptOnReplace) && action != eraAll) {
+      if (prompting && o.testFlag(esoPromptOnReplace) && action != eraAll) {
         r.Prompts.push_back({action, p});
         action = scriptAt < script.size() ? script[scriptAt++] : eraYes;
       } else if (action != eraAll) {
@@ -495,20 +495,20 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
         ++r.Replaced;
         r.SelStart = {int32_t(p), 0};
         r.SelEnd = {int32_t(p + int64_t(R.size())), 0};
-        if (action == eraAll) o.Include(esoReplaceAll);
+        if (action == eraAll) o.setFlag(esoReplaceAll);
         at = backward ? p - L : p + int64_t(R.size());
         if (!backward) last += d;
       } else {
         at = backward ? p - 1 : p + 1;
       }
-      if (!o.Contains(esoReplaceAll)) break;
+      if (!o.testFlag(esoReplaceAll)) break;
     }
     if (scoped && r.Replaced > 0)
       sd.ScopeEnd = int32_t(std::clamp<int64_t>(sd.ScopeEnd + r.Replaced * d, sd.ScopeStart, int64_t(B.size())));
     r.Matched = matched;
     if (!matched) sd.ErrorReason = eseNotFound;
   }
-  o.Exclude(esoNewSearch);
+  o.setFlag(esoNewSearch, false);
   r.Record = sd;
   if (!r.Matched) {
     r.SelStart = selStart;

@@ -147,7 +147,7 @@ TEST(KeyMap, BoundKeyIsConsumedEvenWhenItsCommandIsDisabled) {
   ASSERT_EQ(hex.Calls.size(), 1u);
   EXPECT_EQ(hex.Calls[0].Command, HexCommand::Undo);
   EXPECT_EQ(hex.State(), ParseMarkup("00 11 |22"));
-  EXPECT_FALSE(hex.States().Contains(esIgnoreKeyPress)) << "the swallowed character cleared the flag";
+  EXPECT_FALSE(hex.States().testFlag(esIgnoreKeyPress)) << "the swallowed character cleared the flag";
 }
 
 TEST(KeyMap, CustomMapFirstBindingWins) {
@@ -302,7 +302,7 @@ TEST(KeyRouting, TabSwitchesTheColumnCtrlTabMovesTheFocusEscapeGoesToTheWindow) 
   QTest::keyClick(hex, Qt::Key_Tab, Ctrl);
   EXPECT_TRUE(next->hasFocus());
   EXPECT_TRUE(hex->Take().empty());
-  EXPECT_FALSE(hex->States().Contains(esCaretCreated));
+  EXPECT_FALSE(hex->States().testFlag(esCaretCreated));
 }
 
 TEST(SwitchArea, KeepsTheCaretsByteAndBringsItIntoView) {
@@ -338,10 +338,10 @@ TEST(KeyRouting, InsertTogglesTheCaretShape) {
   ASSERT_TRUE(GiveFocus(&hex));
   const int32_t thin = hex.Caret().Rect().Width();
   QTest::keyClick(&hex, Qt::Key_Insert);
-  EXPECT_TRUE(hex.States().Contains(esOverwrite));
+  EXPECT_TRUE(hex.States().testFlag(esOverwrite));
   EXPECT_EQ(hex.Caret().Rect().Width(), hex.CharWidth());
   QTest::keyClick(&hex, Qt::Key_Insert);
-  EXPECT_FALSE(hex.States().Contains(esOverwrite));
+  EXPECT_FALSE(hex.States().testFlag(esOverwrite));
   EXPECT_EQ(hex.Caret().Rect().Width(), thin);
   EXPECT_LT(thin, hex.CharWidth());
 }

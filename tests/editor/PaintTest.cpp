@@ -130,7 +130,7 @@ class Paint : public ::testing::Test {
   void Focus() {
     ASSERT_TRUE(GiveFocus(&hex));
     // The caret exists only in the digit and text columns.
-    ASSERT_EQ(hex.States().Contains(esCaretCreated), hex.EditArea() == eaDigits || hex.EditArea() == eaText);
+    ASSERT_EQ(hex.States().testFlag(esCaretCreated), hex.EditArea() == eaDigits || hex.EditArea() == eaText);
   }
 
   TTestHexEditor hex{800, 400};
@@ -279,7 +279,7 @@ TEST_F(Paint, PrintingShowsNoSelectionAndHidesUnselectedBytesOnRequest) {
 // Text and lines only in the mode's two colours; no other colour appears.
 TEST_F(Paint, ModesPaintInTheirOwnColours) {
   hex.SetState("00 [11 22] 33");
-  hex.SetDrawStyles(hex.DrawStyles() + TKHexEditorDrawStyles{edHorzLines, edVertLines});
+  hex.SetDrawStyles(hex.DrawStyles() | TKHexEditorDrawStyles{edHorzLines, edVertLines});
   auto onlyColours = [&](TColor text, TColor background) {
     for (const auto& op : canvas.Ops) {
       if (op.Kind == TPaintRecordingCanvas::TOp::opText) {
@@ -315,7 +315,7 @@ TEST_F(Paint, ModesPaintInTheirOwnColours) {
 
 TEST_F(Paint, SingleBackgroundPaintsTheColumnsOnTheEditorBackground) {
   hex.SetState("00 11 |");
-  hex.SetDrawStyles(hex.DrawStyles() + TKHexEditorDrawStyles{edSingleBkGnd});
+  hex.SetDrawStyles(hex.DrawStyles() | TKHexEditorDrawStyles{edSingleBkGnd});
   PaintRows();
   EXPECT_EQ(AddressBackground(0), "BkGnd");
   EXPECT_EQ(Name(canvas.BackgroundAt(DigitX(0, 0) + 3, 5)), "BkGnd");
@@ -336,7 +336,7 @@ TEST_F(Paint, LineThicknessesFollowTheCellSize) {
     int32_t CharWidth, LineHeight, H, V, P;
   } const cases[] = {{10, 19, 1, 1, 1}, {10, 50, 2, 1, 1}, {40, 20, 1, 2, 2}};
   hex.SetBytes(std::string(40, 'x'));
-  hex.SetDrawStyles(hex.DrawStyles() + TKHexEditorDrawStyles{edHorzLines, edVertLines});
+  hex.SetDrawStyles(hex.DrawStyles() | TKHexEditorDrawStyles{edHorzLines, edVertLines});
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.CharWidth << " x " << c.LineHeight);
     hex.FixedCharWidth = c.CharWidth;
@@ -363,7 +363,7 @@ TEST_F(Paint, LineThicknessesFollowTheCellSize) {
 
 TEST_F(Paint, LineColoursUnderCells) {
   hex.SetState("00 11 2[2 33 ]44");
-  hex.SetDrawStyles(hex.DrawStyles() + TKHexEditorDrawStyles{edHorzLines});
+  hex.SetDrawStyles(hex.DrawStyles() | TKHexEditorDrawStyles{edHorzLines});
   PaintRows();
   const int32_t lineY = hex.LineHeight() - 1;
   auto lineAt = [&](int32_t x) { return Name(canvas.BackgroundAt(x, lineY)); };
@@ -398,7 +398,7 @@ TEST_F(Paint, AreasBelowAndBesideTheRows) {
   EXPECT_EQ(Name(canvas.BackgroundAt(520, 10)), "Separators");
 
   // Without separators the gap cells belong to their columns entirely.
-  hex.SetDrawStyles(hex.DrawStyles() - TKHexEditorDrawStyles{edSeparators});
+  hex.SetDrawStyles(hex.DrawStyles() & ~TKHexEditorDrawStyles{edSeparators});
   PaintRows();
   EXPECT_EQ(Name(canvas.BackgroundAt(109, 10)), "AddressBkGnd");
   EXPECT_EQ(Name(canvas.BackgroundAt(110, 10)), "DigitBkGnd");
@@ -428,7 +428,7 @@ TEST_F(Paint, EveryPixelOfTheClientAreaIsPainted) {
     TTestHexEditor h(800, 390);  // a partly visible last row
     h.FixedLineHeight = 26;      // lines two pixels thick
     h.ApplyMetrics();
-    h.SetDrawStyles(h.DrawStyles() + c.Add - c.Remove);
+    h.SetDrawStyles((h.DrawStyles() | c.Add) & ~c.Remove);
     h.SetLineSize(c.LineSize);
     h.SetDigitGrouping(c.Grouping);
     if (c.Bytes > 0) h.SetBytes(std::string(size_t(c.Bytes), 'x'));

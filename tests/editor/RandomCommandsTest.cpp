@@ -194,7 +194,7 @@ class TCommandRun {
     b.SelStart = Hex.SelStart();
     b.SelEnd = Hex.SelEnd();
     b.Area = Hex.EditArea();
-    b.Overwrite = Hex.States().Contains(esOverwrite);
+    b.Overwrite = Hex.States().testFlag(esOverwrite);
     b.Writable = !Hex.ReadOnly();
     b.Enabled = Hex.isEnabled();
     b.LineSize = Hex.LineSize();
@@ -236,7 +236,7 @@ class TCommandRun {
     const TKHexEditorChangeList& undo = Hex.UndoList();
     RUN_CHECK(undo.Index() >= -1 && undo.Index() < undo.Count(), "undo index " << undo.Index());
     RUN_CHECK(undo.GroupLevel() == 0, "an undo group left open");
-    RUN_CHECK(!Hex.States().Contains(esCaretUpdating), "caret update left running");
+    RUN_CHECK(!Hex.States().testFlag(esCaretUpdating), "caret update left running");
   }
 
   // ------------------------------------------------------------ stretches
@@ -434,7 +434,7 @@ class TCommandRun {
                                << ShowSel(start) << ".." << ShowSel(end));
       }
     }
-    if (e.Overwrite) RUN_CHECK(Hex.States().Contains(esOverwrite) == *e.Overwrite, "mode");
+    if (e.Overwrite) RUN_CHECK(Hex.States().testFlag(esOverwrite) == *e.Overwrite, "mode");
     Bytes = now;
     const int32_t index = Hex.UndoList().Index();
     if (index > b.UndoIndex) {
@@ -875,7 +875,7 @@ class TCommandRun {
   TKHexEditorSearchOptions RandomOptions() {
     TKHexEditorSearchOptions o;
     auto maybe = [&](TKHexEditorSearchOption x, int p) {
-      if (Dice.Chance(p)) o.Include(x);
+      if (Dice.Chance(p)) o.setFlag(x);
     };
     maybe(esoReplaceAll, 40);
     maybe(esoBackward, 35);
@@ -897,14 +897,14 @@ class TCommandRun {
       Record.Options = RandomOptions();
       Record.TextToFind = RandomFindText();
       Record.TextToReplace = Dice.Chance(20) ? std::string() : RandomBytes(3);
-      if (Record.Options.Contains(esoHexDigits)) {
+      if (Record.Options.testFlag(esoHexDigits)) {
         if (Dice.Chance(85)) Record.TextToFind = HexOf(Record.TextToFind);
         if (Dice.Chance(85)) Record.TextToReplace = HexOf(Record.TextToReplace);
       }
     } else if (Dice.Chance(30)) {
       // Search again with a tweak.
-      Record.Options.Set(esoBackward, Dice.Chance(50));
-      if (Dice.Chance(30)) Record.Options.Set(esoReplaceAll, Dice.Chance(50));
+      Record.Options.setFlag(esoBackward, Dice.Chance(50));
+      if (Dice.Chance(30)) Record.Options.setFlag(esoReplaceAll, Dice.Chance(50));
     }
     if (Dice.Chance(15)) {
       Record.ScopeStart = Dice.Below(Hex.Size() + 12) - 6;
@@ -939,7 +939,7 @@ class TCommandRun {
     PromptCount = 0;
     std::ostringstream what;
     what << (replace ? "replace " : "search ") << ShowBytes(Record.TextToFind) << " by "
-         << ShowBytes(Record.TextToReplace) << " options " << Record.Options.ToBits() << " scope "
+         << ShowBytes(Record.TextToReplace) << " options " << Record.Options.toInt() << " scope "
          << Record.ScopeStart << ".." << Record.ScopeEnd << (prompting ? " prompting" : "");
     TKHexEditorSearchData& record = Record;
     Command(what.str(), b, e, [&] {
@@ -965,8 +965,8 @@ class TCommandRun {
     const TKHexEditorSearchData& m = model.Record;
     RUN_CHECK(Record.ErrorReason == m.ErrorReason, "error " << int(Record.ErrorReason) << ", expected "
                                                              << int(m.ErrorReason));
-    RUN_CHECK(Record.Options == m.Options, "options " << Record.Options.ToBits() << ", expected "
-                                                      << m.Options.ToBits());
+    RUN_CHECK(Record.Options == m.Options, "options " << Record.Options.toInt() << ", expected "
+                                                      << m.Options.toInt());
     RUN_CHECK(Record.ScopeStart == m.ScopeStart && Record.ScopeEnd == m.ScopeEnd,
               "scope " << Record.ScopeStart << ".." << Record.ScopeEnd);
     RUN_CHECK(Record.TextToFind == m.TextToFind && Record.TextToReplace == m.TextToReplace, "texts");
@@ -1037,11 +1037,11 @@ class TCommandRun {
         break;
       }
       case 2: case 3: {
-        TKHexEditorDrawStyles d = TKHexEditorDrawStyles::FromBits(uint32_t(Dice.Below(256)));
-        if (Dice.Chance(80)) d.Include(Dice.Chance(50) ? edDigits : edText);
+        TKHexEditorDrawStyles d = TKHexEditorDrawStyles::fromInt(uint32_t(Dice.Below(256)));
+        if (Dice.Chance(80)) d.setFlag(Dice.Chance(50) ? edDigits : edText);
         Hex.SetDrawStyles(d);
         selectionKept = false;
-        what << "DrawStyles " << d.ToBits();
+        what << "DrawStyles " << d.toInt();
         break;
       }
       case 4: case 5: {
@@ -1087,9 +1087,9 @@ class TCommandRun {
       case 12: {
         TKHexEditorOptions o = Hex.Options();
         const auto x = TKHexEditorOption(Dice.Below(3));
-        o.Set(x, !o.Contains(x));
+        o.setFlag(x, !o.testFlag(x));
         Hex.SetOptions(o);
-        what << "Options " << o.ToBits();
+        what << "Options " << o.toInt();
         break;
       }
       case 13: {
@@ -1169,7 +1169,7 @@ class TCommandRun {
       Hex.ScrollTimer()->stop();
       return true;
     });
-    RUN_CHECK(!Hex.States().Contains(esMouseSelecting), "still selecting after the release");
+    RUN_CHECK(!Hex.States().testFlag(esMouseSelecting), "still selecting after the release");
   }
 
   void Files() {

@@ -42,7 +42,7 @@ TEST_P(Search, FindsTheOccurrence) {
   EXPECT_TRUE(hex.find(sd));
   EXPECT_EQ(sd.ErrorReason, c.error);
   EXPECT_EQ(hex.State(), ParseMarkup(c.after));
-  EXPECT_FALSE(sd.Options.Contains(esoNewSearch));
+  EXPECT_FALSE(sd.Options.testFlag(esoNewSearch));
 }
 
 constexpr auto New = esoNewSearch;
@@ -109,7 +109,7 @@ TEST(SearchRecord, HexTextIsConvertedOnceAndSearchGoesOn) {
   EXPECT_EQ(hex.State(), ParseMarkup("61 62 00 [61 62] 41 42"));
 
   // A new search drops the conversion: the stored bytes are then text.
-  sd.Options.Include(esoNewSearch);
+  sd.Options.setFlag(esoNewSearch);
   ASSERT_TRUE(hex.find(sd));
   EXPECT_EQ(sd.Options, (O{esoEntireScope, esoPromptOnReplace}));
   EXPECT_EQ(hex.State(), ParseMarkup("[61 62] 00 61 62 41 42"));
@@ -176,7 +176,7 @@ TEST(SearchCommand, NeedsARecordAndData) {
   TTestHexEditor hex;
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope}, "A");
   EXPECT_FALSE(hex.find(sd));  // empty buffer
-  EXPECT_TRUE(sd.Options.Contains(esoNewSearch));
+  EXPECT_TRUE(sd.Options.testFlag(esoNewSearch));
   hex.SetState("|41");
   hex.SetReadOnly(true);
   EXPECT_TRUE(hex.find(sd));  // searching only reads
@@ -212,8 +212,8 @@ TEST(SearchCommand, MatchesTheDefinitionOnRandomBuffers) {
     hex.SetSelStart({a, 0});
     hex.SetSelEnd({b, 0});
     O options{esoNewSearch};
-    if (backward) options.Include(esoBackward);
-    if (matchCase) options.Include(esoMatchCase);
+    if (backward) options.setFlag(esoBackward);
+    if (matchCase) options.setFlag(esoMatchCase);
     TKHexEditorSearchData sd = Record(options, find);
     hex.find(sd);
 
@@ -452,7 +452,7 @@ TEST(ReplacePrompt, AllTurnsOnReplaceAllAndAnswersForTheRest) {
   TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoHexDigits}, "6162", "00");
   hex.replace(sd);
   EXPECT_EQ(incoming, (std::vector<TKHexEditorReplaceAction>{eraYes}));
-  EXPECT_TRUE(sd.Options.Contains(esoReplaceAll));
+  EXPECT_TRUE(sd.Options.testFlag(esoReplaceAll));
   EXPECT_EQ(hex.State(), ParseMarkup("00 00 00 [00]"));
 }
 
@@ -573,7 +573,7 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
     TKHexEditorSearchOptions options{esoNewSearch, esoEntireScope, esoReplaceAll, esoHexDigits};
     int asked = 0;
     if (prompted) {
-      options.Include(esoPromptOnReplace);
+      options.setFlag(esoPromptOnReplace);
       QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string&, const std::string&, TKHexEditorReplaceAction* actionOut) {
         *actionOut = ++asked < 3 ? eraYes : eraAll;
       });
@@ -608,7 +608,7 @@ TEST(ReplaceCommand, ReplacingBeyondTheLargestSizeChangesNothing) {
     hex.SetSelStart({0, 0});
     hex.SetSelEnd({200, 0});
     TKHexEditorSearchOptions options{esoNewSearch, esoSelectedOnly, esoMatchCase};
-    if (all) options.Include(esoReplaceAll);
+    if (all) options.setFlag(esoReplaceAll);
     TKHexEditorSearchData sd = Record(options, "A", all ? "AB" : "ABC");
     EXPECT_THROW(hex.replace(sd), EPlatformError);
     EXPECT_EQ(hex.Size(), KHexEditorMaxSize - 1);
@@ -627,7 +627,7 @@ TEST(SearchData, InitAndPackDigits) {
   sd.TextToReplace = "y";
   InitSearchData(sd);
   EXPECT_EQ(sd.ErrorReason, eseOk);
-  EXPECT_EQ(sd.Options.ToBits(), 0x00A9u);
+  EXPECT_EQ(sd.Options.toInt(), 0x00A9u);
   EXPECT_EQ(sd.ScopeStart, 0);
   EXPECT_EQ(sd.ScopeEnd, 0);
   EXPECT_EQ(sd.TextToFind, "");

@@ -134,7 +134,7 @@ TEST(EditorState, EditAreaFollowsDrawStyles) {
     TTestHexEditor hex;
     hex.SetDrawStyles(c.styles);
     hex.SetEditArea(c.set);
-    EXPECT_EQ(hex.EditArea(), c.expected) << "styles " << c.styles.ToBits() << " set " << int(c.set);
+    EXPECT_EQ(hex.EditArea(), c.expected) << "styles " << c.styles.toInt() << " set " << int(c.set);
   }
 }
 

@@ -216,16 +216,16 @@ TEST(InsertStringCommand, EmptyDataIsRefused) {
 TEST(Modes, SwitchOnlyTheModeAndAreNotRecorded) {
   TTestHexEditor hex;
   hex.SetState("00 |11");
-  EXPECT_FALSE(hex.States().Contains(esOverwrite));
+  EXPECT_FALSE(hex.States().testFlag(esOverwrite));
   EXPECT_FALSE(hex.canRun(HexCommand::InsertMode));
   EXPECT_TRUE(hex.setOverwriteMode(true));
-  EXPECT_TRUE(hex.States().Contains(esOverwrite));
+  EXPECT_TRUE(hex.States().testFlag(esOverwrite));
   EXPECT_FALSE(hex.canRun(HexCommand::OverwriteMode));
   EXPECT_TRUE(hex.toggleOverwriteMode());
-  EXPECT_FALSE(hex.States().Contains(esOverwrite));
+  EXPECT_FALSE(hex.States().testFlag(esOverwrite));
   EXPECT_TRUE(hex.toggleOverwriteMode());
   EXPECT_TRUE(hex.setOverwriteMode(false));
-  EXPECT_FALSE(hex.States().Contains(esOverwrite));
+  EXPECT_FALSE(hex.States().testFlag(esOverwrite));
   EXPECT_EQ(hex.State(), ParseMarkup("00 |11"));
   EXPECT_FALSE(hex.UndoList().CanPop());
 }

@@ -33,7 +33,7 @@ class TRun {
  public:
   explicit TRun(const TRunOptions& o) : O(o), Dice(o.Seed), Changes(Hex) {
     TKHexEditorOptions options{eoUndoAfterSave};
-    if (o.GroupUndo) options.Include(eoGroupUndo);
+    if (o.GroupUndo) options.setFlag(eoGroupUndo);
     Hex.SetOptions(options);
     Hex.SetUndoLimit(o.UndoLimit);
     Hex.SetLineSize(M.LineSize);

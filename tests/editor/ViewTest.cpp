@@ -55,7 +55,7 @@ TEST(Caret, SizeFollowsModeFontAndLines) {
     ASSERT_TRUE(GiveFocus(&hex));
     hex.Font().SetHeight(c.fontHeight);
     if (c.overwrite) hex.setOverwriteMode(true);
-    if (c.horzLines) hex.SetDrawStyles(hex.DrawStyles() + TKHexEditorDrawStyles{edHorzLines});
+    if (c.horzLines) hex.SetDrawStyles(hex.DrawStyles() | TKHexEditorDrawStyles{edHorzLines});
     ASSERT_TRUE(hex.Caret().Created()) << c.name;
     EXPECT_EQ(hex.Caret().Rect().Width(), c.width) << c.name;
     EXPECT_EQ(hex.Caret().Rect().Height(), c.height) << c.name;
@@ -72,7 +72,7 @@ TEST(Caret, LifeAcrossFocusAreaEnabledAndVisibility) {
   window.resize(900, 600);
   window.show();
   hex->SetState("00 11 2|2 33");
-  auto created = [&] { return hex->States().Contains(esCaretCreated) && hex->Caret().Created(); };
+  auto created = [&] { return hex->States().testFlag(esCaretCreated) && hex->Caret().Created(); };
   EXPECT_FALSE(created()) << "no caret without the focus";
 
   ASSERT_TRUE(GiveFocus(hex));
@@ -330,7 +330,7 @@ TEST(Mouse, ClickFocusesTheEditor) {
   ASSERT_TRUE(GiveFocus(other));
   QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(245, 25));
   EXPECT_TRUE(hex->hasFocus());
-  EXPECT_TRUE(hex->States().Contains(esCaretCreated));
+  EXPECT_TRUE(hex->States().testFlag(esCaretCreated));
 }
 
 TEST(Mouse, DragStaysInItsColumn) {
@@ -338,19 +338,19 @@ TEST(Mouse, DragStaysInItsColumn) {
   ASSERT_TRUE(GiveFocus(&hex));
   QWidget* v = hex.viewport();
   QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 5));  // {1, 0}
-  EXPECT_TRUE(hex.States().Contains(esMouseSelecting));
+  EXPECT_TRUE(hex.States().testFlag(esMouseSelecting));
   QTest::mouseMove(v, QPoint(245, 45));
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{37, 1}));
   QTest::mouseMove(v, QPoint(600, 45));  // over the text column
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0})) << "the start of the next row";
   EXPECT_EQ(hex.EditArea(), eaDigits);
   QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(600, 45));
-  EXPECT_FALSE(hex.States().Contains(esMouseSelecting));
+  EXPECT_FALSE(hex.States().testFlag(esMouseSelecting));
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{1, 0}));
 
   // A press over no column starts no drag.
   QTest::mousePress(v, Qt::LeftButton, {}, QPoint(750, 5));
-  EXPECT_FALSE(hex.States().Contains(esMouseSelecting));
+  EXPECT_FALSE(hex.States().testFlag(esMouseSelecting));
   QTest::mouseMove(v, QPoint(245, 45));
   QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(245, 45));
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0}));
@@ -412,7 +412,7 @@ TEST(Mouse, AutoScrollStopsWhenThePointerReturns) {
   QTest::mouseMove(v, QPoint(141, 300));
   hex.ScrollTimerTick();
   EXPECT_FALSE(hex.ScrollTimer()->isActive());
-  EXPECT_TRUE(hex.States().Contains(esMouseSelecting));
+  EXPECT_TRUE(hex.States().testFlag(esMouseSelecting));
   QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(141, 300));
 }
 

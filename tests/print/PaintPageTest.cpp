@@ -67,7 +67,7 @@ class PageCaseTest : public PaintPageTest, public testing::WithParamInterface<Pa
 
 TEST_P(PageCaseTest, PlacesRowsAndPageNumber) {
   const PageCase& c = GetParam();
-  if (c.Mirror) pd.Options.Include(epoMirrorMargins);
+  if (c.Mirror) pd.Options.setFlag(epoMirrorMargins);
   s.FirstLineOffset = c.FirstLineOffset;
   const TKHexEditorPaintData& paint = Preview(c.Page).PaintData;
   EXPECT_EQ(paint.TopLine, c.TopLine);
@@ -136,7 +136,7 @@ TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
     paint.Canvas->Font().SetStyle({fsItalic});
     paint.Canvas->SetBrushStyle(bsClear);
   };
-  pd.Options.Include(epoMirrorMargins);
+  pd.Options.setFlag(epoMirrorMargins);
   const TPaintCall& call = Preview(2);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->PaintRect, call.PaintData.PaintRect);
