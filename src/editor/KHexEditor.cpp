@@ -372,7 +372,7 @@ void TKCustomHexEditor::changeEvent(QEvent* e) {
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
     case QEvent::ThemeChange:
-      // System colours may have changed.
+      // Palette roles may now give other colours.
       FColors->ClearFadedColors();
       Invalidate();
       break;

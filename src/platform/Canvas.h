@@ -8,10 +8,10 @@
 #include <memory>
 #include <string_view>
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
-#include "platform/Color.h"
 #include "platform/Types.h"
 
 class QPainter;
@@ -45,8 +45,8 @@ class TFont {
   void SetStyle(TFontStyles style);
   TFontPitch Pitch() const { return FPitch; }
   void SetPitch(TFontPitch pitch);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor color);
+  QColor Color() const { return FColor; }
+  void SetColor(const QColor& color);
   int32_t PixelsPerInch() const { return FPixelsPerInch; }
   // Counts the changes that alter the glyphs (everything but the colour),
   // so that a canvas knows when its cached glyphs are stale.
@@ -63,7 +63,7 @@ class TFont {
   int32_t FHeight = -13;
   TFontStyles FStyle;
   TFontPitch FPitch = fpDefault;
-  TColor FColor = clWindowText;
+  QColor FColor = Qt::black;
   int32_t FPixelsPerInch = 96;
   uint32_t FGeneration = 0;
 };
@@ -97,8 +97,8 @@ class TCanvas {
   TCanvas& operator=(const TCanvas&) = delete;
 
   TFont& Font() { return FFont; }
-  TColor BrushColor() const { return FBrushColor; }
-  void SetBrushColor(TColor color) { FBrushColor = color; }
+  QColor BrushColor() const { return FBrushColor; }
+  void SetBrushColor(const QColor& color) { FBrushColor = color; }
   TBrushStyle BrushStyle() const { return FBrushStyle; }
   void SetBrushStyle(TBrushStyle style) { FBrushStyle = style; }
   int32_t CharExtra() const { return FCharExtra; }
@@ -142,7 +142,7 @@ class TCanvas {
   QPainter* FPainter;
   QPaintDevice* FDevice;
   TFont FFont;
-  TColor FBrushColor = clWindow;
+  QColor FBrushColor = Qt::white;
   TBrushStyle FBrushStyle = bsSolid;
   int32_t FCharExtra = 0;
   std::unique_ptr<TImpl> FImpl;

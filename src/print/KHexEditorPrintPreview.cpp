@@ -113,7 +113,7 @@ void TKHexEditorPrintPreview::SetScaleMode(TKPreviewScaleMode Value) {
   UpdateLayout();
 }
 
-void TKHexEditorPrintPreview::SetColors(TKPreviewColorIndex Index, TColor Value) {
+void TKHexEditorPrintPreview::SetColors(TKPreviewColorIndex Index, const ColorSetting& Value) {
   if (FColors[Index] == Value) return;
   FColors[Index] = Value;
   viewport()->update();
@@ -561,8 +561,10 @@ bool TKHexEditorPrintPreview::viewportEvent(QEvent* e) {
 void TKHexEditorPrintPreview::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QRect client(0, 0, ClientWidth(), ClientHeight());
+  const QPalette pal = palette();
+  auto color = [&](TKPreviewColorIndex index) { return FColors[index].resolved(pal); };
   if (!FHexEditor) {
-    painter.fillRect(client, ToQColor(FColors[pciBkGnd]));
+    painter.fillRect(client, color(pciBkGnd));
     return;
   }
   TRect R = GetPageRect();
@@ -572,18 +574,18 @@ void TKHexEditorPrintPreview::paintEvent(QPaintEvent*) {
   const QRegion around = QRegion(client).subtracted(QRegion(S.ToQRect()));
   if (!around.isEmpty()) {
     painter.setClipRegion(around);
-    painter.fillRect(client, ToQColor(FColors[pciBkGnd]));
+    painter.fillRect(client, color(pciBkGnd));
   }
   painter.setClipRect(S.ToQRect());
 
-  const QColor border = ToQColor(hasFocus() ? FColors[pciSelBorder] : FColors[pciBorder]);
-  const QColor bkgnd = ToQColor(FColors[pciBkGnd]);
+  const QColor border = color(hasFocus() ? pciSelBorder : pciBorder);
+  const QColor bkgnd = color(pciBkGnd);
   auto fill = [&](const TRect& r, const QColor& c) {
     if (!r.IsEmpty()) painter.fillRect(r.ToQRect(), c);
   };
   // A one-pixel border around the paper.
   fill(R, border);
-  fill({R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, ToQColor(FColors[pciPaper]));
+  fill({R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, color(pciPaper));
   // The shadow, with its corners cut.
   fill({R.Left, R.Bottom, R.Left + ShadowSize, R.Bottom + ShadowSize}, bkgnd);
   fill({R.Right, R.Top, R.Right + ShadowSize, R.Top + ShadowSize}, bkgnd);

@@ -61,16 +61,16 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   void SetScale(int32_t Value);
   TKPreviewScaleMode ScaleMode() const { return FScaleMode; }
   void SetScaleMode(TKPreviewScaleMode Value);
-  TColor Colors(TKPreviewColorIndex Index) const { return FColors[Index]; }
-  void SetColors(TKPreviewColorIndex Index, TColor Value);
-  TColor ColorPaper() const { return FColors[pciPaper]; }
-  void SetColorPaper(TColor Value) { SetColors(pciPaper, Value); }
-  TColor ColorBkGnd() const { return FColors[pciBkGnd]; }
-  void SetColorBkGnd(TColor Value) { SetColors(pciBkGnd, Value); }
-  TColor ColorBorder() const { return FColors[pciBorder]; }
-  void SetColorBorder(TColor Value) { SetColors(pciBorder, Value); }
-  TColor ColorBorderSel() const { return FColors[pciSelBorder]; }
-  void SetColorBorderSel(TColor Value) { SetColors(pciSelBorder, Value); }
+  ColorSetting Colors(TKPreviewColorIndex Index) const { return FColors[Index]; }
+  void SetColors(TKPreviewColorIndex Index, const ColorSetting& Value);
+  ColorSetting ColorPaper() const { return FColors[pciPaper]; }
+  void SetColorPaper(const ColorSetting& Value) { SetColors(pciPaper, Value); }
+  ColorSetting ColorBkGnd() const { return FColors[pciBkGnd]; }
+  void SetColorBkGnd(const ColorSetting& Value) { SetColors(pciBkGnd, Value); }
+  ColorSetting ColorBorder() const { return FColors[pciBorder]; }
+  void SetColorBorder(const ColorSetting& Value) { SetColors(pciBorder, Value); }
+  ColorSetting ColorBorderSel() const { return FColors[pciSelBorder]; }
+  void SetColorBorderSel(const ColorSetting& Value) { SetColors(pciSelBorder, Value); }
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
   // Whether Tab reaches the control (a click and the code can focus it anyway).
@@ -169,7 +169,7 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   int32_t FPage = 1;
   int32_t FScale = 100;
   TKPreviewScaleMode FScaleMode = smPageWidth;
-  std::array<TColor, 4> FColors{clWhite, clAppWorkSpace, clBlack, 0x800000};
+  std::array<ColorSetting, 4> FColors{Qt::white, QPalette::Dark, Qt::black, QColor(0x00, 0x00, 0x80)};
   TBorderStyle FBorderStyle = bsSingle;
   bool FTabStop = false;
 

@@ -211,7 +211,7 @@ void PrintJob::paintPage(TCanvas& C, const TKHexEditorPrintData& PrintData, cons
   if (PrintData.Options.Contains(epoPageNumbers)) {
     C.SetBrushStyle(bsClear);
     C.Font().SetStyle({fsBold});
-    C.Font().SetColor(clBlack);
+    C.Font().SetColor(Qt::black);
     C.SetCharExtra(0);
     const std::string text = "- " + std::to_string(Info.Page) + " -";
     const int32_t x = PD.PaintRect.Left + (PD.PaintRect.Right - PD.PaintRect.Left - C.TextWidth(text)) / 2;

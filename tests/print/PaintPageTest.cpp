@@ -112,7 +112,7 @@ TEST_F(PaintPageTest, RowsGetThePageFontAndCellsOfTheMeasurement) {
 
   const TRecordingCanvas::TText& number = canvas.Texts.at(0);
   EXPECT_EQ(number.Style, TFontStyles{fsBold});
-  EXPECT_EQ(number.Color, clBlack);
+  EXPECT_EQ(number.Color, QColor(Qt::black));
   EXPECT_EQ(number.Brush, bsClear);
   EXPECT_EQ(number.CharExtra, 0);
 

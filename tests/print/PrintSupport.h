@@ -15,6 +15,7 @@
 #include "platform/Printer.h"
 #include "print/KHexEditorPrint.h"
 #include "print/PrintJob.h"
+#include "support/ColorPrinter.h"
 #include "support/PrintFixtures.h"
 #include "support/TestEditor.h"
 
@@ -55,7 +56,7 @@ class TRecordingCanvas : public TCanvas {
     int32_t X, Y;
     std::string Text;
     TFontStyles Style;
-    TColor Color;
+    QColor Color;
     TBrushStyle Brush;
     int32_t CharExtra;
   };

@@ -74,7 +74,7 @@ std::optional<TPaintRecordingCanvas::TPixel> TPaintRecordingCanvas::At(int32_t x
   return std::nullopt;
 }
 
-std::optional<TColor> TPaintRecordingCanvas::BackgroundAt(int32_t x, int32_t y) const {
+std::optional<QColor> TPaintRecordingCanvas::BackgroundAt(int32_t x, int32_t y) const {
   const auto px = At(x, y);
   if (!px) return std::nullopt;
   return px->Background;
