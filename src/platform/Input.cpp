@@ -3,14 +3,6 @@
 #include <QAbstractSlider>
 #include <QWheelEvent>
 
-TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) {
-  TShiftState s;
-  if (modifiers & Qt::ShiftModifier) s.Include(ssShift);
-  if (modifiers & Qt::AltModifier) s.Include(ssAlt);
-  if (modifiers & Qt::ControlModifier) s.Include(ssCtrl);
-  return s;
-}
-
 int WheelRotation(const QWheelEvent* e) { return e->angleDelta().y(); }
 
 TScrollCode ScrollCodeFromSliderAction(int action) {

@@ -1,16 +1,14 @@
 #pragma once
-// Qt input events in the terms of the controls: shift states, scroll-bar
-// steps, and the wheel's rotation.
+// Qt input events in the terms of the controls: scroll-bar steps and the
+// wheel's rotation.
 
 #include <cstdint>
 
 #include <Qt>
 
-#include "platform/Types.h"
 
 class QWheelEvent;
 
-TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers);
 // The vertical rotation in Qt's units (120 a notch). It already follows the
 // desktop's scrolling direction ("natural scrolling"), so inverted() is not
 // applied again.

@@ -38,14 +38,6 @@ int32_t MulDiv(int32_t A, int32_t B, int32_t C) {
 // them and the scroll arithmetic.
 int32_t ClampExtent(int32_t v) { return std::clamp(v, 0, INT32_MAX / 4); }
 
-QCursor PreviewCursor(TCursor Cursor) {
-  switch (Cursor) {
-    case crDragHandFree: return QCursor(Qt::OpenHandCursor);
-    case crDragHandFull: return QCursor(Qt::ClosedHandCursor);
-    default: return QCursor(Qt::ArrowCursor);
-  }
-}
-
 }  // namespace
 
 TKHexEditorPrintPreview::TKHexEditorPrintPreview(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -119,10 +111,10 @@ void TKHexEditorPrintPreview::SetColors(TKPreviewColorIndex Index, const ColorSe
   viewport()->update();
 }
 
-void TKHexEditorPrintPreview::SetBorderStyle(TBorderStyle Value) {
-  if (Value == FBorderStyle) return;
-  FBorderStyle = Value;
-  setFrameStyle(Value == bsSingle ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+void TKHexEditorPrintPreview::SetFrame(bool Value) {
+  if (Value == FHasFrame) return;
+  FHasFrame = Value;
+  setFrameStyle(Value ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
   UpdateLayout();
 }
 
@@ -166,13 +158,13 @@ TRect TKHexEditorPrintPreview::GetPageRect() const {
   return R;
 }
 
-TCursor TKHexEditorPrintPreview::CursorAt(TPoint Point) const {
-  if (FDragging) return crDragHandFull;
-  if (FHexEditor && FScaleMode != smWholePage && GetPageRect().Contains(Point)) return crDragHandFree;
-  return crDefault;
+Qt::CursorShape TKHexEditorPrintPreview::CursorAt(QPoint Point) const {
+  if (FDragging) return Qt::ClosedHandCursor;
+  if (FHexEditor && FScaleMode != smWholePage && GetPageRect().Contains(Point)) return Qt::OpenHandCursor;
+  return Qt::ArrowCursor;
 }
 
-void TKHexEditorPrintPreview::UpdateCursor(TPoint Point) { viewport()->setCursor(PreviewCursor(CursorAt(Point))); }
+void TKHexEditorPrintPreview::UpdateCursor(QPoint Point) { viewport()->setCursor(CursorAt(Point)); }
 
 // ---------------------------------------------------------------------- layout
 
@@ -355,9 +347,9 @@ void TKHexEditorPrintPreview::scrollContentsBy(int dx, int dy) {
 
 // ----------------------------------------------------------- wheel and keys
 
-bool TKHexEditorPrintPreview::DoMouseWheel(TShiftState Shift, int WheelDelta) {
+bool TKHexEditorPrintPreview::DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta) {
   int32_t step;
-  if (Shift.Contains(ssCtrl)) {
+  if (Modifiers & Qt::ControlModifier) {
     step = FScaleMode == smWholePage ? 10 : ClientHeight();
   } else {
     step = FScaleMode == smWholePage ? 1 : ClientHeight() / 10;
@@ -438,28 +430,29 @@ void TKHexEditorPrintPreview::wheelEvent(QWheelEvent* e) {
     e->ignore();
     return;
   }
-  DoMouseWheel(ShiftStateFromQt(e->modifiers()), delta);
+  DoMouseWheel(e->modifiers(), delta);
   e->accept();
 }
 
 // ----------------------------------------------------------------------- mouse
 
-void TKHexEditorPrintPreview::MouseDown(TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
-  if (Button != mbLeft) return;
+void TKHexEditorPrintPreview::MouseDown(Qt::MouseButton Button, QPoint Point) {
+  if (Button != Qt::LeftButton) return;
   FocusPreview();
-  if (FHexEditor && FScaleMode != smWholePage && GetPageRect().Contains({X, Y})) {
+  if (FHexEditor && FScaleMode != smWholePage && GetPageRect().Contains(Point)) {
     FDragging = true;
-    FDragX = X;
-    FDragY = Y;
+    FDragX = Point.x();
+    FDragY = Point.y();
   }
-  UpdateCursor({X, Y});
+  UpdateCursor(Point);
 }
 
-void TKHexEditorPrintPreview::MouseMove(TShiftState, int32_t X, int32_t Y) {
+void TKHexEditorPrintPreview::MouseMove(QPoint Point) {
   if (!FDragging) {
-    UpdateCursor({X, Y});
+    UpdateCursor(Point);
     return;
   }
+  const int32_t X = Point.x(), Y = Point.y();
   // The sheet follows the hand until it reaches a scrolling limit.
   SavePosition();
   if ((X > FDragX && FScrollPosX > 0) || (X < FDragX && FScrollPosX < FMaxScrollX)) {
@@ -473,27 +466,15 @@ void TKHexEditorPrintPreview::MouseMove(TShiftState, int32_t X, int32_t Y) {
   UpdatePosition();
 }
 
-void TKHexEditorPrintPreview::MouseUp(TMouseButton, TShiftState, int32_t X, int32_t Y) {
+void TKHexEditorPrintPreview::MouseUp(QPoint Point) {
   FDragging = false;
-  UpdateCursor({X, Y});
+  UpdateCursor(Point);
 }
-
-namespace {
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
-  }
-}
-
-}  // namespace
 
 void TKHexEditorPrintPreview::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton || e->button() == Qt::MiddleButton) {
-    MouseDown(ButtonOf(e->button()), ShiftStateFromQt(e->modifiers()), p.x(), p.y());
+    MouseDown(e->button(), p);
   }
   e->accept();
 }
@@ -503,14 +484,14 @@ void TKHexEditorPrintPreview::mouseMoveEvent(QMouseEvent* e) {
   // Qt holds the mouse for this window while the button is down; a drag
   // whose release went elsewhere ends here.
   if (FDragging && !(e->buttons() & Qt::LeftButton)) FDragging = false;
-  MouseMove(ShiftStateFromQt(e->modifiers()), p.x(), p.y());
+  MouseMove(p);
   e->accept();
 }
 
 void TKHexEditorPrintPreview::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::LeftButton) {
-    MouseUp(mbLeft, ShiftStateFromQt(e->modifiers()), p.x(), p.y());
+    MouseUp(p);
   }
   e->accept();
 }

@@ -324,9 +324,9 @@ TEST_F(Paint, SingleBackgroundPaintsTheColumnsOnTheEditorBackground) {
 }
 
 // Thickness of the runs of one colour crossing a point, down or across.
-int32_t RunLength(const TPaintRecordingCanvas& canvas, TPoint from, int dx, int dy, const QColor& color) {
+int32_t RunLength(const TPaintRecordingCanvas& canvas, QPoint from, int dx, int dy, const QColor& color) {
   int32_t n = 0;
-  for (TPoint p = from; canvas.BackgroundAt(p.X, p.Y) == color; p = {p.X + dx, p.Y + dy}) ++n;
+  for (QPoint p = from; canvas.BackgroundAt(p.x(), p.y()) == color; p += QPoint(dx, dy)) ++n;
   return n;
 }
 
@@ -443,7 +443,7 @@ TEST_F(Paint, EveryPixelOfTheClientAreaIsPainted) {
     pd.LineHeight = h.LineHeight();
     h.PaintLines(pd);
     const auto holes = rec.Holes(pd.PaintRect);
-    EXPECT_EQ(holes.Count, 0) << "first at (" << holes.First.X << ", " << holes.First.Y << ")";
+    EXPECT_EQ(holes.Count, 0) << "first at (" << holes.First.x() << ", " << holes.First.y() << ")";
   }
 }
 

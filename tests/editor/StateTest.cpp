@@ -163,10 +163,10 @@ TEST(EditorState, SelectionAndCaretFollowTheAreaBackFromNone) {
   EXPECT_EQ(hex.State(), ParseMarkup("|"));
 
   hex.SetState("40 2|3");
-  const TPoint digit = hex.SelToPoint(hex.SelEnd(), eaDigits);
-  EXPECT_EQ(hex.Caret().Rect().Left, digit.X);
+  const QPoint digit = hex.SelToPoint(hex.SelEnd(), eaDigits);
+  EXPECT_EQ(hex.Caret().Rect().Left, digit.x());
   hex.SetEditArea(eaText);
-  EXPECT_EQ(hex.Caret().Rect().Left, hex.SelToPoint(hex.SelEnd(), eaText).X);
+  EXPECT_EQ(hex.Caret().Rect().Left, hex.SelToPoint(hex.SelEnd(), eaText).x());
 }
 
 TEST(EditorState, SelectionEndsAreClamped) {

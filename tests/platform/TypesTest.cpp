@@ -22,13 +22,16 @@ TEST(PlatformTypes, RectanglesExcludeRightAndBottom) {
   EXPECT_EQ(TRect::FromQRect(r.ToQRect()), r);
 }
 
+enum TFruit : uint8_t { fApple, fPear, fPlum };
+using TFruits = TSet<TFruit>;
+
 TEST(PlatformTypes, SetsUseTheOrdinalsAsBits) {
-  TShiftState s{ssShift, ssCtrl};
-  EXPECT_EQ(s.ToBits(), (1u << ssShift) | (1u << ssCtrl));
-  EXPECT_TRUE(s.Contains(ssCtrl));
-  EXPECT_FALSE(s.Contains(ssAlt));
-  EXPECT_EQ(s - TShiftState{ssCtrl}, TShiftState{ssShift});
-  EXPECT_NE(s, TShiftState{ssShift});
+  TFruits s{fApple, fPlum};
+  EXPECT_EQ(s.ToBits(), (1u << fApple) | (1u << fPlum));
+  EXPECT_TRUE(s.Contains(fPlum));
+  EXPECT_FALSE(s.Contains(fPear));
+  EXPECT_EQ(s - TFruits{fPlum}, TFruits{fApple});
+  EXPECT_NE(s, TFruits{fApple});
 }
 
 TEST(PlatformTypes, FontPointsAndPixels) {

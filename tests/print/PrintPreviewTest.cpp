@@ -51,7 +51,7 @@ class PreviewTest : public testing::Test {
   PreviewTest() {
     ed.SetBytes(std::string(5000, 'x'));
     pd.Options = {};
-    pv.SetBorderStyle(bsNone);
+    pv.SetFrame(false);
     pv.show();
     QApplication::setActiveWindow(&pv);
     // Activation may hand the focus to the control; clicks must earn it.
@@ -247,8 +247,8 @@ TEST_F(PreviewTest, ScrollBarStepsByTenthsOrPages) {
 TEST_F(PreviewTest, DraggedSheetFollowsTheHandUntilAnEdge) {
   Mode(smScale);
   QWidget* vp = pv.viewport();
-  EXPECT_EQ(pv.CursorAt({100, 100}), crDragHandFree);
-  EXPECT_EQ(pv.CursorAt({10, 10}), crDefault) << "outside the sheet";
+  EXPECT_EQ(pv.CursorAt({100, 100}), Qt::OpenHandCursor);
+  EXPECT_EQ(pv.CursorAt({10, 10}), Qt::ArrowCursor) << "outside the sheet";
 
   QTest::mousePress(vp, Qt::LeftButton, {}, {300, 300});
   ASSERT_TRUE(pv.Dragging());
@@ -279,9 +279,9 @@ TEST_F(PreviewTest, DraggedSheetFollowsTheHandUntilAnEdge) {
 TEST_F(PreviewTest, WholePageSheetIsNotDragged) {
   Mode(smWholePage);
   const TRect r = pv.GetPageRect();
-  const TPoint inside{r.Left + 10, r.Top + 10};
-  EXPECT_EQ(pv.CursorAt(inside), crDefault);
-  QTest::mousePress(pv.viewport(), Qt::LeftButton, {}, inside.ToQPoint());
+  const QPoint inside(r.Left + 10, r.Top + 10);
+  EXPECT_EQ(pv.CursorAt(inside), Qt::ArrowCursor);
+  QTest::mousePress(pv.viewport(), Qt::LeftButton, {}, inside);
   EXPECT_FALSE(pv.Dragging());
   EXPECT_TRUE(pv.hasFocus()) << "a click focuses the preview";
 }

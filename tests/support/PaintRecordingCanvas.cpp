@@ -54,7 +54,7 @@ std::optional<TPaintRecordingCanvas::TPixel> TPaintRecordingCanvas::At(int32_t x
   bool top = true;
   for (auto it = Ops.rbegin(); it != Ops.rend(); ++it) {
     const TOp& op = *it;
-    if (!op.Rect.Contains({x, y})) continue;
+    if (!op.Rect.Contains(QPoint(x, y))) continue;
     if (top) {
       // The character comes from the last thing drawn over the pixel.
       top = false;
@@ -82,7 +82,7 @@ std::optional<QColor> TPaintRecordingCanvas::BackgroundAt(int32_t x, int32_t y) 
 
 const TPaintRecordingCanvas::TOp* TPaintRecordingCanvas::TextAt(int32_t x, int32_t y) const {
   for (auto it = Ops.rbegin(); it != Ops.rend(); ++it) {
-    if (it->Kind == TOp::opText && it->Rect.Contains({x, y})) return &*it;
+    if (it->Kind == TOp::opText && it->Rect.Contains(QPoint(x, y))) return &*it;
   }
   return nullptr;
 }

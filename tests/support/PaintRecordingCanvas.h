@@ -52,7 +52,7 @@ class TPaintRecordingCanvas : public TCanvas {
   // Pixels of the area that nothing covers: the count and the first one.
   struct THoles {
     int64_t Count = 0;
-    TPoint First;
+    QPoint First;
   };
   THoles Holes(const TRect& area) const;
   // Text ops whose rectangle holds the point (last first).
