@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QByteArrayView>
 #include <QtCore/qxpfunctional.h>
 #include <QStringList>
@@ -281,7 +282,8 @@ class TKCustomHexEditor : public QAbstractScrollArea {
   // ------------------------------------------------ view and editing steps
   void UpdateSelection(bool Collapse, bool ScrollIn);
   void ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh);
-  void ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int32_t Delta, bool Refresh);
+  // Scrolls by Delta, or (with Delta 0) as a bar's action asks.
+  void ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta, bool Refresh);
   void SafeSetFocus();
   void ScrollTimerTick();
   bool DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta);

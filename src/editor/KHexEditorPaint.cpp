@@ -250,7 +250,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   const int32_t lineSize = PD.LineSize > 0 ? PD.LineSize : FLineSize;
   const RowGeometry G = RowLayout(lineSize);
   C.SetCharExtra(PD.CharExtra);
-  C.SetBrushStyle(bsSolid);
+  C.SetBrushStyle(Qt::SolidPattern);
 
   const int32_t CW = PD.CharWidth;
   const int32_t LH = PD.LineHeight;

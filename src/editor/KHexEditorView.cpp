@@ -87,7 +87,8 @@ void TKCustomHexEditor::UpdateScrollRange() {
   Invalidate();
 }
 
-void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int32_t Delta, bool Refresh) {
+void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta,
+                                        bool Refresh) {
   const bool horz = Bar == Qt::Horizontal;
   // Steps of a bar that is kept off do nothing.
   const bool hasBar = (horz ? horizontalScrollBarPolicy() : verticalScrollBarPolicy()) != Qt::ScrollBarAlwaysOff;
@@ -103,12 +104,12 @@ void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int
   if (Delta != 0) {
     New = int64_t(Old) + Delta;
   } else if (hasBar) {
-    switch (ScrollCode) {
-      case scLineUp: New = int64_t(Old) - 1; break;
-      case scLineDown: New = int64_t(Old) + 1; break;
-      case scPageUp: New = int64_t(Old) - page; break;
-      case scPageDown: New = int64_t(Old) + page; break;
-      case scThumbTrack: New = track; break;
+    switch (Action) {
+      case QAbstractSlider::SliderSingleStepSub: New = int64_t(Old) - 1; break;
+      case QAbstractSlider::SliderSingleStepAdd: New = int64_t(Old) + 1; break;
+      case QAbstractSlider::SliderPageStepSub: New = int64_t(Old) - page; break;
+      case QAbstractSlider::SliderPageStepAdd: New = int64_t(Old) + page; break;
+      case QAbstractSlider::SliderMove: New = track; break;
       default: break;
     }
   }
@@ -128,7 +129,7 @@ void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int
 void TKCustomHexEditor::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
   if (FUpdatingScrollBars) return;
   SafeSetFocus();
-  ModifyScrollBar(Bar, ScrollCodeFromSliderAction(Action), 0, true);
+  ModifyScrollBar(Bar, QAbstractSlider::SliderAction(Action), 0, true);
   // The bar shows our position, whatever Qt's own action would have made.
   QScrollBar* bar = Bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
   FUpdatingScrollBars = true;
@@ -142,16 +143,16 @@ void TKCustomHexEditor::scrollContentsBy(int dx, int dy) {
   // is followed as if its thumb had been dragged there.
   if (FUpdatingScrollBars) return;
   if (dx != 0 && horizontalScrollBar()->value() != FLeftChar) {
-    ModifyScrollBar(Qt::Horizontal, scThumbTrack, 0, true);
+    ModifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderMove, 0, true);
   }
   if (dy != 0 && verticalScrollBar()->value() != FTopLine) {
-    ModifyScrollBar(Qt::Vertical, scThumbTrack, 0, true);
+    ModifyScrollBar(Qt::Vertical, QAbstractSlider::SliderMove, 0, true);
   }
 }
 
 void TKCustomHexEditor::ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh) {
-  if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, scNone, DeltaX, Refresh);
-  if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, scNone, DeltaY, Refresh);
+  if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderNoAction, DeltaX, Refresh);
+  if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, QAbstractSlider::SliderNoAction, DeltaY, Refresh);
 }
 
 void TKCustomHexEditor::SafeSetFocus() {

@@ -549,7 +549,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   FPainter->setFont(f);
   const QFontMetrics fm(f, FDevice);
   const QString s = BytesToQString(text);
-  if (FBrushStyle == bsSolid) {
+  if (FBrushStyle == Qt::SolidPattern) {
     FPainter->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), QColor::fromRgb(TImpl::Resolve(FBrushColor)));
   }
   FPainter->setPen(QColor::fromRgb(TImpl::Resolve(FFont.Color())));
@@ -570,7 +570,7 @@ void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, s
   TCanvasBatch batch(*this);
   TImpl& d = *FImpl;
   MakeRoomFor(rect);
-  const bool solid = FBrushStyle == bsSolid;
+  const bool solid = FBrushStyle == Qt::SolidPattern;
   const uint16_t background = d.ColorIndex(d.Resolve(FBrushColor));
   if (solid) d.AddFill(rect.ToQRect(), background);
   if (text.empty()) return;

@@ -75,8 +75,6 @@ struct TTextMetric {
   int32_t Descent = 0;
 };
 
-enum TBrushStyle : uint8_t { bsSolid, bsClear };
-
 // Drawing operations the editor and the printing code need. Virtual so that
 // tests can record what is drawn.
 //
@@ -99,8 +97,10 @@ class TCanvas {
   TFont& Font() { return FFont; }
   QColor BrushColor() const { return FBrushColor; }
   void SetBrushColor(const QColor& color) { FBrushColor = color; }
-  TBrushStyle BrushStyle() const { return FBrushStyle; }
-  void SetBrushStyle(TBrushStyle style) { FBrushStyle = style; }
+  // Text is drawn over a fill of the brush colour with Qt::SolidPattern;
+  // other styles leave the background as it is.
+  Qt::BrushStyle BrushStyle() const { return FBrushStyle; }
+  void SetBrushStyle(Qt::BrushStyle style) { FBrushStyle = style; }
   int32_t CharExtra() const { return FCharExtra; }
   virtual void SetCharExtra(int32_t pixels);
 
@@ -143,7 +143,7 @@ class TCanvas {
   QPaintDevice* FDevice;
   TFont FFont;
   QColor FBrushColor = Qt::white;
-  TBrushStyle FBrushStyle = bsSolid;
+  Qt::BrushStyle FBrushStyle = Qt::SolidPattern;
   int32_t FCharExtra = 0;
   std::unique_ptr<TImpl> FImpl;
 };

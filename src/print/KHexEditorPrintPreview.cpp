@@ -86,7 +86,7 @@ void TKHexEditorPrintPreview::SetPage(int32_t Value) {
   SavePosition();
   if (FScaleMode == smWholePage) {
     // The page follows the vertical bar.
-    ScrollBy(Qt::Vertical, scNone, Value - FPage);
+    ScrollBy(Qt::Vertical, QAbstractSlider::SliderNoAction, Value - FPage);
   } else {
     FPage = Value;
   }
@@ -266,7 +266,7 @@ void TKHexEditorPrintPreview::SetBar(Qt::Orientation Bar, int32_t Min, int32_t M
 
 // ------------------------------------------------------------------- scrolling
 
-void TKHexEditorPrintPreview::ScrollBy(Qt::Orientation Bar, TKPreviewScrollCode Code, int32_t Delta) {
+void TKHexEditorPrintPreview::ScrollBy(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta) {
   const bool horz = Bar == Qt::Horizontal;
   const bool pages = !horz && FScaleMode == smWholePage;
   int32_t& target = horz ? FScrollPosX : (pages ? FPage : FScrollPosY);
@@ -280,14 +280,14 @@ void TKHexEditorPrintPreview::ScrollBy(Qt::Orientation Bar, TKPreviewScrollCode 
   // could not show yet still moves by the delta asked for.
   const int64_t pos = target;
   int64_t p = pos;
-  switch (Code) {
-    case scLineUp: p = pos - info.Page / divisor; break;
-    case scLineDown: p = pos + info.Page / divisor; break;
-    case scPageUp: p = pos - info.Page; break;
-    case scPageDown: p = pos + info.Page; break;
-    case scThumbTrack: p = bar->sliderPosition(); break;
-    case scTop: p = info.Min; break;
-    case scBottom: p = info.Max; break;
+  switch (Action) {
+    case QAbstractSlider::SliderSingleStepSub: p = pos - info.Page / divisor; break;
+    case QAbstractSlider::SliderSingleStepAdd: p = pos + info.Page / divisor; break;
+    case QAbstractSlider::SliderPageStepSub: p = pos - info.Page; break;
+    case QAbstractSlider::SliderPageStepAdd: p = pos + info.Page; break;
+    case QAbstractSlider::SliderMove: p = bar->sliderPosition(); break;
+    case QAbstractSlider::SliderToMinimum: p = info.Min; break;
+    case QAbstractSlider::SliderToMaximum: p = info.Max; break;
     default: p = pos + Delta; break;
   }
   const int64_t hi = int64_t(info.Max) - info.Page + 1;
@@ -320,7 +320,7 @@ void TKHexEditorPrintPreview::ScrollBarAction(Qt::Orientation Bar, int Action) {
   if (FUpdatingBars) return;
   FocusPreview();
   SavePosition();
-  ScrollBy(Bar, ScrollCodeFromSliderAction(Action), 0);
+  ScrollBy(Bar, QAbstractSlider::SliderAction(Action), 0);
   UpdatePosition();
   // The bar shows our position, whatever Qt's own step would have made.
   QScrollBar* bar = Bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
@@ -340,8 +340,8 @@ void TKHexEditorPrintPreview::scrollContentsBy(int dx, int dy) {
   const bool vert = dy != 0 && verticalScrollBar()->value() != (FScaleMode == smWholePage ? FPage : FScrollPosY);
   if (!horz && !vert) return;
   SavePosition();
-  if (horz) ScrollBy(Qt::Horizontal, scThumbTrack, 0);
-  if (vert) ScrollBy(Qt::Vertical, scThumbTrack, 0);
+  if (horz) ScrollBy(Qt::Horizontal, QAbstractSlider::SliderMove, 0);
+  if (vert) ScrollBy(Qt::Vertical, QAbstractSlider::SliderMove, 0);
   UpdatePosition();
 }
 
@@ -356,7 +356,7 @@ bool TKHexEditorPrintPreview::DoMouseWheel(Qt::KeyboardModifiers Modifiers, int 
   }
   const int64_t n = TakeWheelNotches(FMouseWheelRemainder, WheelDelta);
   SavePosition();
-  ScrollBy(Qt::Vertical, scNone, ClampTo32(-n * step));
+  ScrollBy(Qt::Vertical, QAbstractSlider::SliderNoAction, ClampTo32(-n * step));
   UpdatePosition();
   return true;
 }
@@ -411,8 +411,8 @@ bool TKHexEditorPrintPreview::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) 
   }
   if (dx != 0 || dy != 0) {
     SavePosition();
-    if (dx != 0) ScrollBy(Qt::Horizontal, scNone, dx);
-    if (dy != 0) ScrollBy(Qt::Vertical, scNone, dy);
+    if (dx != 0) ScrollBy(Qt::Horizontal, QAbstractSlider::SliderNoAction, dx);
+    if (dy != 0) ScrollBy(Qt::Vertical, QAbstractSlider::SliderNoAction, dy);
     UpdatePosition();
   }
   return handled;
@@ -456,11 +456,11 @@ void TKHexEditorPrintPreview::MouseMove(QPoint Point) {
   // The sheet follows the hand until it reaches a scrolling limit.
   SavePosition();
   if ((X > FDragX && FScrollPosX > 0) || (X < FDragX && FScrollPosX < FMaxScrollX)) {
-    ScrollBy(Qt::Horizontal, scNone, FDragX - X);
+    ScrollBy(Qt::Horizontal, QAbstractSlider::SliderNoAction, FDragX - X);
     FDragX += FOldScrollPosX - FScrollPosX;
   }
   if ((Y > FDragY && FScrollPosY > 0) || (Y < FDragY && FScrollPosY < FMaxScrollY)) {
-    ScrollBy(Qt::Vertical, scNone, FDragY - Y);
+    ScrollBy(Qt::Vertical, QAbstractSlider::SliderNoAction, FDragY - Y);
     FDragY += FOldScrollPosY - FScrollPosY;
   }
   UpdatePosition();

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QMetaObject>
 
 #include "platform/Color.h"
@@ -28,9 +29,6 @@ enum TKPreviewScaleMode : uint8_t {
 
 // Indexes of the preview's colours.
 enum TKPreviewColorIndex : uint8_t { pciPaper, pciBkGnd, pciBorder, pciSelBorder };
-
-
-using TKPreviewScrollCode = TScrollCode;
 
 using TKPreviewPageChangedEvent = std::function<void(TKHexEditorPrintPreview* Sender, int32_t Page)>;
 using TKPreviewNotifyEvent = std::function<void(TKHexEditorPrintPreview* Sender)>;
@@ -120,7 +118,7 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
 
   // ------------------------------------------------------- steps of the view
   void UpdateLayout();
-  void ScrollBy(Qt::Orientation Bar, TKPreviewScrollCode Code, int32_t Delta);
+  void ScrollBy(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta);
   void SavePosition();
   void UpdatePosition();
   bool DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta);

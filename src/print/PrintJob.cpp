@@ -205,11 +205,11 @@ void PrintJob::paintPage(TCanvas& C, const TKHexEditorPrintData& PrintData, cons
 
   // The handler may have changed the font or left the brush clear.
   pageFont();
-  C.SetBrushStyle(bsSolid);
+  C.SetBrushStyle(Qt::SolidPattern);
   m_editor->PaintLines(PD);
 
   if (PrintData.Options.Contains(epoPageNumbers)) {
-    C.SetBrushStyle(bsClear);
+    C.SetBrushStyle(Qt::NoBrush);
     C.Font().SetStyle({fsBold});
     C.Font().SetColor(Qt::black);
     C.SetCharExtra(0);

@@ -24,7 +24,7 @@ struct TPaintCall {
   TKHexEditorPaintData PaintData;
   int32_t FontHeight = 0;
   TFontStyles FontStyle;
-  TBrushStyle BrushStyle = bsSolid;
+  Qt::BrushStyle BrushStyle = Qt::SolidPattern;
 };
 
 class TPrintTestEditor : public TTestHexEditor {
@@ -57,7 +57,7 @@ class TRecordingCanvas : public TCanvas {
     std::string Text;
     TFontStyles Style;
     QColor Color;
-    TBrushStyle Brush;
+    Qt::BrushStyle Brush;
     int32_t CharExtra;
   };
   std::vector<TText> Texts;

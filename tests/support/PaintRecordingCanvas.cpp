@@ -29,7 +29,7 @@ void TPaintRecordingCanvas::RecordText(const TRect& rect, int32_t x, int32_t y, 
   op.Text = std::string(text);
   op.Brush = BrushColor();
   op.FontColor = Font().Color();
-  op.Opaque = BrushStyle() == bsSolid;
+  op.Opaque = BrushStyle() == Qt::SolidPattern;
   Record(std::move(op));
 }
 
