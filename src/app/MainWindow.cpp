@@ -44,11 +44,11 @@ QString aboutText(const TVersionInfo& version) {
            value("License"), value("Website"));
 }
 
-TPoint centeredPosition(const TRect& workArea, int outerWidth, int outerHeight) {
-  const int32_t w = workArea.Width();
-  const int32_t h = workArea.Height();
-  return {w < outerWidth ? 0 : workArea.Left + (w - outerWidth) / 2,
-          h < outerHeight ? 0 : workArea.Top + (h - outerHeight) / 2};
+QPoint centeredPosition(const QRect& workArea, int outerWidth, int outerHeight) {
+  const int32_t w = workArea.width();
+  const int32_t h = workArea.height();
+  return {w < outerWidth ? 0 : workArea.left() + (w - outerWidth) / 2,
+          h < outerHeight ? 0 : workArea.top() + (h - outerHeight) / 2};
 }
 
 namespace {
@@ -434,8 +434,7 @@ void MainWindow::restoreWindow() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
       const QRect outer = frameGeometry();
-      const TPoint p = centeredPosition(TRect::FromQRect(screen->availableGeometry()), outer.width(), outer.height());
-      move(p.X, p.Y);
+      move(centeredPosition(screen->availableGeometry(), outer.width(), outer.height()));
     }
   }
   m_fileName.clear();

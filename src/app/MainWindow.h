@@ -40,7 +40,7 @@ class ReplacePrompt;
 QString aboutText(const TVersionInfo& version);
 // Where a window of the given outer size goes in the work area: centred, or
 // at 0 on an axis where the work area is too small.
-TPoint centeredPosition(const TRect& workArea, int outerWidth, int outerHeight);
+QPoint centeredPosition(const QRect& workArea, int outerWidth, int outerHeight);
 
 // The status-bar panels.
 enum class StatusPanel : int {

@@ -161,7 +161,7 @@ int32_t TKCustomHexEditor::LineCount() const {
 
 // ------------------------------------------------------------------ properties
 
-void TKCustomHexEditor::SetAddressCursor(TCursor Value) {
+void TKCustomHexEditor::SetAddressCursor(Qt::CursorShape Value) {
   if (Value == FAddressCursor) return;
   FAddressCursor = Value;
   UpdateMouseCursor();
@@ -186,9 +186,9 @@ void TKCustomHexEditor::SetAddressSize(int32_t Value) {
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::SetBorderStyle(TBorderStyle Value) {
-  if (Value == FBorderStyle) return;
-  FBorderStyle = Value;
+void TKCustomHexEditor::SetFrame(bool Value) {
+  if (Value == FHasFrame) return;
+  FHasFrame = Value;
   ApplyFrameStyle();
 }
 
@@ -266,12 +266,6 @@ void TKCustomHexEditor::SetOptions(TKHexEditorOptions Value) {
 }
 
 void TKCustomHexEditor::SetReadOnly(bool Value) { FStates.setFlag(esReadOnly, Value); }
-
-void TKCustomHexEditor::SetScrollBars(TScrollStyle Value) {
-  if (Value == FScrollBars) return;
-  FScrollBars = Value;
-  ApplyFrameStyle();
-}
 
 void TKCustomHexEditor::SetScrollSpeed(uint32_t Value) {
   Value = std::clamp<uint32_t>(Value, 50, 1000);
@@ -355,11 +349,7 @@ void TKCustomHexEditor::FontChange() {
 // --------------------------------------------------------------------- window
 
 void TKCustomHexEditor::ApplyFrameStyle() {
-  const bool horz = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
-  const bool vert = FScrollBars == ssVertical || FScrollBars == ssBoth;
-  setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  if (FBorderStyle == bsSingle) {
+  if (FHasFrame) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   } else {
     setFrameStyle(QFrame::NoFrame);
@@ -378,7 +368,7 @@ void TKCustomHexEditor::changeEvent(QEvent* e) {
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
     case QEvent::ThemeChange:
-      // System colours may have changed.
+      // Palette roles may now give other colours.
       FColors->ClearFadedColors();
       Invalidate();
       break;
@@ -435,7 +425,7 @@ void TKCustomHexEditor::Assign(const TKCustomHexEditor& S) {
   SetAddressMode(S.FAddressMode);
   SetAddressPrefix(S.FAddressPrefix);
   SetAddressSize(S.FAddressSize);
-  SetBorderStyle(S.FBorderStyle);
+  SetFrame(S.FHasFrame);
   SetCharMapping(S.FCharMapping);
   SetCharSpacing(S.FCharSpacing);
   setPalette(S.palette());
@@ -455,7 +445,8 @@ void TKCustomHexEditor::Assign(const TKCustomHexEditor& S) {
   SetModified(false);
   SetOptions(S.FOptions);
   setContextMenuPolicy(S.contextMenuPolicy());
-  SetScrollBars(S.FScrollBars);
+  setHorizontalScrollBarPolicy(S.horizontalScrollBarPolicy());
+  setVerticalScrollBarPolicy(S.verticalScrollBarPolicy());
   SetSelEnd(S.FSelEnd);
   SetSelStart(S.FSelStart);
   setToolTip(S.toolTip());

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QByteArrayView>
 #include <QtCore/qxpfunctional.h>
 #include <QStringList>
@@ -78,16 +79,17 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   void setDocument(HexDocument* document);
 
   // ------------------------------------------------------------- properties
-  TCursor AddressCursor() const { return FAddressCursor; }
-  void SetAddressCursor(TCursor Value);
+  Qt::CursorShape AddressCursor() const { return FAddressCursor; }
+  void SetAddressCursor(Qt::CursorShape Value);
   TKHexEditorAddressMode AddressMode() const { return FAddressMode; }
   void SetAddressMode(TKHexEditorAddressMode Value);
   const std::string& AddressPrefix() const { return FAddressPrefix; }
   void SetAddressPrefix(const std::string& Value);
   int32_t AddressSize() const { return FAddressSize; }
   void SetAddressSize(int32_t Value);
-  TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle Value);
+  // A sunken frame around the control.
+  bool HasFrame() const { return FHasFrame; }
+  void SetFrame(bool Value);
   int32_t CharSpacing() const { return FCharSpacing; }
   void SetCharSpacing(int32_t Value);
   TKHexEditorColors& Colors() { return *FColors; }
@@ -108,8 +110,6 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   void SetOptions(TKHexEditorOptions Value);
   bool ReadOnly() const { return FStates.testFlag(esReadOnly); }
   void SetReadOnly(bool Value);
-  TScrollStyle ScrollBars() const { return FScrollBars; }
-  void SetScrollBars(TScrollStyle Value);
   uint32_t ScrollSpeed() const { return FScrollSpeed; }
   void SetScrollSpeed(uint32_t Value);
   int32_t UndoLimit() const { return m_document->undoLimit(); }
@@ -181,15 +181,15 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   virtual void MoveLeft();
   virtual void MoveRight();
   virtual void PaintLines(const TKHexEditorPaintData& PaintData);
-  virtual void ScrollTo(TPoint Point, bool Timed, bool ForceHorz);
+  virtual void ScrollTo(QPoint Point, bool Timed, bool ForceHorz);
   virtual void UpdateCaret(bool Recreate);
   virtual void UpdateCharMetrics();
   virtual void UpdateMouseCursor();
   // The same for a point the caller has already (a mouse move's position):
   // asking the window system where the pointer is costs a round trip.
-  void UpdateMouseCursorAt(TPoint P);
+  void UpdateMouseCursorAt(QPoint P);
   virtual void UpdateScrollRange();
-  virtual void SetSelEndFromPoint(TPoint Point, bool ClampToView);
+  virtual void SetSelEndFromPoint(QPoint Point, bool ClampToView);
   // The geometry of the editor's rows.
   virtual RowGeometry GetLayout();
   // The geometry of a row of LineSize bytes (GetLayout's for the editor's own).
@@ -201,9 +201,9 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   virtual TRect GetEditRect();
   virtual int32_t GetMaxLeftChar(int32_t Width);
   virtual int32_t GetMaxTopLine(int32_t Lines);
-  virtual void PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSelection& Sel, TKHexEditorArea& Area);
+  virtual void PointToSel(QPoint Point, bool OutOfArea, TKHexEditorSelection& Sel, TKHexEditorArea& Area);
   virtual bool SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area);
-  virtual TPoint SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area);
+  virtual QPoint SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area);
   virtual void ClampSelection(TKHexEditorSelection& Sel, TKHexEditorArea Area);
 
   // SelToPoint without the 32-bit limit; SelToPoint clamps this.
@@ -273,10 +273,11 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   // ------------------------------------------------ view and editing steps
   void UpdateSelection(bool Collapse, bool ScrollIn);
   void ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh);
-  void ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int32_t Delta, bool Refresh);
+  // Scrolls by Delta, or (with Delta 0) as a bar's action asks.
+  void ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta, bool Refresh);
   void SafeSetFocus();
   void ScrollTimerTick();
-  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+  bool DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta);
   void InsertBytes(int32_t At, const std::string& S, int32_t Count);
   void InsertByte(int32_t At, uint8_t B);
   void DeleteBytes(int32_t At, int32_t Count);
@@ -388,7 +389,7 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   void documentReset();
   // Shows Document, connected.
   void attach(HexDocument* Document);
-  // Scroll-bar policies and frame from ScrollBars and BorderStyle.
+  // The frame from HasFrame, and what depends on the viewport's size.
   void ApplyFrameStyle();
   // Pushes the control's drop-target state to Qt.
   void UpdateDropTarget();
@@ -422,11 +423,11 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   std::unique_ptr<TCaret> FCaret;
   TFont FFont;
 
-  TCursor FAddressCursor = crHandPoint;
+  Qt::CursorShape FAddressCursor = Qt::PointingHandCursor;
   TKHexEditorAddressMode FAddressMode = eamHex;
   std::string FAddressPrefix = "0x";
   int32_t FAddressSize = 8;
-  TBorderStyle FBorderStyle = bsSingle;
+  bool FHasFrame = true;
   int32_t FCharSpacing = 0;
   int32_t FDigitGrouping = 2;
   TKHexEditorDisabledDrawStyle FDisabledDrawStyle = eddFaded;
@@ -435,7 +436,6 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   int32_t FLineHeightPercent = 130;
   int32_t FLineSize = 16;
   TKHexEditorOptions FOptions{eoGroupUndo};
-  TScrollStyle FScrollBars = ssBoth;
   uint32_t FScrollSpeed = 100;
   // Keeps scroll-bar signals from feeding back while the range is set.
   bool FUpdatingScrollBars = false;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QGuiApplication>
+
 #include "editor/KHexEditor.h"
 
 namespace {
 
-constexpr TColor NotComputed = 0x1FFFFFFF;
+// What the desktop calls text that cannot be used.
+const ColorSetting GrayText(QPalette::Text, QPalette::Disabled);
 
 bool IsBackground(int index) {
   switch (index) {
@@ -33,36 +36,35 @@ bool IsColumnBackground(int index) {
 
 const std::array<TKHexEditorColorSpec, KHexEditorColorCount>& ColorSpecs() {
   static const std::array<TKHexEditorColorSpec, KHexEditorColorCount> table = {{
-      {clWindowText, QStringLiteral("Address area text")},
-      {clWindow, QStringLiteral("Address area background")},
-      {clWindow, QStringLiteral("Editor background")},
-      {0x000080, QStringLiteral("Digit area even column")},
-      {0x0000FF, QStringLiteral("Digit area odd column")},
-      {clWindow, QStringLiteral("Digit area background")},
-      {clWindowText, QStringLiteral("Horizontal lines")},
-      {0x000000, QStringLiteral("Inactive caret background")},
-      {0x000000, QStringLiteral("Selected inactive caret background")},
-      {0x00FFFF, QStringLiteral("Selected inactive caret text")},
-      {0x00FFFF, QStringLiteral("Inactive caret text")},
-      {clHighlightText, QStringLiteral("Lines highlight")},
-      {clGrayText, QStringLiteral("Selection background")},
-      {clHighlight, QStringLiteral("Focused selection background")},
-      {clHighlightText, QStringLiteral("Selection text")},
-      {clHighlightText, QStringLiteral("Focused selection text")},
-      {clWindowText, QStringLiteral("Area separating lines")},
-      {clWindowText, QStringLiteral("Text area text")},
-      {clWindow, QStringLiteral("Text area background")},
-      {clWindowText, QStringLiteral("Vertical lines")},
+      {QPalette::Text, QStringLiteral("Address area text")},
+      {QPalette::Base, QStringLiteral("Address area background")},
+      {QPalette::Base, QStringLiteral("Editor background")},
+      {QColor(0x80, 0x00, 0x00), QStringLiteral("Digit area even column")},
+      {QColor(0xFF, 0x00, 0x00), QStringLiteral("Digit area odd column")},
+      {QPalette::Base, QStringLiteral("Digit area background")},
+      {QPalette::Text, QStringLiteral("Horizontal lines")},
+      {QColor(0x00, 0x00, 0x00), QStringLiteral("Inactive caret background")},
+      {QColor(0x00, 0x00, 0x00), QStringLiteral("Selected inactive caret background")},
+      {QColor(0xFF, 0xFF, 0x00), QStringLiteral("Selected inactive caret text")},
+      {QColor(0xFF, 0xFF, 0x00), QStringLiteral("Inactive caret text")},
+      {QPalette::HighlightedText, QStringLiteral("Lines highlight")},
+      {GrayText, QStringLiteral("Selection background")},
+      {QPalette::Highlight, QStringLiteral("Focused selection background")},
+      {QPalette::HighlightedText, QStringLiteral("Selection text")},
+      {QPalette::HighlightedText, QStringLiteral("Focused selection text")},
+      {QPalette::Text, QStringLiteral("Area separating lines")},
+      {QPalette::Text, QStringLiteral("Text area text")},
+      {QPalette::Base, QStringLiteral("Text area background")},
+      {QPalette::Text, QStringLiteral("Vertical lines")},
   }};
   return table;
 }
 
 // Every step is evaluated wide and stored as a single-precision value.
-TColor LightenColor(TColor Color, TKLightenMode Mode, float Amount) {
+QColor LightenColor(const QColor& Color, TKLightenMode Mode, float Amount) {
   using W = long double;
-  const TColor C = ColorToRGB(Color);
-  float c[3] = {float(W(GetRValue(C)) / 255), float(W(GetGValue(C)) / 255),
-                float(W(GetBValue(C)) / 255)};
+  const QColor C = Color.toRgb();
+  float c[3] = {float(W(C.red()) / 255), float(W(C.green()) / 255), float(W(C.blue()) / 255)};
   float L = float((W(std::max({c[0], c[1], c[2]})) + W(std::min({c[0], c[1], c[2]}))) / 2);
   if (L >= 1) return C;
   float A = Amount;
@@ -82,13 +84,12 @@ TColor LightenColor(TColor Color, TKLightenMode Mode, float Amount) {
       for (float& ch : c) ch = float(1 - (W(0.5) - W(X)) * (1 - W(ch)) / (1 - W(L)));
     }
   }
-  uint8_t bytes[3];
+  int channels[3];
   for (int i = 0; i < 3; ++i) {
     // Halves go to the even neighbour (the default rounding mode).
-    const long v = std::lrint(W(c[i]) * 255);
-    bytes[i] = uint8_t(std::clamp(v, 0L, 255L));
+    channels[i] = int(std::clamp(std::lrint(W(c[i]) * 255), 0L, 255L));
   }
-  return (C & 0xFF000000u) | RGBColor(bytes[0], bytes[1], bytes[2]);
+  return QColor(channels[0], channels[1], channels[2], C.alpha());
 }
 
 TKHexEditorColors::TKHexEditorColors(TKCustomHexEditor* Owner) : FOwner(Owner) {
@@ -96,19 +97,21 @@ TKHexEditorColors::TKHexEditorColors(TKCustomHexEditor* Owner) : FOwner(Owner) {
   ClearFadedColors();
 }
 
-void TKHexEditorColors::ClearFadedColors() { FFadedColors.fill(NotComputed); }
+void TKHexEditorColors::ClearFadedColors() { FFadedColors.fill(QColor()); }
 
-TColor TKHexEditorColors::GetColor(int Index) {
-  if (Index < 0 || Index >= KHexEditorColorCount) return clBlack;
+QPalette TKHexEditorColors::Palette() const { return FOwner ? FOwner->palette() : QGuiApplication::palette(); }
+
+ColorSetting TKHexEditorColors::GetColor(int Index) {
+  if (Index < 0 || Index >= KHexEditorColorCount) return Qt::black;
   switch (ColorMode) {
     case ecmBlackWhite:
-      return IsBackground(Index) ? clWhite : clBlack;
+      return IsBackground(Index) ? Qt::white : Qt::black;
     case ecmGrayed:
-      return IsBackground(Index) ? clWindow : clGrayText;
+      return IsBackground(Index) ? ColorSetting(QPalette::Base) : GrayText;
     case ecmFaded: {
       const int i = SingleBkGnd && IsColumnBackground(Index) ? int(ciBkGnd) : Index;
-      TColor& faded = FFadedColors[size_t(i)];
-      if (faded == NotComputed) faded = LightenColor(FColorValues[size_t(i)], lmOfRemainder, 0.5f);
+      QColor& faded = FFadedColors[size_t(i)];
+      if (!faded.isValid()) faded = LightenColor(FColorValues[size_t(i)].resolved(Palette()), lmOfRemainder, 0.5f);
       return faded;
     }
     case ecmNormal:
@@ -118,11 +121,11 @@ TColor TKHexEditorColors::GetColor(int Index) {
   }
 }
 
-void TKHexEditorColors::SetColor(int Index, TColor Value) {
+void TKHexEditorColors::SetColor(int Index, const ColorSetting& Value) {
   if (Index < 0 || Index >= KHexEditorColorCount) return;
   if (FColorValues[size_t(Index)] == Value) return;
   FColorValues[size_t(Index)] = Value;
-  FFadedColors[size_t(Index)] = NotComputed;
+  FFadedColors[size_t(Index)] = QColor();
   OwnerRepaint();
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include <QColor>
+#include <QPalette>
 #include <QString>
 
 #include "platform/Color.h"
@@ -37,7 +39,7 @@ constexpr int KHexEditorColorCount = 20;
 enum TKHexEditorColorMode : uint8_t { ecmNormal, ecmBlackWhite, ecmGrayed, ecmFaded };
 
 struct TKHexEditorColorSpec {
-  TColor DefaultColor;
+  ColorSetting DefaultColor;
   QString DisplayName;
 };
 
@@ -46,8 +48,8 @@ const std::array<TKHexEditorColorSpec, KHexEditorColorCount>& ColorSpecs();
 
 enum TKLightenMode : uint8_t { lmAbsolute, lmOfLightness, lmOfRemainder };
 
-// Moves a colour towards white in HSL lightness, keeping its hue.
-TColor LightenColor(TColor Color, TKLightenMode Mode, float Amount);
+// Moves a colour towards white in HSL lightness, keeping its hue and alpha.
+QColor LightenColor(const QColor& Color, TKLightenMode Mode, float Amount);
 
 class TKHexEditorColors {
  public:
@@ -55,13 +57,17 @@ class TKHexEditorColors {
   TKHexEditorColors(const TKHexEditorColors&) = delete;
   TKHexEditorColors& operator=(const TKHexEditorColors&) = delete;
 
-  // Indexes outside 0..19 read as black and are not stored.
-  TColor GetColor(int Index);
-  void SetColor(int Index, TColor Value);
+  // The colour painting uses in the current mode (a faded colour is a fixed
+  // colour made from the palette's). Indexes outside 0..19 read as black and
+  // are not stored.
+  ColorSetting GetColor(int Index);
+  void SetColor(int Index, const ColorSetting& Value);
   // The stored colour, whatever the lookup mode.
-  TColor StoredColor(int Index) const {
-    return Index >= 0 && Index < KHexEditorColorCount ? FColorValues[size_t(Index)] : clBlack;
+  ColorSetting StoredColor(int Index) const {
+    return Index >= 0 && Index < KHexEditorColorCount ? FColorValues[size_t(Index)] : ColorSetting(Qt::black);
   }
+  // The palette roles are looked up in: the owner's, or the application's.
+  QPalette Palette() const;
   void Assign(const TKHexEditorColors& Source);
   void ClearFadedColors();
 
@@ -69,8 +75,8 @@ class TKHexEditorColors {
   bool SingleBkGnd = false;
 
 #define KHEX_COLOR_PROPERTY(Name)                                 \
-  TColor Name() { return GetColor(ci##Name); }                    \
-  void Set##Name(TColor Value) { SetColor(ci##Name, Value); }
+  ColorSetting Name() { return GetColor(ci##Name); }              \
+  void Set##Name(const ColorSetting& Value) { SetColor(ci##Name, Value); }
   KHEX_COLOR_PROPERTY(AddressText)
   KHEX_COLOR_PROPERTY(AddressBkGnd)
   KHEX_COLOR_PROPERTY(BkGnd)
@@ -96,6 +102,7 @@ class TKHexEditorColors {
  private:
   void OwnerRepaint();
   TKCustomHexEditor* FOwner;
-  std::array<TColor, KHexEditorColorCount> FColorValues{};
-  std::array<TColor, KHexEditorColorCount> FFadedColors{};
+  std::array<ColorSetting, KHexEditorColorCount> FColorValues{};
+  // Invalid until computed.
+  std::array<QColor, KHexEditorColorCount> FFadedColors{};
 };

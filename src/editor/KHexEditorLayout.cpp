@@ -123,17 +123,17 @@ TPoint64 TKCustomHexEditor::SelToPoint64(TKHexEditorSelection Sel, TKHexEditorAr
   return P;
 }
 
-TPoint TKCustomHexEditor::SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area) {
+QPoint TKCustomHexEditor::SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area) {
   const TPoint64 P = SelToPoint64(Sel, Area);
   return {ClampTo32(P.X), ClampTo32(P.Y)};
 }
 
-void TKCustomHexEditor::PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSelection& Sel,
+void TKCustomHexEditor::PointToSel(QPoint Point, bool OutOfArea, TKHexEditorSelection& Sel,
                                    TKHexEditorArea& Area) {
   const int64_t lineCount = LineCount();
   Sel = NoSelection;
-  const int64_t X = int64_t(Point.X) + int64_t(FLeftChar) * FCharWidth;
-  int64_t Row = Div(Point.Y, FLineHeight) + FTopLine;
+  const int64_t X = int64_t(Point.x()) + int64_t(FLeftChar) * FCharWidth;
+  int64_t Row = Div(Point.y(), FLineHeight) + FTopLine;
   if (OutOfArea) {
     Row = std::clamp<int64_t>(Row, 0, lineCount - 1);
   } else {
@@ -148,20 +148,20 @@ void TKCustomHexEditor::PointToSel(TPoint Point, bool OutOfArea, TKHexEditorSele
   ClampSelection(Sel, Area);
 }
 
-void TKCustomHexEditor::SetSelEndFromPoint(TPoint Point, bool ClampToView) {
+void TKCustomHexEditor::SetSelEndFromPoint(QPoint Point, bool ClampToView) {
   if (ClampToView) {
     TRect R = GetEditRect();
     R.Right -= FCharWidth;
     R.Bottom -= FLineHeight;
-    if (CanScroll(HexCommand::ScrollLeft) && Point.X < R.Left) {
-      Point.X = R.Left;
-    } else if (CanScroll(HexCommand::ScrollRight) && Point.X > R.Right) {
-      Point.X = R.Right;
+    if (CanScroll(HexCommand::ScrollLeft) && Point.x() < R.Left) {
+      Point.setX(R.Left);
+    } else if (CanScroll(HexCommand::ScrollRight) && Point.x() > R.Right) {
+      Point.setX(R.Right);
     }
-    if (CanScroll(HexCommand::ScrollUp) && Point.Y < R.Top) {
-      Point.Y = R.Top;
-    } else if (CanScroll(HexCommand::ScrollDown) && Point.Y > R.Bottom) {
-      Point.Y = R.Bottom;
+    if (CanScroll(HexCommand::ScrollUp) && Point.y() < R.Top) {
+      Point.setY(R.Top);
+    } else if (CanScroll(HexCommand::ScrollDown) && Point.y() > R.Bottom) {
+      Point.setY(R.Bottom);
     }
   }
   TKHexEditorSelection Sel;

@@ -105,7 +105,7 @@ bool TKCustomHexEditor::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
     case HexCommand::GotoPoint: {
       TKHexEditorSelection Sel;
       TKHexEditorArea Area = eaNone;
-      PointToSel(TPoint::FromQPoint(Point), false, Sel, Area);
+      PointToSel(Point, false, Sel, Area);
       if (Area == eaNone) return false;
       FSelEnd = Sel;
       // Repaints when the area changes: the selection's colours and the

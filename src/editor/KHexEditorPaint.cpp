@@ -21,7 +21,7 @@ namespace {
 struct TRowPaint {
   TCanvas& C;
   const RowGeometry& G;
-  const TColor* col;
+  const QColor* col;
   const uint8_t* Bytes = nullptr;
   int64_t Size = 0;
   int32_t CW = 0;
@@ -39,11 +39,11 @@ struct TRowPaint {
   TKHexEditorArea EditArea = eaNone;
   bool Focused = false;
 
-  void fill(int32_t left, int32_t top, int32_t right, int32_t bottom, TColor color) const {
+  void fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const QColor& color) const {
     C.SetBrushColor(color);
     C.FillRect({left, top, right, bottom});
   }
-  void text(const TRect& cell, int32_t y, std::string_view t, TColor fg, TColor bg) const {
+  void text(const TRect& cell, int32_t y, std::string_view t, const QColor& fg, const QColor& bg) const {
     C.Font().SetColor(fg);
     C.SetBrushColor(bg);
     C.CellTextRect(cell, cell.Left, y, CW, t);
@@ -52,9 +52,9 @@ struct TRowPaint {
   // A digit or character cell: selected, under the inactive caret, or
   // plain (hidden when printing only the selection).
   struct TCellColors {
-    TColor Fg, Bg, Line;
+    QColor Fg, Bg, Line;
   };
-  TCellColors cellColors(bool inSel, bool isCaret, bool focusedArea, TColor plainText, TColor back) const {
+  TCellColors cellColors(bool inSel, bool isCaret, bool focusedArea, const QColor& plainText, const QColor& back) const {
     if (Live && inSel)
       return {col[isCaret ? ciInactiveCaretSelText : focusedArea ? ciSelTextFocused : ciSelText],
               col[isCaret ? ciInactiveCaretSelBkGnd : focusedArea ? ciSelBkGndFocused : ciSelBkGnd],
@@ -72,7 +72,7 @@ struct TRow {
   int32_t TextY = 0;
   int64_t Start = 0;
 
-  void lineUnder(const TRowPaint& rp, const TRect& cell, TColor color) const {
+  void lineUnder(const TRowPaint& rp, const TRect& cell, const QColor& color) const {
     if (rp.H > 0) rp.fill(cell.Left, Bottom, cell.Right, Bottom + rp.H, color);
   }
 };
@@ -89,9 +89,9 @@ class TAddressColumn {
   // Paints the address of a row from X on; returns where the next column
   // begins.
   int32_t paintRow(const TRowPaint& rp, const TRow& row, int32_t X) {
-    const TColor* col = rp.col;
+    const QColor* col = rp.col;
     const int64_t s = row.Start;
-    TColor line = col[ciHorzLines], fg = col[ciAddressText], bg = col[ciAddressBkGnd];
+    QColor line = col[ciHorzLines], fg = col[ciAddressText], bg = col[ciAddressBkGnd];
     const bool selNotEmpty = rp.Lo.Index != rp.Hi.Index || rp.Lo.Digit != rp.Hi.Digit;
     if (rp.Live && selNotEmpty && s + rp.G.bytesPerRow() - 1 >= rp.Lo.Index && s < rp.Hi.Index) {
       line = col[ciLinesHighLight];
@@ -132,7 +132,7 @@ class TAddressColumn {
 // Two hexadecimal digits a byte in groups; the caret's byte and the
 // selection's ends are painted a digit at a time.
 int32_t PaintDigitsRow(const TRowPaint& rp, const TRow& row, int32_t X) {
-  const TColor* col = rp.col;
+  const QColor* col = rp.col;
   const RowGeometry& G = rp.G;
   const int32_t CW = rp.CW;
   const int32_t Half = CW / 2;
@@ -154,7 +154,7 @@ int32_t PaintDigitsRow(const TRowPaint& rp, const TRow& row, int32_t X) {
       X += 2 * CW + (gap ? CW : 0);
       continue;
     }
-    const TColor group = col[(i / G.grouping()) % 2 != 0 ? ciDigitTextOdd : ciDigitTextEven];
+    const QColor& group = col[(i / G.grouping()) % 2 != 0 ? ciDigitTextOdd : ciDigitTextEven];
     char t[2] = {' ', ' '};
     if (p < rp.Size) {
       t[0] = HexDigits[rp.Bytes[p] >> 4];
@@ -207,7 +207,7 @@ int32_t PaintDigitsRow(const TRowPaint& rp, const TRow& row, int32_t X) {
 
 // A character a byte, through the character mapping.
 int32_t PaintTextRow(const TRowPaint& rp, const TRow& row, int32_t X, const TKHexEditorCharMapping& mapping) {
-  const TColor* col = rp.col;
+  const QColor* col = rp.col;
   const RowGeometry& G = rp.G;
   const int32_t CW = rp.CW;
   if (G.textSeparator() > 0) {
@@ -250,7 +250,7 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
   const int32_t lineSize = PD.LineSize > 0 ? PD.LineSize : FLineSize;
   const RowGeometry G = RowLayout(lineSize);
   C.SetCharExtra(PD.CharExtra);
-  C.SetBrushStyle(bsSolid);
+  C.SetBrushStyle(Qt::SolidPattern);
 
   const int32_t CW = PD.CharWidth;
   const int32_t LH = PD.LineHeight;
@@ -269,9 +269,11 @@ void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
     Colors.ColorMode = FDisabledDrawStyle == eddGrayed ? ecmGrayed : ecmFaded;
   }
   Colors.SingleBkGnd = FDrawStyles.testFlag(edSingleBkGnd);
-  // The answers cannot change while the rows are painted.
-  TColor col[KHexEditorColorCount];
-  for (int i = 0; i < KHexEditorColorCount; ++i) col[i] = Colors.GetColor(i);
+  // The answers cannot change while the rows are painted; palette roles are
+  // looked up in the control's palette now.
+  const QPalette pal = palette();
+  QColor col[KHexEditorColorCount];
+  for (int i = 0; i < KHexEditorColorCount; ++i) col[i] = Colors.GetColor(i).resolved(pal);
 
   TRowPaint rp{C, G, col};
   rp.Bytes = Buffer();

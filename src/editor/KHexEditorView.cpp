@@ -16,7 +16,6 @@
 
 #include "editor/KHexEditor.h"
 #include "platform/Caret.h"
-#include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/Input.h"
 
@@ -56,8 +55,8 @@ void TKCustomHexEditor::UpdateCaret(bool Recreate) {
     Invalidate();
   }
   if (FStates.testFlag(esCaretCreated)) {
-    const TPoint P = SelToPoint(FSelEnd, FEditArea);
-    FCaret->SetPos(P.X, P.Y);
+    const QPoint P = SelToPoint(FSelEnd, FEditArea);
+    FCaret->SetPos(P.x(), P.y());
     FCaret->Show();
   }
 }
@@ -69,34 +68,30 @@ void TKCustomHexEditor::UpdateScrollRange() {
   FLeftChar = std::max(std::min(FLeftChar, maxLeft), 0);
   const int32_t maxTop = GetMaxTopLine(TotalLines());
   FTopLine = std::max(std::min(FTopLine, maxTop), 0);
-  if (FScrollBars != ssNone) {
-    FUpdatingScrollBars = true;
-    // Qt's range excludes the page: 0 .. maximum - page + 1, which is the
-    // largest scroll position.
-    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) {
-      QScrollBar* bar = horizontalScrollBar();
-      bar->setRange(0, maxLeft);
-      bar->setPageStep(std::max(1, VisibleChars()));
-      bar->setSingleStep(1);
-      bar->setValue(FLeftChar);
-    }
-    if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
-      QScrollBar* bar = verticalScrollBar();
-      bar->setRange(0, maxTop);
-      bar->setPageStep(std::max(1, VisibleLines()));
-      bar->setSingleStep(1);
-      bar->setValue(FTopLine);
-    }
-    FUpdatingScrollBars = false;
-  }
+  // Qt's range excludes the page: 0 .. maximum - page + 1, which is the
+  // largest scroll position. A bar kept off is kept up to date too, so that
+  // it is right the moment its policy lets it show.
+  FUpdatingScrollBars = true;
+  QScrollBar* hbar = horizontalScrollBar();
+  hbar->setRange(0, maxLeft);
+  hbar->setPageStep(std::max(1, VisibleChars()));
+  hbar->setSingleStep(1);
+  hbar->setValue(FLeftChar);
+  QScrollBar* vbar = verticalScrollBar();
+  vbar->setRange(0, maxTop);
+  vbar->setPageStep(std::max(1, VisibleLines()));
+  vbar->setSingleStep(1);
+  vbar->setValue(FTopLine);
+  FUpdatingScrollBars = false;
   UpdateCaret(true);
   Invalidate();
 }
 
-void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int32_t Delta, bool Refresh) {
+void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta,
+                                        bool Refresh) {
   const bool horz = Bar == Qt::Horizontal;
-  const bool hasBar = (horz && FScrollBars == ssHorizontal) || (!horz && FScrollBars == ssVertical) ||
-                      FScrollBars == ssBoth;
+  // Steps of a bar that is kept off do nothing.
+  const bool hasBar = (horz ? horizontalScrollBarPolicy() : verticalScrollBarPolicy()) != Qt::ScrollBarAlwaysOff;
   QScrollBar* bar = horz ? horizontalScrollBar() : verticalScrollBar();
   int32_t page = 0, track = 0;
   if (hasBar) {
@@ -109,23 +104,21 @@ void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int
   if (Delta != 0) {
     New = int64_t(Old) + Delta;
   } else if (hasBar) {
-    switch (ScrollCode) {
-      case scLineUp: New = int64_t(Old) - 1; break;
-      case scLineDown: New = int64_t(Old) + 1; break;
-      case scPageUp: New = int64_t(Old) - page; break;
-      case scPageDown: New = int64_t(Old) + page; break;
-      case scThumbTrack: New = track; break;
+    switch (Action) {
+      case QAbstractSlider::SliderSingleStepSub: New = int64_t(Old) - 1; break;
+      case QAbstractSlider::SliderSingleStepAdd: New = int64_t(Old) + 1; break;
+      case QAbstractSlider::SliderPageStepSub: New = int64_t(Old) - page; break;
+      case QAbstractSlider::SliderPageStepAdd: New = int64_t(Old) + page; break;
+      case QAbstractSlider::SliderMove: New = track; break;
       default: break;
     }
   }
   const int32_t value = int32_t(std::clamp<int64_t>(New, 0, Max));
   if (value == Old) return;
-  if (hasBar) {
-    FUpdatingScrollBars = true;
-    bar->setSliderPosition(value);
-    bar->setValue(value);
-    FUpdatingScrollBars = false;
-  }
+  FUpdatingScrollBars = true;
+  bar->setSliderPosition(value);
+  bar->setValue(value);
+  FUpdatingScrollBars = false;
   (horz ? FLeftChar : FTopLine) = value;
   if (Refresh) {
     UpdateCaret(false);
@@ -136,7 +129,7 @@ void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, int ScrollCode, int
 void TKCustomHexEditor::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
   if (FUpdatingScrollBars) return;
   SafeSetFocus();
-  ModifyScrollBar(Bar, ScrollCodeFromSliderAction(Action), 0, true);
+  ModifyScrollBar(Bar, QAbstractSlider::SliderAction(Action), 0, true);
   // The bar shows our position, whatever Qt's own action would have made.
   QScrollBar* bar = Bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
   FUpdatingScrollBars = true;
@@ -150,16 +143,16 @@ void TKCustomHexEditor::scrollContentsBy(int dx, int dy) {
   // is followed as if its thumb had been dragged there.
   if (FUpdatingScrollBars) return;
   if (dx != 0 && horizontalScrollBar()->value() != FLeftChar) {
-    ModifyScrollBar(Qt::Horizontal, scThumbTrack, 0, true);
+    ModifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderMove, 0, true);
   }
   if (dy != 0 && verticalScrollBar()->value() != FTopLine) {
-    ModifyScrollBar(Qt::Vertical, scThumbTrack, 0, true);
+    ModifyScrollBar(Qt::Vertical, QAbstractSlider::SliderMove, 0, true);
   }
 }
 
 void TKCustomHexEditor::ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh) {
-  if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, scNone, DeltaX, Refresh);
-  if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, scNone, DeltaY, Refresh);
+  if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderNoAction, DeltaX, Refresh);
+  if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, QAbstractSlider::SliderNoAction, DeltaY, Refresh);
 }
 
 void TKCustomHexEditor::SafeSetFocus() {
@@ -189,8 +182,8 @@ void TKCustomHexEditor::NotifySelection() {
   emit selectionChanged();
 }
 
-void TKCustomHexEditor::ScrollTo(TPoint Point, bool Timed, bool ForceHorz) {
-  ScrollToPoint64({Point.X, Point.Y}, Timed, ForceHorz);
+void TKCustomHexEditor::ScrollTo(QPoint Point, bool Timed, bool ForceHorz) {
+  ScrollToPoint64({Point.x(), Point.y()}, Timed, ForceHorz);
   SetSelEndFromPoint(Point, true);
 }
 
@@ -226,9 +219,9 @@ void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) 
 
 // ---------------------------------------------------------------------- wheel
 
-bool TKCustomHexEditor::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint) {
+bool TKCustomHexEditor::DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta) {
   int32_t step = 3;
-  if (Shift.Contains(ssCtrl)) step = GetEditRect().Height() / FLineHeight;
+  if (Modifiers & Qt::ControlModifier) step = GetEditRect().Height() / FLineHeight;
   const int64_t n = TakeWheelNotches(FMouseWheelRemainder, WheelDelta);
   ScrollBy(0, ClampTo32(-n * step), true);
   return true;
@@ -242,7 +235,7 @@ void TKCustomHexEditor::wheelEvent(QWheelEvent* e) {
     e->ignore();
     return;
   }
-  DoMouseWheel(ShiftStateFromQt(e->modifiers()), delta, TPoint::FromQPoint(e->position().toPoint()));
+  DoMouseWheel(e->modifiers(), delta);
   e->accept();
 }
 
@@ -265,7 +258,7 @@ void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
-  const TPoint P = TPoint::FromQPoint(e->position().toPoint());
+  const QPoint P = e->position().toPoint();
   if (!FStates.testFlag(esMouseSelecting)) {
     UpdateMouseCursorAt(P);
     return;
@@ -280,7 +273,7 @@ void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
 void TKCustomHexEditor::mouseReleaseEvent(QMouseEvent*) { FStates.setFlag(esMouseSelecting, false); }
 
 void TKCustomHexEditor::ScrollTimerTick() {
-  const TPoint P = TPoint::FromQPoint(viewport()->mapFromGlobal(QCursor::pos()));
+  const QPoint P = viewport()->mapFromGlobal(QCursor::pos());
   if (FStates.testFlag(esMouseSelecting) && !GetEditRect().Contains(P)) {
     ScrollTo(P, true, false);
     return;
@@ -289,24 +282,23 @@ void TKCustomHexEditor::ScrollTimerTick() {
 }
 
 void TKCustomHexEditor::UpdateMouseCursor() {
-  UpdateMouseCursorAt(TPoint::FromQPoint(viewport()->mapFromGlobal(QCursor::pos())));
+  UpdateMouseCursorAt(viewport()->mapFromGlobal(QCursor::pos()));
 }
 
-void TKCustomHexEditor::UpdateMouseCursorAt(TPoint P) {
+void TKCustomHexEditor::UpdateMouseCursorAt(QPoint P) {
   TKHexEditorSelection Sel;
   TKHexEditorArea Area = eaNone;
   PointToSel(P, false, Sel, Area);
-  TCursor cursor = crDefault;
+  Qt::CursorShape cursor = Qt::ArrowCursor;
   const TRect client{0, 0, ClientWidth(), ClientHeight()};
   if (client.Contains(P) && Area == eaAddress) {
     cursor = FAddressCursor;
   } else if (Area == eaDigits || Area == eaText) {
-    cursor = crIBeam;
+    cursor = Qt::IBeamCursor;
   }
   // Runs on every mouse move: leave an unchanged cursor alone.
-  const QCursor q = ToQCursor(cursor);
-  if (!viewport()->testAttribute(Qt::WA_SetCursor) || viewport()->cursor().shape() != q.shape()) {
-    viewport()->setCursor(q);
+  if (!viewport()->testAttribute(Qt::WA_SetCursor) || viewport()->cursor().shape() != cursor) {
+    viewport()->setCursor(cursor);
   }
 }
 

@@ -91,7 +91,7 @@ void TFont::SetPitch(TFontPitch pitch) {
   ShapeChanged();
 }
 
-void TFont::SetColor(TColor color) {
+void TFont::SetColor(const QColor& color) {
   if (color == FColor) return;
   FColor = color;
   Changed();
@@ -314,25 +314,14 @@ struct TCanvas::TImpl {
   bool Pending = false;
   int32_t PendLeft = 0, PendTop = 0, PendRight = 0, PendBottom = 0;
 
-  std::array<QRgb, 256> SystemColors{};
-  std::array<bool, 256> SystemKnown{};
-
   QList<quint32> RunGlyphs;
   QList<QPointF> RunPositions;
   QGlyphRun Run;
   // Clipped texts are drawn side by side here and copied to the target.
   QImage Scratch;
 
-  QRgb Resolve(TColor color) {
-    if (!IsSystemColor(color)) return qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
-    const uint8_t index = uint8_t(color);
-    if (BatchDepth == 0) return ToQColor(color).rgb();
-    if (!SystemKnown[index]) {
-      SystemColors[index] = ToQColor(color).rgb();
-      SystemKnown[index] = true;
-    }
-    return SystemColors[index];
-  }
+  // Colours are drawn opaque.
+  static QRgb Resolve(const QColor& color) { return color.rgb(); }
 
   uint16_t ColorIndex(QRgb rgb) {
     for (size_t i = Colors.size(); i-- > 0;) {
@@ -500,7 +489,6 @@ QFont TCanvas::CurrentQFont() { return DrawingFont(FFont, FCharExtra); }
 void TCanvas::BeginBatch() {
   TImpl& d = *FImpl;
   if (d.BatchDepth++ > 0) return;
-  d.SystemKnown.fill(false);
   d.Colors.clear();
   d.Pens.clear();
   d.Brushes.clear();
@@ -561,10 +549,10 @@ void TCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
   FPainter->setFont(f);
   const QFontMetrics fm(f, FDevice);
   const QString s = BytesToQString(text);
-  if (FBrushStyle == bsSolid) {
-    FPainter->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(FBrushColor));
+  if (FBrushStyle == Qt::SolidPattern) {
+    FPainter->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), QColor::fromRgb(TImpl::Resolve(FBrushColor)));
   }
-  FPainter->setPen(ToQColor(FFont.Color()));
+  FPainter->setPen(QColor::fromRgb(TImpl::Resolve(FFont.Color())));
   FPainter->drawText(QPoint(x, y + fm.ascent()), s);
 }
 
@@ -582,7 +570,7 @@ void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, s
   TCanvasBatch batch(*this);
   TImpl& d = *FImpl;
   MakeRoomFor(rect);
-  const bool solid = FBrushStyle == bsSolid;
+  const bool solid = FBrushStyle == Qt::SolidPattern;
   const uint16_t background = d.ColorIndex(d.Resolve(FBrushColor));
   if (solid) d.AddFill(rect.ToQRect(), background);
   if (text.empty()) return;

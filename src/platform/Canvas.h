@@ -8,10 +8,10 @@
 #include <memory>
 #include <string_view>
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
-#include "platform/Color.h"
 #include "platform/Types.h"
 
 class QPainter;
@@ -45,8 +45,8 @@ class TFont {
   void SetStyle(TFontStyles style);
   TFontPitch Pitch() const { return FPitch; }
   void SetPitch(TFontPitch pitch);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor color);
+  QColor Color() const { return FColor; }
+  void SetColor(const QColor& color);
   int32_t PixelsPerInch() const { return FPixelsPerInch; }
   // Counts the changes that alter the glyphs (everything but the colour),
   // so that a canvas knows when its cached glyphs are stale.
@@ -63,7 +63,7 @@ class TFont {
   int32_t FHeight = -13;
   TFontStyles FStyle;
   TFontPitch FPitch = fpDefault;
-  TColor FColor = clWindowText;
+  QColor FColor = Qt::black;
   int32_t FPixelsPerInch = 96;
   uint32_t FGeneration = 0;
 };
@@ -74,8 +74,6 @@ struct TTextMetric {
   int32_t Ascent = 0;
   int32_t Descent = 0;
 };
-
-enum TBrushStyle : uint8_t { bsSolid, bsClear };
 
 // Drawing operations the editor and the printing code need. Virtual so that
 // tests can record what is drawn.
@@ -97,10 +95,12 @@ class TCanvas {
   TCanvas& operator=(const TCanvas&) = delete;
 
   TFont& Font() { return FFont; }
-  TColor BrushColor() const { return FBrushColor; }
-  void SetBrushColor(TColor color) { FBrushColor = color; }
-  TBrushStyle BrushStyle() const { return FBrushStyle; }
-  void SetBrushStyle(TBrushStyle style) { FBrushStyle = style; }
+  QColor BrushColor() const { return FBrushColor; }
+  void SetBrushColor(const QColor& color) { FBrushColor = color; }
+  // Text is drawn over a fill of the brush colour with Qt::SolidPattern;
+  // other styles leave the background as it is.
+  Qt::BrushStyle BrushStyle() const { return FBrushStyle; }
+  void SetBrushStyle(Qt::BrushStyle style) { FBrushStyle = style; }
   int32_t CharExtra() const { return FCharExtra; }
   virtual void SetCharExtra(int32_t pixels);
 
@@ -142,8 +142,8 @@ class TCanvas {
   QPainter* FPainter;
   QPaintDevice* FDevice;
   TFont FFont;
-  TColor FBrushColor = clWindow;
-  TBrushStyle FBrushStyle = bsSolid;
+  QColor FBrushColor = Qt::white;
+  Qt::BrushStyle FBrushStyle = Qt::SolidPattern;
   int32_t FCharExtra = 0;
   std::unique_ptr<TImpl> FImpl;
 };

@@ -1,53 +1,35 @@
 #pragma once
-// Colours: an RGB value 0x00BBGGRR or a system colour 0xFF0000nn that stands
-// for the desktop's current colour of index nn (taken from the Qt palette).
-
-#include <cstdint>
+// A colour setting: a fixed colour, or a role of the palette. A role follows
+// the desktop: it is looked up in the widget's palette when painting, so a
+// palette change shows at the next paint.
 
 #include <QColor>
+#include <QPalette>
 
-using TColor = uint32_t;
+class ColorSetting {
+ public:
+  // No colour: an invalid fixed colour.
+  ColorSetting() = default;
+  // Implicit, so that a setter takes a colour or a role alike.
+  ColorSetting(const QColor& color) : m_color(color) {}  // NOLINT(google-explicit-constructor)
+  ColorSetting(Qt::GlobalColor color) : m_color(color) {}  // NOLINT(google-explicit-constructor)
+  ColorSetting(QPalette::ColorRole role, QPalette::ColorGroup group = QPalette::Active)  // NOLINT
+      : m_role(role), m_group(group) {}
 
-constexpr TColor SystemColorFlag = 0xFF000000u;
+  bool followsPalette() const { return m_role != QPalette::NoRole; }
+  QPalette::ColorRole role() const { return m_role; }
+  QPalette::ColorGroup group() const { return m_group; }
+  // The fixed colour; invalid for a role.
+  QColor color() const { return m_color; }
 
-enum : uint32_t {
-  COLOR_BTNFACE = 0x0F,
-  COLOR_WINDOW = 0x05,
-  COLOR_WINDOWTEXT = 0x08,
-  COLOR_HIGHLIGHT = 0x0D,
-  COLOR_HIGHLIGHTTEXT = 0x0E,
-  COLOR_GRAYTEXT = 0x11,
-  COLOR_APPWORKSPACE = 0x0C,
-  COLOR_BTNTEXT = 0x12,
-  COLOR_BTNSHADOW = 0x10,
+  QColor resolved(const QPalette& palette) const {
+    return followsPalette() ? palette.color(m_group, m_role) : m_color;
+  }
+
+  friend bool operator==(const ColorSetting&, const ColorSetting&) = default;
+
+ private:
+  QColor m_color;
+  QPalette::ColorRole m_role = QPalette::NoRole;
+  QPalette::ColorGroup m_group = QPalette::Active;
 };
-
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clRed = 0x0000FF;
-constexpr TColor clMaroon = 0x000080;
-constexpr TColor clYellow = 0x00FFFF;
-constexpr TColor clGray = 0x808080;
-constexpr TColor clWindow = SystemColorFlag | COLOR_WINDOW;
-constexpr TColor clWindowText = SystemColorFlag | COLOR_WINDOWTEXT;
-constexpr TColor clHighlight = SystemColorFlag | COLOR_HIGHLIGHT;
-constexpr TColor clHighlightText = SystemColorFlag | COLOR_HIGHLIGHTTEXT;
-constexpr TColor clGrayText = SystemColorFlag | COLOR_GRAYTEXT;
-constexpr TColor clBtnFace = SystemColorFlag | COLOR_BTNFACE;
-constexpr TColor clBtnText = SystemColorFlag | COLOR_BTNTEXT;
-constexpr TColor clBtnShadow = SystemColorFlag | COLOR_BTNSHADOW;
-constexpr TColor clAppWorkSpace = SystemColorFlag | COLOR_APPWORKSPACE;
-
-constexpr bool IsSystemColor(TColor c) { return (c & SystemColorFlag) == SystemColorFlag; }
-constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
-  return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
-}
-constexpr uint8_t GetRValue(TColor c) { return uint8_t(c); }
-constexpr uint8_t GetGValue(TColor c) { return uint8_t(c >> 8); }
-constexpr uint8_t GetBValue(TColor c) { return uint8_t(c >> 16); }
-
-// The current RGB value of a colour; system colours come from the
-// application palette, RGB colours return themselves.
-TColor ColorToRGB(TColor color);
-QColor ToQColor(TColor color);
-TColor FromQColor(const QColor& color);

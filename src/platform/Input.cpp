@@ -1,30 +1,8 @@
 #include "platform/Input.h"
 
-#include <QAbstractSlider>
 #include <QWheelEvent>
 
-TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) {
-  TShiftState s;
-  if (modifiers & Qt::ShiftModifier) s.Include(ssShift);
-  if (modifiers & Qt::AltModifier) s.Include(ssAlt);
-  if (modifiers & Qt::ControlModifier) s.Include(ssCtrl);
-  return s;
-}
-
 int WheelRotation(const QWheelEvent* e) { return e->angleDelta().y(); }
-
-TScrollCode ScrollCodeFromSliderAction(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return scLineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return scLineDown;
-    case QAbstractSlider::SliderPageStepSub: return scPageUp;
-    case QAbstractSlider::SliderPageStepAdd: return scPageDown;
-    case QAbstractSlider::SliderMove: return scThumbTrack;
-    case QAbstractSlider::SliderToMinimum: return scTop;
-    case QAbstractSlider::SliderToMaximum: return scBottom;
-    default: return scEndScroll;
-  }
-}
 
 int64_t TakeWheelNotches(int32_t& remainder, int rotation) {
   const int64_t sum = int64_t(remainder) + rotation;

@@ -1,7 +1,7 @@
 #pragma once
-// Small value types of the platform layer: points, rectangles with exclusive
-// right and bottom edges, sets of enumerated values, shift states and
-// virtual-key codes.
+// Small value types of the platform layer: rectangles with exclusive right
+// and bottom edges (for the geometry code, where they keep off-by-ones away),
+// and sets of enumerated values.
 
 #include <cstdint>
 #include <initializer_list>
@@ -9,17 +9,6 @@
 
 #include <QPoint>
 #include <QRect>
-
-struct TPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-
-  friend bool operator==(const TPoint&, const TPoint&) = default;
-  TPoint operator-(const TPoint& o) const { return {X - o.X, Y - o.Y}; }
-  TPoint operator+(const TPoint& o) const { return {X + o.X, Y + o.Y}; }
-  QPoint ToQPoint() const { return QPoint(X, Y); }
-  static TPoint FromQPoint(const QPoint& p) { return {p.x(), p.y()}; }
-};
 
 // Right and Bottom lie just outside the rectangle (unlike QRect).
 struct TRect {
@@ -32,8 +21,8 @@ struct TRect {
   int32_t Width() const { return Right - Left; }
   int32_t Height() const { return Bottom - Top; }
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  bool Contains(const TPoint& p) const {
-    return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
+  bool Contains(const QPoint& p) const {
+    return p.x() >= Left && p.x() < Right && p.y() >= Top && p.y() < Bottom;
   }
   QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
   static TRect FromQRect(const QRect& r) {
@@ -75,24 +64,3 @@ class TSet {
   static constexpr Bits Bit(E v) { return Bits(1) << static_cast<unsigned>(v); }
   Bits FBits = 0;
 };
-
-enum TShiftStateFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TSet<TShiftStateFlag>;
-
-enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
-
-// Mouse cursor identifiers.
-using TCursor = int16_t;
-enum : TCursor {
-  crDefault = 0,
-  crArrow = -2,
-  crCross = -3,
-  crIBeam = -4,
-  crSizeAll = -22,
-  crHandPoint = -21,
-  crDrag = -12,
-  crHourGlass = -11,
-};
-
-enum TBorderStyle : uint8_t { bsNone, bsSingle };
-enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };

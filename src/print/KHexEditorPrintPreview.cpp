@@ -38,14 +38,6 @@ int32_t MulDiv(int32_t A, int32_t B, int32_t C) {
 // them and the scroll arithmetic.
 int32_t ClampExtent(int32_t v) { return std::clamp(v, 0, INT32_MAX / 4); }
 
-QCursor PreviewCursor(TCursor Cursor) {
-  switch (Cursor) {
-    case crDragHandFree: return QCursor(Qt::OpenHandCursor);
-    case crDragHandFull: return QCursor(Qt::ClosedHandCursor);
-    default: return QCursor(Qt::ArrowCursor);
-  }
-}
-
 }  // namespace
 
 TKHexEditorPrintPreview::TKHexEditorPrintPreview(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -94,7 +86,7 @@ void TKHexEditorPrintPreview::SetPage(int32_t Value) {
   SavePosition();
   if (FScaleMode == smWholePage) {
     // The page follows the vertical bar.
-    ScrollBy(Qt::Vertical, scNone, Value - FPage);
+    ScrollBy(Qt::Vertical, QAbstractSlider::SliderNoAction, Value - FPage);
   } else {
     FPage = Value;
   }
@@ -113,16 +105,16 @@ void TKHexEditorPrintPreview::SetScaleMode(TKPreviewScaleMode Value) {
   UpdateLayout();
 }
 
-void TKHexEditorPrintPreview::SetColors(TKPreviewColorIndex Index, TColor Value) {
+void TKHexEditorPrintPreview::SetColors(TKPreviewColorIndex Index, const ColorSetting& Value) {
   if (FColors[Index] == Value) return;
   FColors[Index] = Value;
   viewport()->update();
 }
 
-void TKHexEditorPrintPreview::SetBorderStyle(TBorderStyle Value) {
-  if (Value == FBorderStyle) return;
-  FBorderStyle = Value;
-  setFrameStyle(Value == bsSingle ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+void TKHexEditorPrintPreview::SetFrame(bool Value) {
+  if (Value == FHasFrame) return;
+  FHasFrame = Value;
+  setFrameStyle(Value ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
   UpdateLayout();
 }
 
@@ -166,13 +158,13 @@ TRect TKHexEditorPrintPreview::GetPageRect() const {
   return R;
 }
 
-TCursor TKHexEditorPrintPreview::CursorAt(TPoint Point) const {
-  if (FDragging) return crDragHandFull;
-  if (FHexEditor && FScaleMode != smWholePage && GetPageRect().Contains(Point)) return crDragHandFree;
-  return crDefault;
+Qt::CursorShape TKHexEditorPrintPreview::CursorAt(QPoint Point) const {
+  if (FDragging) return Qt::ClosedHandCursor;
+  if (FHexEditor && FScaleMode != smWholePage && GetPageRect().Contains(Point)) return Qt::OpenHandCursor;
+  return Qt::ArrowCursor;
 }
 
-void TKHexEditorPrintPreview::UpdateCursor(TPoint Point) { viewport()->setCursor(PreviewCursor(CursorAt(Point))); }
+void TKHexEditorPrintPreview::UpdateCursor(QPoint Point) { viewport()->setCursor(CursorAt(Point)); }
 
 // ---------------------------------------------------------------------- layout
 
@@ -274,7 +266,7 @@ void TKHexEditorPrintPreview::SetBar(Qt::Orientation Bar, int32_t Min, int32_t M
 
 // ------------------------------------------------------------------- scrolling
 
-void TKHexEditorPrintPreview::ScrollBy(Qt::Orientation Bar, TKPreviewScrollCode Code, int32_t Delta) {
+void TKHexEditorPrintPreview::ScrollBy(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta) {
   const bool horz = Bar == Qt::Horizontal;
   const bool pages = !horz && FScaleMode == smWholePage;
   int32_t& target = horz ? FScrollPosX : (pages ? FPage : FScrollPosY);
@@ -288,14 +280,14 @@ void TKHexEditorPrintPreview::ScrollBy(Qt::Orientation Bar, TKPreviewScrollCode 
   // could not show yet still moves by the delta asked for.
   const int64_t pos = target;
   int64_t p = pos;
-  switch (Code) {
-    case scLineUp: p = pos - info.Page / divisor; break;
-    case scLineDown: p = pos + info.Page / divisor; break;
-    case scPageUp: p = pos - info.Page; break;
-    case scPageDown: p = pos + info.Page; break;
-    case scThumbTrack: p = bar->sliderPosition(); break;
-    case scTop: p = info.Min; break;
-    case scBottom: p = info.Max; break;
+  switch (Action) {
+    case QAbstractSlider::SliderSingleStepSub: p = pos - info.Page / divisor; break;
+    case QAbstractSlider::SliderSingleStepAdd: p = pos + info.Page / divisor; break;
+    case QAbstractSlider::SliderPageStepSub: p = pos - info.Page; break;
+    case QAbstractSlider::SliderPageStepAdd: p = pos + info.Page; break;
+    case QAbstractSlider::SliderMove: p = bar->sliderPosition(); break;
+    case QAbstractSlider::SliderToMinimum: p = info.Min; break;
+    case QAbstractSlider::SliderToMaximum: p = info.Max; break;
     default: p = pos + Delta; break;
   }
   const int64_t hi = int64_t(info.Max) - info.Page + 1;
@@ -328,7 +320,7 @@ void TKHexEditorPrintPreview::ScrollBarAction(Qt::Orientation Bar, int Action) {
   if (FUpdatingBars) return;
   FocusPreview();
   SavePosition();
-  ScrollBy(Bar, ScrollCodeFromSliderAction(Action), 0);
+  ScrollBy(Bar, QAbstractSlider::SliderAction(Action), 0);
   UpdatePosition();
   // The bar shows our position, whatever Qt's own step would have made.
   QScrollBar* bar = Bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
@@ -348,23 +340,23 @@ void TKHexEditorPrintPreview::scrollContentsBy(int dx, int dy) {
   const bool vert = dy != 0 && verticalScrollBar()->value() != (FScaleMode == smWholePage ? FPage : FScrollPosY);
   if (!horz && !vert) return;
   SavePosition();
-  if (horz) ScrollBy(Qt::Horizontal, scThumbTrack, 0);
-  if (vert) ScrollBy(Qt::Vertical, scThumbTrack, 0);
+  if (horz) ScrollBy(Qt::Horizontal, QAbstractSlider::SliderMove, 0);
+  if (vert) ScrollBy(Qt::Vertical, QAbstractSlider::SliderMove, 0);
   UpdatePosition();
 }
 
 // ----------------------------------------------------------- wheel and keys
 
-bool TKHexEditorPrintPreview::DoMouseWheel(TShiftState Shift, int WheelDelta) {
+bool TKHexEditorPrintPreview::DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta) {
   int32_t step;
-  if (Shift.Contains(ssCtrl)) {
+  if (Modifiers & Qt::ControlModifier) {
     step = FScaleMode == smWholePage ? 10 : ClientHeight();
   } else {
     step = FScaleMode == smWholePage ? 1 : ClientHeight() / 10;
   }
   const int64_t n = TakeWheelNotches(FMouseWheelRemainder, WheelDelta);
   SavePosition();
-  ScrollBy(Qt::Vertical, scNone, ClampTo32(-n * step));
+  ScrollBy(Qt::Vertical, QAbstractSlider::SliderNoAction, ClampTo32(-n * step));
   UpdatePosition();
   return true;
 }
@@ -419,8 +411,8 @@ bool TKHexEditorPrintPreview::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) 
   }
   if (dx != 0 || dy != 0) {
     SavePosition();
-    if (dx != 0) ScrollBy(Qt::Horizontal, scNone, dx);
-    if (dy != 0) ScrollBy(Qt::Vertical, scNone, dy);
+    if (dx != 0) ScrollBy(Qt::Horizontal, QAbstractSlider::SliderNoAction, dx);
+    if (dy != 0) ScrollBy(Qt::Vertical, QAbstractSlider::SliderNoAction, dy);
     UpdatePosition();
   }
   return handled;
@@ -438,62 +430,51 @@ void TKHexEditorPrintPreview::wheelEvent(QWheelEvent* e) {
     e->ignore();
     return;
   }
-  DoMouseWheel(ShiftStateFromQt(e->modifiers()), delta);
+  DoMouseWheel(e->modifiers(), delta);
   e->accept();
 }
 
 // ----------------------------------------------------------------------- mouse
 
-void TKHexEditorPrintPreview::MouseDown(TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
-  if (Button != mbLeft) return;
+void TKHexEditorPrintPreview::MouseDown(Qt::MouseButton Button, QPoint Point) {
+  if (Button != Qt::LeftButton) return;
   FocusPreview();
-  if (FHexEditor && FScaleMode != smWholePage && GetPageRect().Contains({X, Y})) {
+  if (FHexEditor && FScaleMode != smWholePage && GetPageRect().Contains(Point)) {
     FDragging = true;
-    FDragX = X;
-    FDragY = Y;
+    FDragX = Point.x();
+    FDragY = Point.y();
   }
-  UpdateCursor({X, Y});
+  UpdateCursor(Point);
 }
 
-void TKHexEditorPrintPreview::MouseMove(TShiftState, int32_t X, int32_t Y) {
+void TKHexEditorPrintPreview::MouseMove(QPoint Point) {
   if (!FDragging) {
-    UpdateCursor({X, Y});
+    UpdateCursor(Point);
     return;
   }
+  const int32_t X = Point.x(), Y = Point.y();
   // The sheet follows the hand until it reaches a scrolling limit.
   SavePosition();
   if ((X > FDragX && FScrollPosX > 0) || (X < FDragX && FScrollPosX < FMaxScrollX)) {
-    ScrollBy(Qt::Horizontal, scNone, FDragX - X);
+    ScrollBy(Qt::Horizontal, QAbstractSlider::SliderNoAction, FDragX - X);
     FDragX += FOldScrollPosX - FScrollPosX;
   }
   if ((Y > FDragY && FScrollPosY > 0) || (Y < FDragY && FScrollPosY < FMaxScrollY)) {
-    ScrollBy(Qt::Vertical, scNone, FDragY - Y);
+    ScrollBy(Qt::Vertical, QAbstractSlider::SliderNoAction, FDragY - Y);
     FDragY += FOldScrollPosY - FScrollPosY;
   }
   UpdatePosition();
 }
 
-void TKHexEditorPrintPreview::MouseUp(TMouseButton, TShiftState, int32_t X, int32_t Y) {
+void TKHexEditorPrintPreview::MouseUp(QPoint Point) {
   FDragging = false;
-  UpdateCursor({X, Y});
+  UpdateCursor(Point);
 }
-
-namespace {
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
-  }
-}
-
-}  // namespace
 
 void TKHexEditorPrintPreview::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton || e->button() == Qt::MiddleButton) {
-    MouseDown(ButtonOf(e->button()), ShiftStateFromQt(e->modifiers()), p.x(), p.y());
+    MouseDown(e->button(), p);
   }
   e->accept();
 }
@@ -503,14 +484,14 @@ void TKHexEditorPrintPreview::mouseMoveEvent(QMouseEvent* e) {
   // Qt holds the mouse for this window while the button is down; a drag
   // whose release went elsewhere ends here.
   if (FDragging && !(e->buttons() & Qt::LeftButton)) FDragging = false;
-  MouseMove(ShiftStateFromQt(e->modifiers()), p.x(), p.y());
+  MouseMove(p);
   e->accept();
 }
 
 void TKHexEditorPrintPreview::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::LeftButton) {
-    MouseUp(mbLeft, ShiftStateFromQt(e->modifiers()), p.x(), p.y());
+    MouseUp(p);
   }
   e->accept();
 }
@@ -561,8 +542,10 @@ bool TKHexEditorPrintPreview::viewportEvent(QEvent* e) {
 void TKHexEditorPrintPreview::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QRect client(0, 0, ClientWidth(), ClientHeight());
+  const QPalette pal = palette();
+  auto color = [&](TKPreviewColorIndex index) { return FColors[index].resolved(pal); };
   if (!FHexEditor) {
-    painter.fillRect(client, ToQColor(FColors[pciBkGnd]));
+    painter.fillRect(client, color(pciBkGnd));
     return;
   }
   TRect R = GetPageRect();
@@ -572,18 +555,18 @@ void TKHexEditorPrintPreview::paintEvent(QPaintEvent*) {
   const QRegion around = QRegion(client).subtracted(QRegion(S.ToQRect()));
   if (!around.isEmpty()) {
     painter.setClipRegion(around);
-    painter.fillRect(client, ToQColor(FColors[pciBkGnd]));
+    painter.fillRect(client, color(pciBkGnd));
   }
   painter.setClipRect(S.ToQRect());
 
-  const QColor border = ToQColor(hasFocus() ? FColors[pciSelBorder] : FColors[pciBorder]);
-  const QColor bkgnd = ToQColor(FColors[pciBkGnd]);
+  const QColor border = color(hasFocus() ? pciSelBorder : pciBorder);
+  const QColor bkgnd = color(pciBkGnd);
   auto fill = [&](const TRect& r, const QColor& c) {
     if (!r.IsEmpty()) painter.fillRect(r.ToQRect(), c);
   };
   // A one-pixel border around the paper.
   fill(R, border);
-  fill({R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, ToQColor(FColors[pciPaper]));
+  fill({R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, color(pciPaper));
   // The shadow, with its corners cut.
   fill({R.Left, R.Bottom, R.Left + ShadowSize, R.Bottom + ShadowSize}, bkgnd);
   fill({R.Right, R.Top, R.Right + ShadowSize, R.Top + ShadowSize}, bkgnd);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QMetaObject>
 
 #include "platform/Color.h"
@@ -28,12 +29,6 @@ enum TKPreviewScaleMode : uint8_t {
 
 // Indexes of the preview's colours.
 enum TKPreviewColorIndex : uint8_t { pciPaper, pciBkGnd, pciBorder, pciSelBorder };
-
-// Open and closed hand, shown over the sheet and while it is dragged.
-constexpr TCursor crDragHandFree = 1;
-constexpr TCursor crDragHandFull = 2;
-
-using TKPreviewScrollCode = TScrollCode;
 
 using TKPreviewPageChangedEvent = std::function<void(TKHexEditorPrintPreview* Sender, int32_t Page)>;
 using TKPreviewNotifyEvent = std::function<void(TKHexEditorPrintPreview* Sender)>;
@@ -61,18 +56,19 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   void SetScale(int32_t Value);
   TKPreviewScaleMode ScaleMode() const { return FScaleMode; }
   void SetScaleMode(TKPreviewScaleMode Value);
-  TColor Colors(TKPreviewColorIndex Index) const { return FColors[Index]; }
-  void SetColors(TKPreviewColorIndex Index, TColor Value);
-  TColor ColorPaper() const { return FColors[pciPaper]; }
-  void SetColorPaper(TColor Value) { SetColors(pciPaper, Value); }
-  TColor ColorBkGnd() const { return FColors[pciBkGnd]; }
-  void SetColorBkGnd(TColor Value) { SetColors(pciBkGnd, Value); }
-  TColor ColorBorder() const { return FColors[pciBorder]; }
-  void SetColorBorder(TColor Value) { SetColors(pciBorder, Value); }
-  TColor ColorBorderSel() const { return FColors[pciSelBorder]; }
-  void SetColorBorderSel(TColor Value) { SetColors(pciSelBorder, Value); }
-  TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle Value);
+  ColorSetting Colors(TKPreviewColorIndex Index) const { return FColors[Index]; }
+  void SetColors(TKPreviewColorIndex Index, const ColorSetting& Value);
+  ColorSetting ColorPaper() const { return FColors[pciPaper]; }
+  void SetColorPaper(const ColorSetting& Value) { SetColors(pciPaper, Value); }
+  ColorSetting ColorBkGnd() const { return FColors[pciBkGnd]; }
+  void SetColorBkGnd(const ColorSetting& Value) { SetColors(pciBkGnd, Value); }
+  ColorSetting ColorBorder() const { return FColors[pciBorder]; }
+  void SetColorBorder(const ColorSetting& Value) { SetColors(pciBorder, Value); }
+  ColorSetting ColorBorderSel() const { return FColors[pciSelBorder]; }
+  void SetColorBorderSel(const ColorSetting& Value) { SetColors(pciSelBorder, Value); }
+  // A sunken frame around the control.
+  bool HasFrame() const { return FHasFrame; }
+  void SetFrame(bool Value);
   // Whether Tab reaches the control (a click and the code can focus it anyway).
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool Value);
@@ -116,20 +112,21 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   int32_t ClientHeight() const;
   // The sheet on screen (client coordinates).
   TRect GetPageRect() const;
-  // The cursor shown over a client point.
-  TCursor CursorAt(TPoint Point) const;
+  // The cursor shown over a client point: an open hand over a sheet that can
+  // be dragged, a closed one while it is.
+  Qt::CursorShape CursorAt(QPoint Point) const;
 
   // ------------------------------------------------------- steps of the view
   void UpdateLayout();
-  void ScrollBy(Qt::Orientation Bar, TKPreviewScrollCode Code, int32_t Delta);
+  void ScrollBy(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta);
   void SavePosition();
   void UpdatePosition();
-  bool DoMouseWheel(TShiftState Shift, int WheelDelta);
+  bool DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta);
   // Pages or scrolls for a navigation key; false for a key left alone.
   bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
-  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
-  void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
-  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void MouseDown(Qt::MouseButton Button, QPoint Point);
+  void MouseMove(QPoint Point);
+  void MouseUp(QPoint Point);
 
  protected:
   // The control's boundaries: errors are shown there (after the paint, for
@@ -159,7 +156,7 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   };
   void SetBar(Qt::Orientation Bar, int32_t Min, int32_t Max, int32_t Page, int32_t Pos);
   void ScrollBarAction(Qt::Orientation Bar, int Action);
-  void UpdateCursor(TPoint Point);
+  void UpdateCursor(QPoint Point);
   void EditorDestroyed();
 
   TKCustomHexEditor* FHexEditor = nullptr;
@@ -169,8 +166,8 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   int32_t FPage = 1;
   int32_t FScale = 100;
   TKPreviewScaleMode FScaleMode = smPageWidth;
-  std::array<TColor, 4> FColors{clWhite, clAppWorkSpace, clBlack, 0x800000};
-  TBorderStyle FBorderStyle = bsSingle;
+  std::array<ColorSetting, 4> FColors{Qt::white, QPalette::Dark, Qt::black, QColor(0x00, 0x00, 0x80)};
+  bool FHasFrame = true;
   bool FTabStop = false;
 
   int32_t FPageExtentX = 0;

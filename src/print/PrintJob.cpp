@@ -205,13 +205,13 @@ void PrintJob::paintPage(TCanvas& C, const TKHexEditorPrintData& PrintData, cons
 
   // The handler may have changed the font or left the brush clear.
   pageFont();
-  C.SetBrushStyle(bsSolid);
+  C.SetBrushStyle(Qt::SolidPattern);
   m_editor->PaintLines(PD);
 
   if (PrintData.Options.testFlag(epoPageNumbers)) {
-    C.SetBrushStyle(bsClear);
+    C.SetBrushStyle(Qt::NoBrush);
     C.Font().SetStyle({fsBold});
-    C.Font().SetColor(clBlack);
+    C.Font().SetColor(Qt::black);
     C.SetCharExtra(0);
     const std::string text = "- " + std::to_string(Info.Page) + " -";
     const int32_t x = PD.PaintRect.Left + (PD.PaintRect.Right - PD.PaintRect.Left - C.TextWidth(text)) / 2;

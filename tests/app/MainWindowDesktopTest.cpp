@@ -184,8 +184,8 @@ TEST_F(Desktop, StatusBarFollowsTheCaretAndFitsItsTexts) {
   EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000030 (48)");
   EXPECT_EQ(window()->panelText(StatusPanel::selection), "Selection: 0x00000020 (32), 16 bytes");
   // A click moves it too.
-  const TPoint p = hex().SelToPoint({0x41, 0}, eaDigits);
-  QTest::mouseClick(hex().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(p.X + 2, p.Y + 2));
+  const QPoint p = hex().SelToPoint({0x41, 0}, eaDigits);
+  QTest::mouseClick(hex().viewport(), Qt::LeftButton, Qt::NoModifier, p + QPoint(2, 2));
   EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000041 (65)");
 
   EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Overwrite");

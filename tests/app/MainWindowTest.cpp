@@ -117,21 +117,19 @@ TEST_F(MainWindowTest, StartsWithAnEmptyEditableDocument) {
 
 TEST(centeredPosition, CentresOrFallsBackToZero) {
   struct Case {
-    TRect Area;
+    QRect Area;  // left, top, width, height
     int Width, Height;
-    TPoint Expected;
+    QPoint Expected;
   };
   const Case cases[] = {
       {{0, 0, 1024, 768}, 734, 514, {145, 127}},
-      {{100, 50, 1125, 820}, 734, 514, {100 + 145, 50 + 128}},  // odd room rounds down
-      {{20, 30, 754, 544}, 734, 514, {20, 30}},                 // an exact fit
-      {{20, 30, 753, 2000}, 734, 514, {0, 30 + 728}},           // too narrow
-      {{20, 30, 2000, 543}, 734, 514, {20 + 623, 0}},           // too low
+      {{100, 50, 1025, 770}, 734, 514, {100 + 145, 50 + 128}},  // odd room rounds down
+      {{20, 30, 734, 514}, 734, 514, {20, 30}},                 // an exact fit
+      {{20, 30, 733, 1970}, 734, 514, {0, 30 + 728}},           // too narrow
+      {{20, 30, 1980, 513}, 734, 514, {20 + 623, 0}},           // too low
   };
   for (const Case& c : cases) {
-    const TPoint p = centeredPosition(c.Area, c.Width, c.Height);
-    EXPECT_EQ(p.X, c.Expected.X) << c.Area.Left << "," << c.Area.Top;
-    EXPECT_EQ(p.Y, c.Expected.Y) << c.Area.Left << "," << c.Area.Top;
+    EXPECT_EQ(centeredPosition(c.Area, c.Width, c.Height), c.Expected) << c.Area.left() << "," << c.Area.top();
   }
 }
 

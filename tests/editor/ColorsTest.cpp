@@ -14,10 +14,10 @@
 namespace {
 
 struct TLighten {
-  TColor In;
+  QColor In;
   TKLightenMode Mode;
   float Amount;
-  TColor Out;
+  QColor Out;
 };
 
 class LightenColorCases : public ::testing::TestWithParam<TLighten> {};
@@ -31,27 +31,32 @@ INSTANTIATE_TEST_SUITE_P(
     , LightenColorCases,
     ::testing::Values(
         // Half the remainder, as the faded mode uses it.
-        TLighten{0x000000, lmOfRemainder, 0.5f, 0x808080},  // 127.5 rounds to the even 128
-        TLighten{0x0000FF, lmOfRemainder, 0.5f, 0x8080FF},
-        TLighten{0x000080, lmOfRemainder, 0.5f, 0x4040FF},
-        TLighten{0x00FFFF, lmOfRemainder, 0.5f, 0x80FFFF},
-        TLighten{0xFFFFFF, lmOfRemainder, 0.5f, 0xFFFFFF},
-        TLighten{0x7F0000FF, lmOfRemainder, 0.5f, 0x7F8080FF},  // the top byte stays
+        TLighten{QColor(0x00, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0x80, 0x80, 0x80)},  // 127.5 rounds to even
+        TLighten{QColor(0xFF, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80)},
+        TLighten{QColor(0x80, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0x40, 0x40)},
+        TLighten{QColor(0xFF, 0xFF, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0xFF, 0x80)},
+        TLighten{QColor(0xFF, 0xFF, 0xFF), lmOfRemainder, 0.5f, QColor(0xFF, 0xFF, 0xFF)},
+        TLighten{QColor(0xFF, 0x00, 0x00, 0x7F), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80, 0x7F)},  // alpha stays
+        TLighten{QColor::fromHsv(0, 255, 255), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80)},  // any colour spec
         // The other two modes scale the amount differently.
-        TLighten{0x808080, lmAbsolute, 0.25f, 0xC0C0C0},
-        TLighten{0x000080, lmOfLightness, 0.5f, 0x0000C0},
+        TLighten{QColor(0x80, 0x80, 0x80), lmAbsolute, 0.25f, QColor(0xC0, 0xC0, 0xC0)},
+        TLighten{QColor(0x80, 0x00, 0x00), lmOfLightness, 0.5f, QColor(0xC0, 0x00, 0x00)},
         // More than the remaining lightness ends at white.
-        TLighten{0x0000FF, lmAbsolute, 2.0f, 0xFFFFFF}));
+        TLighten{QColor(0xFF, 0x00, 0x00), lmAbsolute, 2.0f, QColor(0xFF, 0xFF, 0xFF)}));
+
+const ColorSetting GrayText(QPalette::Text, QPalette::Disabled);
 
 TEST(Colors, NewSetHasTheDefaults) {
   TKHexEditorColors colors(nullptr);
-  EXPECT_EQ(colors.AddressText(), clWindowText);
-  EXPECT_EQ(colors.DigitTextEven(), 0x000080u);
-  EXPECT_EQ(colors.DigitTextOdd(), 0x0000FFu);
-  EXPECT_EQ(colors.InactiveCaretText(), 0x00FFFFu);
-  EXPECT_EQ(colors.SelBkGnd(), clGrayText);
-  EXPECT_EQ(colors.SelBkGndFocused(), clHighlight);
-  EXPECT_EQ(colors.LinesHighLight(), clHighlightText);
+  EXPECT_EQ(colors.AddressText(), ColorSetting(QPalette::Text));
+  EXPECT_EQ(colors.BkGnd(), ColorSetting(QPalette::Base));
+  EXPECT_EQ(colors.DigitTextEven(), ColorSetting(QColor(0x80, 0x00, 0x00)));
+  EXPECT_EQ(colors.DigitTextOdd(), ColorSetting(Qt::red));
+  EXPECT_EQ(colors.InactiveCaretText(), ColorSetting(Qt::yellow));
+  EXPECT_EQ(colors.InactiveCaretBkGnd(), ColorSetting(Qt::black));
+  EXPECT_EQ(colors.SelBkGnd(), GrayText);
+  EXPECT_EQ(colors.SelBkGndFocused(), ColorSetting(QPalette::Highlight));
+  EXPECT_EQ(colors.LinesHighLight(), ColorSetting(QPalette::HighlightedText));
   for (int i = 0; i < KHexEditorColorCount; ++i) {
     EXPECT_EQ(colors.StoredColor(i), ColorSpecs()[size_t(i)].DefaultColor) << i;
     EXPECT_FALSE(ColorSpecs()[size_t(i)].DisplayName.isEmpty()) << i;
@@ -70,9 +75,9 @@ TEST(Colors, MonochromeAndGrayedModesSplitBackgroundsFromTheRest) {
     for (int i = 0; i < KHexEditorColorCount; ++i) {
       const bool background = std::find(std::begin(backgrounds), std::end(backgrounds), i) != std::end(backgrounds);
       colors.ColorMode = ecmBlackWhite;
-      EXPECT_EQ(colors.GetColor(i), background ? clWhite : clBlack) << i;
+      EXPECT_EQ(colors.GetColor(i), ColorSetting(background ? Qt::white : Qt::black)) << i;
       colors.ColorMode = ecmGrayed;
-      EXPECT_EQ(colors.GetColor(i), background ? clWindow : clGrayText) << i;
+      EXPECT_EQ(colors.GetColor(i), background ? ColorSetting(QPalette::Base) : GrayText) << i;
     }
   }
 }
@@ -81,13 +86,14 @@ TEST(Colors, EachModeAnswersForTheSameIndex) {
   TKHexEditorColors colors(nullptr);
   struct {
     TKHexEditorColorMode Mode;
-    TColor Odd;
-    TColor Focused;
+    ColorSetting Odd;
+    ColorSetting Focused;
   } const cases[] = {
-      {ecmNormal, 0x0000FF, clHighlight},
-      {ecmFaded, 0x8080FF, LightenColor(ColorToRGB(clHighlight), lmOfRemainder, 0.5f)},
-      {ecmGrayed, clGrayText, clWindow},
-      {ecmBlackWhite, 0x000000, 0xFFFFFF},
+      {ecmNormal, Qt::red, QPalette::Highlight},
+      {ecmFaded, QColor(0xFF, 0x80, 0x80),
+       LightenColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight), lmOfRemainder, 0.5f)},
+      {ecmGrayed, GrayText, QPalette::Base},
+      {ecmBlackWhite, Qt::black, Qt::white},
   };
   for (const auto& c : cases) {
     colors.ColorMode = c.Mode;
@@ -98,44 +104,45 @@ TEST(Colors, EachModeAnswersForTheSameIndex) {
 
 TEST(Colors, SingleBackgroundRedirectsTheThreeColumnBackgrounds) {
   TKHexEditorColors colors(nullptr);
-  colors.SetBkGnd(0x102030);
-  colors.SetDigitBkGnd(0x405060);
+  const QColor editor(0x30, 0x20, 0x10), digits(0x60, 0x50, 0x40);
+  colors.SetBkGnd(editor);
+  colors.SetDigitBkGnd(digits);
   colors.SingleBkGnd = true;
-  EXPECT_EQ(colors.AddressBkGnd(), 0x102030u);
-  EXPECT_EQ(colors.DigitBkGnd(), 0x102030u);
-  EXPECT_EQ(colors.TextBkgnd(), 0x102030u);
-  EXPECT_EQ(colors.InactiveCaretBkGnd(), 0x000000u);  // not a column background
-  EXPECT_EQ(colors.StoredColor(ciDigitBkGnd), 0x405060u);
+  EXPECT_EQ(colors.AddressBkGnd(), ColorSetting(editor));
+  EXPECT_EQ(colors.DigitBkGnd(), ColorSetting(editor));
+  EXPECT_EQ(colors.TextBkgnd(), ColorSetting(editor));
+  EXPECT_EQ(colors.InactiveCaretBkGnd(), ColorSetting(Qt::black));  // not a column background
+  EXPECT_EQ(colors.StoredColor(ciDigitBkGnd), ColorSetting(digits));
   // Faded, the redirected colour is the faded editor background, also when
   // the digit background's own faded form was never asked for.
   colors.ColorMode = ecmFaded;
-  EXPECT_EQ(colors.GetColor(ciDigitBkGnd), LightenColor(0x102030, lmOfRemainder, 0.5f));
+  EXPECT_EQ(colors.GetColor(ciDigitBkGnd), ColorSetting(LightenColor(editor, lmOfRemainder, 0.5f)));
   colors.SingleBkGnd = false;
-  EXPECT_EQ(colors.GetColor(ciDigitBkGnd), LightenColor(0x405060, lmOfRemainder, 0.5f));
+  EXPECT_EQ(colors.GetColor(ciDigitBkGnd), ColorSetting(LightenColor(digits, lmOfRemainder, 0.5f)));
 }
 
 TEST(Colors, FadedCacheFollowsChanges) {
   TKHexEditorColors colors(nullptr);
   colors.ColorMode = ecmFaded;
-  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), 0x8080FFu);
-  colors.SetDigitTextOdd(0x000000);
-  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), 0x808080u);
+  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), ColorSetting(QColor(0xFF, 0x80, 0x80)));
+  colors.SetDigitTextOdd(Qt::black);
+  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), ColorSetting(QColor(0x80, 0x80, 0x80)));
 
   TKHexEditorColors other(nullptr);
-  other.SetDigitTextOdd(0x00FFFF);
+  other.SetDigitTextOdd(Qt::yellow);
   colors.Assign(other);
-  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), 0x80FFFFu);
+  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), ColorSetting(QColor(0xFF, 0xFF, 0x80)));
   colors.ColorMode = ecmNormal;
-  EXPECT_EQ(colors.DigitTextOdd(), 0x00FFFFu);
+  EXPECT_EQ(colors.DigitTextOdd(), ColorSetting(Qt::yellow));
 }
 
-// A desktop palette change reaches the faded colours of system colours.
+// A desktop palette change reaches the faded forms of palette roles.
 TEST(Colors, PaletteChangeRecomputesFadedSystemColours) {
   TTestHexEditor hex;
   const QPalette saved = QGuiApplication::palette();
   auto fadedWindow = [&] {
     hex.Colors().ColorMode = ecmFaded;
-    const TColor c = hex.Colors().GetColor(ciDigitBkGnd);
+    const ColorSetting c = hex.Colors().GetColor(ciDigitBkGnd);
     hex.Colors().ColorMode = ecmNormal;
     return c;
   };
@@ -143,11 +150,11 @@ TEST(Colors, PaletteChangeRecomputesFadedSystemColours) {
   pal.setColor(QPalette::Active, QPalette::Base, QColor(0x20, 0x20, 0x20));
   QGuiApplication::setPalette(pal);
   QApplication::processEvents();
-  EXPECT_EQ(fadedWindow(), LightenColor(0x202020, lmOfRemainder, 0.5f));
+  EXPECT_EQ(fadedWindow(), ColorSetting(LightenColor(QColor(0x20, 0x20, 0x20), lmOfRemainder, 0.5f)));
   pal.setColor(QPalette::Active, QPalette::Base, QColor(0x00, 0x00, 0x80));
   QGuiApplication::setPalette(pal);
   QApplication::processEvents();
-  EXPECT_EQ(fadedWindow(), 0xFF4040u);
+  EXPECT_EQ(fadedWindow(), ColorSetting(QColor(0x40, 0x40, 0xFF)));
   QGuiApplication::setPalette(saved);
 }
 
@@ -165,11 +172,11 @@ TEST(Colors, ColourChangeRepaintsTheEditor) {
     }
   } counter(paints);
   hex.viewport()->installEventFilter(&counter);
-  hex.Colors().SetDigitBkGnd(0x123456);
+  hex.Colors().SetDigitBkGnd(QColor(0x56, 0x34, 0x12));
   QApplication::processEvents();
   EXPECT_GT(paints, 0);
   paints = 0;
-  hex.Colors().SetDigitBkGnd(0x123456);  // unchanged: no repaint
+  hex.Colors().SetDigitBkGnd(QColor(0x56, 0x34, 0x12));  // unchanged: no repaint
   QApplication::processEvents();
   EXPECT_EQ(paints, 0);
 }

@@ -248,18 +248,18 @@ TEST(CommandFrame, OnlyTheMovementGroupRecordsTheCaret) {
     ASSERT_TRUE(hex.runCommand(c)) << int(c);
   }
   EXPECT_EQ(hex.UndoList().Count(), 0);
-  TPoint p{250, 10};
-  EXPECT_TRUE(hex.gotoPoint(p.ToQPoint()));
+  QPoint p{250, 10};
+  EXPECT_TRUE(hex.gotoPoint(p));
   EXPECT_EQ(hex.UndoList().Count(), 1);
 }
 
 TEST(CommandFrame, BodiesThatCannotActReturnFalse) {
   TTestHexEditor hex;
   hex.SetState("00 01 |02");
-  TPoint offRight{750, 5};
-  TPoint belowLastRow{250, 100};
-  EXPECT_FALSE(hex.gotoPoint(offRight.ToQPoint()));
-  EXPECT_FALSE(hex.gotoPoint(belowLastRow.ToQPoint(), true));
+  QPoint offRight{750, 5};
+  QPoint belowLastRow{250, 100};
+  EXPECT_FALSE(hex.gotoPoint(offRight));
+  EXPECT_FALSE(hex.gotoPoint(belowLastRow, true));
   EXPECT_EQ(hex.State(), ParseMarkup("00 01 |02"));
   EXPECT_EQ(hex.EditArea(), eaDigits);
   // The caret record of the frame has been made all the same.
@@ -302,7 +302,7 @@ TEST(RepaintDecision, CaretMovesWithoutFullRepaintWhenFocused) {
   ASSERT_TRUE(hex.moveRight());
   EXPECT_FALSE(spy.FullRepaint());
   // The caret itself was redrawn at its new place.
-  EXPECT_EQ(hex.Caret().Rect().Left, hex.SelToPoint({1, 1}, eaDigits).X);
+  EXPECT_EQ(hex.Caret().Rect().Left, hex.SelToPoint({1, 1}, eaDigits).x());
 }
 
 TEST(RepaintDecision, Table) {
@@ -315,7 +315,7 @@ TEST(RepaintDecision, Table) {
     bool full;
   };
   // {1, 0} in the digit column: a click there leaves the caret where it is.
-  TPoint onByte1{141, 5};
+  QPoint onByte1{141, 5};
   const Case cases[] = {
       {"focused, no selection", true, true, "00 |01 02 03", HexCommand::Right, false},
       {"focused, selection collapses", true, true, "00 [01 02] 03", HexCommand::Right, true},
@@ -341,7 +341,7 @@ TEST(RepaintDecision, Table) {
     hex->SetState(c.before);
     PaintSpy spy(hex->viewport());
     spy.Reset();
-    const bool ran = c.command == HexCommand::GotoPoint ? hex->gotoPoint(onByte1.ToQPoint()) : hex->runCommand(c.command);
+    const bool ran = c.command == HexCommand::GotoPoint ? hex->gotoPoint(onByte1) : hex->runCommand(c.command);
     ASSERT_TRUE(ran) << c.name;
     EXPECT_EQ(spy.FullRepaint(), c.full) << c.name;
   }
@@ -363,9 +363,9 @@ TEST(FocusCommands, CaretFollowsTheFocus) {
   ASSERT_TRUE(GiveFocus(hex));
   EXPECT_TRUE(hex->States().testFlag(esCaretCreated));
   EXPECT_TRUE(hex->Caret().Visible());
-  const TPoint at = hex->SelToPoint({1, 1}, eaDigits);
-  EXPECT_EQ(hex->Caret().Rect().Left, at.X);
-  EXPECT_EQ(hex->Caret().Rect().Top, at.Y);
+  const QPoint at = hex->SelToPoint({1, 1}, eaDigits);
+  EXPECT_EQ(hex->Caret().Rect().Left, at.x());
+  EXPECT_EQ(hex->Caret().Rect().Top, at.y());
 
   PaintSpy spy(hex->viewport());
   spy.Reset();

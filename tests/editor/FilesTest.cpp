@@ -246,10 +246,10 @@ TEST_F(Files, DropTargetFollowsTheOption) {
 TEST_F(Files, DroppedFilesArriveWholeWithTheClientPoint) {
   hex.SetOptions({eoGroupUndo, eoDropFiles});
   QStringList got;
-  TPoint at;
+  QPoint at;
   int calls = 0;
   const auto connection = QObject::connect(&hex, &TKCustomHexEditor::filesDropped, [&](QPoint p, const QStringList& files) {
-    at = TPoint::FromQPoint(p);
+    at = p;
     got = files;
     ++calls;
   });
@@ -266,7 +266,7 @@ TEST_F(Files, DroppedFilesArriveWholeWithTheClientPoint) {
   QCoreApplication::sendEvent(hex.viewport(), &drop);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(got, names);
-  EXPECT_EQ(at, (TPoint{37, 45}));
+  EXPECT_EQ(at, (QPoint{37, 45}));
 
   QObject::disconnect(connection);
   QDropEvent again(QPointF(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

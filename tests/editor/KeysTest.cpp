@@ -192,8 +192,8 @@ TEST(Typing, CharactersByArea) {
     ASSERT_TRUE(GiveFocus(&hex));
     hex.SetState("00 |11 22");
     if (c.area == eaAddress) {
-      TPoint p{50, 5};
-      ASSERT_TRUE(hex.gotoPoint(p.ToQPoint()));
+      QPoint p{50, 5};
+      ASSERT_TRUE(hex.gotoPoint(p));
     } else {
       hex.SetEditArea(c.area);
     }
@@ -326,8 +326,8 @@ TEST(SwitchArea, KeepsTheCaretsByteAndBringsItIntoView) {
 
   // From the address column the caret goes to the digits.
   hex.SetLeftChar(0);
-  TPoint address{5, 5};
-  ASSERT_TRUE(hex.gotoPoint(address.ToQPoint()));
+  QPoint address{5, 5};
+  ASSERT_TRUE(hex.gotoPoint(address));
   ASSERT_EQ(hex.EditArea(), eaAddress);
   ASSERT_TRUE(hex.switchArea());
   EXPECT_EQ(hex.EditArea(), eaDigits);

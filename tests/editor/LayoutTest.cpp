@@ -61,15 +61,15 @@ TEST(Layout, VisibleCountsAndScrollLimits) {
 TEST(Layout, SelToPoint) {
   TTestHexEditor hex;
   hex.SetBytes(std::string(100, 'x'));
-  EXPECT_EQ(hex.SelToPoint({5, 0}, eaDigits), (TPoint{240, 0}));
-  EXPECT_EQ(hex.SelToPoint({5, 1}, eaDigits), (TPoint{250, 0}));
-  EXPECT_EQ(hex.SelToPoint({5, 0}, eaText), (TPoint{580, 0}));
-  EXPECT_EQ(hex.SelToPoint({21, 1}, eaDigits), (TPoint{250, 20}));
-  EXPECT_EQ(hex.SelToPoint({21, 1}, eaAddress), (TPoint{120, 20}));
+  EXPECT_EQ(hex.SelToPoint({5, 0}, eaDigits), (QPoint{240, 0}));
+  EXPECT_EQ(hex.SelToPoint({5, 1}, eaDigits), (QPoint{250, 0}));
+  EXPECT_EQ(hex.SelToPoint({5, 0}, eaText), (QPoint{580, 0}));
+  EXPECT_EQ(hex.SelToPoint({21, 1}, eaDigits), (QPoint{250, 20}));
+  EXPECT_EQ(hex.SelToPoint({21, 1}, eaAddress), (QPoint{120, 20}));
   EXPECT_EQ(hex.SelToPoint({500, 1}, eaDigits), hex.SelToPoint({100, 0}, eaDigits));  // clamped first
   hex.SetTopLine(2);
   hex.SetLeftChar(3);
-  EXPECT_EQ(hex.SelToPoint({21, 1}, eaDigits), (TPoint{220, -20}));
+  EXPECT_EQ(hex.SelToPoint({21, 1}, eaDigits), (QPoint{220, -20}));
 }
 
 TEST(Layout, PointToSelClicks) {
@@ -190,7 +190,7 @@ TEST(Layout, LargeBufferPositionsDoNotOverflow) {
   bytes.shrink_to_fit();
   const TPoint64 p = hex.SelToPoint64({size, 0}, eaDigits);
   EXPECT_EQ(p.Y, int64_t(size) * 20);
-  EXPECT_EQ(hex.SelToPoint({size, 0}, eaDigits).Y, INT32_MAX);
+  EXPECT_EQ(hex.SelToPoint({size, 0}, eaDigits).y(), INT32_MAX);
   hex.SetSelEnd({size, 0});
   hex.UpdateSelection(true, true);
   EXPECT_TRUE(hex.CaretInView());

@@ -130,20 +130,20 @@ TEST(Movement, EditorTopAndBottomBringACaretAlreadyThereBackIntoView) {
 TEST(Movement, GotoXYSwitchesTheArea) {
   TTestHexEditor hex;
   hex.SetBytes(std::string(100, 'x'));
-  TPoint address{50, 65};  // row 3
-  ASSERT_TRUE(hex.gotoPoint(address.ToQPoint()));
+  QPoint address{50, 65};  // row 3
+  ASSERT_TRUE(hex.gotoPoint(address));
   EXPECT_EQ(hex.EditArea(), eaAddress);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0}));
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{48, 0}));
 
-  TPoint text{585, 25};  // right half of the character of byte 21
-  ASSERT_TRUE(hex.gotoPoint(text.ToQPoint(), true));
+  QPoint text{585, 25};  // right half of the character of byte 21
+  ASSERT_TRUE(hex.gotoPoint(text, true));
   EXPECT_EQ(hex.EditArea(), eaText);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{22, 0}));
   EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{48, 0}));
 
-  TPoint offRight{700, 5};
-  EXPECT_FALSE(hex.gotoPoint(offRight.ToQPoint()));
+  QPoint offRight{700, 5};
+  EXPECT_FALSE(hex.gotoPoint(offRight));
   EXPECT_EQ(hex.EditArea(), eaText);
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{22, 0}));
 }
@@ -151,8 +151,8 @@ TEST(Movement, GotoXYSwitchesTheArea) {
 TEST(Movement, ArrowsInTheAddressAreaStepByBytesAndLines) {
   TTestHexEditor hex;
   hex.SetBytes(std::string(100, 'x'));
-  TPoint address{50, 25};  // row 1
-  ASSERT_TRUE(hex.gotoPoint(address.ToQPoint()));
+  QPoint address{50, 25};  // row 1
+  ASSERT_TRUE(hex.gotoPoint(address));
   ASSERT_TRUE(hex.moveDown());
   EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{32, 0}));
   EXPECT_EQ(hex.EditArea(), eaAddress);
@@ -228,7 +228,7 @@ TEST(ScrollCommands, CenterBringsTheCaretToTheMiddle) {
   hex.SetRawSelection({1600, 0}, {1600, 0});  // row 100, far below
   ASSERT_TRUE(hex.scrollCenter());
   EXPECT_EQ(hex.TopLine(), 90);
-  EXPECT_EQ(hex.SelToPoint(hex.SelEnd(), eaDigits).Y, 200);
+  EXPECT_EQ(hex.SelToPoint(hex.SelEnd(), eaDigits).y(), 200);
   EXPECT_FALSE(hex.canRun(HexCommand::ScrollCenter));
 }
 
@@ -275,8 +275,8 @@ TEST(Movement, SelectionChangedFollowsEveryWayTheEndsMove) {
   EXPECT_EQ(spy.count(), 1);
   ASSERT_TRUE(hex.moveDown(true));
   EXPECT_EQ(spy.count(), 2);
-  TPoint p{250, 45};  // a click and a drag
-  ASSERT_TRUE(hex.gotoPoint(p.ToQPoint()));
+  QPoint p{250, 45};  // a click and a drag
+  ASSERT_TRUE(hex.gotoPoint(p));
   hex.SetSelEndFromPoint({300, 45}, false);
   EXPECT_EQ(spy.count(), 4);
   // Typing over the selection deletes it, then moves on: one signal.

@@ -24,7 +24,7 @@ const char* const ColorNames[KHexEditorColorCount] = {
     "SelText",              "SelTextFocused", "Separators",     "TextText",      "TextBkgnd",
     "VertLines"};
 
-TColor Distinct(int index) { return RGBColor(uint8_t(11 + index * 12), uint8_t(201 - index * 7), uint8_t(37 + index * 9)); }
+QColor Distinct(int index) { return QColor(11 + index * 12, 201 - index * 7, 37 + index * 9); }
 
 class Paint : public ::testing::Test {
  protected:
@@ -33,16 +33,14 @@ class Paint : public ::testing::Test {
   }
 
   // The colour's name, for readable failures.
-  static std::string Name(std::optional<TColor> c) {
+  static std::string Name(std::optional<QColor> c) {
     if (!c) return "nothing";
     for (int i = 0; i < KHexEditorColorCount; ++i) {
       if (Distinct(i) == *c) return ColorNames[i];
     }
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%08X", *c);
-    return buf;
+    return c->name().toStdString();
   }
-  static TColor C(TKHexEditorColorIndex i) { return Distinct(i); }
+  static QColor C(TKHexEditorColorIndex i) { return Distinct(i); }
 
   void PaintRows(bool printing = false, bool printUnselected = false, bool printColors = true) {
     canvas.Clear();
@@ -77,7 +75,7 @@ class Paint : public ::testing::Test {
   // background colour), 'S' focused selection, 's' selection, 'C' inactive
   // caret, 'c' inactive caret in the selection, '-' background only,
   // '!' a text colour that does not go with the background.
-  char Code(int32_t x, int32_t y, TColor plainText, TColor columnBkGnd) {
+  char Code(int32_t x, int32_t y, const QColor& plainText, const QColor& columnBkGnd) {
     const auto px = canvas.At(x + 3, y + 5);
     if (!px) return '?';
     if (!px->Char) {
@@ -88,7 +86,7 @@ class Paint : public ::testing::Test {
     }
     struct {
       TKHexEditorColorIndex Bk;
-      TColor Text;
+      QColor Text;
       char Code;
     } const pairs[] = {
         {ciSelBkGndFocused, C(ciSelTextFocused), 'S'},
@@ -111,7 +109,7 @@ class Paint : public ::testing::Test {
     std::string out;
     for (int32_t i = first; i <= last; ++i) {
       if (i > first) out += ' ';
-      const TColor group = C((i % hex.LineSize()) / hex.DigitGrouping() % 2 ? ciDigitTextOdd : ciDigitTextEven);
+      const QColor group = C((i % hex.LineSize()) / hex.DigitGrouping() % 2 ? ciDigitTextOdd : ciDigitTextEven);
       for (int32_t d = 0; d < 2; ++d) out += Code(DigitX(i, d), RowY(i), group, C(ciDigitBkGnd));
     }
     return out;
@@ -280,7 +278,7 @@ TEST_F(Paint, PrintingShowsNoSelectionAndHidesUnselectedBytesOnRequest) {
 TEST_F(Paint, ModesPaintInTheirOwnColours) {
   hex.SetState("00 [11 22] 33");
   hex.SetDrawStyles(hex.DrawStyles() | TKHexEditorDrawStyles{edHorzLines, edVertLines});
-  auto onlyColours = [&](TColor text, TColor background) {
+  auto onlyColours = [&](const QColor& text, const QColor& background) {
     for (const auto& op : canvas.Ops) {
       if (op.Kind == TPaintRecordingCanvas::TOp::opText) {
         EXPECT_EQ(op.FontColor, text) << op.Text;
@@ -291,12 +289,13 @@ TEST_F(Paint, ModesPaintInTheirOwnColours) {
     }
   };
   PaintRows(/*printing=*/true, /*printUnselected=*/true, /*printColors=*/false);
-  onlyColours(clBlack, clWhite);
+  onlyColours(Qt::black, Qt::white);
 
   hex.setEnabled(false);
   hex.SetDisabledDrawStyle(eddGrayed);
   PaintRows();
-  onlyColours(clGrayText, clWindow);
+  onlyColours(hex.palette().color(QPalette::Disabled, QPalette::Text),
+              hex.palette().color(QPalette::Active, QPalette::Base));
 
   // Faded: the colours are lightened; normal: a disabled control looks enabled.
   hex.SetDisabledDrawStyle(eddFaded);
@@ -325,9 +324,9 @@ TEST_F(Paint, SingleBackgroundPaintsTheColumnsOnTheEditorBackground) {
 }
 
 // Thickness of the runs of one colour crossing a point, down or across.
-int32_t RunLength(const TPaintRecordingCanvas& canvas, TPoint from, int dx, int dy, TColor color) {
+int32_t RunLength(const TPaintRecordingCanvas& canvas, QPoint from, int dx, int dy, const QColor& color) {
   int32_t n = 0;
-  for (TPoint p = from; canvas.BackgroundAt(p.X, p.Y) == color; p = {p.X + dx, p.Y + dy}) ++n;
+  for (QPoint p = from; canvas.BackgroundAt(p.x(), p.y()) == color; p += QPoint(dx, dy)) ++n;
   return n;
 }
 
@@ -444,7 +443,7 @@ TEST_F(Paint, EveryPixelOfTheClientAreaIsPainted) {
     pd.LineHeight = h.LineHeight();
     h.PaintLines(pd);
     const auto holes = rec.Holes(pd.PaintRect);
-    EXPECT_EQ(holes.Count, 0) << "first at (" << holes.First.X << ", " << holes.First.Y << ")";
+    EXPECT_EQ(holes.Count, 0) << "first at (" << holes.First.x() << ", " << holes.First.y() << ")";
   }
 }
 
@@ -458,13 +457,30 @@ TEST_F(Paint, ColourModeIsRestoredWhenPaintingFails) {
   EXPECT_TRUE(hex.Colors().SingleBkGnd == false);
 }
 
+// Palette roles are looked up in the control's own palette, and a faded
+// colour made from one follows a change of that palette.
+TEST_F(Paint, PaletteRolesComeFromTheControlsPalette) {
+  hex.SetState("00 11 |");
+  hex.Colors().SetDigitBkGnd(QPalette::Base);
+  hex.setEnabled(false);
+  hex.SetDisabledDrawStyle(eddFaded);
+  for (const QColor base : {QColor(0x20, 0x40, 0x60), QColor(0x80, 0x10, 0x00)}) {
+    QPalette pal = hex.palette();
+    pal.setColor(QPalette::Active, QPalette::Base, base);
+    hex.setPalette(pal);
+    QApplication::processEvents();
+    const QImage shot = hex.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(DigitX(1, 0) + 1, 1), LightenColor(base, lmOfRemainder, 0.5f));
+  }
+}
+
 // The screen paint handler paints the rows through the real canvas.
 TEST_F(Paint, ScreenShowsTheRows) {
   hex.SetState("00 [11 22] 33");
   Focus();
   QApplication::processEvents();
   const QImage shot = hex.viewport()->grab().toImage();
-  auto pixel = [&](int32_t x, int32_t y) { return FromQColor(shot.pixelColor(x, y)); };
+  auto pixel = [&](int32_t x, int32_t y) { return shot.pixelColor(x, y); };
   EXPECT_EQ(Name(pixel(DigitX(1, 0) + 1, 1)), "SelBkGndFocused");
   EXPECT_EQ(Name(pixel(TextX(2) + 1, 1)), "SelBkGnd");
   EXPECT_EQ(Name(pixel(DigitX(0, 0) + 1, 1)), "DigitBkGnd");

@@ -47,14 +47,14 @@ namespace {
 struct TArg {
   int32_t Value = 0;
   std::string Text;
-  TPoint Point;
+  QPoint Point;
 };
 
 // Runs C through its typed method.
 bool RunTyped(TKCustomHexEditor& hex, HexCommand c, const TArg& arg) {
   switch (c) {
     case HexCommand::GotoPoint: case HexCommand::SelGotoPoint:
-      return hex.gotoPoint(arg.Point.ToQPoint(), c == HexCommand::SelGotoPoint);
+      return hex.gotoPoint(arg.Point, c == HexCommand::SelGotoPoint);
     case HexCommand::InsertChar:
       return hex.insertChar(arg.Value);
     case HexCommand::InsertDigits:
@@ -670,10 +670,10 @@ class TCommandRun {
 
   void Move() {
     if (Dice.Chance(10)) {
-      TPoint p{Dice.Below(Hex.ClientWidth() + 60) - 30, Dice.Below(Hex.ClientHeight() + 60) - 30};
+      QPoint p{Dice.Below(Hex.ClientWidth() + 60) - 30, Dice.Below(Hex.ClientHeight() + 60) - 30};
       const bool sel = Dice.Chance(30);
       RunCommand(sel ? HexCommand::SelGotoPoint : HexCommand::GotoPoint, TArg{.Point = p}, false,
-                 std::string(sel ? "sel goto " : "goto ") + std::to_string(p.X) + "," + std::to_string(p.Y));
+                 std::string(sel ? "sel goto " : "goto ") + std::to_string(p.x()) + "," + std::to_string(p.y()));
       return;
     }
     const auto c = HexCommand(Dice.Below(29));  // HexCommand::Left .. HexCommand::SelEditorBottom but HexCommand::GotoPoint
@@ -1114,9 +1114,11 @@ class TCommandRun {
         }
         break;
       default: {
-        Hex.SetScrollBars(TScrollStyle(Dice.Below(4)));
-        Hex.SetBorderStyle(Dice.Chance(50) ? bsNone : bsSingle);
-        what << "scroll bars " << int(Hex.ScrollBars()) << " border " << int(Hex.BorderStyle());
+        const int bars = int(Dice.Below(4));
+        Hex.setHorizontalScrollBarPolicy(bars & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        Hex.setVerticalScrollBarPolicy(bars & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        Hex.SetFrame(!Dice.Chance(50));
+        what << "scroll bars " << bars << " frame " << Hex.HasFrame();
         break;
       }
     }

@@ -163,10 +163,10 @@ TEST(EditorState, SelectionAndCaretFollowTheAreaBackFromNone) {
   EXPECT_EQ(hex.State(), ParseMarkup("|"));
 
   hex.SetState("40 2|3");
-  const TPoint digit = hex.SelToPoint(hex.SelEnd(), eaDigits);
-  EXPECT_EQ(hex.Caret().Rect().Left, digit.X);
+  const QPoint digit = hex.SelToPoint(hex.SelEnd(), eaDigits);
+  EXPECT_EQ(hex.Caret().Rect().Left, digit.x());
   hex.SetEditArea(eaText);
-  EXPECT_EQ(hex.Caret().Rect().Left, hex.SelToPoint(hex.SelEnd(), eaText).X);
+  EXPECT_EQ(hex.Caret().Rect().Left, hex.SelToPoint(hex.SelEnd(), eaText).x());
 }
 
 TEST(EditorState, SelectionEndsAreClamped) {
@@ -298,7 +298,7 @@ TEST(EditorState, AssignCopiesSettingsNotState) {
   src.SetSelEnd({3, 0});
   src.SetReadOnly(true);
   src.SetScrollSpeed(300);
-  src.Colors().SetBkGnd(0x123456);
+  src.Colors().SetBkGnd(QColor(0x56, 0x34, 0x12));
   TKHexEditorCharMapping map = src.CharMapping();
   map[0] = '#';
   src.SetCharMapping(map);
@@ -315,7 +315,7 @@ TEST(EditorState, AssignCopiesSettingsNotState) {
   EXPECT_EQ(dst.EditArea(), eaText);
   EXPECT_EQ(dst.Options(), TKHexEditorOptions{eoUndoAfterSave});
   EXPECT_EQ(dst.SelEnd(), (TKHexEditorSelection{3, 0}));
-  EXPECT_EQ(dst.Colors().BkGnd(), 0x123456u);
+  EXPECT_EQ(dst.Colors().BkGnd(), ColorSetting(QColor(0x56, 0x34, 0x12)));
   EXPECT_EQ(dst.CharMapping()[0], '#');
   EXPECT_FALSE(dst.Modified());
   // Not copied.

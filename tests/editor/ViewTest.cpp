@@ -78,7 +78,7 @@ TEST(Caret, LifeAcrossFocusAreaEnabledAndVisibility) {
   ASSERT_TRUE(GiveFocus(hex));
   EXPECT_TRUE(created());
   EXPECT_TRUE(hex->Caret().Visible());
-  EXPECT_EQ(hex->Caret().Rect().Left, hex->SelToPoint({2, 1}, eaDigits).X);
+  EXPECT_EQ(hex->Caret().Rect().Left, hex->SelToPoint({2, 1}, eaDigits).x());
 
   // A click on the address column: no caret there.
   QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(50, 5));
@@ -138,7 +138,7 @@ TEST(Caret, IsDrawnOverTheRows) {
 
 TEST(ScrollBars, RangeAndPageFollowTheView) {
   TallEditor hex;
-  hex.SetScrollBars(ssVertical);
+  hex.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   hex.resize(800, 400);
   QApplication::sendPostedEvents();
   QApplication::processEvents();
@@ -155,9 +155,21 @@ TEST(ScrollBars, RangeAndPageFollowTheView) {
   EXPECT_FALSE(bar->isVisible());
 }
 
+// A bar switched on later shows the view's range at once.
+TEST(ScrollBars, BarSwitchedOnLaterHasTheRange) {
+  TallEditor hex;
+  hex.resize(800, 400);
+  hex.show();
+  QApplication::sendPostedEvents();
+  hex.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QApplication::processEvents();
+  EXPECT_EQ(hex.verticalScrollBar()->maximum(), 44);
+  EXPECT_TRUE(hex.verticalScrollBar()->isVisible());
+}
+
 TEST(ScrollBars, ActionsMoveTheView) {
   TallEditor hex;
-  hex.SetScrollBars(ssVertical);
+  hex.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   hex.resize(800, 400);
   QApplication::sendPostedEvents();
   QScrollBar* bar = hex.verticalScrollBar();
@@ -196,7 +208,8 @@ TEST(ScrollBars, ClickOnABarFocusesTheEditor) {
   layout->addWidget(other);
   window.resize(700, 500);
   window.show();
-  hex->SetScrollBars(ssBoth);
+  hex->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  hex->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ASSERT_TRUE(GiveFocus(other));
   hex->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_TRUE(hex->hasFocus());
@@ -207,7 +220,7 @@ TEST(ScrollBars, ThumbReachesEveryRowOfTheLargestBuffer) {
   TTestHexEditor hex(800, 400);
   hex.SetLineSize(1);
   hex.AdoptZeroBuffer(KHexEditorMaxSize);
-  hex.SetScrollBars(ssVertical);
+  hex.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   hex.resize(800, 400);
   QApplication::sendPostedEvents();
   QScrollBar* bar = hex.verticalScrollBar();
@@ -449,7 +462,7 @@ TEST(Mouse, AutoScrollOntoTheLastRowRepaintsAndPlacesTheCaret) {
 
 TEST(Mouse, CursorShowsTheColumn) {
   TallEditor hex;
-  hex.SetAddressCursor(crCross);
+  hex.SetAddressCursor(Qt::CrossCursor);
   struct Case {
     QPoint at;
     Qt::CursorShape shape;

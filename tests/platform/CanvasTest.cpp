@@ -98,8 +98,6 @@ std::string Difference(const QImage& a, const QImage& b) {
 const QColor kInk[] = {QColor(0x80, 0, 0), QColor(0, 0, 0xFF), QColor(0x20, 0x20, 0x20)};
 const QColor kPaper[] = {QColor(0xFF, 0xFF, 0xFF), QColor(0xFF, 0xFF, 0xC0), QColor(0x30, 0x60, 0x90)};
 
-TColor ToTColor(QColor c) { return FromQColor(c); }
-
 // Every byte value in its own cell, 16 to a row, colours changing from cell
 // to cell, with a transform set before painting.
 void PaintByteGrid(const TFontCase& fc, const std::function<void(QPainter&)>& transform, QImage& plainImg,
@@ -126,8 +124,8 @@ void PaintByteGrid(const TFontCase& fc, const std::function<void(QPainter&)>& tr
     TCanvasBatch batch(canvas);
     for (int b = 0; b < 256; ++b) {
       const TRect r = cell(b);
-      canvas.Font().SetColor(ToTColor(kInk[b % 3]));
-      canvas.SetBrushColor(ToTColor(kPaper[(b / 3) % 3]));
+      canvas.Font().SetColor(kInk[b % 3]);
+      canvas.SetBrushColor(kPaper[(b / 3) % 3]);
       canvas.CellTextRect(r, r.Left, r.Top + 2, pitch, std::string(1, char(b)));
     }
   }
@@ -176,8 +174,8 @@ TEST(Canvas, SoftHyphenIsDrawn) {
     QPainter p(&img);
     TCanvas canvas(&p);
     ApplyFont(canvas.Font(), {"Courier", -15, {fsBold}, fpFixed});
-    canvas.Font().SetColor(clBlack);
-    canvas.SetBrushColor(clWhite);
+    canvas.Font().SetColor(Qt::black);
+    canvas.SetBrushColor(Qt::white);
     canvas.CellTextRect({0, 0, 40, 40}, 10, 10, 20, "\xAD");
   }
   int ink = 0;
@@ -209,8 +207,8 @@ TEST(Canvas, BatchKeepsPaintingOrder) {
     canvas.SetCharExtra(2);
     TCanvasBatch batch(canvas);
     auto text = [&](const TRect& r, int32_t x, int32_t y, int32_t pitch, const char* s, QColor fg, QColor bg) {
-      canvas.Font().SetColor(ToTColor(fg));
-      canvas.SetBrushColor(ToTColor(bg));
+      canvas.Font().SetColor(fg);
+      canvas.SetBrushColor(bg);
       if (pitch > 0) {
         canvas.CellTextRect(r, x, y, pitch, s);
       } else {
@@ -218,7 +216,7 @@ TEST(Canvas, BatchKeepsPaintingOrder) {
       }
     };
     auto fill = [&](const TRect& r, QColor c) {
-      canvas.SetBrushColor(ToTColor(c));
+      canvas.SetBrushColor(c);
       canvas.FillRect(r);
     };
     text({10, 10, 200, 40}, 10, 12, 0, "0x0000001F", Qt::black, kPaper[1]);
@@ -237,10 +235,10 @@ TEST(Canvas, EndBatchDrawsEverythingHeldBack) {
   QPainter p(&img);
   TCanvas canvas(&p);
   canvas.BeginBatch();
-  canvas.SetBrushColor(clBlack);
+  canvas.SetBrushColor(Qt::black);
   canvas.FillRect({0, 0, 50, 40});
-  canvas.Font().SetColor(clBlack);
-  canvas.SetBrushColor(0x00FFFF);
+  canvas.Font().SetColor(Qt::black);
+  canvas.SetBrushColor(Qt::yellow);
   canvas.TextRect({50, 0, 100, 40}, 50, 5, "M");
   canvas.EndBatch();
   p.fillRect(QRect(0, 0, 100, 20), Qt::red);
@@ -260,15 +258,14 @@ TEST(Canvas, BatchOfManyColoursKeepsEachColour) {
     TCanvas canvas(&p);
     canvas.BeginBatch();
     for (int i = 0; i < W * H; ++i) {
-      canvas.SetBrushColor(TColor(i + 1));  // 0x00BBGGRR
+      canvas.SetBrushColor(QColor::fromRgb(QRgb(i + 1)));
       canvas.FillRect({i % W, i / W, i % W + 1, i / W + 1});
     }
     canvas.EndBatch();
   }
   int wrong = 0;
   for (int i = 0; i < W * H; ++i) {
-    const uint32_t c = uint32_t(i + 1);
-    if (img.pixel(i % W, i / W) != qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF))) ++wrong;
+    if (img.pixel(i % W, i / W) != (QRgb(i + 1) | 0xFF000000u)) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
 }
@@ -287,8 +284,8 @@ TEST(Canvas, CellTextPutsEachCharacterOnItsCell) {
   QImage grid = Blank(width, 30), single = Blank(width, 30);
   auto setUp = [&](TCanvas& canvas) {
     canvas.Font().Assign(font);
-    canvas.Font().SetColor(clBlack);
-    canvas.SetBrushColor(clWhite);
+    canvas.Font().SetColor(Qt::black);
+    canvas.SetBrushColor(Qt::white);
     canvas.SetCharExtra(1);
   };
   {

@@ -8,6 +8,7 @@
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "platform/Types.h"
+#include "support/ColorPrinter.h"
 
 namespace {
 
@@ -21,13 +22,16 @@ TEST(PlatformTypes, RectanglesExcludeRightAndBottom) {
   EXPECT_EQ(TRect::FromQRect(r.ToQRect()), r);
 }
 
+enum TFruit : uint8_t { fApple, fPear, fPlum };
+using TFruits = TSet<TFruit>;
+
 TEST(PlatformTypes, SetsUseTheOrdinalsAsBits) {
-  TShiftState s{ssShift, ssCtrl};
-  EXPECT_EQ(s.ToBits(), (1u << ssShift) | (1u << ssCtrl));
-  EXPECT_TRUE(s.Contains(ssCtrl));
-  EXPECT_FALSE(s.Contains(ssAlt));
-  EXPECT_EQ(s - TShiftState{ssCtrl}, TShiftState{ssShift});
-  EXPECT_NE(s, TShiftState{ssShift});
+  TFruits s{fApple, fPlum};
+  EXPECT_EQ(s.ToBits(), (1u << fApple) | (1u << fPlum));
+  EXPECT_TRUE(s.Contains(fPlum));
+  EXPECT_FALSE(s.Contains(fPear));
+  EXPECT_EQ(s - TFruits{fPlum}, TFruits{fApple});
+  EXPECT_NE(s, TFruits{fApple});
 }
 
 TEST(PlatformTypes, FontPointsAndPixels) {
@@ -47,17 +51,18 @@ TEST(PlatformTypes, FontPointsAndPixels) {
   EXPECT_TRUE(font.ToQFont().bold());
 }
 
-TEST(PlatformTypes, SystemColoursComeFromThePalette) {
-  QPalette pal = QGuiApplication::palette();
-  const QPalette saved = pal;
+// A role is looked up in the palette it is given; a fixed colour ignores it.
+TEST(PlatformTypes, ColorSettingResolvesRolesInThePalette) {
+  QPalette pal;
   pal.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
-  pal.setColor(QPalette::Active, QPalette::Highlight, QColor(40, 50, 60));
-  QGuiApplication::setPalette(pal);
-  EXPECT_EQ(ColorToRGB(clWindow), RGBColor(1, 2, 3));
-  EXPECT_EQ(ColorToRGB(clHighlight), RGBColor(40, 50, 60));
-  EXPECT_EQ(ColorToRGB(0x0000FF), 0x0000FFu);
-  EXPECT_EQ(ToQColor(0x0000FF), QColor(255, 0, 0));
-  QGuiApplication::setPalette(saved);
+  pal.setColor(QPalette::Disabled, QPalette::Base, QColor(4, 5, 6));
+  EXPECT_EQ(ColorSetting(QPalette::Base).resolved(pal), QColor(1, 2, 3));
+  EXPECT_EQ(ColorSetting(QPalette::Base, QPalette::Disabled).resolved(pal), QColor(4, 5, 6));
+  EXPECT_EQ(ColorSetting(Qt::red).resolved(pal), QColor(255, 0, 0));
+  EXPECT_TRUE(ColorSetting(QPalette::Base).followsPalette());
+  EXPECT_FALSE(ColorSetting(QColor(1, 2, 3)).followsPalette());
+  EXPECT_NE(ColorSetting(QPalette::Base), ColorSetting(QPalette::Base, QPalette::Disabled));
+  EXPECT_NE(ColorSetting(QPalette::Base), ColorSetting(QColor(1, 2, 3)));
 }
 
 }  // namespace

@@ -107,13 +107,13 @@ TEST_F(PaintPageTest, RowsGetThePageFontAndCellsOfTheMeasurement) {
   EXPECT_FALSE(paint.PrintColors);
   EXPECT_EQ(call.FontHeight, 36);
   EXPECT_EQ(call.FontStyle, ed.Font().Style());
-  EXPECT_EQ(call.BrushStyle, bsSolid);
+  EXPECT_EQ(call.BrushStyle, Qt::SolidPattern);
   EXPECT_EQ(canvas.Font().Name(), ed.Font().Name());
 
   const TRecordingCanvas::TText& number = canvas.Texts.at(0);
   EXPECT_EQ(number.Style, TFontStyles{fsBold});
-  EXPECT_EQ(number.Color, clBlack);
-  EXPECT_EQ(number.Brush, bsClear);
+  EXPECT_EQ(number.Color, QColor(Qt::black));
+  EXPECT_EQ(number.Brush, Qt::NoBrush);
   EXPECT_EQ(number.CharExtra, 0);
 
   pd.Options = {epoUseColor};
@@ -134,7 +134,7 @@ TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
     seen = paint;
     paint.Canvas->Font().SetHeight(5);
     paint.Canvas->Font().SetStyle({fsItalic});
-    paint.Canvas->SetBrushStyle(bsClear);
+    paint.Canvas->SetBrushStyle(Qt::NoBrush);
   };
   pd.Options.setFlag(epoMirrorMargins);
   const TPaintCall& call = Preview(2);
@@ -145,7 +145,7 @@ TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
   EXPECT_EQ(seen->CharExtra, call.PaintData.CharExtra);
   EXPECT_EQ(call.FontHeight, 36);
   EXPECT_EQ(call.FontStyle, ed.Font().Style());
-  EXPECT_EQ(call.BrushStyle, bsSolid);
+  EXPECT_EQ(call.BrushStyle, Qt::SolidPattern);
 }
 
 // Paints page 1 the preview's way: the page's printer pixels mapped onto an

@@ -51,7 +51,7 @@ class PreviewTest : public testing::Test {
   PreviewTest() {
     ed.SetBytes(std::string(5000, 'x'));
     pd.Options = {};
-    pv.SetBorderStyle(bsNone);
+    pv.SetFrame(false);
     pv.show();
     QApplication::setActiveWindow(&pv);
     // Activation may hand the focus to the control; clicks must earn it.
@@ -247,8 +247,8 @@ TEST_F(PreviewTest, ScrollBarStepsByTenthsOrPages) {
 TEST_F(PreviewTest, DraggedSheetFollowsTheHandUntilAnEdge) {
   Mode(smScale);
   QWidget* vp = pv.viewport();
-  EXPECT_EQ(pv.CursorAt({100, 100}), crDragHandFree);
-  EXPECT_EQ(pv.CursorAt({10, 10}), crDefault) << "outside the sheet";
+  EXPECT_EQ(pv.CursorAt({100, 100}), Qt::OpenHandCursor);
+  EXPECT_EQ(pv.CursorAt({10, 10}), Qt::ArrowCursor) << "outside the sheet";
 
   QTest::mousePress(vp, Qt::LeftButton, {}, {300, 300});
   ASSERT_TRUE(pv.Dragging());
@@ -279,9 +279,9 @@ TEST_F(PreviewTest, DraggedSheetFollowsTheHandUntilAnEdge) {
 TEST_F(PreviewTest, WholePageSheetIsNotDragged) {
   Mode(smWholePage);
   const TRect r = pv.GetPageRect();
-  const TPoint inside{r.Left + 10, r.Top + 10};
-  EXPECT_EQ(pv.CursorAt(inside), crDefault);
-  QTest::mousePress(pv.viewport(), Qt::LeftButton, {}, inside.ToQPoint());
+  const QPoint inside(r.Left + 10, r.Top + 10);
+  EXPECT_EQ(pv.CursorAt(inside), Qt::ArrowCursor);
+  QTest::mousePress(pv.viewport(), Qt::LeftButton, {}, inside);
   EXPECT_FALSE(pv.Dragging());
   EXPECT_TRUE(pv.hasFocus()) << "a click focuses the preview";
 }
@@ -315,22 +315,23 @@ TEST_F(PreviewTest, PageIsClampedAndOnlyChangesAreReported) {
 
 TEST_F(PreviewTest, PaintsSheetBorderShadowAndThePageInPrinterPixels) {
   Mode(smWholePage);
-  pv.SetColorBkGnd(clGray);
-  pv.SetColorBorder(clRed);
-  pv.SetColorBorderSel(clYellow);
+  const QColor gray(0x80, 0x80, 0x80);
+  pv.SetColorBkGnd(gray);
+  pv.SetColorBorder(Qt::red);
+  pv.SetColorBorderSel(Qt::yellow);
   pv.SetPage(2);
   ed.Mappings.clear();
   ed.PaintCalls.clear();
   const QImage img = pv.viewport()->grab().toImage();
   const TRect r = pv.GetPageRect();
-  auto at = [&](int x, int y) { return FromQColor(img.pixelColor(x, y)); };
-  EXPECT_EQ(at(5, 5), clGray);
-  EXPECT_EQ(at(r.Left, r.Top + 10), clRed) << "border";
-  EXPECT_EQ(at(r.Right - 1, r.Bottom - 1), clRed);
-  EXPECT_EQ(at(r.Right + 1, r.Top + 10), clRed) << "shadow";
-  EXPECT_EQ(at(r.Right + 1, r.Top + 1), clGray) << "the shadow's corner is cut";
-  EXPECT_EQ(at(r.Left + 1, r.Bottom + 1), clGray);
-  EXPECT_EQ(at(r.Right + 3, r.Top + 10), clGray);
+  auto at = [&](int x, int y) { return img.pixelColor(x, y); };
+  EXPECT_EQ(at(5, 5), gray);
+  EXPECT_EQ(at(r.Left, r.Top + 10), QColor(Qt::red)) << "border";
+  EXPECT_EQ(at(r.Right - 1, r.Bottom - 1), QColor(Qt::red));
+  EXPECT_EQ(at(r.Right + 1, r.Top + 10), QColor(Qt::red)) << "shadow";
+  EXPECT_EQ(at(r.Right + 1, r.Top + 1), gray) << "the shadow's corner is cut";
+  EXPECT_EQ(at(r.Left + 1, r.Bottom + 1), gray);
+  EXPECT_EQ(at(r.Right + 3, r.Top + 10), gray);
 
   // The row painter got page 2 mapped onto the sheet inside its border.
   ASSERT_FALSE(ed.PaintCalls.empty());
@@ -345,7 +346,7 @@ TEST_F(PreviewTest, PaintsSheetBorderShadowAndThePageInPrinterPixels) {
 
   ASSERT_TRUE(GiveFocus(&pv));
   const QImage focused = pv.viewport()->grab().toImage();
-  EXPECT_EQ(FromQColor(focused.pixelColor(r.Left, r.Top + 10)), clYellow);
+  EXPECT_EQ(focused.pixelColor(r.Left, r.Top + 10), QColor(Qt::yellow));
 }
 
 TEST_F(PreviewTest, EditorGoingAwayLeavesTheBackground) {
@@ -361,9 +362,17 @@ TEST_F(PreviewTest, EditorGoingAwayLeavesTheBackground) {
   EXPECT_FALSE(pv.PrintOut());
   pv.SetScale(77);
   EXPECT_EQ(pv.CurrentScale(), 77);
-  pv.SetColorBkGnd(clMaroon);
-  const QImage img = pv.viewport()->grab().toImage();
-  EXPECT_EQ(FromQColor(img.pixelColor(img.width() / 2, img.height() / 2)), clMaroon);
+  // The background follows the palette until it is given a colour.
+  auto middle = [&] {
+    const QImage img = pv.viewport()->grab().toImage();
+    return img.pixelColor(img.width() / 2, img.height() / 2);
+  };
+  QPalette pal = pv.palette();
+  pal.setColor(QPalette::Active, QPalette::Dark, QColor(0x12, 0x34, 0x56));
+  pv.setPalette(pal);
+  EXPECT_EQ(middle(), QColor(0x12, 0x34, 0x56));
+  pv.SetColorBkGnd(QColor(0x80, 0x00, 0x00));
+  EXPECT_EQ(middle(), QColor(0x80, 0x00, 0x00));
   pv.UpdatePrintData(pd);  // ignored without an editor
   EXPECT_EQ(pv.EndPage(), 1);
 }

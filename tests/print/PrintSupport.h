@@ -15,6 +15,7 @@
 #include "platform/Printer.h"
 #include "print/KHexEditorPrint.h"
 #include "print/PrintJob.h"
+#include "support/ColorPrinter.h"
 #include "support/PrintFixtures.h"
 #include "support/TestEditor.h"
 
@@ -23,7 +24,7 @@ struct TPaintCall {
   TKHexEditorPaintData PaintData;
   int32_t FontHeight = 0;
   TFontStyles FontStyle;
-  TBrushStyle BrushStyle = bsSolid;
+  Qt::BrushStyle BrushStyle = Qt::SolidPattern;
 };
 
 class TPrintTestEditor : public TTestHexEditor {
@@ -55,8 +56,8 @@ class TRecordingCanvas : public TCanvas {
     int32_t X, Y;
     std::string Text;
     TFontStyles Style;
-    TColor Color;
-    TBrushStyle Brush;
+    QColor Color;
+    Qt::BrushStyle Brush;
     int32_t CharExtra;
   };
   std::vector<TText> Texts;

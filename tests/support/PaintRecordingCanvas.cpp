@@ -29,7 +29,7 @@ void TPaintRecordingCanvas::RecordText(const TRect& rect, int32_t x, int32_t y, 
   op.Text = std::string(text);
   op.Brush = BrushColor();
   op.FontColor = Font().Color();
-  op.Opaque = BrushStyle() == bsSolid;
+  op.Opaque = BrushStyle() == Qt::SolidPattern;
   Record(std::move(op));
 }
 
@@ -54,7 +54,7 @@ std::optional<TPaintRecordingCanvas::TPixel> TPaintRecordingCanvas::At(int32_t x
   bool top = true;
   for (auto it = Ops.rbegin(); it != Ops.rend(); ++it) {
     const TOp& op = *it;
-    if (!op.Rect.Contains({x, y})) continue;
+    if (!op.Rect.Contains(QPoint(x, y))) continue;
     if (top) {
       // The character comes from the last thing drawn over the pixel.
       top = false;
@@ -74,7 +74,7 @@ std::optional<TPaintRecordingCanvas::TPixel> TPaintRecordingCanvas::At(int32_t x
   return std::nullopt;
 }
 
-std::optional<TColor> TPaintRecordingCanvas::BackgroundAt(int32_t x, int32_t y) const {
+std::optional<QColor> TPaintRecordingCanvas::BackgroundAt(int32_t x, int32_t y) const {
   const auto px = At(x, y);
   if (!px) return std::nullopt;
   return px->Background;
@@ -82,7 +82,7 @@ std::optional<TColor> TPaintRecordingCanvas::BackgroundAt(int32_t x, int32_t y) 
 
 const TPaintRecordingCanvas::TOp* TPaintRecordingCanvas::TextAt(int32_t x, int32_t y) const {
   for (auto it = Ops.rbegin(); it != Ops.rend(); ++it) {
-    if (it->Kind == TOp::opText && it->Rect.Contains({x, y})) return &*it;
+    if (it->Kind == TOp::opText && it->Rect.Contains(QPoint(x, y))) return &*it;
   }
   return nullptr;
 }

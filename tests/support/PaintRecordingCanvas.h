@@ -21,8 +21,8 @@ class TPaintRecordingCanvas : public TCanvas {
     // told apart.
     int32_t X = 0, Y = 0, Pitch = 0;
     std::string Text;
-    TColor Brush = 0;
-    TColor FontColor = 0;
+    QColor Brush;
+    QColor FontColor;
     bool Opaque = true;
     int32_t CharExtra = 0;
   };
@@ -31,9 +31,9 @@ class TPaintRecordingCanvas : public TCanvas {
   // over it, and the character whose cell holds it, when the last thing
   // drawn there is text placed on cells.
   struct TPixel {
-    TColor Background = 0;
+    QColor Background;
     std::optional<char> Char;
-    TColor TextColor = 0;
+    QColor TextColor;
   };
 
   explicit TPaintRecordingCanvas(QPainter* painter = nullptr) : TCanvas(painter) {}
@@ -48,11 +48,11 @@ class TPaintRecordingCanvas : public TCanvas {
 
   // Nothing when no fill or opaque text covers the pixel.
   std::optional<TPixel> At(int32_t x, int32_t y) const;
-  std::optional<TColor> BackgroundAt(int32_t x, int32_t y) const;
+  std::optional<QColor> BackgroundAt(int32_t x, int32_t y) const;
   // Pixels of the area that nothing covers: the count and the first one.
   struct THoles {
     int64_t Count = 0;
-    TPoint First;
+    QPoint First;
   };
   THoles Holes(const TRect& area) const;
   // Text ops whose rectangle holds the point (last first).

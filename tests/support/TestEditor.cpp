@@ -105,8 +105,9 @@ void PrintTo(const TEditorState& state, std::ostream* os) { *os << '"' << Render
 std::string HexBytes(std::string_view hex) { return ParseMarkup(hex).Bytes; }
 
 TTestHexEditor::TTestHexEditor(int clientWidth, int clientHeight, QWidget* parent) : TKHexEditor(parent) {
-  SetBorderStyle(bsNone);
-  SetScrollBars(ssNone);
+  SetFrame(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ApplyMetrics();
   SetClientSize(clientWidth, clientHeight);
 }

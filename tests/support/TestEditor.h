@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "editor/KHexEditor.h"
+#include "support/ColorPrinter.h"
 
 struct TEditorState {
   std::string Bytes;
