@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 #include "platform/Memory.h"
 
 namespace {
@@ -77,7 +77,7 @@ int64_t StatusBytes(const char* field) {
 // copy beyond what the process held before it, per byte copied.
 void BM_EditorCopy(benchmark::State& state) {
   const int32_t size = int32_t(state.range(0));
-  TKHexEditor hex;
+  HexView hex;
   {
     const std::string bytes = SampleBytes(size);
     hex.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
@@ -107,7 +107,7 @@ void BM_EditorCopy(benchmark::State& state) {
 void BM_EditorPaste(benchmark::State& state) {
   const int32_t size = int32_t(state.range(0));
   {
-    TKHexEditor source;
+    HexView source;
     const std::string bytes = SampleBytes(size);
     source.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
     source.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
@@ -115,7 +115,7 @@ void BM_EditorPaste(benchmark::State& state) {
     source.SetSelEnd({size, 0});
     source.copy();
   }
-  TKHexEditor hex;
+  HexView hex;
   hex.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
   for (auto _ : state) {
     hex.paste();

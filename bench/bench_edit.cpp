@@ -12,7 +12,7 @@
 
 #include <QApplication>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void BM_Reference(benchmark::State& state) {
 void BM_EditorPrimitives(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
   const std::string data = Pattern(n);
-  TKHexEditor hex;
+  HexView hex;
   hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
   for (auto _ : state) {
     hex.InsertByte(0, 'x');
@@ -61,7 +61,7 @@ void BM_EditorPrimitives(benchmark::State& state) {
 void BM_EditorCommands(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
   const std::string data = Pattern(n);
-  TKHexEditor hex;
+  HexView hex;
   hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
   std::string x = "x";
   for (auto _ : state) {
@@ -94,7 +94,7 @@ void BM_MoveLimit(benchmark::State& state) {
 // undo and a redo.
 void BM_UndoRedoInsert(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
-  TKHexEditor hex;
+  HexView hex;
   {
     const std::string data = Pattern(n);
     hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});

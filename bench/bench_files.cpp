@@ -22,7 +22,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ int64_t VmStat(const char* name) {
 void BM_LoadEditor(benchmark::State& state) {
   const int64_t size = state.range(0);
   const QString path = QString::fromStdString(FileOfSize(size));
-  TKHexEditor hex;
+  HexView hex;
   struct Report {
     double seconds, cpu;
     int64_t faults;
@@ -174,7 +174,7 @@ void BM_SaveReference(benchmark::State& state) {
 
 void BM_SaveEditor(benchmark::State& state) {
   const int64_t size = state.range(0);
-  TKHexEditor hex;
+  HexView hex;
   std::string data(size_t(size), 'x');
   hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), int32_t(size)});
   const QString target = Folder()->filePath("out-editor.bin");

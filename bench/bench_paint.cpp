@@ -21,7 +21,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 namespace {
 
 struct TView {
-  TKHexEditor Hex;
+  HexView Hex;
   std::string Data;
   QImage Image;
 

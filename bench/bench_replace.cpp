@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/KHexEditor.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexView.h"
+#include "editor/HexViewSearch.h"
 #include "document/KHexEditorSearchScan.h"
 
 namespace {
@@ -35,9 +35,9 @@ TKHexEditorSearchData ReplaceAllRecord(const std::string& find, const std::strin
   return sd;
 }
 
-TKHexEditor& DenseEditor() {
-  static TKHexEditor* hex = [] {
-    auto* h = new TKHexEditor;
+HexView& DenseEditor() {
+  static HexView* hex = [] {
+    auto* h = new HexView;
     const std::string data(size_t(DenseSize), 'a');
     h->SetData({reinterpret_cast<const uint8_t*>(data.data()), DenseSize});
     return h;
@@ -47,9 +47,9 @@ TKHexEditor& DenseEditor() {
 
 // Random bytes with the needle at Hits places spread over the data; it
 // occurs nowhere else (checked by the search alone).
-TKHexEditor& SparseEditor() {
-  static TKHexEditor* hex = [] {
-    auto* h = new TKHexEditor;
+HexView& SparseEditor() {
+  static HexView* hex = [] {
+    auto* h = new HexView;
     std::vector<uint8_t> d(static_cast<size_t>(SparseSize));
     std::mt19937_64 rng(3);
     for (size_t i = 0; i + 8 <= d.size(); i += 8) {
@@ -64,7 +64,7 @@ TKHexEditor& SparseEditor() {
   return *hex;
 }
 
-void Replace(benchmark::State& state, TKHexEditor& hex, TKHexEditorSearchData sd, int64_t expectedSize) {
+void Replace(benchmark::State& state, HexView& hex, TKHexEditorSearchData sd, int64_t expectedSize) {
   if (!hex.replace(sd) || sd.ErrorReason != eseOk || hex.Size() != expectedSize) {
     state.SkipWithError("Replace All did not give the expected size");
   }
@@ -73,7 +73,7 @@ void Replace(benchmark::State& state, TKHexEditor& hex, TKHexEditorSearchData sd
 // ------------------------------------------------------------------ dense
 
 void BM_BuildReference(benchmark::State& state) {
-  const TKHexEditor& hex = DenseEditor();
+  const HexView& hex = DenseEditor();
   const uint8_t* in = hex.Buffer();
   const size_t n = size_t(hex.Size());
   for (auto _ : state) {
@@ -94,7 +94,7 @@ void BM_BuildReference(benchmark::State& state) {
 }
 
 void BM_ReplaceAllDense(benchmark::State& state) {
-  TKHexEditor& hex = DenseEditor();
+  HexView& hex = DenseEditor();
   for (auto _ : state) {
     Replace(state, hex, ReplaceAllRecord("a", "bb"), 2 * int64_t(DenseSize));
     state.PauseTiming();
@@ -105,7 +105,7 @@ void BM_ReplaceAllDense(benchmark::State& state) {
 }
 
 // A memcpy of the buffer into memory already touched.
-void MemcpyReference(benchmark::State& state, const TKHexEditor& hex) {
+void MemcpyReference(benchmark::State& state, const HexView& hex) {
   std::vector<uint8_t> copy(size_t(hex.Size()), 1);
   for (auto _ : state) {
     std::memcpy(copy.data(), hex.Buffer(), copy.size());
@@ -117,7 +117,7 @@ void BM_MemcpyDense(benchmark::State& state) { MemcpyReference(state, DenseEdito
 void BM_MemcpySparse(benchmark::State& state) { MemcpyReference(state, SparseEditor()); }
 
 // One iteration is an undo and a redo of the Replace All.
-void UndoRedo(benchmark::State& state, TKHexEditor& hex, const std::string& find, const std::string& replace,
+void UndoRedo(benchmark::State& state, HexView& hex, const std::string& find, const std::string& replace,
               int64_t replacedSize) {
   Replace(state, hex, ReplaceAllRecord(find, replace), replacedSize);
   for (auto _ : state) {
@@ -135,7 +135,7 @@ void BM_UndoRedoDense(benchmark::State& state) {
 
 // Every occurrence found one after the other, as a Replace All must.
 void BM_SearchAlone(benchmark::State& state) {
-  const TKHexEditor& hex = SparseEditor();
+  const HexView& hex = SparseEditor();
   const TKHexEditorPattern pattern(Needle, false);
   for (auto _ : state) {
     int found = 0;
@@ -150,7 +150,7 @@ void BM_SearchAlone(benchmark::State& state) {
 }
 
 void BM_ReplaceAllSparse(benchmark::State& state) {
-  TKHexEditor& hex = SparseEditor();
+  HexView& hex = SparseEditor();
   const std::string replacement(size_t(state.range(0)), 'x');
   const int64_t expected = int64_t(SparseSize) + Hits * (state.range(0) - int64_t(Needle.size()));
   for (auto _ : state) {

@@ -26,8 +26,8 @@
 
 #include <QApplication>
 
-#include "editor/KHexEditor.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexView.h"
+#include "editor/HexViewSearch.h"
 #include "document/KHexEditorSearchScan.h"
 
 namespace {
@@ -148,7 +148,7 @@ void BM_Scan(benchmark::State& state) {
 // forward from the start, for the 16-byte needle at the end.
 void BM_EditorSearch(benchmark::State& state) {
   const auto& data = Data(state.range(0));
-  TKHexEditor hex;
+  HexView hex;
   hex.SetData({data.data(), int32_t(data.size())});
   const std::string needle = Needle(false, 16);
   for (auto _ : state) {

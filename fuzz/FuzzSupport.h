@@ -12,7 +12,7 @@
 #include <QApplication>
 
 #include "EditModel.h"
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
 namespace fuzz {
 
@@ -72,28 +72,28 @@ inline void Check(bool ok, const std::string& what) {
   if (!ok) Fault(what);
 }
 
-inline std::string Show(const TKCustomHexEditor& hex) {
+inline std::string Show(const HexView& hex) {
   return RenderMarkup({hex.Buffer() ? std::string(reinterpret_cast<const char*>(hex.Buffer()), size_t(hex.Size()))
                                     : std::string(),
                        hex.SelStart(), hex.SelEnd()});
 }
 
-inline std::string BytesOf(const TKCustomHexEditor& hex) {
+inline std::string BytesOf(const HexView& hex) {
   return hex.Buffer() ? std::string(reinterpret_cast<const char*>(hex.Buffer()), size_t(hex.Size())) : std::string();
 }
 
 // One editor for every input, set back to the defaults that matter and
 // given Bytes with the selection Start .. End in Area.
-inline TKHexEditor& Editor(const std::string& bytes, TKHexEditorSelection start, TKHexEditorSelection end,
+inline HexView& Editor(const std::string& bytes, TKHexEditorSelection start, TKHexEditorSelection end,
                            TKHexEditorArea area, bool overwrite) {
-  static TKHexEditor* hex = new TKHexEditor;
+  static HexView* hex = new HexView;
   hex->SetReadOnly(false);
   hex->SetOptions({eoGroupUndo});
   hex->SetUndoLimit(10000);
   hex->SetLineSize(16);
   hex->SetDrawStyles({edAddress, edDigits, edText, edInactiveCaret, edSeparators});
   hex->SetEditArea(area);
-  QObject::disconnect(hex, &TKCustomHexEditor::replaceAsked, nullptr, nullptr);
+  QObject::disconnect(hex, &HexView::replaceAsked, nullptr, nullptr);
   hex->Clear();
   hex->SetData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
   hex->UndoList().Clear();

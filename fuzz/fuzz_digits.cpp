@@ -7,8 +7,8 @@
 // length and bytes, the selection's ends, then the digit text.
 
 #include "FuzzSupport.h"
-#include "editor/KHexEditorDigits.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewDigits.h"
+#include "editor/HexViewSearch.h"
 
 using namespace fuzz;
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // HexCommand::InsertDigits.
   const bool overwrite = setup & 1;
-  TKHexEditor& hex = Editor(bytes, start, end, eaDigits, overwrite);
+  HexView& hex = Editor(bytes, start, end, eaDigits, overwrite);
   TModel m;
   m.S = {bytes, hex.SelStart(), hex.SelEnd(), eaDigits};
   m.Overwrite = overwrite;

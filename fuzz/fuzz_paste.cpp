@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(clip.Text == textBytes.substr(0, textBytes.find('\0')), "text read back: " + ShowBytes(clip.Text));
   Check(clip.Formats.empty() == !(binary || text || other), "formats offered");
 
-  TKHexEditor& hex = Editor(bytes, start, end, area, overwrite);
+  HexView& hex = Editor(bytes, start, end, area, overwrite);
   TModel m;
   m.S = {bytes, hex.SelStart(), hex.SelEnd(), hex.EditArea()};
   m.Overwrite = overwrite;

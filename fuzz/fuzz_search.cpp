@@ -10,7 +10,7 @@
 // ends, the text to find and the text to put in its place.
 
 #include "FuzzSupport.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewSearch.h"
 
 using namespace fuzz;
 
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.TextToReplace = in.Take(in.Byte() % 8);
   if (small) record.TextToFind = Small(record.TextToFind), record.TextToReplace = Small(record.TextToReplace);
 
-  TKHexEditor& hex = Editor(bytes, start, end, setup & 8 ? eaText : eaDigits, false);
-  QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string& f, const std::string& r, TKHexEditorReplaceAction* actionOut) {
+  HexView& hex = Editor(bytes, start, end, setup & 8 ? eaText : eaDigits, false);
+  QObject::connect(&hex, &HexView::replaceAsked, [&](const std::string& f, const std::string& r, TKHexEditorReplaceAction* actionOut) {
     TKHexEditorReplaceAction& action = *actionOut;
     const TSearchOutcome& e = *prompts.Expected;
     const size_t k = prompts.Count++;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "prompt shows " + Show(hex));
     action = k < prompts.Script.size() ? prompts.Script[k] : eraYes;
   });
-  if (!prompting) QObject::disconnect(&hex, &TKCustomHexEditor::replaceAsked, nullptr, nullptr);
+  if (!prompting) QObject::disconnect(&hex, &HexView::replaceAsked, nullptr, nullptr);
 
   const std::string original = bytes;
   for (int call = 0; call < 2; ++call) {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               hex.SelEnd() == Clamped(e.SelEnd, hex.EditArea(), size),
           what + "selection " + Show(hex));
   }
-  QObject::disconnect(&hex, &TKCustomHexEditor::replaceAsked, nullptr, nullptr);
+  QObject::disconnect(&hex, &HexView::replaceAsked, nullptr, nullptr);
   for (int guard = hex.UndoList().Count() + 1; guard > 0 && hex.undo(); --guard) {
   }
   Check(BytesOf(hex) == original, "undoing everything gave " + Show(hex));

@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewSearch.h"
 #include "platform/Errors.h"
 
 std::string shortenText(const std::string& s, int max) {

@@ -191,7 +191,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   // The shortcuts work wherever the focus is in the window.
   addActions(QList<QAction*>(m_actions.begin(), m_actions.end()));
 
-  m_hex = new TKHexEditor(this);
+  m_hex = new HexView(this);
   m_hex->setObjectName(QStringLiteral("hex"));
   m_hex->Font().SetName(QStringLiteral("Courier"));
   m_hex->Font().SetPitch(fpFixed);
@@ -200,21 +200,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   // Saving keeps the undo history as the saved state; a file dropped on the
   // editor opens.
   m_hex->SetOptions({eoGroupUndo, eoUndoAfterSave, eoDropFiles});
-  connect(m_hex, &TKCustomHexEditor::changed, this, [this] { documentChanged(); });
-  connect(m_hex, &TKCustomHexEditor::replaceAsked, this,
+  connect(m_hex, &HexView::changed, this, [this] { documentChanged(); });
+  connect(m_hex, &HexView::replaceAsked, this,
           [this](const std::string&, const std::string&, TKHexEditorReplaceAction* action) { askReplace(*action); });
-  connect(m_hex, &TKCustomHexEditor::filesDropped, this, [this](QPoint, const QStringList& Files) {
+  connect(m_hex, &HexView::filesDropped, this, [this](QPoint, const QStringList& Files) {
     // Opened once the drop has ended: the question about unsaved changes
     // must not run inside the drag and drop of the desktop.
     const QString file = Files.constFirst();
     QMetaObject::invokeMethod(
         this, [this, file] { ReportErrors([&] { openFile(file); }); }, Qt::QueuedConnection);
   });
-  connect(m_hex, &TKCustomHexEditor::selectionChanged, this, [this] {
+  connect(m_hex, &HexView::selectionChanged, this, [this] {
     updateCaretPanels();
     updateActions();
   });
-  connect(m_hex, &TKCustomHexEditor::overwriteChanged, this, [this] { updateTypingMode(); });
+  connect(m_hex, &HexView::overwriteChanged, this, [this] { updateTypingMode(); });
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateActions);
   // Keys of the window's shortcuts never type in the editor, also while
   // their action is disabled.

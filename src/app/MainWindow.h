@@ -14,8 +14,8 @@
 
 #include "app/DiskFileState.h"
 #include "app/RecentFiles.h"
-#include "editor/KHexEditor.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexView.h"
+#include "editor/HexViewSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
 #include "platform/Version.h"
@@ -59,7 +59,7 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  TKHexEditor* editor() const { return m_hex; }
+  HexView* editor() const { return m_hex; }
   // Full path of the file being edited; empty when there is none.
   const QString& fileName() const { return m_fileName; }
   QString panelText(StatusPanel panel) const;
@@ -198,7 +198,7 @@ class MainWindow : public QMainWindow {
   void updateRecentMenu();
   void saveSettings();
 
-  TKHexEditor* m_hex;
+  HexView* m_hex;
   QToolBar* m_toolBar;
   TOpenDialog m_openDialog;
   TSaveDialog m_saveDialog;

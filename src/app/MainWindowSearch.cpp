@@ -77,7 +77,7 @@ void MainWindow::runSearch() {
     // dialog is made when the replacing starts, not while the prompt asks.
     constexpr int Steps = 1000;
     std::unique_ptr<QProgressDialog> progress;
-    const QMetaObject::Connection reporting = connect(m_hex, &TKCustomHexEditor::progress, this, [&](qint64 Done, qint64 Total, bool* Cancel) {
+    const QMetaObject::Connection reporting = connect(m_hex, &HexView::progress, this, [&](qint64 Done, qint64 Total, bool* Cancel) {
       if (!progress) {
         progress = std::make_unique<QProgressDialog>(
             tr("Replacing \"%1\"...").arg(QString::fromLatin1(m_shortTextToFind)), tr("Cancel"),

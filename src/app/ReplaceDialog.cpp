@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewSearch.h"
 #include "platform/Errors.h"
 
 ReplaceDialog::ReplaceDialog(QWidget* parent) : FindDialog(parent) {

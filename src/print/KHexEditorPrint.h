@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
 enum TKHexEditorMarginUnits : uint8_t {
   emuMillimeters,

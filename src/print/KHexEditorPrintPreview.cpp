@@ -60,7 +60,7 @@ TKHexEditorPrintPreview::~TKHexEditorPrintPreview() { disconnect(FEditorConnecti
 
 // ------------------------------------------------------------------ properties
 
-void TKHexEditorPrintPreview::SetHexEditor(TKCustomHexEditor* Value) {
+void TKHexEditorPrintPreview::SetHexEditor(HexView* Value) {
   if (Value == FHexEditor) return;
   disconnect(FEditorConnection);
   FEditorConnection = {};

@@ -47,8 +47,8 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   ~TKHexEditorPrintPreview() override;
 
   // ------------------------------------------------------------- properties
-  TKCustomHexEditor* HexEditor() const { return FHexEditor; }
-  void SetHexEditor(TKCustomHexEditor* Value);
+  HexView* HexEditor() const { return FHexEditor; }
+  void SetHexEditor(HexView* Value);
   int32_t Page() const { return FPage; }
   // Clamps into StartPage..EndPage.
   void SetPage(int32_t Value);
@@ -159,7 +159,7 @@ class TKHexEditorPrintPreview : public QAbstractScrollArea {
   void UpdateCursor(QPoint Point);
   void EditorDestroyed();
 
-  TKCustomHexEditor* FHexEditor = nullptr;
+  HexView* FHexEditor = nullptr;
   QMetaObject::Connection FEditorConnection;
   TKHexEditorPrintData FPrintData;
   TKHexEditorPrintSettings FSettings;

@@ -19,17 +19,17 @@ constexpr int32_t DefaultPrinterPPI = 300;
 
 }  // namespace
 
-PrintJob* PrintJob::of(TKCustomHexEditor* editor) {
+PrintJob* PrintJob::of(HexView* editor) {
   if (auto* job = editor->findChild<PrintJob*>(QString(), Qt::FindDirectChildrenOnly)) return job;
   return new PrintJob(editor);
 }
 
-PrintJob::PrintJob(TKCustomHexEditor* editor) : QObject(editor), m_editor(editor) {}
+PrintJob::PrintJob(HexView* editor) : QObject(editor), m_editor(editor) {}
 
 // ------------------------------------------------------------- measurement
 
 bool PrintJob::measure(TKHexEditorPrintData& PrintData, TKHexEditorPrintSettings& Settings, bool NeedPrinter) {
-  TKCustomHexEditor& E = *m_editor;
+  HexView& E = *m_editor;
   TPrinter& printer = Printer();
   printer.Refresh();
   const bool havePrinter = printer.PrinterCount() > 0;

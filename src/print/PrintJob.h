@@ -18,9 +18,9 @@ class PrintJob : public QObject {
 
  public:
   // The editor's job, made on first use.
-  static PrintJob* of(TKCustomHexEditor* editor);
+  static PrintJob* of(HexView* editor);
 
-  TKCustomHexEditor* editor() const { return m_editor; }
+  HexView* editor() const { return m_editor; }
 
   // Measures the pages of data for the installed printer (the default page
   // when there is none, unless needPrinter). Clamps the record's copies,
@@ -60,10 +60,10 @@ class PrintJob : public QObject {
                     const TKHexEditorPrintSettings& settings);
 
  private:
-  explicit PrintJob(TKCustomHexEditor* editor);
+  explicit PrintJob(HexView* editor);
   // What every page shares: cells, rows and colours of the measurement.
   TKHexEditorPaintData pagePaintData(const TKHexEditorPrintData& data, const TKHexEditorPrintSettings& settings) const;
   bool run(TKHexEditorPrintData& data, const TKHexEditorPrintSettings& settings);
 
-  TKCustomHexEditor* m_editor;
+  HexView* m_editor;
 };

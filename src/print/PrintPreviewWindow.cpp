@@ -62,7 +62,7 @@ void ScaleComboBox::showPopup() {
 
 // ------------------------------------------------------------ PrintPreviewWindow
 
-PrintPreviewWindow::PrintPreviewWindow(TKCustomHexEditor* editor, PrintProgressDialog* progress, QWidget* parent)
+PrintPreviewWindow::PrintPreviewWindow(HexView* editor, PrintProgressDialog* progress, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
       m_progress(progress) {

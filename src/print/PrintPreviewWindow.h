@@ -42,7 +42,7 @@ class PrintPreviewWindow : public QDialog {
  public:
   // Shows the pages of editor; a print from the window shows its progress
   // in progress (when given).
-  PrintPreviewWindow(TKCustomHexEditor* editor, PrintProgressDialog* progress, QWidget* parent = nullptr);
+  PrintPreviewWindow(HexView* editor, PrintProgressDialog* progress, QWidget* parent = nullptr);
   ~PrintPreviewWindow() override;
 
   // Hands a print record to the preview; the caller then shows the window.

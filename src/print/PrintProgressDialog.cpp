@@ -77,7 +77,7 @@ void PrintProgressDialog::follow(TKHexEditorPrintStatus status, const TKHexEdito
   if (m_aborted) abort = true;
 }
 
-PrintProgressScope::PrintProgressScope(TKCustomHexEditor* editor, PrintProgressDialog* dialog)
+PrintProgressScope::PrintProgressScope(HexView* editor, PrintProgressDialog* dialog)
     : m_editor(editor), m_dialog(dialog) {
   if (!m_editor || !m_dialog) return;
   m_connection = QObject::connect(PrintJob::of(m_editor), &PrintJob::progress, m_dialog,

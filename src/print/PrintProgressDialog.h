@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 #include "print/KHexEditorPrint.h"
 
 class QLabel;
@@ -42,13 +42,13 @@ class PrintProgressDialog : public QDialog {
 // scope; whoever followed the job before still hears it first.
 class PrintProgressScope {
  public:
-  PrintProgressScope(TKCustomHexEditor* editor, PrintProgressDialog* dialog);
+  PrintProgressScope(HexView* editor, PrintProgressDialog* dialog);
   ~PrintProgressScope();
   PrintProgressScope(const PrintProgressScope&) = delete;
   PrintProgressScope& operator=(const PrintProgressScope&) = delete;
 
  private:
-  TKCustomHexEditor* m_editor;
+  HexView* m_editor;
   PrintProgressDialog* m_dialog;
   QMetaObject::Connection m_connection;
 };

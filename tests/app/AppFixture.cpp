@@ -101,7 +101,7 @@ void TAppTest::restartProgram() {
   startProgram();
 }
 
-TKHexEditor& TAppTest::hex() { return *window()->editor(); }
+HexView& TAppTest::hex() { return *window()->editor(); }
 
 void TAppTest::TypeDigit(int digit) { ASSERT_TRUE(hex().insertChar(digit)); }
 
@@ -123,13 +123,13 @@ void TAppTest::Edit() {
   ASSERT_TRUE(hex().Modified());
 }
 
-void SetEditorState(TKCustomHexEditor& Hex, std::string_view Markup) {
+void SetEditorState(HexView& Hex, std::string_view Markup) {
   const TEditorState state = ParseMarkup(Markup);
   Hex.SetData({reinterpret_cast<const uint8_t*>(state.Bytes.data()), int32_t(state.Bytes.size())});
   Hex.SetSelStart(state.SelStart);
   Hex.SetSelEnd(state.SelEnd);
 }
 
-TEditorState EditorState(const TKCustomHexEditor& Hex) {
+TEditorState EditorState(const HexView& Hex) {
   return {std::string(reinterpret_cast<const char*>(Hex.Buffer()), size_t(Hex.Size())), Hex.SelStart(), Hex.SelEnd()};
 }

@@ -81,7 +81,7 @@ class TAppTest : public ::testing::Test {
   // next run of the program does.
   void restartProgram();
   // The main window's editor.
-  TKHexEditor& hex();
+  HexView& hex();
   // Types one hexadecimal digit at the caret.
   void TypeDigit(int digit);
   // Writes a file of these bytes into Dir; returns its path.
@@ -101,5 +101,5 @@ class TAppTest : public ::testing::Test {
 };
 
 // An editor's bytes and selection, in the markup of TestEditor.h.
-void SetEditorState(TKCustomHexEditor& Hex, std::string_view Markup);
-TEditorState EditorState(const TKCustomHexEditor& Hex);
+void SetEditorState(HexView& Hex, std::string_view Markup);
+TEditorState EditorState(const HexView& Hex);

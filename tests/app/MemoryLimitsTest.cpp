@@ -67,7 +67,7 @@ std::string Digest(const TKHexEditorChangeList& list, int32_t last) {
 }
 
 // Everything an action that fails must leave as it was, in a line.
-std::string Digest(TKHexEditor& hex) {
+std::string Digest(HexView& hex) {
   std::ostringstream o;
   o << "bytes " << hex.Size() << "#" << Hash(hex.Buffer(), size_t(hex.Size())) << " sel " << hex.SelStart().Index
     << "." << hex.SelStart().Digit << "-" << hex.SelEnd().Index << "." << hex.SelEnd().Digit << " area "

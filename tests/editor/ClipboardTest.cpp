@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "editor/KHexEditorClipboard.h"
+#include "editor/HexViewClipboard.h"
 #include "platform/Clipboard.h"
 #include "support/TestEditor.h"
 

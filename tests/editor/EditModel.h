@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "EditFixture.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewSearch.h"
 #include "platform/Clipboard.h"
 
 namespace edit_model {

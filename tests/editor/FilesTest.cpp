@@ -22,7 +22,7 @@ namespace {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    QObject::connect(&hex, &TKCustomHexEditor::changed, [this] { ++changes; });
+    QObject::connect(&hex, &HexView::changed, [this] { ++changes; });
   }
   TTempFolder dir;
   TTestHexEditor hex;
@@ -248,7 +248,7 @@ TEST_F(Files, DroppedFilesArriveWholeWithTheClientPoint) {
   QStringList got;
   QPoint at;
   int calls = 0;
-  const auto connection = QObject::connect(&hex, &TKCustomHexEditor::filesDropped, [&](QPoint p, const QStringList& files) {
+  const auto connection = QObject::connect(&hex, &HexView::filesDropped, [&](QPoint p, const QStringList& files) {
     at = p;
     got = files;
     ++calls;

@@ -19,7 +19,7 @@ class MetricsEditor : public TTestHexEditor {
 };
 
 TEST(Layout, RealFontMetricsFollowTheRule) {
-  TKHexEditor hex;
+  HexView hex;
   TCanvas canvas(nullptr, hex.viewport());
   canvas.Font().Assign(hex.Font());
   const TTextMetric tm = canvas.TextMetrics();
@@ -35,7 +35,7 @@ TEST(Layout, RealFontMetricsFollowTheRule) {
 }
 
 TEST(Layout, DegenerateFontNeverGivesZeroCells) {
-  TKHexEditor hex;
+  HexView hex;
   hex.SetLineHeightPercent(10);
   hex.Font().SetHeight(-1);
   EXPECT_GE(hex.LineHeight(), 1);

@@ -268,7 +268,7 @@ TEST(Movement, MoveCaretToCentresAFarTargetAndExtendsOnRequest) {
 
 TEST(Movement, SelectionChangedFollowsEveryWayTheEndsMove) {
   TTestHexEditor hex;
-  QSignalSpy spy(&hex, &TKCustomHexEditor::selectionChanged);
+  QSignalSpy spy(&hex, &HexView::selectionChanged);
   hex.SetBytes(std::string(100, 'x'));  // the caret stays at 0
   EXPECT_EQ(spy.count(), 0);
   ASSERT_TRUE(hex.moveRight());

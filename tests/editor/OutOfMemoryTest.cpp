@@ -16,7 +16,7 @@
 
 #include "EditFixture.h"
 #include "EditModel.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewSearch.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 #include "platform/Streams.h"
@@ -33,7 +33,7 @@ void SetClipboard(const char* format, const std::string& bytes) {
   QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-void Select(TKCustomHexEditor& hex, TKHexEditorSelection start, TKHexEditorSelection end) {
+void Select(HexView& hex, TKHexEditorSelection start, TKHexEditorSelection end) {
   hex.SetSelStart(start);
   hex.SetSelEnd(end);
 }
@@ -86,7 +86,7 @@ TEST_P(OutOfMemory, EveryFailureNamesTheActionAndChangesNothing) {
 
 const TKHexEditorSelection At0{0, 0};
 
-void Execute(TKCustomHexEditor& hex, HexCommand command) { hex.runCommand(command); }
+void Execute(HexView& hex, HexCommand command) { hex.runCommand(command); }
 
 // The markup's bytes and selection with a history to keep: a byte typed
 // at the end, and a change taken back for redo.
@@ -101,7 +101,7 @@ void WithHistory(TTestHexEditor& hex, const char* markup) {
 }
 
 // Every 00 byte becomes AB AB.
-void ReplaceAllZeros(TKCustomHexEditor& hex) {
+void ReplaceAllZeros(HexView& hex) {
   TKHexEditorSearchData sd;
   InitSearchData(sd);
   sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch, esoHexDigits};

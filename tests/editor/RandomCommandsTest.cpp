@@ -35,7 +35,7 @@
 #include <QRegularExpression>
 
 #include "EditModel.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewSearch.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
@@ -51,7 +51,7 @@ struct TArg {
 };
 
 // Runs C through its typed method.
-bool RunTyped(TKCustomHexEditor& hex, HexCommand c, const TArg& arg) {
+bool RunTyped(HexView& hex, HexCommand c, const TArg& arg) {
   switch (c) {
     case HexCommand::GotoPoint: case HexCommand::SelGotoPoint:
       return hex.gotoPoint(arg.Point, c == HexCommand::SelGotoPoint);
@@ -124,7 +124,7 @@ class TCommandRun {
     QGuiApplication::clipboard()->clear();
     Hex.SetUndoLimit(10000);
     Hex.SetLineSize(8);
-    QObject::connect(&Hex, &TKCustomHexEditor::replaceAsked, [this](const std::string& f, const std::string& r, TKHexEditorReplaceAction* actionOut) {
+    QObject::connect(&Hex, &HexView::replaceAsked, [this](const std::string& f, const std::string& r, TKHexEditorReplaceAction* actionOut) {
       Prompted(&Hex, f, r, *actionOut);
     });
     GiveFocus(&Hex);
@@ -949,13 +949,13 @@ class TCommandRun {
         bool Off;
         ~TPrompt() {
           if (!Off) return;
-          QObject::connect(&Run->Hex, &TKCustomHexEditor::replaceAsked, [run = Run](const std::string& f, const std::string& t, TKHexEditorReplaceAction* actionOut) {
+          QObject::connect(&Run->Hex, &HexView::replaceAsked, [run = Run](const std::string& f, const std::string& t, TKHexEditorReplaceAction* actionOut) {
             TKHexEditorReplaceAction& action = *actionOut;
             run->Prompted(&run->Hex, f, t, action);
           });
         }
       } prompt{this, !prompting};
-      if (!prompting) QObject::disconnect(&Hex, &TKCustomHexEditor::replaceAsked, nullptr, nullptr);
+      if (!prompting) QObject::disconnect(&Hex, &HexView::replaceAsked, nullptr, nullptr);
       return (replace ? Hex.replace(record) : Hex.find(record));
     });
     Expected = nullptr;
@@ -979,7 +979,7 @@ class TCommandRun {
     }
   }
 
-  void Prompted(TKCustomHexEditor* sender, const std::string& f, const std::string& r,
+  void Prompted(HexView* sender, const std::string& f, const std::string& r,
                 TKHexEditorReplaceAction& action) {
     if (!Expected) {
       Fail("a prompt outside a replace");

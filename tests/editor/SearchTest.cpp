@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EditModel.h"
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewSearch.h"
 #include "platform/Errors.h"
 #include "support/TestEditor.h"
 
@@ -411,7 +411,7 @@ TEST(ReplacePrompt, AnswersDecideEachOccurrence) {
     std::vector<TKHexEditorReplaceAction> incoming;
     std::vector<int32_t> shown;
     size_t call = 0;
-    QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string& find, const std::string& replace, TKHexEditorReplaceAction* actionOut) {
+    QObject::connect(&hex, &HexView::replaceAsked, [&](const std::string& find, const std::string& replace, TKHexEditorReplaceAction* actionOut) {
       TKHexEditorReplaceAction& action = *actionOut;
       EXPECT_EQ(find, "a");
       EXPECT_EQ(replace, c.replace);
@@ -441,7 +441,7 @@ TEST(ReplacePrompt, AllTurnsOnReplaceAllAndAnswersForTheRest) {
   TTestHexEditor hex;
   hex.SetState("|00 61 62 61 62 61 62");
   std::vector<TKHexEditorReplaceAction> incoming;
-  QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string& find, const std::string& replace, TKHexEditorReplaceAction* actionOut) {
+  QObject::connect(&hex, &HexView::replaceAsked, [&](const std::string& find, const std::string& replace, TKHexEditorReplaceAction* actionOut) {
     TKHexEditorReplaceAction& action = *actionOut;
     // Digit texts reach the handler as the bytes they stand for.
     EXPECT_EQ(find, "ab");
@@ -564,7 +564,7 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
     hex.SetSelEnd({7, 0});
     TChangeCounter changes(hex);
     int calls = 0;
-    QObject::connect(&hex, &TKCustomHexEditor::progress, [&](qint64 done, qint64 total, bool* cancelOut) {
+    QObject::connect(&hex, &HexView::progress, [&](qint64 done, qint64 total, bool* cancelOut) {
       bool& cancel = *cancelOut;
       EXPECT_GE(done, 0);
       EXPECT_LE(done, total);
@@ -574,7 +574,7 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
     int asked = 0;
     if (prompted) {
       options.setFlag(esoPromptOnReplace);
-      QObject::connect(&hex, &TKCustomHexEditor::replaceAsked, [&](const std::string&, const std::string&, TKHexEditorReplaceAction* actionOut) {
+      QObject::connect(&hex, &HexView::replaceAsked, [&](const std::string&, const std::string&, TKHexEditorReplaceAction* actionOut) {
         *actionOut = ++asked < 3 ? eraYes : eraAll;
       });
     }

@@ -40,7 +40,7 @@ TEST(EditorState, NewControlDefaults) {
 }
 
 TEST(EditorState, ControlFont) {
-  TKHexEditor hex;
+  HexView hex;
   EXPECT_EQ(hex.Font().Name(), "Courier");
   EXPECT_TRUE(hex.Font().Style().Contains(fsBold));
   EXPECT_EQ(hex.Font().Pitch(), fpFixed);
@@ -59,8 +59,8 @@ TEST(EditorState, ControlFont) {
 
 struct ClampCase {
   const char* name;
-  std::function<void(TKCustomHexEditor&)> set;
-  std::function<int64_t(TKCustomHexEditor&)> get;
+  std::function<void(HexView&)> set;
+  std::function<int64_t(HexView&)> get;
   int64_t expected;
 };
 
@@ -209,7 +209,7 @@ TEST(EditorState, SelectionAccessors) {
 TEST(EditorState, DataWriteCopiesAndNotifies) {
   TTestHexEditor hex;
   int changes = 0;
-  QObject::connect(&hex, &TKCustomHexEditor::changed, [&] { ++changes; });
+  QObject::connect(&hex, &HexView::changed, [&] { ++changes; });
   const std::string bytes = HexBytes("01 02 03");
   hex.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), 3});
   EXPECT_EQ(changes, 1);  // empty before: only the new content
@@ -239,7 +239,7 @@ TEST(EditorState, DataWriteCopiesAndNotifies) {
 TEST(EditorState, ModifiedFlag) {
   TTestHexEditor hex;
   int changes = 0;
-  QObject::connect(&hex, &TKCustomHexEditor::changed, [&] { ++changes; });
+  QObject::connect(&hex, &HexView::changed, [&] { ++changes; });
   hex.SetModified(true);
   EXPECT_TRUE(hex.Modified());
   hex.SetModified(false);
@@ -268,7 +268,7 @@ TEST(EditorState, ModifiedFlag) {
 TEST(EditorState, ChangedOnlyForDataRecords) {
   TTestHexEditor hex;
   int changes = 0;
-  QObject::connect(&hex, &TKCustomHexEditor::changed, [&] { ++changes; });
+  QObject::connect(&hex, &HexView::changed, [&] { ++changes; });
   hex.UndoList().AddChange(ecrCaretPos, "", false);
   EXPECT_EQ(changes, 0);
   hex.UndoList().AddChange(ecrInsertChar, "a", true);

@@ -9,15 +9,15 @@
 
 namespace {
 
-bool Undo(TKCustomHexEditor& hex) { return hex.undo(); }
-bool Redo(TKCustomHexEditor& hex) { return hex.redo(); }
+bool Undo(HexView& hex) { return hex.undo(); }
+bool Redo(HexView& hex) { return hex.redo(); }
 
-int UndoAll(TKCustomHexEditor& hex) {
+int UndoAll(HexView& hex) {
   int steps = 0;
   while (Undo(hex)) ++steps;
   return steps;
 }
-int RedoAll(TKCustomHexEditor& hex) {
+int RedoAll(HexView& hex) {
   int steps = 0;
   while (Redo(hex)) ++steps;
   return steps;

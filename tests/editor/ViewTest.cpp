@@ -18,7 +18,7 @@
 
 namespace {
 
-void Wheel(TKCustomHexEditor& hex, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void Wheel(HexView& hex, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const QPointF pos(100, 100);
   QWheelEvent e(pos, hex.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                 Qt::NoScrollPhase, false);

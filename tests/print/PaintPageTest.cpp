@@ -151,7 +151,7 @@ TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
 // Paints page 1 the preview's way: the page's printer pixels mapped onto an
 // image a quarter of the default page, through a canvas that also records
 // what it draws.
-std::vector<TPaintRecordingCanvas::TOp> PreviewFirstPage(TKCustomHexEditor& ed, TKHexEditorPrintData& pd,
+std::vector<TPaintRecordingCanvas::TOp> PreviewFirstPage(HexView& ed, TKHexEditorPrintData& pd,
                                                          TKHexEditorPrintSettings& s, QImage& image) {
   image = QImage(590, 850, QImage::Format_RGB32);
   image.fill(Qt::white);

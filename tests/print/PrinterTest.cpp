@@ -134,7 +134,7 @@ class CupsEndToEndTest : public testing::Test {
 
   // Prints with the editor and waits for the queue's PDF of the job (whose
   // file name carries the job's title) to hold the pages expected.
-  void PrintAndWait(TKCustomHexEditor& ed, TKHexEditorPrintData& pd, const QString& jobTitle, int pages) {
+  void PrintAndWait(HexView& ed, TKHexEditorPrintData& pd, const QString& jobTitle, int pages) {
     ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
     const QDir dir(outDir);
     // The queue converts and writes the file in the background.
@@ -260,7 +260,7 @@ int64_t InkDifference(const QImage& a, const QImage& b) {
 // the same job written by Qt straight into a PDF, whose text is read back.
 TEST_F(CupsEndToEndTest, ScaleTwoHundredPrintsEveryByteWithinTheMargins) {
   TPrinter& cups = Printer();
-  TKHexEditor ed;
+  HexView ed;
   TKHexEditorPrintData pd;
   pd.Options = {};
   pd.Scale = 200;

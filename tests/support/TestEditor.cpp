@@ -104,7 +104,7 @@ void PrintTo(const TEditorState& state, std::ostream* os) { *os << '"' << Render
 
 std::string HexBytes(std::string_view hex) { return ParseMarkup(hex).Bytes; }
 
-TTestHexEditor::TTestHexEditor(int clientWidth, int clientHeight, QWidget* parent) : TKHexEditor(parent) {
+TTestHexEditor::TTestHexEditor(int clientWidth, int clientHeight, QWidget* parent) : HexView(parent) {
   SetFrame(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

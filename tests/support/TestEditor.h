@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 #include "support/ColorPrinter.h"
 
 struct TEditorState {
@@ -30,7 +30,7 @@ void PrintTo(const TEditorState& state, std::ostream* os);
 // "0A 1B" -> the two bytes; blanks are ignored.
 std::string HexBytes(std::string_view hex);
 
-class TTestHexEditor : public TKHexEditor {
+class TTestHexEditor : public HexView {
  public:
   // A shown control with no border and no scroll bars whose client area is
   // exactly clientWidth x clientHeight; cells are 10 x 20 pixels.

@@ -10,7 +10,7 @@
 
 #include "platform/Color.h"
 
-class TKCustomHexEditor;
+class HexView;
 
 enum TKHexEditorColorIndex : uint8_t {
   ciAddressText = 0,
@@ -53,7 +53,7 @@ QColor LightenColor(const QColor& Color, TKLightenMode Mode, float Amount);
 
 class TKHexEditorColors {
  public:
-  explicit TKHexEditorColors(TKCustomHexEditor* Owner);
+  explicit TKHexEditorColors(HexView* Owner);
   TKHexEditorColors(const TKHexEditorColors&) = delete;
   TKHexEditorColors& operator=(const TKHexEditorColors&) = delete;
 
@@ -101,7 +101,7 @@ class TKHexEditorColors {
 
  private:
   void OwnerRepaint();
-  TKCustomHexEditor* FOwner;
+  HexView* FOwner;
   std::array<ColorSetting, KHexEditorColorCount> FColorValues{};
   // Invalid until computed.
   std::array<QColor, KHexEditorColorCount> FFadedColors{};

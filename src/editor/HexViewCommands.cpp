@@ -4,7 +4,7 @@
 
 #include <QScopedValueRollback>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 #include "platform/Clipboard.h"
 #include "platform/Memory.h"
 
@@ -81,7 +81,7 @@ const TKHexEditorKeyMapping& DefaultKeyMapping() {
   return map;
 }
 
-bool TKCustomHexEditor::runFramed(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
+bool HexView::runFramed(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
   if (!canRun(Command)) return false;
   // The records it makes take this view's selection, and the other views
   // showing the document follow its edits.
@@ -104,7 +104,7 @@ bool TKCustomHexEditor::runFramed(HexCommand Command, qxp::function_ref<bool(int
   return result;
 }
 
-void TKCustomHexEditor::TakeBackCommand(const TCommandStart& Start) {
+void HexView::TakeBackCommand(const TCommandStart& Start) {
   const auto& pending = UndoList().Pending();
   size_t kept = pending.size();
   {
@@ -122,7 +122,7 @@ void TKCustomHexEditor::TakeBackCommand(const TCommandStart& Start) {
   ReturnTo(Start);
 }
 
-void TKCustomHexEditor::ReturnTo(const TCommandStart& Start) {
+void HexView::ReturnTo(const TCommandStart& Start) {
   FSelStart = Start.SelStart;
   FSelEnd = Start.SelEnd;
   FEditArea = Start.EditArea;
@@ -133,7 +133,7 @@ void TKCustomHexEditor::ReturnTo(const TCommandStart& Start) {
   Invalidate();
 }
 
-bool TKCustomHexEditor::RunCommand(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
+bool HexView::RunCommand(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
   bool Result = false;
   const TKHexEditorSelection oldLength = SelLength();
   const TKHexEditorSelection oldSelEnd = FSelEnd;
@@ -147,7 +147,7 @@ bool TKCustomHexEditor::RunCommand(HexCommand Command, qxp::function_ref<bool(in
 
   // The repaint decision runs on every way out, as the frame's last step.
   struct RepaintDecision {
-    TKCustomHexEditor* self;
+    HexView* self;
     TKHexEditorSelection oldLength, oldSelEnd, oldSelStart;
     ~RepaintDecision() {
       const bool wasEmpty = oldLength.Index == 0 && oldLength.Digit == 0;
@@ -166,7 +166,7 @@ bool TKCustomHexEditor::RunCommand(HexCommand Command, qxp::function_ref<bool(in
   return Result;
 }
 
-bool TKCustomHexEditor::canRun(HexCommand Command) {
+bool HexView::canRun(HexCommand Command) {
   if (!isEnabled() || !VisibleFlag()) return false;
   const bool area = FEditArea != eaNone;
   const bool writable = !FStates.testFlag(esReadOnly);
@@ -262,26 +262,26 @@ bool TKCustomHexEditor::canRun(HexCommand Command) {
 
 // ----------------------------------------------------------- typed commands
 
-bool TKCustomHexEditor::RunMove(HexCommand Plain, bool Extend, QPoint Point) {
+bool HexView::RunMove(HexCommand Plain, bool Extend, QPoint Point) {
   return runFramed(Extend ? ExtendingMovement(Plain) : Plain,
                    [&](int32_t) { return CmdMove(Plain, !Extend, Point); });
 }
 
-bool TKCustomHexEditor::moveLeft(bool extend) { return RunMove(HexCommand::Left, extend); }
-bool TKCustomHexEditor::moveRight(bool extend) { return RunMove(HexCommand::Right, extend); }
-bool TKCustomHexEditor::moveUp(bool extend) { return RunMove(HexCommand::Up, extend); }
-bool TKCustomHexEditor::moveDown(bool extend) { return RunMove(HexCommand::Down, extend); }
-bool TKCustomHexEditor::moveToLineStart(bool extend) { return RunMove(HexCommand::LineStart, extend); }
-bool TKCustomHexEditor::moveToLineEnd(bool extend) { return RunMove(HexCommand::LineEnd, extend); }
-bool TKCustomHexEditor::movePageUp(bool extend) { return RunMove(HexCommand::PageUp, extend); }
-bool TKCustomHexEditor::movePageDown(bool extend) { return RunMove(HexCommand::PageDown, extend); }
-bool TKCustomHexEditor::movePageLeft(bool extend) { return RunMove(HexCommand::PageLeft, extend); }
-bool TKCustomHexEditor::movePageRight(bool extend) { return RunMove(HexCommand::PageRight, extend); }
-bool TKCustomHexEditor::moveToPageTop(bool extend) { return RunMove(HexCommand::PageTop, extend); }
-bool TKCustomHexEditor::moveToPageBottom(bool extend) { return RunMove(HexCommand::PageBottom, extend); }
-bool TKCustomHexEditor::moveToStart(bool extend) { return RunMove(HexCommand::EditorTop, extend); }
-bool TKCustomHexEditor::moveToEnd(bool extend) { return RunMove(HexCommand::EditorBottom, extend); }
-bool TKCustomHexEditor::gotoPoint(QPoint point, bool extend) { return RunMove(HexCommand::GotoPoint, extend, point); }
+bool HexView::moveLeft(bool extend) { return RunMove(HexCommand::Left, extend); }
+bool HexView::moveRight(bool extend) { return RunMove(HexCommand::Right, extend); }
+bool HexView::moveUp(bool extend) { return RunMove(HexCommand::Up, extend); }
+bool HexView::moveDown(bool extend) { return RunMove(HexCommand::Down, extend); }
+bool HexView::moveToLineStart(bool extend) { return RunMove(HexCommand::LineStart, extend); }
+bool HexView::moveToLineEnd(bool extend) { return RunMove(HexCommand::LineEnd, extend); }
+bool HexView::movePageUp(bool extend) { return RunMove(HexCommand::PageUp, extend); }
+bool HexView::movePageDown(bool extend) { return RunMove(HexCommand::PageDown, extend); }
+bool HexView::movePageLeft(bool extend) { return RunMove(HexCommand::PageLeft, extend); }
+bool HexView::movePageRight(bool extend) { return RunMove(HexCommand::PageRight, extend); }
+bool HexView::moveToPageTop(bool extend) { return RunMove(HexCommand::PageTop, extend); }
+bool HexView::moveToPageBottom(bool extend) { return RunMove(HexCommand::PageBottom, extend); }
+bool HexView::moveToStart(bool extend) { return RunMove(HexCommand::EditorTop, extend); }
+bool HexView::moveToEnd(bool extend) { return RunMove(HexCommand::EditorBottom, extend); }
+bool HexView::gotoPoint(QPoint point, bool extend) { return RunMove(HexCommand::GotoPoint, extend, point); }
 
 namespace {
 // A body that always acts.
@@ -294,26 +294,26 @@ auto Acting(F f) {
 }
 }  // namespace
 
-bool TKCustomHexEditor::scrollUp() {
+bool HexView::scrollUp() {
   return runFramed(HexCommand::ScrollUp, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollUp); }));
 }
-bool TKCustomHexEditor::scrollDown() {
+bool HexView::scrollDown() {
   return runFramed(HexCommand::ScrollDown, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollDown); }));
 }
-bool TKCustomHexEditor::scrollLeft() {
+bool HexView::scrollLeft() {
   return runFramed(HexCommand::ScrollLeft, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollLeft); }));
 }
-bool TKCustomHexEditor::scrollRight() {
+bool HexView::scrollRight() {
   return runFramed(HexCommand::ScrollRight, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollRight); }));
 }
-bool TKCustomHexEditor::scrollCenter() {
+bool HexView::scrollCenter() {
   return runFramed(HexCommand::ScrollCenter, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollCenter); }));
 }
-void TKCustomHexEditor::CmdUndo() { RunStep(false); }
+void HexView::CmdUndo() { RunStep(false); }
 
-void TKCustomHexEditor::CmdRedo() { RunStep(true); }
+void HexView::CmdRedo() { RunStep(true); }
 
-void TKCustomHexEditor::RunStep(bool Redo) {
+void HexView::RunStep(bool Redo) {
   const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
   std::optional<HexCursor> cursor;
   try {
@@ -331,78 +331,78 @@ void TKCustomHexEditor::RunStep(bool Redo) {
   if (!CaretInView()) scrollCenter();
 }
 
-bool TKCustomHexEditor::undo() { return runFramed(HexCommand::Undo, Acting([this](int32_t) { CmdUndo(); })); }
-bool TKCustomHexEditor::redo() { return runFramed(HexCommand::Redo, Acting([this](int32_t) { CmdRedo(); })); }
-bool TKCustomHexEditor::copy() { return runFramed(HexCommand::Copy, Acting([this](int32_t sel) { CmdCopy(sel); })); }
-bool TKCustomHexEditor::cut() { return runFramed(HexCommand::Cut, Acting([this](int32_t sel) { CmdCut(sel); })); }
-bool TKCustomHexEditor::paste() {
+bool HexView::undo() { return runFramed(HexCommand::Undo, Acting([this](int32_t) { CmdUndo(); })); }
+bool HexView::redo() { return runFramed(HexCommand::Redo, Acting([this](int32_t) { CmdRedo(); })); }
+bool HexView::copy() { return runFramed(HexCommand::Copy, Acting([this](int32_t sel) { CmdCopy(sel); })); }
+bool HexView::cut() { return runFramed(HexCommand::Cut, Acting([this](int32_t sel) { CmdCut(sel); })); }
+bool HexView::paste() {
   return runFramed(HexCommand::Paste, Acting([this](int32_t sel) { CmdPaste(sel); }));
 }
-bool TKCustomHexEditor::insertChar(int value) {
+bool HexView::insertChar(int value) {
   return runFramed(HexCommand::InsertChar, Acting([this, value](int32_t sel) { CmdInsertChar(sel, value); }));
 }
-bool TKCustomHexEditor::insertDigits(QByteArrayView digits) {
+bool HexView::insertDigits(QByteArrayView digits) {
   const std::string_view text(digits.data(), size_t(digits.size()));
   return runFramed(HexCommand::InsertDigits, [&](int32_t sel) { return CmdInsertDigits(sel, text); });
 }
-bool TKCustomHexEditor::insertBytes(QByteArrayView bytes) {
+bool HexView::insertBytes(QByteArrayView bytes) {
   const std::string_view text(bytes.data(), size_t(bytes.size()));
   return runFramed(HexCommand::InsertBytes, [&](int32_t sel) { return CmdInsertString(sel, text, nullptr); });
 }
-bool TKCustomHexEditor::deleteLastChar() {
+bool HexView::deleteLastChar() {
   return runFramed(HexCommand::DeleteLastChar,
                    Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteLastChar, sel); }));
 }
-bool TKCustomHexEditor::deleteChar() {
+bool HexView::deleteChar() {
   return runFramed(HexCommand::DeleteChar, Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteChar, sel); }));
 }
-bool TKCustomHexEditor::deleteToLineStart() {
+bool HexView::deleteToLineStart() {
   return runFramed(HexCommand::DeleteToLineStart,
                    Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteToLineStart, sel); }));
 }
-bool TKCustomHexEditor::deleteToLineEnd() {
+bool HexView::deleteToLineEnd() {
   return runFramed(HexCommand::DeleteToLineEnd,
                    Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteToLineEnd, sel); }));
 }
-bool TKCustomHexEditor::deleteLine() {
+bool HexView::deleteLine() {
   return runFramed(HexCommand::DeleteLine, Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteLine, sel); }));
 }
-bool TKCustomHexEditor::selectAll() {
+bool HexView::selectAll() {
   return runFramed(HexCommand::SelectAll, Acting([this](int32_t) { CmdSelectAll(); }));
 }
-bool TKCustomHexEditor::clearAll() {
+bool HexView::clearAll() {
   return runFramed(HexCommand::ClearAll, Acting([this](int32_t) { CmdClearAll(); }));
 }
-bool TKCustomHexEditor::clearIndexSelection() {
+bool HexView::clearIndexSelection() {
   return runFramed(HexCommand::ClearIndexSelection, Acting([this](int32_t sel) { CmdClearIndexSelection(sel); }));
 }
-bool TKCustomHexEditor::clearSelection() {
+bool HexView::clearSelection() {
   return runFramed(HexCommand::ClearSelection, Acting([this](int32_t sel) { CmdClearSelection(sel); }));
 }
-bool TKCustomHexEditor::find(TKHexEditorSearchData& request) {
+bool HexView::find(TKHexEditorSearchData& request) {
   return runFramed(HexCommand::Find, [&](int32_t) { return CmdSearch(request); });
 }
-bool TKCustomHexEditor::replace(TKHexEditorSearchData& request) {
+bool HexView::replace(TKHexEditorSearchData& request) {
   return runFramed(HexCommand::Replace, [&](int32_t) { return CmdReplace(request); });
 }
-bool TKCustomHexEditor::setOverwriteMode(bool overwrite) {
+bool HexView::setOverwriteMode(bool overwrite) {
   const HexCommand command = overwrite ? HexCommand::OverwriteMode : HexCommand::InsertMode;
   return runFramed(command, Acting([this, command](int32_t) { CmdMode(command); }));
 }
-bool TKCustomHexEditor::toggleOverwriteMode() {
+bool HexView::toggleOverwriteMode() {
   return runFramed(HexCommand::ToggleMode, Acting([this](int32_t) { CmdMode(HexCommand::ToggleMode); }));
 }
-bool TKCustomHexEditor::gotFocus() {
+bool HexView::gotFocus() {
   return runFramed(HexCommand::GotFocus, Acting([this](int32_t) { CmdFocus(); }));
 }
-bool TKCustomHexEditor::lostFocus() {
+bool HexView::lostFocus() {
   return runFramed(HexCommand::LostFocus, Acting([this](int32_t) { CmdFocus(); }));
 }
-bool TKCustomHexEditor::switchArea() {
+bool HexView::switchArea() {
   return runFramed(HexCommand::SwitchArea, Acting([this](int32_t) { CmdSwitchArea(); }));
 }
 
-bool TKCustomHexEditor::runCommand(HexCommand command) {
+bool HexView::runCommand(HexCommand command) {
   switch (command) {
     case HexCommand::Left: case HexCommand::Right: case HexCommand::Up: case HexCommand::Down:
     case HexCommand::LineStart: case HexCommand::LineEnd: case HexCommand::PageUp: case HexCommand::PageDown:
@@ -446,7 +446,7 @@ bool TKCustomHexEditor::runCommand(HexCommand command) {
   return false;
 }
 
-void TKCustomHexEditor::CmdMode(HexCommand Command) {
+void HexView::CmdMode(HexCommand Command) {
   switch (Command) {
     case HexCommand::InsertMode: FStates.setFlag(esOverwrite, false); break;
     case HexCommand::OverwriteMode: FStates.setFlag(esOverwrite); break;
@@ -456,7 +456,7 @@ void TKCustomHexEditor::CmdMode(HexCommand Command) {
   emit overwriteChanged(FStates.testFlag(esOverwrite));
 }
 
-void TKCustomHexEditor::CmdSwitchArea() {
+void HexView::CmdSwitchArea() {
   // From the address column the caret goes to the digits, as from the text.
   SetEditArea(FEditArea == eaDigits ? eaText : eaDigits);
   // A caret alone starts on the high digit of its byte; a selection keeps

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/KHexEditor.h"
-#include "editor/KHexEditorDigits.h"
+#include "editor/HexView.h"
+#include "editor/HexViewDigits.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 
@@ -48,31 +48,31 @@ void Recorded(TKHexEditorChangeList& List, TKHexEditorChangeReason Reason, std::
 }
 
 QString NotEnoughMemoryToInsert(int64_t Count) {
-  return TKCustomHexEditor::tr("Not enough memory to insert %1.").arg(SizeText(uint64_t(Count)));
+  return HexView::tr("Not enough memory to insert %1.").arg(SizeText(uint64_t(Count)));
 }
 
 QString NotEnoughMemoryToDelete(int64_t Count) {
-  return TKCustomHexEditor::tr("Not enough memory to delete %1.").arg(SizeText(uint64_t(Count)));
+  return HexView::tr("Not enough memory to delete %1.").arg(SizeText(uint64_t(Count)));
 }
 
 }  // namespace
 
 // ------------------------------------------------------------ buffer primitives
 
-void TKCustomHexEditor::InsertBytes(int32_t At, const std::string& S, int32_t Count) {
+void HexView::InsertBytes(int32_t At, const std::string& S, int32_t Count) {
   if (S.empty() || Count <= 0) return;
   m_document->insert(At, QByteArrayView(S.data(), std::min<qsizetype>(Count, qsizetype(S.size()))));
 }
 
-void TKCustomHexEditor::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std::string(1, char(B)), 1); }
+void HexView::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std::string(1, char(B)), 1); }
 
-void TKCustomHexEditor::DeleteBytes(int32_t At, int32_t Count) { m_document->remove(At, Count); }
+void HexView::DeleteBytes(int32_t At, int32_t Count) { m_document->remove(At, Count); }
 
-void TKCustomHexEditor::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
+void HexView::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
 
 // ------------------------------------------------------------------- typing
 
-void TKCustomHexEditor::CmdInsertChar(int32_t Sel, int Value) {
+void HexView::CmdInsertChar(int32_t Sel, int Value) {
   const int32_t V = Value & 0xFF;
   TUndoGroup group(UndoList(), GroupInsertChar);
   if (Sel > 0) clearSelection();
@@ -130,7 +130,7 @@ class TDigitReader {
 
 }  // namespace
 
-bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, std::string_view T) {
+bool HexView::CmdInsertDigits(int32_t Sel, std::string_view T) {
   if (T.empty()) return false;
   const TDigitCount counted = CountDigits(T);
   if (!counted.Valid) return false;
@@ -220,7 +220,7 @@ bool TKCustomHexEditor::CmdInsertDigits(int32_t Sel, std::string_view T) {
   return true;
 }
 
-bool TKCustomHexEditor::CmdInsertString(int32_t Sel, std::string_view S, std::string* Take) {
+bool HexView::CmdInsertString(int32_t Sel, std::string_view S, std::string* Take) {
   if (S.empty()) return false;
   const int64_t n = int64_t(S.size());
   // The selection goes first; refused before it is deleted.
@@ -241,7 +241,7 @@ bool TKCustomHexEditor::CmdInsertString(int32_t Sel, std::string_view S, std::st
 
 // ----------------------------------------------------------------- deleting
 
-void TKCustomHexEditor::CmdDelete(HexCommand Command, int32_t Sel) {
+void HexView::CmdDelete(HexCommand Command, int32_t Sel) {
   if (Sel > 0) {
     clearSelection();
     return;
@@ -264,7 +264,7 @@ void TKCustomHexEditor::CmdDelete(HexCommand Command, int32_t Sel) {
   clearIndexSelection();
 }
 
-void TKCustomHexEditor::CmdClearIndexSelection(int32_t Sel) {
+void HexView::CmdClearIndexSelection(int32_t Sel) {
   const TKHexEditorSelection lo = SelLow();
   if (lo.Index < 0 || lo.Index > Size()) return;
   const int32_t n = std::min(Sel, Size() - lo.Index);
@@ -278,7 +278,7 @@ void TKCustomHexEditor::CmdClearIndexSelection(int32_t Sel) {
   UpdateSelection(true, true);
 }
 
-void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
+void HexView::CmdClearSelection(int32_t Sel) {
   const TKHexEditorSelection lo = SelLow();
   const TKHexEditorSelection hi = SelHigh();
   if (lo.Digit == 0) {
@@ -314,14 +314,14 @@ void TKCustomHexEditor::CmdClearSelection(int32_t Sel) {
 
 // ---------------------------------------------------------------- selecting
 
-void TKCustomHexEditor::CmdSelectAll() {
+void HexView::CmdSelectAll() {
   UndoList().AddChange(ecrCaretPos, std::string(), true);
   FSelStart = {0, 0};
   FSelEnd = {Size(), 0};
   UpdateSelection(false, true);
 }
 
-void TKCustomHexEditor::CmdClearAll() {
+void HexView::CmdClearAll() {
   selectAll();
   clearIndexSelection();
 }

@@ -1,6 +1,6 @@
 // State, properties, construction and copying of the hex-editor control.
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +38,7 @@ std::shared_ptr<const TKHexEditorKeyMapping> SharedDefaultKeyMapping() {
 
 }  // namespace
 
-TKCustomHexEditor::TKCustomHexEditor(QWidget* parent) : QAbstractScrollArea(parent) {
+HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
   // The rows cover every pixel: no background erase, no system fill.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_NoSystemBackground);
@@ -78,7 +78,7 @@ TKCustomHexEditor::TKCustomHexEditor(QWidget* parent) : QAbstractScrollArea(pare
   FontChange();
 }
 
-TKCustomHexEditor::~TKCustomHexEditor() {
+HexView::~HexView() {
   // Nothing is reported while the parts go.
   blockSignals(true);
   FFont.OnChange = nullptr;
@@ -90,18 +90,18 @@ TKCustomHexEditor::~TKCustomHexEditor() {
   }
 }
 
-void TKCustomHexEditor::attach(HexDocument* Document) {
+void HexView::attach(HexDocument* Document) {
   m_document = Document;
   // Until a view runs a command, records take the first view's selection.
   if (!m_document->cursorSource()) m_document->setCursorSource(this);
   m_document->setGroupUndo(FOptions.testFlag(eoGroupUndo));
   m_document->setUndoAfterSave(FOptions.testFlag(eoUndoAfterSave));
-  connect(m_document, &HexDocument::changed, this, &TKCustomHexEditor::documentChanged);
-  connect(m_document, &HexDocument::reset, this, &TKCustomHexEditor::documentReset);
-  connect(m_document, &HexDocument::edited, this, &TKCustomHexEditor::changed);
+  connect(m_document, &HexDocument::changed, this, &HexView::documentChanged);
+  connect(m_document, &HexDocument::reset, this, &HexView::documentReset);
+  connect(m_document, &HexDocument::edited, this, &HexView::changed);
 }
 
-void TKCustomHexEditor::setDocument(HexDocument* Document) {
+void HexView::setDocument(HexDocument* Document) {
   if (!Document) Document = m_ownDocument;
   if (Document == m_document) return;
   disconnect(m_document, nullptr, this, nullptr);
@@ -114,7 +114,7 @@ void TKCustomHexEditor::setDocument(HexDocument* Document) {
   emit changed();
 }
 
-void TKCustomHexEditor::documentChanged(qint64 Offset, qint64 Removed, qint64 Inserted) {
+void HexView::documentChanged(qint64 Offset, qint64 Removed, qint64 Inserted) {
   if (FTakingBack) return;
   if (m_document->cursorSource() != this) {
     // Another view edited: positions behind the change move with the bytes.
@@ -137,7 +137,7 @@ void TKCustomHexEditor::documentChanged(qint64 Offset, qint64 Removed, qint64 In
   Invalidate();
 }
 
-void TKCustomHexEditor::documentReset() {
+void HexView::documentReset() {
   if (m_document->cursorSource() != this) {
     FSelStart = FSelEnd = {0, 0};
   }
@@ -145,54 +145,54 @@ void TKCustomHexEditor::documentReset() {
   UpdateSelection(false, true);
 }
 
-void TKCustomHexEditor::Invalidate() { viewport()->update(); }
+void HexView::Invalidate() { viewport()->update(); }
 
-int32_t TKCustomHexEditor::ClientWidth() const { return viewport()->width(); }
-int32_t TKCustomHexEditor::ClientHeight() const { return viewport()->height(); }
+int32_t HexView::ClientWidth() const { return viewport()->width(); }
+int32_t HexView::ClientHeight() const { return viewport()->height(); }
 
-bool TKCustomHexEditor::VisibleFlag() const {
+bool HexView::VisibleFlag() const {
   // The control's own flag, not whether its window is on screen.
   return !(testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden));
 }
 
-int32_t TKCustomHexEditor::LineCount() const {
+int32_t HexView::LineCount() const {
   return DivRoundUp(Size() + 1, FLineSize);
 }
 
 // ------------------------------------------------------------------ properties
 
-void TKCustomHexEditor::SetAddressCursor(Qt::CursorShape Value) {
+void HexView::SetAddressCursor(Qt::CursorShape Value) {
   if (Value == FAddressCursor) return;
   FAddressCursor = Value;
   UpdateMouseCursor();
 }
 
-void TKCustomHexEditor::SetAddressMode(TKHexEditorAddressMode Value) {
+void HexView::SetAddressMode(TKHexEditorAddressMode Value) {
   if (Value == FAddressMode) return;
   FAddressMode = Value;
   Invalidate();
 }
 
-void TKCustomHexEditor::SetAddressPrefix(const std::string& Value) {
+void HexView::SetAddressPrefix(const std::string& Value) {
   if (Value == FAddressPrefix) return;
   FAddressPrefix = Value;
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::SetAddressSize(int32_t Value) {
+void HexView::SetAddressSize(int32_t Value) {
   Value = std::clamp(Value, 2, 10);
   if (Value == FAddressSize) return;
   FAddressSize = Value;
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::SetFrame(bool Value) {
+void HexView::SetFrame(bool Value) {
   if (Value == FHasFrame) return;
   FHasFrame = Value;
   ApplyFrameStyle();
 }
 
-void TKCustomHexEditor::SetCharSpacing(int32_t Value) {
+void HexView::SetCharSpacing(int32_t Value) {
   Value = std::clamp(Value, 0, 100);
   if (Value == FCharSpacing) return;
   FCharSpacing = Value;
@@ -200,22 +200,22 @@ void TKCustomHexEditor::SetCharSpacing(int32_t Value) {
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::SetColors(const TKHexEditorColors& Value) { FColors->Assign(Value); }
+void HexView::SetColors(const TKHexEditorColors& Value) { FColors->Assign(Value); }
 
-void TKCustomHexEditor::SetDigitGrouping(int32_t Value) {
+void HexView::SetDigitGrouping(int32_t Value) {
   Value = std::clamp(Value, 1, std::min(FLineSize, 8));
   if (Value == FDigitGrouping) return;
   FDigitGrouping = Value;
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::SetDisabledDrawStyle(TKHexEditorDisabledDrawStyle Value) {
+void HexView::SetDisabledDrawStyle(TKHexEditorDisabledDrawStyle Value) {
   if (Value == FDisabledDrawStyle) return;
   FDisabledDrawStyle = Value;
   if (!isEnabled()) Invalidate();
 }
 
-void TKCustomHexEditor::SetDrawStyles(TKHexEditorDrawStyles Value) {
+void HexView::SetDrawStyles(TKHexEditorDrawStyles Value) {
   if (Value == FDrawStyles) return;
   FDrawStyles = Value;
   UpdateEditArea();
@@ -223,7 +223,7 @@ void TKCustomHexEditor::SetDrawStyles(TKHexEditorDrawStyles Value) {
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::SetEditArea(TKHexEditorArea Value) {
+void HexView::SetEditArea(TKHexEditorArea Value) {
   if (Value == FEditArea) return;
   FEditArea = Value;
   UpdateEditArea();
@@ -233,7 +233,7 @@ void TKCustomHexEditor::SetEditArea(TKHexEditorArea Value) {
   Invalidate();
 }
 
-void TKCustomHexEditor::ClampSelectionToArea() {
+void HexView::ClampSelectionToArea() {
   // Ends left at {-1, 0} while no column was editable would otherwise be
   // edited from once one is again: a delete that records but removes
   // nothing, a selection that stays broken.
@@ -241,7 +241,7 @@ void TKCustomHexEditor::ClampSelectionToArea() {
   ClampSelection(FSelStart, FEditArea);
 }
 
-void TKCustomHexEditor::SetLineHeightPercent(int32_t Value) {
+void HexView::SetLineHeightPercent(int32_t Value) {
   Value = std::clamp(Value, 10, 1000);
   if (Value == FLineHeightPercent) return;
   FLineHeightPercent = Value;
@@ -249,14 +249,14 @@ void TKCustomHexEditor::SetLineHeightPercent(int32_t Value) {
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::SetLineSize(int32_t Value) {
+void HexView::SetLineSize(int32_t Value) {
   Value = std::clamp(Value, 1, 128);
   if (Value == FLineSize) return;
   FLineSize = Value;
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::SetOptions(TKHexEditorOptions Value) {
+void HexView::SetOptions(TKHexEditorOptions Value) {
   if (Value == FOptions) return;
   const bool dropChanged = Value.testFlag(eoDropFiles) != FOptions.testFlag(eoDropFiles);
   FOptions = Value;
@@ -265,9 +265,9 @@ void TKCustomHexEditor::SetOptions(TKHexEditorOptions Value) {
   if (dropChanged) UpdateDropTarget();
 }
 
-void TKCustomHexEditor::SetReadOnly(bool Value) { FStates.setFlag(esReadOnly, Value); }
+void HexView::SetReadOnly(bool Value) { FStates.setFlag(esReadOnly, Value); }
 
-void TKCustomHexEditor::SetScrollSpeed(uint32_t Value) {
+void HexView::SetScrollSpeed(uint32_t Value) {
   Value = std::clamp<uint32_t>(Value, 50, 1000);
   if (Value == FScrollSpeed) return;
   FScrollSpeed = Value;
@@ -275,17 +275,17 @@ void TKCustomHexEditor::SetScrollSpeed(uint32_t Value) {
   FScrollTimer->setInterval(int(Value));
 }
 
-void TKCustomHexEditor::SetCharMapping(const TKHexEditorCharMapping& Value) {
+void HexView::SetCharMapping(const TKHexEditorCharMapping& Value) {
   if (Value == FCharMapping) return;
   FCharMapping = Value;
   if (FDrawStyles.testFlag(edText)) Invalidate();
 }
 
-void TKCustomHexEditor::SetKeyMapping(const TKHexEditorKeyMapping& Value) {
+void HexView::SetKeyMapping(const TKHexEditorKeyMapping& Value) {
   FKeyMapping = std::make_shared<const TKHexEditorKeyMapping>(Value);
 }
 
-void TKCustomHexEditor::SetData(const TKHexEditorBuffer& Value) {
+void HexView::SetData(const TKHexEditorBuffer& Value) {
   if (!Value.Buffer) {
     m_document->clear();
     return;
@@ -295,29 +295,29 @@ void TKCustomHexEditor::SetData(const TKHexEditorBuffer& Value) {
 
 // ------------------------------------------------------------------ selection
 
-void TKCustomHexEditor::SetSelStart(TKHexEditorSelection Value) {
+void HexView::SetSelStart(TKHexEditorSelection Value) {
   if (Value == FSelStart) return;
   FSelStart = Value;
   UpdateSelection(false, false);
   Invalidate();
 }
 
-void TKCustomHexEditor::SetSelEnd(TKHexEditorSelection Value) {
+void HexView::SetSelEnd(TKHexEditorSelection Value) {
   if (Value == FSelEnd) return;
   FSelEnd = Value;
   UpdateSelection(false, false);
   Invalidate();
 }
 
-TKHexEditorSelection TKCustomHexEditor::SelLength() const {
+TKHexEditorSelection HexView::SelLength() const {
   return {std::abs(FSelEnd.Index - FSelStart.Index), std::abs(FSelEnd.Digit - FSelStart.Digit)};
 }
 
-TKHexEditorSelection TKCustomHexEditor::SelLow() const {
+TKHexEditorSelection HexView::SelLow() const {
   return FSelEnd.Index < FSelStart.Index ? FSelEnd : FSelStart;
 }
 
-TKHexEditorSelection TKCustomHexEditor::SelHigh() const {
+TKHexEditorSelection HexView::SelHigh() const {
   return FSelEnd.Index < FSelStart.Index ? FSelStart : FSelEnd;
 }
 
@@ -325,7 +325,7 @@ TKHexEditorSelection TKCustomHexEditor::SelHigh() const {
 
 // ------------------------------------------------------------------ edit area
 
-void TKCustomHexEditor::UpdateEditArea() {
+void HexView::UpdateEditArea() {
   if (FEditArea == eaNone) FEditArea = eaDigits;
   if (FEditArea == eaAddress && !FDrawStyles.testFlag(edAddress)) FEditArea = eaDigits;
   if (FEditArea == eaDigits && !FDrawStyles.testFlag(edDigits)) FEditArea = eaText;
@@ -336,7 +336,7 @@ void TKCustomHexEditor::UpdateEditArea() {
 
 // ----------------------------------------------------------------------- font
 
-void TKCustomHexEditor::FontChange() {
+void HexView::FontChange() {
   // Setting pitch and size raises the font's notification again; it ends
   // once the values stop changing.
   FFont.SetPitch(fpFixed);
@@ -348,7 +348,7 @@ void TKCustomHexEditor::FontChange() {
 
 // --------------------------------------------------------------------- window
 
-void TKCustomHexEditor::ApplyFrameStyle() {
+void HexView::ApplyFrameStyle() {
   if (FHasFrame) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   } else {
@@ -358,7 +358,7 @@ void TKCustomHexEditor::ApplyFrameStyle() {
   UpdateScrollRange();
 }
 
-void TKCustomHexEditor::changeEvent(QEvent* e) {
+void HexView::changeEvent(QEvent* e) {
   QAbstractScrollArea::changeEvent(e);
   switch (e->type()) {
     case QEvent::EnabledChange:
@@ -377,7 +377,7 @@ void TKCustomHexEditor::changeEvent(QEvent* e) {
   }
 }
 
-bool TKCustomHexEditor::event(QEvent* e) {
+bool HexView::event(QEvent* e) {
   // The control's boundary: an error of a command run by a key, the mouse or
   // the focus is shown here and goes no further (the event counts as
   // handled, so a key does not go on to the window).
@@ -412,14 +412,14 @@ bool TKCustomHexEditor::event(QEvent* e) {
   return handled;
 }
 
-void TKCustomHexEditor::resizeEvent(QResizeEvent* e) {
+void HexView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
   UpdateScrollRange();
 }
 
 // --------------------------------------------------------------------- Assign
 
-void TKCustomHexEditor::Assign(const TKCustomHexEditor& S) {
+void HexView::Assign(const HexView& S) {
   if (&S == this) return;
   SetAddressCursor(S.FAddressCursor);
   SetAddressMode(S.FAddressMode);

@@ -1,14 +1,14 @@
 // Search and replace.
 
-#include "editor/KHexEditorSearch.h"
+#include "editor/HexViewSearch.h"
 
 #include <algorithm>
 #include <memory>
 
 #include <QMetaMethod>
 
-#include "editor/KHexEditor.h"
-#include "editor/KHexEditorDigits.h"
+#include "editor/HexView.h"
+#include "editor/HexViewDigits.h"
 #include "document/KHexEditorSearchScan.h"
 #include "document/ReplaceAll.h"
 #include "platform/Errors.h"
@@ -30,9 +30,9 @@ std::string PackDigits(const std::string& T) {
   return bytes;
 }
 
-bool TKCustomHexEditor::CmdSearch(TKHexEditorSearchData& Data) { return SearchAndReplace(Data, false); }
+bool HexView::CmdSearch(TKHexEditorSearchData& Data) { return SearchAndReplace(Data, false); }
 
-bool TKCustomHexEditor::CmdReplace(TKHexEditorSearchData& Data) {
+bool HexView::CmdReplace(TKHexEditorSearchData& Data) {
   try {
     return SearchAndReplace(Data, true);
   } catch (const EOutOfMemory&) {
@@ -42,7 +42,7 @@ bool TKCustomHexEditor::CmdReplace(TKHexEditorSearchData& Data) {
   }
 }
 
-bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace) {
+bool HexView::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace) {
   TKHexEditorSearchOptions& options = sd.Options;
   // Every call ends the new search, whichever way it leaves.
   struct EndNewSearch {
@@ -145,7 +145,7 @@ bool TKCustomHexEditor::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace
   return true;
 }
 
-void TKCustomHexEditor::AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd) {
+void HexView::AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd) {
   // Undo restores the selection from before the command.
   const TKHexEditorSelection start = FSelStart, end = FSelEnd;
   FSelStart = SelStart;
@@ -161,7 +161,7 @@ void TKCustomHexEditor::AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEdi
   FSelEnd = end;
 }
 
-void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string& Find,
+void HexView::ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string& Find,
                                            const TKHexEditorPattern& Pattern, const std::string& Replacement,
                                            int64_t First, int64_t Last) {
   TKHexEditorSearchOptions& options = Data.Options;
@@ -171,7 +171,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
   const int64_t d = R - L;
   const TKHexEditorSelection selStart = FSelStart, selEnd = FSelEnd;
   const bool prompting =
-      options.testFlag(esoPromptOnReplace) && isSignalConnected(QMetaMethod::fromSignal(&TKCustomHexEditor::replaceAsked));
+      options.testFlag(esoPromptOnReplace) && isSignalConnected(QMetaMethod::fromSignal(&HexView::replaceAsked));
 
   // Occurrences are looked for from At on; forward, the last start of the
   // range moves with the replacements made before it, backward nothing
@@ -287,7 +287,7 @@ void TKCustomHexEditor::ReplaceOccurrences(TKHexEditorSearchData& Data, const st
     ReplaceAllResult result;
     try {
       ReplaceProgress reporting;
-      if (isSignalConnected(QMetaMethod::fromSignal(&TKCustomHexEditor::progress))) {
+      if (isSignalConnected(QMetaMethod::fromSignal(&HexView::progress))) {
         reporting = [this](int64_t done, int64_t total) {
           bool cancel = false;
           emit progress(done, total, &cancel);

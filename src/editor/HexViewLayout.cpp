@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ int64_t Div(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
 
 }  // namespace
 
-void TKCustomHexEditor::UpdateCharMetrics() {
+void HexView::UpdateCharMetrics() {
   TCanvas canvas(nullptr, viewport());
   canvas.Font().Assign(FFont);
   const TTextMetric tm = canvas.TextMetrics();
@@ -25,9 +25,9 @@ void TKCustomHexEditor::UpdateCharMetrics() {
   if (FLineHeight < 1) FLineHeight = 1;
 }
 
-RowGeometry TKCustomHexEditor::GetLayout() { return RowLayout(FLineSize); }
+RowGeometry HexView::GetLayout() { return RowLayout(FLineSize); }
 
-RowGeometry TKCustomHexEditor::RowLayout(int32_t LineSize) {
+RowGeometry HexView::RowLayout(int32_t LineSize) {
   RowGeometry::Columns columns;
   columns.setFlag(RowGeometry::Column::Address, FDrawStyles.testFlag(edAddress));
   columns.setFlag(RowGeometry::Column::Digits, FDrawStyles.testFlag(edDigits));
@@ -36,27 +36,27 @@ RowGeometry TKCustomHexEditor::RowLayout(int32_t LineSize) {
                      FSeparatorWidth, FCharWidth);
 }
 
-int32_t TKCustomHexEditor::TotalLines() { return ClampTo32(GetLayout().rowCount(Size())); }
+int32_t HexView::TotalLines() { return ClampTo32(GetLayout().rowCount(Size())); }
 
-int32_t TKCustomHexEditor::VisibleLines() { return ClientHeight() / FLineHeight; }
+int32_t HexView::VisibleLines() { return ClientHeight() / FLineHeight; }
 
-int32_t TKCustomHexEditor::VisibleChars() { return ClientWidth() / FCharWidth; }
+int32_t HexView::VisibleChars() { return ClientWidth() / FCharWidth; }
 
-TRect TKCustomHexEditor::GetEditRect() {
+TRect HexView::GetEditRect() {
   return {0, 0, VisibleChars() * FCharWidth, VisibleLines() * FLineHeight};
 }
 
-int32_t TKCustomHexEditor::GetMaxLeftChar(int32_t Width) {
+int32_t HexView::GetMaxLeftChar(int32_t Width) {
   if (Width <= 0) Width = GetLayout().totalWidth();
   return std::max(Width - VisibleChars() + 1, 0);
 }
 
-int32_t TKCustomHexEditor::GetMaxTopLine(int32_t Lines) {
+int32_t HexView::GetMaxTopLine(int32_t Lines) {
   if (Lines <= 0) Lines = TotalLines();
   return std::max(Lines - VisibleLines() + 1, 0);
 }
 
-int32_t TKCustomHexEditor::PageWidthBytes() {
+int32_t HexView::PageWidthBytes() {
   switch (FEditArea) {
     case eaDigits:
       return int32_t(int64_t(ClientWidth()) * FDigitGrouping / ((2 * FDigitGrouping + 1) * int64_t(FCharWidth)));
@@ -67,7 +67,7 @@ int32_t TKCustomHexEditor::PageWidthBytes() {
   }
 }
 
-bool TKCustomHexEditor::CanScroll(HexCommand Command) {
+bool HexView::CanScroll(HexCommand Command) {
   const RowGeometry G = GetLayout();
   const int32_t totalLines = TotalLines();
   switch (Command) {
@@ -91,13 +91,13 @@ bool TKCustomHexEditor::CanScroll(HexCommand Command) {
   }
 }
 
-bool TKCustomHexEditor::CaretInView() {
+bool HexView::CaretInView() {
   const TPoint64 P = SelToPoint64(FSelEnd, FEditArea);
   const TRect R = GetEditRect();
   return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }
 
-void TKCustomHexEditor::ClampSelection(TKHexEditorSelection& Sel, TKHexEditorArea Area) {
+void HexView::ClampSelection(TKHexEditorSelection& Sel, TKHexEditorArea Area) {
   if (Area == eaNone) {
     Sel = NoSelection;
     return;
@@ -106,12 +106,12 @@ void TKCustomHexEditor::ClampSelection(TKHexEditorSelection& Sel, TKHexEditorAre
   Sel.Digit = Sel.Index == Size() ? 0 : std::clamp(Sel.Digit, 0, 1);
 }
 
-bool TKCustomHexEditor::SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area) {
+bool HexView::SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area) {
   if (Area == eaNone) return false;
   return (Sel.Index >= 0 && Sel.Index < Size()) || (Sel.Index == Size() && Sel.Digit == 0);
 }
 
-TPoint64 TKCustomHexEditor::SelToPoint64(TKHexEditorSelection Sel, TKHexEditorArea Area) {
+TPoint64 HexView::SelToPoint64(TKHexEditorSelection Sel, TKHexEditorArea Area) {
   TKHexEditorSelection S = Sel;
   ClampSelection(S, Area);
   const int64_t C = GetLayout().caretCell(HexArea(Area), S.Index < 0 ? 0 : S.Index % FLineSize, S.Digit);
@@ -123,12 +123,12 @@ TPoint64 TKCustomHexEditor::SelToPoint64(TKHexEditorSelection Sel, TKHexEditorAr
   return P;
 }
 
-QPoint TKCustomHexEditor::SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area) {
+QPoint HexView::SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area) {
   const TPoint64 P = SelToPoint64(Sel, Area);
   return {ClampTo32(P.X), ClampTo32(P.Y)};
 }
 
-void TKCustomHexEditor::PointToSel(QPoint Point, bool OutOfArea, TKHexEditorSelection& Sel,
+void HexView::PointToSel(QPoint Point, bool OutOfArea, TKHexEditorSelection& Sel,
                                    TKHexEditorArea& Area) {
   const int64_t lineCount = LineCount();
   Sel = NoSelection;
@@ -148,7 +148,7 @@ void TKCustomHexEditor::PointToSel(QPoint Point, bool OutOfArea, TKHexEditorSele
   ClampSelection(Sel, Area);
 }
 
-void TKCustomHexEditor::SetSelEndFromPoint(QPoint Point, bool ClampToView) {
+void HexView::SetSelEndFromPoint(QPoint Point, bool ClampToView) {
   if (ClampToView) {
     TRect R = GetEditRect();
     R.Right -= FCharWidth;

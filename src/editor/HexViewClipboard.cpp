@@ -1,6 +1,6 @@
 // Clipboard transfer.
 
-#include "editor/KHexEditorClipboard.h"
+#include "editor/HexViewClipboard.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <exception>
 #include <vector>
 
-#include "editor/KHexEditor.h"
-#include "editor/KHexEditorDigits.h"
+#include "editor/HexView.h"
+#include "editor/HexViewDigits.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 
@@ -87,7 +87,7 @@ bool FillCopy(TClipboardChange& Change, const uint8_t* Buffer, int32_t Size, TKH
 
 }  // namespace
 
-bool TKCustomHexEditor::PrepareCopy(TClipboardChange& Change, int32_t Sel) {
+bool HexView::PrepareCopy(TClipboardChange& Change, int32_t Sel) {
   const TKHexEditorSelection lo = SelLow(), hi = SelHigh();
   // Named by the bytes selected; the digits area's text is twice as long.
   const uint64_t size = FEditArea == eaDigits ? (TDigitRange(Size(), lo, hi).Length() + 1) / 2 : uint64_t(std::max(Sel, 0));
@@ -96,13 +96,13 @@ bool TKCustomHexEditor::PrepareCopy(TClipboardChange& Change, int32_t Sel) {
       [&] { return FillCopy(Change, Buffer(), Size(), FEditArea, lo, hi, Sel, FCharMapping); });
 }
 
-void TKCustomHexEditor::CmdCopy(int32_t Sel) {
+void HexView::CmdCopy(int32_t Sel) {
   TClipboardChange change;
   // A copy that can't be made leaves the clipboard as it was, and says so.
   if (PrepareCopy(change, Sel)) change.Commit();
 }
 
-void TKCustomHexEditor::CmdCut(int32_t Sel) {
+void HexView::CmdCut(int32_t Sel) {
   TClipboardChange change;
   const bool copied = PrepareCopy(change, Sel);
   // A selection inside one byte is copied but not deleted: clearing needs a
@@ -116,7 +116,7 @@ void TKCustomHexEditor::CmdCut(int32_t Sel) {
   if (copied) change.Commit();
 }
 
-void TKCustomHexEditor::CmdPaste(int32_t Sel) {
+void HexView::CmdPaste(int32_t Sel) {
   // The private block first, then text, then whatever the clipboard lists
   // first. A format that holds no bytes pastes nothing. The clipboard is
   // read before the selection goes, so that a paste that can't read it
@@ -144,7 +144,7 @@ void TKCustomHexEditor::CmdPaste(int32_t Sel) {
   }
 }
 
-void TKCustomHexEditor::PasteText(int32_t Sel, std::string& S, bool Text) {
+void HexView::PasteText(int32_t Sel, std::string& S, bool Text) {
   const uint64_t size = S.size();
   if (Sel > 0) clearSelection();
   if (S.empty()) return;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
-void TKCustomHexEditor::MoveLeft() {
+void HexView::MoveLeft() {
   if (FEditArea == eaDigits) {
     if (FSelEnd.Digit > 0) {
       --FSelEnd.Digit;
@@ -18,7 +18,7 @@ void TKCustomHexEditor::MoveLeft() {
   }
 }
 
-void TKCustomHexEditor::MoveRight() {
+void HexView::MoveRight() {
   if (FEditArea == eaDigits) {
     if (FSelEnd.Index < Size() && FSelEnd.Digit < 1) {
       ++FSelEnd.Digit;
@@ -31,7 +31,7 @@ void TKCustomHexEditor::MoveRight() {
   }
 }
 
-void TKCustomHexEditor::MoveCaretTo(int32_t Index, bool Extend) {
+void HexView::MoveCaretTo(int32_t Index, bool Extend) {
   if (FEditArea == eaNone) return;
   // Undone like a caret movement.
   UndoList().AddChange(ecrCaretPos, std::string(), false);
@@ -42,7 +42,7 @@ void TKCustomHexEditor::MoveCaretTo(int32_t Index, bool Extend) {
   Invalidate();
 }
 
-bool TKCustomHexEditor::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
+bool HexView::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
   const int64_t lineSize = FLineSize;
   const int64_t index = FSelEnd.Index;
   const int64_t col = index % lineSize;
@@ -120,7 +120,7 @@ bool TKCustomHexEditor::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
   return true;
 }
 
-void TKCustomHexEditor::CmdScroll(HexCommand Command) {
+void HexView::CmdScroll(HexCommand Command) {
   auto caretPoint = [this]() { return SelToPoint64(FSelEnd, FEditArea); };
   const int32_t col = FSelEnd.Index % FLineSize;
   switch (Command) {

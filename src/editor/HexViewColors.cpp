@@ -1,11 +1,11 @@
-#include "editor/KHexEditorColors.h"
+#include "editor/HexViewColors.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QGuiApplication>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ QColor LightenColor(const QColor& Color, TKLightenMode Mode, float Amount) {
   return QColor(channels[0], channels[1], channels[2], C.alpha());
 }
 
-TKHexEditorColors::TKHexEditorColors(TKCustomHexEditor* Owner) : FOwner(Owner) {
+TKHexEditorColors::TKHexEditorColors(HexView* Owner) : FOwner(Owner) {
   for (int i = 0; i < KHexEditorColorCount; ++i) FColorValues[size_t(i)] = ColorSpecs()[size_t(i)].DefaultColor;
   ClearFadedColors();
 }

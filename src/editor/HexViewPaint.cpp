@@ -11,8 +11,8 @@
 
 #include <QScopedValueRollback>
 
-#include "editor/KHexEditor.h"
-#include "editor/KHexEditorDigits.h"
+#include "editor/HexView.h"
+#include "editor/HexViewDigits.h"
 
 namespace {
 
@@ -239,7 +239,7 @@ int32_t PaintTextRow(const TRowPaint& rp, const TRow& row, int32_t X, const TKHe
 
 }  // namespace
 
-void TKCustomHexEditor::PaintLines(const TKHexEditorPaintData& PD) {
+void HexView::PaintLines(const TKHexEditorPaintData& PD) {
   if (!PD.Canvas) return;
   TCanvas& C = *PD.Canvas;
   TKHexEditorColors& Colors = *FColors;

@@ -6,16 +6,16 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 #include "platform/Streams.h"
 
-void TKCustomHexEditor::Clear() { m_document->clear(); }
+void HexView::Clear() { m_document->clear(); }
 
 // ---------------------------------------------------------------- drop target
 
-void TKCustomHexEditor::UpdateDropTarget() {
+void HexView::UpdateDropTarget() {
   const bool on = FOptions.testFlag(eoDropFiles);
   setAcceptDrops(on);
   viewport()->setAcceptDrops(on);
@@ -34,7 +34,7 @@ QStringList DroppedFiles(const QMimeData* mime) {
 
 }  // namespace
 
-void TKCustomHexEditor::dragEnterEvent(QDragEnterEvent* e) {
+void HexView::dragEnterEvent(QDragEnterEvent* e) {
   if (FOptions.testFlag(eoDropFiles) && !DroppedFiles(e->mimeData()).isEmpty()) {
     e->acceptProposedAction();
   } else {
@@ -42,7 +42,7 @@ void TKCustomHexEditor::dragEnterEvent(QDragEnterEvent* e) {
   }
 }
 
-void TKCustomHexEditor::dragMoveEvent(QDragMoveEvent* e) {
+void HexView::dragMoveEvent(QDragMoveEvent* e) {
   if (FOptions.testFlag(eoDropFiles) && !DroppedFiles(e->mimeData()).isEmpty()) {
     e->acceptProposedAction();
   } else {
@@ -50,7 +50,7 @@ void TKCustomHexEditor::dragMoveEvent(QDragMoveEvent* e) {
   }
 }
 
-void TKCustomHexEditor::dropEvent(QDropEvent* e) {
+void HexView::dropEvent(QDropEvent* e) {
   const QStringList files = DroppedFiles(e->mimeData());
   if (!FOptions.testFlag(eoDropFiles) || files.isEmpty()) {
     e->ignore();

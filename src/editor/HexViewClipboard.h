@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/KHexEditorTypes.h"
+#include "editor/HexViewTypes.h"
 
 // The hexadecimal digits (upper case, no separators) from position Lo up to,
 // not including, position Hi; empty when Hi is not after Lo. Digits past

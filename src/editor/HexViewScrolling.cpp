@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "editor/KHexEditor.h"
+#include "editor/HexView.h"
 #include "platform/Caret.h"
 #include "platform/Errors.h"
 #include "platform/Input.h"
@@ -34,7 +34,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 // ---------------------------------------------------------------------- caret
 
-void TKCustomHexEditor::UpdateCaret(bool Recreate) {
+void HexView::UpdateCaret(bool Recreate) {
   FStates.setFlag(esCaretUpdating);
   const auto updated = qScopeGuard([this] { FStates.setFlag(esCaretUpdating, false); });
 
@@ -63,7 +63,7 @@ void TKCustomHexEditor::UpdateCaret(bool Recreate) {
 
 // --------------------------------------------------------------- scroll range
 
-void TKCustomHexEditor::UpdateScrollRange() {
+void HexView::UpdateScrollRange() {
   const int32_t maxLeft = GetMaxLeftChar(GetLayout().totalWidth());
   FLeftChar = std::max(std::min(FLeftChar, maxLeft), 0);
   const int32_t maxTop = GetMaxTopLine(TotalLines());
@@ -87,7 +87,7 @@ void TKCustomHexEditor::UpdateScrollRange() {
   Invalidate();
 }
 
-void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta,
+void HexView::ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta,
                                         bool Refresh) {
   const bool horz = Bar == Qt::Horizontal;
   // Steps of a bar that is kept off do nothing.
@@ -126,7 +126,7 @@ void TKCustomHexEditor::ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::Sl
   }
 }
 
-void TKCustomHexEditor::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
+void HexView::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
   if (FUpdatingScrollBars) return;
   SafeSetFocus();
   ModifyScrollBar(Bar, QAbstractSlider::SliderAction(Action), 0, true);
@@ -137,7 +137,7 @@ void TKCustomHexEditor::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
   FUpdatingScrollBars = false;
 }
 
-void TKCustomHexEditor::scrollContentsBy(int dx, int dy) {
+void HexView::scrollContentsBy(int dx, int dy) {
   // The rows are painted from TopLine and LeftChar, so there is nothing to
   // move. A bar given a position directly (its "Scroll here" menu entry)
   // is followed as if its thumb had been dragged there.
@@ -150,18 +150,18 @@ void TKCustomHexEditor::scrollContentsBy(int dx, int dy) {
   }
 }
 
-void TKCustomHexEditor::ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh) {
+void HexView::ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh) {
   if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderNoAction, DeltaX, Refresh);
   if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, QAbstractSlider::SliderNoAction, DeltaY, Refresh);
 }
 
-void TKCustomHexEditor::SafeSetFocus() {
+void HexView::SafeSetFocus() {
   if (!hasFocus() && focusPolicy() != Qt::NoFocus && isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
 }
 
 // ------------------------------------------------------------------ selection
 
-void TKCustomHexEditor::UpdateSelection(bool Collapse, bool ScrollIn) {
+void HexView::UpdateSelection(bool Collapse, bool ScrollIn) {
   ClampSelection(FSelEnd, FEditArea);
   if (Collapse) {
     FSelStart = FSelEnd;
@@ -175,14 +175,14 @@ void TKCustomHexEditor::UpdateSelection(bool Collapse, bool ScrollIn) {
   if (FCommandDepth == 0) NotifySelection();
 }
 
-void TKCustomHexEditor::NotifySelection() {
+void HexView::NotifySelection() {
   if (FSelStart == FNotifiedSelStart && FSelEnd == FNotifiedSelEnd) return;
   FNotifiedSelStart = FSelStart;
   FNotifiedSelEnd = FSelEnd;
   emit selectionChanged();
 }
 
-void TKCustomHexEditor::ScrollTo(QPoint Point, bool Timed, bool ForceHorz) {
+void HexView::ScrollTo(QPoint Point, bool Timed, bool ForceHorz) {
   ScrollToPoint64({Point.x(), Point.y()}, Timed, ForceHorz);
   SetSelEndFromPoint(Point, true);
 }
@@ -192,7 +192,7 @@ void TKCustomHexEditor::ScrollTo(QPoint Point, bool Timed, bool ForceHorz) {
 // would be a round trip at best, and it moves the caret when the position
 // has no cell of its own (the address column) or the view is too small to
 // show a cell.
-void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) {
+void HexView::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) {
   const bool horzAllowed = ForceHorz || (FSelEnd.Index % FLineSize != 0 && FSelEnd.Index < Size()) ||
                            FSelEnd.Digit > 0;
   const TRect R = GetEditRect();
@@ -219,7 +219,7 @@ void TKCustomHexEditor::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) 
 
 // ---------------------------------------------------------------------- wheel
 
-bool TKCustomHexEditor::DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta) {
+bool HexView::DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta) {
   int32_t step = 3;
   if (Modifiers & Qt::ControlModifier) step = GetEditRect().Height() / FLineHeight;
   const int64_t n = TakeWheelNotches(FMouseWheelRemainder, WheelDelta);
@@ -227,7 +227,7 @@ bool TKCustomHexEditor::DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelD
   return true;
 }
 
-void TKCustomHexEditor::wheelEvent(QWheelEvent* e) {
+void HexView::wheelEvent(QWheelEvent* e) {
   // High-resolution wheels and touchpads send small amounts that add up
   // through the remainder. A sideways turn alone is left alone.
   const int delta = WheelRotation(e);
@@ -241,7 +241,7 @@ void TKCustomHexEditor::wheelEvent(QWheelEvent* e) {
 
 // ---------------------------------------------------------------------- mouse
 
-void TKCustomHexEditor::mousePressEvent(QMouseEvent* e) {
+void HexView::mousePressEvent(QMouseEvent* e) {
   if (!isEnabled() || e->button() != Qt::LeftButton) {
     e->ignore();
     return;
@@ -252,12 +252,12 @@ void TKCustomHexEditor::mousePressEvent(QMouseEvent* e) {
   if (gotoPoint(e->position().toPoint(), shift)) FStates.setFlag(esMouseSelecting);
 }
 
-void TKCustomHexEditor::mouseDoubleClickEvent(QMouseEvent* e) {
+void HexView::mouseDoubleClickEvent(QMouseEvent* e) {
   // The second press of a double-click changes nothing.
   e->accept();
 }
 
-void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
+void HexView::mouseMoveEvent(QMouseEvent* e) {
   const QPoint P = e->position().toPoint();
   if (!FStates.testFlag(esMouseSelecting)) {
     UpdateMouseCursorAt(P);
@@ -270,9 +270,9 @@ void TKCustomHexEditor::mouseMoveEvent(QMouseEvent* e) {
   }
 }
 
-void TKCustomHexEditor::mouseReleaseEvent(QMouseEvent*) { FStates.setFlag(esMouseSelecting, false); }
+void HexView::mouseReleaseEvent(QMouseEvent*) { FStates.setFlag(esMouseSelecting, false); }
 
-void TKCustomHexEditor::ScrollTimerTick() {
+void HexView::ScrollTimerTick() {
   const QPoint P = viewport()->mapFromGlobal(QCursor::pos());
   if (FStates.testFlag(esMouseSelecting) && !GetEditRect().Contains(P)) {
     ScrollTo(P, true, false);
@@ -281,11 +281,11 @@ void TKCustomHexEditor::ScrollTimerTick() {
   FScrollTimer->stop();
 }
 
-void TKCustomHexEditor::UpdateMouseCursor() {
+void HexView::UpdateMouseCursor() {
   UpdateMouseCursorAt(viewport()->mapFromGlobal(QCursor::pos()));
 }
 
-void TKCustomHexEditor::UpdateMouseCursorAt(QPoint P) {
+void HexView::UpdateMouseCursorAt(QPoint P) {
   TKHexEditorSelection Sel;
   TKHexEditorArea Area = eaNone;
   PointToSel(P, false, Sel, Area);
@@ -302,7 +302,7 @@ void TKCustomHexEditor::UpdateMouseCursorAt(QPoint P) {
   }
 }
 
-bool TKCustomHexEditor::viewportEvent(QEvent* e) {
+bool HexView::viewportEvent(QEvent* e) {
   // The boundary for the mouse, the wheel, drops and painting; an error
   // while painting is shown once the paint is over.
   bool handled = true;
@@ -316,26 +316,26 @@ bool TKCustomHexEditor::viewportEvent(QEvent* e) {
 
 // ---------------------------------------------------------------------- focus
 
-void TKCustomHexEditor::focusInEvent(QFocusEvent* e) {
+void HexView::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
   gotFocus();
 }
 
-void TKCustomHexEditor::focusOutEvent(QFocusEvent* e) {
+void HexView::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
   // A control that loses the focus because it is being hidden or disabled
   // runs no command, but its caret must still go.
   if (!lostFocus()) CmdFocus();
 }
 
-void TKCustomHexEditor::CmdFocus() {
+void HexView::CmdFocus() {
   UpdateCaret(false);
   Invalidate();
 }
 
 // ---------------------------------------------------------------------- paint
 
-void TKCustomHexEditor::paintEvent(QPaintEvent*) {
+void HexView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   TCanvas canvas(&painter, viewport());
   canvas.Font().Assign(FFont);

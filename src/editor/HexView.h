@@ -1,10 +1,10 @@
 #pragma once
-// The hex-editor control: a byte buffer shown as rows of address,
-// hexadecimal digits and characters, with a caret and a selection, commands,
-// undo and redo, clipboard transfer, search and replace.
+// The hex view: a document's bytes shown as rows of address, hexadecimal
+// digits and characters, with a caret and a selection, and the commands
+// that edit, search, replace and move bytes through the clipboard.
 //
 // The class is declared here once; its implementation is split by concern
-// into the KHexEditor*.cpp files. Printing is the print library's
+// into the HexView*.cpp files. Printing is the print library's
 // (print/PrintJob.h).
 
 #include <cstdint>
@@ -19,8 +19,8 @@
 #include <QtCore/qxpfunctional.h>
 #include <QStringList>
 
-#include "editor/KHexEditorColors.h"
-#include "editor/KHexEditorTypes.h"
+#include "editor/HexViewColors.h"
+#include "editor/HexViewTypes.h"
 #include "document/HexDocument.h"
 #include "editor/RowGeometry.h"
 #include "platform/Canvas.h"
@@ -32,7 +32,7 @@ class TClipboardChange;
 class TStream;
 class TCaret;
 
-// Search record (editor/KHexEditorSearch.h).
+// Search record (editor/HexViewSearch.h).
 struct TKHexEditorSearchData;
 class TKHexEditorPattern;
 
@@ -54,7 +54,7 @@ struct TKHexEditorPaintData {
   bool PrintColors = false;
 };
 
-class TKCustomHexEditor;
+class HexView;
 
 
 // A point in 64 bits, for positions far below the view in a large buffer.
@@ -66,12 +66,12 @@ struct TPoint64 {
 // A view of a HexDocument: layout, caret, selection, painting and input.
 // It makes a document of its own; setDocument shows another one, which any
 // number of views can show at once.
-class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
+class HexView : public QAbstractScrollArea, private HexCursorSource {
   Q_OBJECT
 
  public:
-  explicit TKCustomHexEditor(QWidget* parent = nullptr);
-  ~TKCustomHexEditor() override;
+  explicit HexView(QWidget* parent = nullptr);
+  ~HexView() override;
 
   HexDocument* document() const { return m_document; }
   // Shows document (not owned; it must outlive the view or be set apart
@@ -160,7 +160,7 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   bool VisibleFlag() const;
 
   // ------------------------------------------------------------- operations
-  void Assign(const TKCustomHexEditor& Source);
+  void Assign(const HexView& Source);
   void Clear();
   void LoadFromFile(const QString& FileName) { m_document->loadFromFile(FileName); }
   void LoadFromStream(TStream& Stream) { m_document->loadFromStream(Stream); }
@@ -465,12 +465,4 @@ class TKCustomHexEditor : public QAbstractScrollArea, private HexCursorSource {
   // How far a Replace All is (done of total), often enough to keep a window
   // painted; setting *cancel stops it with the data as it was before it.
   void progress(qint64 done, qint64 total, bool* cancel);
-};
-
-// The control as the main window uses it.
-class TKHexEditor : public TKCustomHexEditor {
-  Q_OBJECT
-
- public:
-  explicit TKHexEditor(QWidget* parent = nullptr) : TKCustomHexEditor(parent) {}
 };

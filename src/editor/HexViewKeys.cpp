@@ -3,8 +3,8 @@
 
 #include <QKeyEvent>
 
-#include "editor/KHexEditor.h"
-#include "editor/KHexEditorDigits.h"
+#include "editor/HexView.h"
+#include "editor/HexViewDigits.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ std::string TypedBytes(const QKeyEvent* e) {
 
 }  // namespace
 
-bool TKCustomHexEditor::KeyDown(QKeyCombination Key) {
+bool HexView::KeyDown(QKeyCombination Key) {
   FStates.setFlag(esIgnoreKeyPress, false);
   if (const TKHexEditorKeyBinding* match = FindBinding(*FKeyMapping, Key)) {
     // The command's result does not matter: a bound key is always consumed.
@@ -84,7 +84,7 @@ bool TKCustomHexEditor::KeyDown(QKeyCombination Key) {
   return false;
 }
 
-void TKCustomHexEditor::KeyPress(char& Key) {
+void HexView::KeyPress(char& Key) {
   if (FStates.testFlag(esIgnoreKeyPress)) {
     FStates.setFlag(esIgnoreKeyPress, false);
     return;
@@ -99,14 +99,14 @@ void TKCustomHexEditor::KeyPress(char& Key) {
   if (value >= 0) insertChar(value);
 }
 
-bool TKCustomHexEditor::ClaimsKey(const QKeyEvent* e) const {
+bool HexView::ClaimsKey(const QKeyEvent* e) const {
   if (FindBinding(*FKeyMapping, KeyOf(e))) return true;
   // Plain typing, as a line edit claims it.
   const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   return plain && e->key() != Qt::Key_Escape && !TypedBytes(e).empty();
 }
 
-void TKCustomHexEditor::keyPressEvent(QKeyEvent* e) {
+void HexView::keyPressEvent(QKeyEvent* e) {
   const bool escape = e->key() == Qt::Key_Escape;
   const bool bound = KeyDown(KeyOf(e));
   const std::string bytes = TypedBytes(e);
