@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLighten{QColor(0xFF, 0xFF, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0xFF, 0x80)},
         TLighten{QColor(0xFF, 0xFF, 0xFF), lmOfRemainder, 0.5f, QColor(0xFF, 0xFF, 0xFF)},
         TLighten{QColor(0xFF, 0x00, 0x00, 0x7F), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80, 0x7F)},  // alpha stays
-        TLighten{QColor::fromHsv(0, 255, 255), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80)},  // any colour spec
+        TLighten{QColor::fromHsv(0, 255, 255), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80)},  // HSV in, RGB out
         // The other two modes scale the amount differently.
         TLighten{QColor(0x80, 0x80, 0x80), lmAbsolute, 0.25f, QColor(0xC0, 0xC0, 0xC0)},
         TLighten{QColor(0x80, 0x00, 0x00), lmOfLightness, 0.5f, QColor(0xC0, 0x00, 0x00)},
