@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr int32_t MiB = 1 << 20;
+constexpr int32_t miB = 1 << 20;
 
 // Bytes like a binary file: all values, with runs of text.
-std::string SampleBytes(int32_t size) {
+std::string sampleBytes(int32_t size) {
   std::string s(size_t(size), '\0');
   std::mt19937 rng(5);
   for (int32_t i = 0; i < size; i += 4) {
@@ -34,12 +34,12 @@ std::string SampleBytes(int32_t size) {
 
 void BM_CopyReference(benchmark::State& state) {
   const int32_t size = int32_t(state.range(0));
-  const std::string bytes = SampleBytes(size);
+  const std::string bytes = sampleBytes(size);
   for (auto _ : state) {
-    uint8_t* block = AllocBytes(size_t(size));
+    uint8_t* block = allocBytes(size_t(size));
     std::memcpy(block, bytes.data(), size_t(size));
     benchmark::DoNotOptimize(block);
-    FreeBytes(block);
+    freeBytes(block);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
@@ -48,22 +48,22 @@ void BM_CopyReference(benchmark::State& state) {
 // block, by a table.
 void BM_DigitsReference(benchmark::State& state) {
   const int32_t size = int32_t(state.range(0));
-  const std::string bytes = SampleBytes(size);
+  const std::string bytes = sampleBytes(size);
   char pairs[256][2];
   for (int b = 0; b < 256; ++b) {
     pairs[b][0] = "0123456789ABCDEF"[b >> 4];
     pairs[b][1] = "0123456789ABCDEF"[b & 15];
   }
   for (auto _ : state) {
-    uint8_t* block = AllocBytes(size_t(size) * 2);
+    uint8_t* block = allocBytes(size_t(size) * 2);
     for (int32_t i = 0; i < size; ++i) std::memcpy(block + 2 * size_t(i), pairs[uint8_t(bytes[size_t(i)])], 2);
     benchmark::DoNotOptimize(block);
-    FreeBytes(block);
+    freeBytes(block);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
-int64_t StatusBytes(const char* field) {
+int64_t statusBytes(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string key;
   for (std::string line; std::getline(in, line);) {
@@ -79,21 +79,21 @@ void BM_EditorCopy(benchmark::State& state) {
   const int32_t size = int32_t(state.range(0));
   HexView hex;
   {
-    const std::string bytes = SampleBytes(size);
-    hex.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
+    const std::string bytes = sampleBytes(size);
+    hex.setData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
   }
-  hex.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
-  hex.SetSelStart({0, 0});
-  hex.SetSelEnd({size, 0});
+  hex.setEditArea(state.range(1) == 0 ? eaDigits : eaText);
+  hex.setSelStart({0, 0});
+  hex.setSelEnd({size, 0});
   double extra = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream("/proc/self/clear_refs") << "5";
-    const int64_t before = StatusBytes("VmRSS:");
+    const int64_t before = statusBytes("VmRSS:");
     state.ResumeTiming();
     hex.copy();
     state.PauseTiming();
-    extra = std::max(extra, double(StatusBytes("VmHWM:") - before));
+    extra = std::max(extra, double(statusBytes("VmHWM:") - before));
     QGuiApplication::clipboard()->clear();
     state.ResumeTiming();
   }
@@ -108,20 +108,20 @@ void BM_EditorPaste(benchmark::State& state) {
   const int32_t size = int32_t(state.range(0));
   {
     HexView source;
-    const std::string bytes = SampleBytes(size);
-    source.SetData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
-    source.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
-    source.SetSelStart({0, 0});
-    source.SetSelEnd({size, 0});
+    const std::string bytes = sampleBytes(size);
+    source.setData({reinterpret_cast<const uint8_t*>(bytes.data()), size});
+    source.setEditArea(state.range(1) == 0 ? eaDigits : eaText);
+    source.setSelStart({0, 0});
+    source.setSelEnd({size, 0});
     source.copy();
   }
   HexView hex;
-  hex.SetEditArea(state.range(1) == 0 ? eaDigits : eaText);
+  hex.setEditArea(state.range(1) == 0 ? eaDigits : eaText);
   for (auto _ : state) {
     hex.paste();
-    if (hex.Size() != size) state.SkipWithError("the paste lost bytes");
+    if (hex.dataSize() != size) state.SkipWithError("the paste lost bytes");
     state.PauseTiming();
-    hex.Clear();
+    hex.clear();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * size);
@@ -130,9 +130,9 @@ void BM_EditorPaste(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CopyReference)->Arg(256 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DigitsReference)->Arg(256 * MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EditorCopy)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DigitsReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_EditorCopy)->Args({1024 * MiB, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_EditorPaste)->Args({256 * MiB, 0})->Args({256 * MiB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyReference)->Arg(256 * miB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DigitsReference)->Arg(256 * miB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditorCopy)->Args({256 * miB, 0})->Args({256 * miB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DigitsReference)->Arg(1024 * miB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EditorCopy)->Args({1024 * miB, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EditorPaste)->Args({256 * miB, 0})->Args({256 * miB, 1})->Unit(benchmark::kMillisecond)->Iterations(5);

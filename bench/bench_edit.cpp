@@ -1,4 +1,4 @@
-// Inserting and deleting one byte at offset 0 of a 100 MiB buffer, beside a
+// Inserting and deleting one byte at offset 0 of a 100 miB buffer, beside a
 // bare realloc + memmove of the same size: the buffer is contiguous and
 // always exactly as large as its data, so every edit moves everything after
 // it. The control is never shown, so nothing is repainted.
@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int32_t MiB = 1 << 20;
+constexpr int32_t miB = 1 << 20;
 
-std::string Pattern(int32_t size) {
+std::string pattern(int32_t size) {
   std::string data(size_t(size), '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 31 + 7);
   return data;
@@ -26,7 +26,7 @@ std::string Pattern(int32_t size) {
 
 void BM_Reference(benchmark::State& state) {
   const size_t n = size_t(state.range(0));
-  const std::string data = Pattern(int32_t(n));
+  const std::string data = pattern(int32_t(n));
   auto* p = static_cast<uint8_t*>(std::malloc(n));
   std::memcpy(p, data.data(), n);
   for (auto _ : state) {
@@ -44,15 +44,15 @@ void BM_Reference(benchmark::State& state) {
 // The buffer primitives under every edit.
 void BM_EditorPrimitives(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
-  const std::string data = Pattern(n);
+  const std::string data = pattern(n);
   HexView hex;
-  hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
+  hex.setData({reinterpret_cast<const uint8_t*>(data.data()), n});
   for (auto _ : state) {
-    hex.InsertByte(0, 'x');
-    hex.DeleteByte(0);
-    benchmark::DoNotOptimize(hex.Buffer());
+    hex.insertByte(0, 'x');
+    hex.deleteByte(0);
+    benchmark::DoNotOptimize(hex.buffer());
   }
-  if (hex.Size() != n || std::memcmp(hex.Buffer(), data.data(), size_t(n)) != 0) {
+  if (hex.dataSize() != n || std::memcmp(hex.buffer(), data.data(), size_t(n)) != 0) {
     state.SkipWithError("editor lost its bytes");
   }
 }
@@ -60,18 +60,18 @@ void BM_EditorPrimitives(benchmark::State& state) {
 // The same through the commands, with their undo records.
 void BM_EditorCommands(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
-  const std::string data = Pattern(n);
+  const std::string data = pattern(n);
   HexView hex;
-  hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
+  hex.setData({reinterpret_cast<const uint8_t*>(data.data()), n});
   std::string x = "x";
   for (auto _ : state) {
     if (!hex.insertBytes(QByteArrayView(x.data(), qsizetype(x.size()))) || !hex.deleteChar()) {
       state.SkipWithError("command refused");
       break;
     }
-    benchmark::DoNotOptimize(hex.Buffer());
+    benchmark::DoNotOptimize(hex.buffer());
   }
-  if (hex.Size() != n || std::memcmp(hex.Buffer(), data.data(), size_t(n)) != 0) {
+  if (hex.dataSize() != n || std::memcmp(hex.buffer(), data.data(), size_t(n)) != 0) {
     state.SkipWithError("editor lost its bytes");
   }
 }
@@ -96,32 +96,32 @@ void BM_UndoRedoInsert(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
   HexView hex;
   {
-    const std::string data = Pattern(n);
-    hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), n});
+    const std::string data = pattern(n);
+    hex.setData({reinterpret_cast<const uint8_t*>(data.data()), n});
   }
   hex.setOverwriteMode(false);
   std::string x = "x";
   if (!hex.insertBytes(QByteArrayView(x.data(), qsizetype(x.size())))) state.SkipWithError("insert refused");
   for (auto _ : state) {
-    if (!hex.undo() || hex.Size() != n || !hex.redo() || hex.Size() != n + 1) {
+    if (!hex.undo() || hex.dataSize() != n || !hex.redo() || hex.dataSize() != n + 1) {
       state.SkipWithError("undo or redo did not restore the size");
       break;
     }
-    benchmark::DoNotOptimize(hex.Buffer());
+    benchmark::DoNotOptimize(hex.buffer());
   }
-  if (hex.Buffer()[0] != 'x') state.SkipWithError("redo lost the insert");
+  if (hex.buffer()[0] != 'x') state.SkipWithError("redo lost the insert");
 }
 
 // Each editor benchmark runs right after the reference, on the same size.
-// At the size where blocks become mapped: 1 MiB - 1 grows to 1 MiB and
+// At the size where blocks become mapped: 1 miB - 1 grows to 1 miB and
 // shrinks back with every iteration.
-BENCHMARK(BM_Reference)->Arg(MiB - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_EditorPrimitives)->Arg(MiB - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_EditorPrimitives)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Reference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_EditorCommands)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_MoveLimit)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_UndoRedoInsert)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Reference)->Arg(miB - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_EditorPrimitives)->Arg(miB - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_Reference)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EditorPrimitives)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Reference)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EditorCommands)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_MoveLimit)->Arg(1024 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_UndoRedoInsert)->Arg(1024 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace

@@ -26,13 +26,13 @@
 
 namespace {
 
-QTemporaryDir* Folder() {
+QTemporaryDir* folder() {
   static QTemporaryDir dir;
   return &dir;
 }
 
-std::string FileOfSize(int64_t size) {
-  const std::string path = Folder()->filePath(QString("in-%1.bin").arg(size)).toStdString();
+std::string fileOfSize(int64_t size) {
+  const std::string path = folder()->filePath(QString("in-%1.bin").arg(size)).toStdString();
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && st.st_size == size) return path;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -45,7 +45,7 @@ std::string FileOfSize(int64_t size) {
   return path;
 }
 
-void ReadAll(int fd, char* p, size_t n) {
+void readAll(int fd, char* p, size_t n) {
   while (n > 0) {
     const ssize_t got = ::read(fd, p, n > (size_t(1) << 30) ? (size_t(1) << 30) : n);
     if (got <= 0) std::abort();
@@ -57,11 +57,11 @@ void ReadAll(int fd, char* p, size_t n) {
 // The limit: the file read into a buffer whose pages the process already has.
 void BM_LoadLimit(benchmark::State& state) {
   const int64_t size = state.range(0);
-  const std::string path = FileOfSize(size);
+  const std::string path = fileOfSize(size);
   std::vector<char> buffer(size_t(size), 1);
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDONLY);
-    ReadAll(fd, buffer.data(), size_t(size));
+    readAll(fd, buffer.data(), size_t(size));
     ::close(fd);
     benchmark::DoNotOptimize(buffer.data());
   }
@@ -70,11 +70,11 @@ void BM_LoadLimit(benchmark::State& state) {
 
 void BM_LoadReference(benchmark::State& state) {
   const int64_t size = state.range(0);
-  const std::string path = FileOfSize(size);
+  const std::string path = fileOfSize(size);
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     char* p = static_cast<char*>(std::malloc(size_t(size)));
-    ReadAll(fd, p, size_t(size));
+    readAll(fd, p, size_t(size));
     ::close(fd);
     benchmark::DoNotOptimize(p);
     std::free(p);
@@ -82,7 +82,7 @@ void BM_LoadReference(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * size);
 }
 
-int64_t VmStat(const char* name) {
+int64_t vmStat(const char* name) {
   std::ifstream in("/proc/vmstat");
   std::string key;
   int64_t value = 0;
@@ -94,12 +94,12 @@ int64_t VmStat(const char* name) {
 
 // What a first open costs: every load runs in a new child process, as the
 // first load of a program does, so no iteration finds memory that an
-// earlier one freed in its own process. The child times LoadFromFile and
+// earlier one freed in its own process. The child times loadFromFile and
 // counts its page faults; the kernel's counters show huge pages that had to
 // be compacted for or that fell back to small pages.
 void BM_LoadEditor(benchmark::State& state) {
   const int64_t size = state.range(0);
-  const QString path = QString::fromStdString(FileOfSize(size));
+  const QString path = QString::fromStdString(fileOfSize(size));
   HexView hex;
   struct Report {
     double seconds, cpu;
@@ -110,7 +110,7 @@ void BM_LoadEditor(benchmark::State& state) {
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
   };
   double faults = 0, cpu = 0, stalls = 0, fallbacks = 0;
-  const int64_t stalls0 = VmStat("compact_stall"), fallbacks0 = VmStat("thp_fault_fallback");
+  const int64_t stalls0 = vmStat("compact_stall"), fallbacks0 = vmStat("thp_fault_fallback");
   for (auto _ : state) {
     int pipes[2];
     if (::pipe(pipes) != 0) std::abort();
@@ -120,11 +120,11 @@ void BM_LoadEditor(benchmark::State& state) {
       struct rusage before, after;
       ::getrusage(RUSAGE_SELF, &before);
       const auto t0 = std::chrono::steady_clock::now();
-      hex.LoadFromFile(path);
+      hex.loadFromFile(path);
       const auto t1 = std::chrono::steady_clock::now();
       ::getrusage(RUSAGE_SELF, &after);
       const Report r{std::chrono::duration<double>(t1 - t0).count(), cpuSeconds(after) - cpuSeconds(before),
-                     after.ru_minflt - before.ru_minflt, hex.Size() == size};
+                     after.ru_minflt - before.ru_minflt, hex.dataSize() == size};
       if (::write(pipes[1], &r, sizeof r) != ssize_t(sizeof r)) ::_exit(1);
       ::_exit(0);
     }
@@ -141,8 +141,8 @@ void BM_LoadEditor(benchmark::State& state) {
     faults += double(r.faults);
     cpu += r.cpu;
   }
-  stalls = double(VmStat("compact_stall") - stalls0);
-  fallbacks = double(VmStat("thp_fault_fallback") - fallbacks0);
+  stalls = double(vmStat("compact_stall") - stalls0);
+  fallbacks = double(vmStat("thp_fault_fallback") - fallbacks0);
   state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
   state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["compact_stalls"] = benchmark::Counter(stalls, benchmark::Counter::kAvgIterations);
@@ -153,7 +153,7 @@ void BM_LoadEditor(benchmark::State& state) {
 void BM_SaveReference(benchmark::State& state) {
   const int64_t size = state.range(0);
   std::vector<char> data(size_t(size), 'x');
-  const std::string target = Folder()->filePath("out-ref.bin").toStdString();
+  const std::string target = folder()->filePath("out-ref.bin").toStdString();
   const std::string temp = target + ".tmp";
   for (auto _ : state) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -176,24 +176,24 @@ void BM_SaveEditor(benchmark::State& state) {
   const int64_t size = state.range(0);
   HexView hex;
   std::string data(size_t(size), 'x');
-  hex.SetData({reinterpret_cast<const uint8_t*>(data.data()), int32_t(size)});
-  const QString target = Folder()->filePath("out-editor.bin");
-  for (auto _ : state) hex.SaveToFile(target);
+  hex.setData({reinterpret_cast<const uint8_t*>(data.data()), int32_t(size)});
+  const QString target = folder()->filePath("out-editor.bin");
+  for (auto _ : state) hex.saveToFile(target);
   state.SetBytesProcessed(state.iterations() * size);
 }
 
-constexpr int64_t MiB = 1 << 20;
+constexpr int64_t miB = 1 << 20;
 
 // Each editor benchmark runs right after its references, on the same file.
-BENCHMARK(BM_LoadLimit)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_LoadReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_LoadEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_LoadLimit)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_LoadReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_LoadEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_SaveReference)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_SaveEditor)->Arg(100 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_SaveReference)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SaveEditor)->Arg(1024 * MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadLimit)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_LoadReference)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_LoadEditor)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_LoadLimit)->Arg(1024 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoadReference)->Arg(1024 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoadEditor)->Arg(1024 * miB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SaveReference)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SaveEditor)->Arg(100 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SaveReference)->Arg(1024 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveEditor)->Arg(1024 * miB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -25,12 +25,12 @@
 
 namespace {
 
-std::atomic<int64_t> Allocations{0};
+std::atomic<int64_t> allocationCount{0};
 
 }  // namespace
 
 void* operator new(size_t n) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -39,41 +39,41 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
-struct TView {
-  HexView Hex;
-  std::string Data;
-  QImage Image;
+struct View {
+  HexView hex;
+  std::string data;
+  QImage image;
 
-  explicit TView(int32_t lineSize) {
-    Hex.resize(1920, 1080);
-    Hex.show();
+  explicit View(int32_t lineSize) {
+    hex.resize(1920, 1080);
+    hex.show();
     QApplication::processEvents();
-    Hex.SetLineSize(lineSize);
+    hex.setLineSize(lineSize);
     std::mt19937 random(12345);
-    Data.resize(1 << 20);
-    for (char& c : Data) c = char(random());
-    Hex.SetData({reinterpret_cast<const uint8_t*>(Data.data()), int32_t(Data.size())});
-    Hex.SetSelStart({5 * lineSize + 3, 1});
-    Hex.SetSelEnd({30 * lineSize + 9, 0});
+    data.resize(1 << 20);
+    for (char& c : data) c = char(random());
+    hex.setData({reinterpret_cast<const uint8_t*>(data.data()), int32_t(data.size())});
+    hex.setSelStart({5 * lineSize + 3, 1});
+    hex.setSelEnd({30 * lineSize + 9, 0});
     QApplication::processEvents();
-    Image = QImage(Hex.ClientWidth(), Hex.ClientHeight(), QImage::Format_ARGB32_Premultiplied);
+    image = QImage(hex.clientWidth(), hex.clientHeight(), QImage::Format_ARGB32_Premultiplied);
   }
 
-  int32_t VisibleRows() const { return Hex.ClientHeight() / Hex.LineHeight() + 1; }
+  int32_t visibleRows() const { return hex.clientHeight() / hex.lineHeight() + 1; }
 
   // The rows as the view lays them out, one string each: address, gap,
   // digit pairs with the group blanks, gap, characters.
-  std::vector<QString> RowTexts() const {
+  std::vector<QString> rowTexts() const {
     std::vector<QString> rows;
-    const int32_t n = Hex.LineSize();
-    for (int32_t r = 0; r < VisibleRows(); ++r) {
+    const int32_t n = hex.lineSize();
+    for (int32_t r = 0; r < visibleRows(); ++r) {
       QString s = QString::asprintf("0x%08X  ", r * n);
       for (int32_t i = 0; i < n; ++i) {
-        s += QString::asprintf("%02X", uint8_t(Data[size_t(r * n + i)]));
-        if (i < n - 1 && (i + 1) % Hex.DigitGrouping() == 0) s += ' ';
+        s += QString::asprintf("%02X", uint8_t(data[size_t(r * n + i)]));
+        if (i < n - 1 && (i + 1) % hex.digitGrouping() == 0) s += ' ';
       }
       s += "  ";
-      for (int32_t i = 0; i < n; ++i) s += QChar(uint8_t(Hex.CharMapping()[uint8_t(Data[size_t(r * n + i)])]));
+      for (int32_t i = 0; i < n; ++i) s += QChar(uint8_t(hex.charMapping()[uint8_t(data[size_t(r * n + i)])]));
       rows.push_back(s);
     }
     return rows;
@@ -81,45 +81,45 @@ struct TView {
 };
 
 void BM_Reference(benchmark::State& state) {
-  TView view(int32_t(state.range(0)));
-  const std::vector<QString> rows = view.RowTexts();
-  TCanvas measure(nullptr, view.Hex.viewport());
-  measure.Font().Assign(view.Hex.Font());
-  QFont font = measure.Font().ToQFont();
-  font.setLetterSpacing(QFont::AbsoluteSpacing, view.Hex.CharExtra());
+  View view(int32_t(state.range(0)));
+  const std::vector<QString> rows = view.rowTexts();
+  Canvas measure(nullptr, view.hex.viewport());
+  measure.font().assign(view.hex.viewFont());
+  QFont font = measure.font().toQFont();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, view.hex.charExtra());
   const int ascent = QFontMetrics(font).ascent();
-  const int32_t lh = view.Hex.LineHeight();
-  const int32_t d = (lh - std::abs(view.Hex.Font().Height())) / 2;
+  const int32_t lh = view.hex.lineHeight();
+  const int32_t d = (lh - std::abs(view.hex.viewFont().height())) / 2;
   int64_t allocations = 0;
   for (auto _ : state) {
-    const int64_t before = Allocations.load();
-    QPainter p(&view.Image);
-    p.fillRect(view.Image.rect(), Qt::white);
+    const int64_t before = allocationCount.load();
+    QPainter p(&view.image);
+    p.fillRect(view.image.rect(), Qt::white);
     p.setFont(font);
     p.setPen(Qt::black);
     for (size_t r = 0; r < rows.size(); ++r) p.drawText(QPoint(0, int(r) * lh + d + ascent), rows[r]);
     p.end();
-    allocations += Allocations.load() - before;
+    allocations += allocationCount.load() - before;
   }
   // The same counters as the repaint: the CSV report needs them in every run.
   state.counters["rows"] = double(rows.size());
-  state.counters["client_w"] = view.Hex.ClientWidth();
-  state.counters["client_h"] = view.Hex.ClientHeight();
+  state.counters["client_w"] = view.hex.clientWidth();
+  state.counters["client_h"] = view.hex.clientHeight();
   state.counters["allocs/paint"] = double(allocations) / double(state.iterations());
 }
 
 void BM_Repaint(benchmark::State& state) {
-  TView view(int32_t(state.range(0)));
+  View view(int32_t(state.range(0)));
   int64_t allocations = 0;
   for (auto _ : state) {
-    const int64_t before = Allocations.load();
+    const int64_t before = allocationCount.load();
     // The control's own paint handler, drawing into the image.
-    view.Hex.viewport()->render(&view.Image, QPoint(), QRegion(), QWidget::RenderFlags());
-    allocations += Allocations.load() - before;
+    view.hex.viewport()->render(&view.image, QPoint(), QRegion(), QWidget::RenderFlags());
+    allocations += allocationCount.load() - before;
   }
-  state.counters["rows"] = double(view.VisibleRows());
-  state.counters["client_w"] = view.Hex.ClientWidth();
-  state.counters["client_h"] = view.Hex.ClientHeight();
+  state.counters["rows"] = double(view.visibleRows());
+  state.counters["client_w"] = view.hex.clientWidth();
+  state.counters["client_h"] = view.hex.clientHeight();
   state.counters["allocs/paint"] = double(allocations) / double(state.iterations());
 }
 

@@ -18,7 +18,7 @@ namespace fuzz {
 
 using namespace edit_model;
 
-inline void StartQt() {
+inline void startQt() {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "byteloom-fuzz";
@@ -32,82 +32,82 @@ inline void StartQt() {
 // Each target is one translation unit, so the header can define the start
 // they share (not inline: libFuzzer looks it up by name).
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartQt();
+  fuzz::startQt();
   return 0;
 }
 
 namespace fuzz {
 
 // Reads choices from the input; past its end every read gives zeros.
-class TInput {
+class Input {
  public:
-  TInput(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
-  uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
+  Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
   // A number below n (n > 0).
-  int32_t Below(int64_t n) {
-    const uint32_t v = uint32_t(Byte()) | uint32_t(Byte()) << 8;
+  int32_t below(int64_t n) {
+    const uint32_t v = uint32_t(byte()) | uint32_t(byte()) << 8;
     return int32_t(v % uint64_t(n));
   }
-  std::string Take(size_t n) {
-    n = std::min(n, FSize - FPos);
-    std::string s(reinterpret_cast<const char*>(FData + FPos), n);
-    FPos += n;
+  std::string take(size_t n) {
+    n = std::min(n, m_size - m_pos);
+    std::string s(reinterpret_cast<const char*>(m_data + m_pos), n);
+    m_pos += n;
     return s;
   }
-  std::string Rest() { return Take(FSize - FPos); }
+  std::string rest() { return take(m_size - m_pos); }
 
  private:
-  const uint8_t* FData;
-  size_t FSize;
-  size_t FPos = 0;
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_pos = 0;
 };
 
-[[noreturn]] inline void Fault(const std::string& what) {
+[[noreturn]] inline void fault(const std::string& what) {
   std::fprintf(stderr, "\nFAULT: %s\n", what.c_str());
   std::fflush(stderr);
   std::abort();
 }
 
-inline void Check(bool ok, const std::string& what) {
-  if (!ok) Fault(what);
+inline void check(bool ok, const std::string& what) {
+  if (!ok) fault(what);
 }
 
-inline std::string Show(const HexView& hex) {
-  return RenderMarkup({hex.Buffer() ? std::string(reinterpret_cast<const char*>(hex.Buffer()), size_t(hex.Size()))
-                                    : std::string(),
-                       hex.SelStart(), hex.SelEnd()});
+inline std::string show(const HexView& hex) {
+  return renderMarkup(
+      {hex.buffer() ? std::string(reinterpret_cast<const char*>(hex.buffer()), size_t(hex.dataSize())) : std::string(),
+       hex.selStart(), hex.selEnd()});
 }
 
-inline std::string BytesOf(const HexView& hex) {
-  return hex.Buffer() ? std::string(reinterpret_cast<const char*>(hex.Buffer()), size_t(hex.Size())) : std::string();
+inline std::string bytesOf(const HexView& hex) {
+  return hex.buffer() ? std::string(reinterpret_cast<const char*>(hex.buffer()), size_t(hex.dataSize()))
+                      : std::string();
 }
 
 // One editor for every input, set back to the defaults that matter and
 // given Bytes with the selection Start .. End in Area.
-inline HexView& Editor(const std::string& bytes, TKHexEditorSelection start, TKHexEditorSelection end,
-                           TKHexEditorArea area, bool overwrite) {
+inline HexView& editor(const std::string& bytes, HexPosition start, HexPosition end, EditArea area, bool overwrite) {
   static HexView* hex = new HexView;
-  hex->SetReadOnly(false);
-  hex->SetOptions({eoGroupUndo});
-  hex->SetUndoLimit(10000);
-  hex->SetLineSize(16);
-  hex->SetDrawStyles({edAddress, edDigits, edText, edInactiveCaret, edSeparators});
-  hex->SetEditArea(area);
+  hex->setReadOnly(false);
+  hex->setOptions({eoGroupUndo});
+  hex->setUndoLimit(10000);
+  hex->setLineSize(16);
+  hex->setDrawStyles({edAddress, edDigits, edText, edInactiveCaret, edSeparators});
+  hex->setEditArea(area);
   QObject::disconnect(hex, &HexView::replaceAsked, nullptr, nullptr);
-  hex->Clear();
-  hex->SetData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
-  hex->UndoList().Clear();
-  hex->RedoList().Clear();
+  hex->clear();
+  hex->setData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
+  hex->undoList().clear();
+  hex->redoList().clear();
   hex->setOverwriteMode(overwrite);
-  hex->SetSelStart(start);
-  hex->SetSelEnd(end);
+  hex->setSelStart(start);
+  hex->setSelEnd(end);
   return *hex;
 }
 
 // A position in a buffer of Size bytes.
-inline TKHexEditorSelection Position(TInput& in, int32_t size) {
-  const int32_t index = in.Below(int64_t(size) + 1);
-  return {index, index < size ? int32_t(in.Byte() & 1) : 0};
+inline HexPosition position(Input& in, int32_t size) {
+  const int32_t index = in.below(int64_t(size) + 1);
+  return {index, index < size ? int32_t(in.byte() & 1) : 0};
 }
 
 }  // namespace fuzz

@@ -1,5 +1,5 @@
-// Digit texts. ParseDigits and PackDigits against their plain definitions,
-// then HexCommand::InsertDigits on a small buffer against the model of the editing
+// Digit texts. parseDigits and packDigits against their plain definitions,
+// then HexCommand::insertDigits on a small buffer against the model of the editing
 // tests, with one undo taking the insertion back whole and a redo bringing
 // it again.
 //
@@ -13,52 +13,53 @@
 using namespace fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TInput in(data, size);
-  const uint8_t setup = in.Byte();
-  const std::string bytes = in.Take(in.Byte() % 40);
+  Input in(data, size);
+  const uint8_t setup = in.byte();
+  const std::string bytes = in.take(in.byte() % 40);
   const int32_t n = int32_t(bytes.size());
-  const TKHexEditorSelection end = Position(in, n);
-  const TKHexEditorSelection start = setup & 2 ? Position(in, n) : end;
-  const std::string text = in.Rest();
+  const HexPosition end = position(in, n);
+  const HexPosition start = setup & 2 ? position(in, n) : end;
+  const std::string text = in.rest();
 
   // Parsing and packing.
   std::vector<uint8_t> values;
-  const bool valid = ParsedDigits(text, &values);
+  const bool valid = parsedDigits(text, &values);
   std::string t = text;
-  Check(ParseDigits(t, false) == valid && t == text, "ParseDigits without converting");
-  Check(ParseDigits(t, true) == valid, "ParseDigits says " + std::string(valid ? "invalid" : "valid"));
+  check(parseDigits(t, false) == valid && t == text, "ParseDigits without converting");
+  check(parseDigits(t, true) == valid, "ParseDigits says " + std::string(valid ? "invalid" : "valid"));
   if (!valid) {
-    Check(t == text, "ParseDigits changed a text it refused");
+    check(t == text, "ParseDigits changed a text it refused");
   } else {
-    Check(t == std::string(values.begin(), values.end()), "ParseDigits converted wrongly");
-    Check(PackDigits(t) == PackedDigits(values), "PackDigits");
+    check(t == std::string(values.begin(), values.end()), "ParseDigits converted wrongly");
+    check(packDigits(t) == packedDigits(values), "PackDigits");
   }
 
-  // HexCommand::InsertDigits.
+  // HexCommand::insertDigits.
   const bool overwrite = setup & 1;
-  HexView& hex = Editor(bytes, start, end, eaDigits, overwrite);
-  TModel m;
-  m.S = {bytes, hex.SelStart(), hex.SelEnd(), eaDigits};
-  m.Overwrite = overwrite;
-  const TModelState before = m.S;
-  const bool expected = m.InsertDigits(text);
+  HexView& hex = editor(bytes, start, end, eaDigits, overwrite);
+  Model m;
+  m.current = {bytes, hex.selStart(), hex.selEnd(), eaDigits};
+  m.overwrite = overwrite;
+  const ModelState before = m.current;
+  const bool expected = m.insertDigits(text);
   std::string arg = text;
   const bool result = hex.insertDigits(QByteArrayView(arg.data(), qsizetype(arg.size())));
-  Check(result == expected, "HexCommand::InsertDigits returned " + std::to_string(result));
-  Check(arg == text, "HexCommand::InsertDigits changed its text");
-  Check(BytesOf(hex) == m.S.Bytes, "HexCommand::InsertDigits: editor " + Show(hex) + ", model " +
-                                       RenderMarkup({m.S.Bytes, m.S.SelStart, m.S.SelEnd}));
-  Check(hex.SelStart() == m.S.SelStart && hex.SelEnd() == m.S.SelEnd, "HexCommand::InsertDigits: selection " + Show(hex));
-  if (hex.UndoList().CanPop()) {
-    const std::string after = BytesOf(hex);
-    Check(hex.undo(), "undo");
-    Check(BytesOf(hex) == before.Bytes && hex.SelStart() == before.SelStart && hex.SelEnd() == before.SelEnd,
-          "undo gave " + Show(hex));
-    Check(!hex.UndoList().CanPop(), "one undo left records behind");
-    Check(hex.redo(), "redo");
-    Check(BytesOf(hex) == after, "redo gave " + Show(hex));
+  check(result == expected, "HexCommand::InsertDigits returned " + std::to_string(result));
+  check(arg == text, "HexCommand::InsertDigits changed its text");
+  check(bytesOf(hex) == m.current.bytes, "HexCommand::InsertDigits: editor " + show(hex) + ", model " +
+                                             renderMarkup({m.current.bytes, m.current.selStart, m.current.selEnd}));
+  check(hex.selStart() == m.current.selStart && hex.selEnd() == m.current.selEnd,
+        "HexCommand::InsertDigits: selection " + show(hex));
+  if (hex.undoList().canPop()) {
+    const std::string after = bytesOf(hex);
+    check(hex.undo(), "undo");
+    check(bytesOf(hex) == before.bytes && hex.selStart() == before.selStart && hex.selEnd() == before.selEnd,
+          "undo gave " + show(hex));
+    check(!hex.undoList().canPop(), "one undo left records behind");
+    check(hex.redo(), "redo");
+    check(bytesOf(hex) == after, "redo gave " + show(hex));
   } else {
-    Check(BytesOf(hex) == bytes, "the bytes changed with nothing recorded");
+    check(bytesOf(hex) == bytes, "the bytes changed with nothing recorded");
   }
   return 0;
 }

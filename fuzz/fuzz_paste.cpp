@@ -17,55 +17,55 @@
 using namespace fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TInput in(data, size);
-  const uint8_t setup = in.Byte();
-  static const TKHexEditorArea areas[] = {eaDigits, eaText, eaAddress, eaDigits};
-  const TKHexEditorArea area = areas[setup & 3];
+  Input in(data, size);
+  const uint8_t setup = in.byte();
+  static const EditArea areas[] = {eaDigits, eaText, eaAddress, eaDigits};
+  const EditArea area = areas[setup & 3];
   const bool overwrite = setup & 4;
-  const std::string bytes = in.Take(in.Byte() % 40);
+  const std::string bytes = in.take(in.byte() % 40);
   const int32_t n = int32_t(bytes.size());
-  const TKHexEditorSelection end = Position(in, n);
-  const TKHexEditorSelection start = setup & 8 ? Position(in, n) : end;
+  const HexPosition end = position(in, n);
+  const HexPosition start = setup & 8 ? position(in, n) : end;
   const bool binary = setup & 16, text = setup & 32, other = setup & 64;
 
   std::string binaryBytes, textBytes, otherBytes;
-  if (binary) binaryBytes = text || other ? in.Take(in.Byte()) : in.Rest();
-  if (text) textBytes = other ? in.Take(in.Byte()) : in.Rest();
-  if (other) otherBytes = in.Rest();
+  if (binary) binaryBytes = text || other ? in.take(in.byte()) : in.rest();
+  if (text) textBytes = other ? in.take(in.byte()) : in.rest();
+  if (other) otherBytes = in.rest();
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (binary || text || other) {
     auto* mime = new QMimeData;
     if (other) mime->setData("application/octet-stream", QByteArray(otherBytes.data(), qsizetype(otherBytes.size())));
     if (text) mime->setText(QString::fromLatin1(textBytes.data(), qsizetype(textBytes.size())));
-    if (binary) mime->setData(ClipboardBinaryFormat, QByteArray(binaryBytes.data(), qsizetype(binaryBytes.size())));
+    if (binary) mime->setData(clipboardBinaryFormat, QByteArray(binaryBytes.data(), qsizetype(binaryBytes.size())));
     clipboard->setMimeData(mime);
   } else {
     clipboard->clear();
   }
 
   // The clipboard gives back what it was given: text up to its first zero.
-  const TClipboardContent clip = ReadClipboardContent();
-  Check(clip.HasBinary == binary && clip.Binary == binaryBytes, "the block read back");
-  Check(clip.HasText == text, "text present");
-  Check(clip.Text == textBytes.substr(0, textBytes.find('\0')), "text read back: " + ShowBytes(clip.Text));
-  Check(clip.Formats.empty() == !(binary || text || other), "formats offered");
+  const ClipboardContent clip = readClipboardContent();
+  check(clip.hasBinary == binary && clip.binary == binaryBytes, "the block read back");
+  check(clip.hasText == text, "text present");
+  check(clip.text == textBytes.substr(0, textBytes.find('\0')), "text read back: " + showBytes(clip.text));
+  check(clip.formats.empty() == !(binary || text || other), "formats offered");
 
-  HexView& hex = Editor(bytes, start, end, area, overwrite);
-  TModel m;
-  m.S = {bytes, hex.SelStart(), hex.SelEnd(), hex.EditArea()};
-  m.Overwrite = overwrite;
-  const TModelState before = m.S;
-  const bool enabled = !clip.Formats.empty();
-  if (enabled) ModelPaste(m, clip, nullptr);
-  Check(hex.paste() == enabled, "HexCommand::Paste returned the wrong result");
-  Check(BytesOf(hex) == m.S.Bytes, "paste: editor " + Show(hex) + ", model " +
-                                       RenderMarkup({m.S.Bytes, m.S.SelStart, m.S.SelEnd}));
-  Check(hex.SelStart() == m.S.SelStart && hex.SelEnd() == m.S.SelEnd, "paste: selection " + Show(hex));
+  HexView& hex = editor(bytes, start, end, area, overwrite);
+  Model m;
+  m.current = {bytes, hex.selStart(), hex.selEnd(), hex.editArea()};
+  m.overwrite = overwrite;
+  const ModelState before = m.current;
+  const bool enabled = !clip.formats.empty();
+  if (enabled) modelPaste(m, clip, nullptr);
+  check(hex.paste() == enabled, "HexCommand::Paste returned the wrong result");
+  check(bytesOf(hex) == m.current.bytes, "paste: editor " + show(hex) + ", model " +
+                                             renderMarkup({m.current.bytes, m.current.selStart, m.current.selEnd}));
+  check(hex.selStart() == m.current.selStart && hex.selEnd() == m.current.selEnd, "paste: selection " + show(hex));
 
-  for (int guard = hex.UndoList().Count() + 1; guard > 0 && hex.undo(); --guard) {
+  for (int guard = hex.undoList().count() + 1; guard > 0 && hex.undo(); --guard) {
   }
-  Check(!hex.UndoList().CanPop(), "undo stopped early");
-  Check(BytesOf(hex) == before.Bytes && hex.SelStart() == before.SelStart && hex.SelEnd() == before.SelEnd,
-        "undoing everything gave " + Show(hex));
+  check(!hex.undoList().canPop(), "undo stopped early");
+  check(bytesOf(hex) == before.bytes && hex.selStart() == before.selStart && hex.selEnd() == before.selEnd,
+        "undoing everything gave " + show(hex));
   return 0;
 }

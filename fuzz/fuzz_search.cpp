@@ -18,82 +18,81 @@ namespace {
 
 // Bytes from a few letters of both cases, digits and blanks, so that texts
 // meet each other, fold and read as digits often.
-std::string Small(const std::string& s) {
+std::string smallest(const std::string& s) {
   static const char letters[] = "aAbB01 \tcC9fF";
   std::string out;
   for (const char c : s) out.push_back(letters[uint8_t(c) % (sizeof letters - 1)]);
   return out;
 }
 
-struct TPrompts {
-  const TSearchOutcome* Expected = nullptr;
-  std::vector<TKHexEditorReplaceAction> Script;
-  size_t Count = 0;
+struct Prompts {
+  const SearchOutcome* expected = nullptr;
+  std::vector<ReplaceAction> script;
+  size_t count = 0;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TInput in(data, size);
-  const uint8_t setup = in.Byte();
+  Input in(data, size);
+  const uint8_t setup = in.byte();
   const bool replace = setup & 1, small = setup & 2, prompting = setup & 4;
-  TKHexEditorSearchData record;
-  record.Options = TKHexEditorSearchOptions::fromInt(uint32_t(in.Byte()) | uint32_t(in.Byte() & 1) << 8);
-  record.ScopeStart = int8_t(in.Byte());
-  record.ScopeEnd = int8_t(in.Byte());
-  TPrompts prompts;
-  for (int i = 0; i < 4; ++i) prompts.Script.push_back(TKHexEditorReplaceAction(in.Byte() & 3));
-  std::string bytes = in.Take(in.Byte() % 48);
-  if (small) bytes = Small(bytes);
+  SearchRequest record;
+  record.options = SearchOptions::fromInt(uint32_t(in.byte()) | uint32_t(in.byte() & 1) << 8);
+  record.scopeStart = int8_t(in.byte());
+  record.scopeEnd = int8_t(in.byte());
+  Prompts prompts;
+  for (int i = 0; i < 4; ++i) prompts.script.push_back(ReplaceAction(in.byte() & 3));
+  std::string bytes = in.take(in.byte() % 48);
+  if (small) bytes = smallest(bytes);
   const int32_t n = int32_t(bytes.size());
-  const TKHexEditorSelection end = Position(in, n);
-  const TKHexEditorSelection start = Position(in, n);
-  record.TextToFind = in.Take(in.Byte() % 8);
-  record.TextToReplace = in.Take(in.Byte() % 8);
-  if (small) record.TextToFind = Small(record.TextToFind), record.TextToReplace = Small(record.TextToReplace);
+  const HexPosition end = position(in, n);
+  const HexPosition start = position(in, n);
+  record.textToFind = in.take(in.byte() % 8);
+  record.textToReplace = in.take(in.byte() % 8);
+  if (small) record.textToFind = smallest(record.textToFind), record.textToReplace = smallest(record.textToReplace);
 
-  HexView& hex = Editor(bytes, start, end, setup & 8 ? eaText : eaDigits, false);
-  QObject::connect(&hex, &HexView::replaceAsked, [&](const std::string& f, const std::string& r, TKHexEditorReplaceAction* actionOut) {
-    TKHexEditorReplaceAction& action = *actionOut;
-    const TSearchOutcome& e = *prompts.Expected;
-    const size_t k = prompts.Count++;
-    Check(k < e.Prompts.size(), "one prompt too many");
-    Check(f == e.Find && r == e.Replace, "prompt texts");
-    Check(action == e.Prompts[k].first, "prompt " + std::to_string(k) + " got action " + std::to_string(action));
-    const int64_t p = e.Prompts[k].second;
-    Check(hex.SelStart() == TKHexEditorSelection{int32_t(p), 0} &&
-              hex.SelEnd() == TKHexEditorSelection{int32_t(p + e.PatternLength), 0},
-          "prompt shows " + Show(hex));
-    action = k < prompts.Script.size() ? prompts.Script[k] : eraYes;
-  });
+  HexView& hex = editor(bytes, start, end, setup & 8 ? eaText : eaDigits, false);
+  QObject::connect(
+      &hex, &HexView::replaceAsked, [&](const std::string& f, const std::string& r, ReplaceAction* actionOut) {
+        ReplaceAction& action = *actionOut;
+        const SearchOutcome& e = *prompts.expected;
+        const size_t k = prompts.count++;
+        check(k < e.Prompts.size(), "one prompt too many");
+        check(f == e.Find && r == e.Replace, "prompt texts");
+        check(action == e.Prompts[k].first, "prompt " + std::to_string(k) + " got action " + std::to_string(action));
+        const int64_t p = e.Prompts[k].second;
+        check(hex.selStart() == HexPosition{int32_t(p), 0} &&
+                  hex.selEnd() == HexPosition{int32_t(p + e.patternLength), 0},
+              "prompt shows " + show(hex));
+        action = k < prompts.script.size() ? prompts.script[k] : eraYes;
+      });
   if (!prompting) QObject::disconnect(&hex, &HexView::replaceAsked, nullptr, nullptr);
 
   const std::string original = bytes;
   for (int call = 0; call < 2; ++call) {
-    const std::string now = BytesOf(hex);
-    const TSearchOutcome e =
-        ModelSearch(record, replace, now, hex.SelStart(), hex.SelEnd(), prompting, prompts.Script);
-    prompts.Expected = &e;
-    prompts.Count = 0;
+    const std::string now = bytesOf(hex);
+    const SearchOutcome e = modelSearch(record, replace, now, hex.selStart(), hex.selEnd(), prompting, prompts.script);
+    prompts.expected = &e;
+    prompts.count = 0;
     const bool enabled = !now.empty();
     const std::string what = std::string(replace ? "replace" : "search") + " call " + std::to_string(call) + ": ";
-    Check((replace ? hex.replace(record) : hex.find(record)) == enabled, what + "result");
+    check((replace ? hex.replace(record) : hex.find(record)) == enabled, what + "result");
     if (!enabled) break;
-    Check(prompts.Count == e.Prompts.size(), what + "prompts");
-    Check(record.ErrorReason == e.Record.ErrorReason, what + "error " + std::to_string(record.ErrorReason));
-    Check(record.Options == e.Record.Options, what + "options " + std::to_string(record.Options.toInt()));
-    Check(record.ScopeStart == e.Record.ScopeStart && record.ScopeEnd == e.Record.ScopeEnd, what + "scope");
-    Check(record.TextToFind == e.Record.TextToFind && record.TextToReplace == e.Record.TextToReplace,
-          what + "texts");
-    Check(BytesOf(hex) == e.Bytes, what + "editor " + Show(hex) + ", model " + ShowBytes(e.Bytes));
-    const int32_t size = hex.Size();
-    Check(hex.SelStart() == Clamped(e.SelStart, hex.EditArea(), size) &&
-              hex.SelEnd() == Clamped(e.SelEnd, hex.EditArea(), size),
-          what + "selection " + Show(hex));
+    check(prompts.count == e.Prompts.size(), what + "prompts");
+    check(record.errorReason == e.record.errorReason, what + "error " + std::to_string(record.errorReason));
+    check(record.options == e.record.options, what + "options " + std::to_string(record.options.toInt()));
+    check(record.scopeStart == e.record.scopeStart && record.scopeEnd == e.record.scopeEnd, what + "scope");
+    check(record.textToFind == e.record.textToFind && record.textToReplace == e.record.textToReplace, what + "texts");
+    check(bytesOf(hex) == e.bytes, what + "editor " + show(hex) + ", model " + showBytes(e.bytes));
+    const int32_t size = hex.dataSize();
+    check(hex.selStart() == clamped(e.selStart, hex.editArea(), size) &&
+              hex.selEnd() == clamped(e.selEnd, hex.editArea(), size),
+          what + "selection " + show(hex));
   }
   QObject::disconnect(&hex, &HexView::replaceAsked, nullptr, nullptr);
-  for (int guard = hex.UndoList().Count() + 1; guard > 0 && hex.undo(); --guard) {
+  for (int guard = hex.undoList().count() + 1; guard > 0 && hex.undo(); --guard) {
   }
-  Check(BytesOf(hex) == original, "undoing everything gave " + Show(hex));
+  check(bytesOf(hex) == original, "undoing everything gave " + show(hex));
   return 0;
 }

@@ -19,7 +19,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    endAfterError(CurrentErrorText());
+    endAfterError(currentErrorText());
   }
 }
 
@@ -37,7 +37,7 @@ void Application::endAfterError(const QString& message) {
   QString text = tr("Byteloom met an error it can't recover from and must close:\n%1").arg(message);
   if (!where.isEmpty()) text += tr("\n\nYour unsaved changes were saved to \"%1\".").arg(where);
   try {
-    ShowError(text);
+    showError(text);
   } catch (...) {
   }
   std::_Exit(EXIT_FAILURE);
@@ -50,7 +50,7 @@ void Application::endOnTerminate() {
       try {
         std::rethrow_exception(error);
       } catch (...) {
-        message = CurrentErrorText();
+        message = currentErrorText();
       }
     }
     endAfterError(message);

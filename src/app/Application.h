@@ -1,6 +1,6 @@
 #pragma once
 // The application object. Each of our handlers stops its own errors at its
-// boundary (ReportErrors); an error that still reaches the event loop has
+// boundary (reportErrors); an error that still reaches the event loop has
 // unwound through Qt's own code, which may be left broken by it. That is a
 // last resort: it keeps unsaved bytes in a rescue copy where it safely can,
 // says what happened and ends the program.

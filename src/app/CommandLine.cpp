@@ -10,11 +10,11 @@
 
 namespace {
 
-const QStringList HelpNames{QStringLiteral("h"), QStringLiteral("help")};
-const QStringList VersionNames{QStringLiteral("v"), QStringLiteral("version")};
+const QStringList helpNames{QStringLiteral("h"), QStringLiteral("help")};
+const QStringList versionNames{QStringLiteral("v"), QStringLiteral("version")};
 
-bool IsOurOption(const QString& word) {
-  for (const QString& name : HelpNames + VersionNames) {
+bool isOurOption(const QString& word) {
+  for (const QString& name : helpNames + versionNames) {
     if (word == QLatin1String(name.size() == 1 ? "-" : "--") + name) return true;
   }
   return false;
@@ -41,7 +41,7 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments) {
       names << word;
     } else if (word == QLatin1String("--")) {
       onlyNames = true;
-    } else if (IsOurOption(word) || word.startsWith(QLatin1String("--"))) {
+    } else if (isOurOption(word) || word.startsWith(QLatin1String("--"))) {
       options << word;
     } else {
       names << word;
@@ -50,8 +50,8 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments) {
 
   QCommandLineParser parser;
   parser.setApplicationDescription(translated("Byteloom, a hex editor. Opens FILE when it is given."));
-  const QCommandLineOption help(HelpNames, translated("Show this help."));
-  const QCommandLineOption version(VersionNames, translated("Show the version."));
+  const QCommandLineOption help(helpNames, translated("Show this help."));
+  const QCommandLineOption version(versionNames, translated("Show the version."));
   parser.addOption(help);
   parser.addOption(version);
   parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -77,10 +77,10 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments) {
     return result;
   }
   if (parser.isSet(version)) {
-    const TVersionInfo info;
+    const VersionInfo info;
     result.action = CommandLine::Action::ShowVersion;
-    result.text = QStringLiteral("%1 %2\n").arg(info.Value(QStringLiteral("ProductName")),
-                                                 info.Value(QStringLiteral("FileVersion")));
+    result.text = QStringLiteral("%1 %2\n").arg(info.value(QStringLiteral("ProductName")),
+                                                info.value(QStringLiteral("FileVersion")));
     return result;
   }
   const QStringList files = parser.positionalArguments();

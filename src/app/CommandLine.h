@@ -6,7 +6,7 @@
 // and they are file names here. Only -h/--help and -v/--version are
 // options; any other word that begins with a single '-' is a file name, as
 // is every word after "--". Names keep the bytes the shell passed (see
-// FileNames.h).
+// fileNames.h).
 
 #include <QByteArray>
 #include <QList>

@@ -88,7 +88,7 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
   m_findButton->setDefault(true);
   m_cancelButton = m_buttons->addButton(QDialogButtonBox::Cancel);
   m_cancelButton->setObjectName(QStringLiteral("cancel"));
-  connect(m_findButton, &QPushButton::clicked, this, Reporting([this] {
+  connect(m_findButton, &QPushButton::clicked, this, reporting([this] {
             findClicked();
             done(Find);
           }));
@@ -100,7 +100,7 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(m_buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(m_findText, &QComboBox::editTextChanged, this, Reporting([this] { updateButtons(); }));
+  connect(m_findText, &QComboBox::editTextChanged, this, reporting([this] { updateButtons(); }));
 }
 
 QComboBox* FindDialog::newTextCombo(const char* objectName) {
@@ -118,7 +118,7 @@ QComboBox* FindDialog::newTextCombo(const char* objectName) {
 
 void FindDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  ReportErrors([this] { updateButtons(); });
+  reportErrors([this] { updateButtons(); });
 }
 
 void FindDialog::updateButtons() { m_findButton->setEnabled(!m_findText->currentText().isEmpty()); }
@@ -127,23 +127,23 @@ void FindDialog::findClicked() { addToTextList(m_findText, m_findText->currentTe
 
 std::string FindDialog::textToFind() const { return m_findText->currentText().toLatin1().toStdString(); }
 
-void FindDialog::setData(const TKHexEditorSearchData& data, bool selectionAvailable) {
+void FindDialog::setData(const SearchRequest& data, bool selectionAvailable) {
   m_findText->setFocus();
   m_findText->lineEdit()->selectAll();
-  m_matchCase->setChecked(data.Options.testFlag(esoMatchCase));
-  m_binarySearch->setChecked(!data.Options.testFlag(esoHexDigits));
-  (data.Options.testFlag(esoBackward) ? m_backward : m_forward)->setChecked(true);
-  (data.Options.testFlag(esoEntireScope) ? m_entireScope : m_fromCursor)->setChecked(true);
+  m_matchCase->setChecked(data.options.testFlag(esoMatchCase));
+  m_binarySearch->setChecked(!data.options.testFlag(esoHexDigits));
+  (data.options.testFlag(esoBackward) ? m_backward : m_forward)->setChecked(true);
+  (data.options.testFlag(esoEntireScope) ? m_entireScope : m_fromCursor)->setChecked(true);
   m_selectedOnly->setEnabled(selectionAvailable);
-  (selectionAvailable && data.Options.testFlag(esoSelectedOnly) ? m_selectedOnly : m_global)->setChecked(true);
+  (selectionAvailable && data.options.testFlag(esoSelectedOnly) ? m_selectedOnly : m_global)->setChecked(true);
 }
 
-void FindDialog::getData(TKHexEditorSearchData& data) {
-  data.Options = {};
-  data.Options.setFlag(esoMatchCase, m_matchCase->isChecked());
-  data.Options.setFlag(esoHexDigits, !m_binarySearch->isChecked());
-  data.Options.setFlag(esoBackward, m_backward->isChecked());
-  data.Options.setFlag(esoEntireScope, m_entireScope->isChecked());
-  data.Options.setFlag(esoSelectedOnly, m_selectedOnly->isChecked());
-  data.TextToFind = textToFind();
+void FindDialog::getData(SearchRequest& data) {
+  data.options = {};
+  data.options.setFlag(esoMatchCase, m_matchCase->isChecked());
+  data.options.setFlag(esoHexDigits, !m_binarySearch->isChecked());
+  data.options.setFlag(esoBackward, m_backward->isChecked());
+  data.options.setFlag(esoEntireScope, m_entireScope->isChecked());
+  data.options.setFlag(esoSelectedOnly, m_selectedOnly->isChecked());
+  data.textToFind = textToFind();
 }

@@ -16,7 +16,7 @@ class QFormLayout;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
-struct TKHexEditorSearchData;
+struct SearchRequest;
 
 // s itself, or its first max characters and "..." when it is longer and
 // max > 0.
@@ -31,7 +31,7 @@ void addToTextList(QComboBox* combo, const QString& text);
 class Latin1Validator : public QValidator {
  public:
   using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override;
+  QValidator::State validate(QString& input, int& pos) const override;
 };
 
 class FindDialog : public QDialog {
@@ -45,9 +45,9 @@ class FindDialog : public QDialog {
   explicit FindDialog(QWidget* parent = nullptr);
 
   // Fills the option controls from the record; the texts stay as typed.
-  virtual void setData(const TKHexEditorSearchData& data, bool selectionAvailable);
+  virtual void setData(const SearchRequest& data, bool selectionAvailable);
   // Stores the dialog's options and texts into the record.
-  virtual void getData(TKHexEditorSearchData& data);
+  virtual void getData(SearchRequest& data);
 
   // The find text as a byte string.
   std::string textToFind() const;

@@ -130,7 +130,7 @@ void GoToOffsetDialog::accept() {
   const OffsetTarget target = resolveOffset(m_offset->text(), m_caret, m_size);
   if (!target.ok) {
     // The dialog stays, with the text, so that it can be corrected.
-    MessageBox(this, target.error, windowTitle(), QMessageBox::Warning, QMessageBox::Ok);
+    messageBox(this, target.error, windowTitle(), QMessageBox::Warning, QMessageBox::Ok);
     m_offset->setFocus();
     return;
   }

@@ -37,8 +37,8 @@
 #include "platform/FileNames.h"
 #include "platform/Streams.h"
 
-QString aboutText(const TVersionInfo& version) {
-  const auto value = [&](const char* key) { return version.Value(QString::fromLatin1(key)); };
+QString aboutText(const VersionInfo& version) {
+  const auto value = [&](const char* key) { return version.value(QString::fromLatin1(key)); };
   return MainWindow::tr("%1 %2\nA hex editor for Linux, built with Qt %3.\n\n%4\nLicence: %5\n%6")
       .arg(value("ProductName"), value("FileVersion"), QString::fromLatin1(qVersion()), value("LegalCopyright"),
            value("License"), value("Website"));
@@ -193,22 +193,22 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   m_hex = new HexView(this);
   m_hex->setObjectName(QStringLiteral("hex"));
-  m_hex->Font().SetName(QStringLiteral("Courier"));
-  m_hex->Font().SetPitch(fpFixed);
-  m_hex->Font().SetStyle({fsBold});
-  m_hex->Font().SetHeight(-15);
+  m_hex->viewFont().setName(QStringLiteral("Courier"));
+  m_hex->viewFont().setPitch(fpFixed);
+  m_hex->viewFont().setStyle({fsBold});
+  m_hex->viewFont().setHeight(-15);
   // Saving keeps the undo history as the saved state; a file dropped on the
   // editor opens.
-  m_hex->SetOptions({eoGroupUndo, eoUndoAfterSave, eoDropFiles});
+  m_hex->setOptions({eoGroupUndo, eoUndoAfterSave, eoDropFiles});
   connect(m_hex, &HexView::changed, this, [this] { documentChanged(); });
   connect(m_hex, &HexView::replaceAsked, this,
-          [this](const std::string&, const std::string&, TKHexEditorReplaceAction* action) { askReplace(*action); });
+          [this](const std::string&, const std::string&, ReplaceAction* action) { askReplace(*action); });
   connect(m_hex, &HexView::filesDropped, this, [this](QPoint, const QStringList& Files) {
     // Opened once the drop has ended: the question about unsaved changes
     // must not run inside the drag and drop of the desktop.
     const QString file = Files.constFirst();
     QMetaObject::invokeMethod(
-        this, [this, file] { ReportErrors([&] { openFile(file); }); }, Qt::QueuedConnection);
+        this, [this, file] { reportErrors([&] { openFile(file); }); }, Qt::QueuedConnection);
   });
   connect(m_hex, &HexView::selectionChanged, this, [this] {
     updateCaretPanels();
@@ -233,14 +233,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   m_printPreview = new PrintPreviewWindow(m_hex, m_printProgress, this);
   m_printSetup = new PrintSetupDialog(this);
   m_printSetup->setPreviewWindow(m_printPreview);
-  m_printSetup->setMeasure([this](TKHexEditorPrintData& data) { return measure(data); });
+  m_printSetup->setMeasure([this](PrintData& data) { return measure(data); });
 
   m_diskCheck.setSingleShot(true);
-  connect(&m_diskCheck, &QTimer::timeout, this, [this] { ReportErrors([&] { checkFileOnDisk(); }); });
+  connect(&m_diskCheck, &QTimer::timeout, this, [this] { reportErrors([&] { checkFileOnDisk(); }); });
 
-  m_openDialog.SetOptions(FileDialogOption::FileMustExist);
+  m_openDialog.setOptions(FileDialogOption::FileMustExist);
   // The question before replacing a file is asked here (no
-  // OverwritePrompt), also for tools that answer the file dialog.
+  // overwritePrompt), also for tools that answer the file dialog.
 
   QSettings settings;
   m_recent.load(settings);
@@ -259,7 +259,7 @@ QAction* MainWindow::addMenuAction(const char* objectName, const QString& text, 
   auto* a = new QAction(text, this);
   a->setObjectName(QStringLiteral("action") + QString::fromLatin1(objectName));
   // An error a handler raises is shown here; it never unwinds through Qt.
-  if (handler) connect(a, &QAction::triggered, this, [this, handler] { ReportErrors([&] { (this->*handler)(); }); });
+  if (handler) connect(a, &QAction::triggered, this, [this, handler] { reportErrors([&] { (this->*handler)(); }); });
   m_actions.push_back(a);
   return a;
 }
@@ -370,28 +370,28 @@ QString MainWindow::documentName() const {
 }
 
 void MainWindow::updateTitle() {
-  setWindowTitle(tr("%1[*] - %2").arg(documentName(), m_version.Value(QStringLiteral("ProductName"))));
+  setWindowTitle(tr("%1[*] - %2").arg(documentName(), m_version.value(QStringLiteral("ProductName"))));
 }
 
 void MainWindow::updateCaretPanels() {
-  const TKHexEditorSelection caret = m_hex->SelEnd();
-  setPanelText(StatusPanel::caret, tr("Offset: %1").arg(offsetText(std::max(caret.Index, 0))));
-  const TKHexEditorSelection start = m_hex->SelStart();
+  const HexPosition caret = m_hex->selEnd();
+  setPanelText(StatusPanel::caret, tr("Offset: %1").arg(offsetText(std::max(caret.index, 0))));
+  const HexPosition start = m_hex->selStart();
   QString selection;
-  if (start == caret || caret.Index < 0) {
+  if (start == caret || caret.index < 0) {
     selection = tr("No selection");
   } else {
-    const int32_t bytes = m_hex->SelLength().Index;
+    const int32_t bytes = m_hex->selLength().index;
     const QString length = bytes == 0   ? tr("half a byte")
                            : bytes == 1 ? tr("1 byte")
                                         : tr("%1 bytes").arg(bytes);
-    selection = tr("Selection: %1, %2").arg(offsetText(m_hex->SelLow().Index), length);
+    selection = tr("Selection: %1, %2").arg(offsetText(m_hex->selLow().index), length);
   }
   setPanelText(StatusPanel::selection, selection);
 }
 
 void MainWindow::updateTypingMode() {
-  const bool overwrite = m_hex->States().testFlag(esOverwrite);
+  const bool overwrite = m_hex->states().testFlag(esOverwrite);
   setPanelText(StatusPanel::typingMode, overwrite ? tr("Overwrite") : tr("Insert"));
   action("Overwrite")->setChecked(overwrite);
 }
@@ -410,13 +410,13 @@ void MainWindow::updateActions() {
   const bool again = m_canSearchAgain && m_hex->canRun(m_lastSearchCommand);
   enable("SearchAgain", again);
   enable("FindPrevious", again);
-  enable("GoToOffset", m_hex->EditArea() != eaNone);
+  enable("GoToOffset", m_hex->editArea() != eaNone);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   if (watched == m_hex && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
-    if (!m_hex->ClaimsKey(k)) {
+    if (!m_hex->claimsKey(k)) {
       const QKeySequence pressed(k->keyCombination());
       for (QAction* a : m_actions) {
         // An enabled action took its key before the editor saw it.
@@ -442,7 +442,7 @@ void MainWindow::restoreWindow() {
 }
 
 void MainWindow::documentChanged() {
-  const bool modified = m_hex->Modified();
+  const bool modified = m_hex->modified();
   setPanelText(StatusPanel::modified, modified ? tr("MODIFIED") : QString());
   setWindowModified(modified);
   updateActions();
@@ -450,7 +450,7 @@ void MainWindow::documentChanged() {
 
 void MainWindow::newFile() {
   if (!maybeSave()) return;
-  m_hex->Clear();
+  m_hex->clear();
   setPanelText(StatusPanel::modified, QString());
   m_fileName.clear();
   showFileName();
@@ -467,14 +467,14 @@ void MainWindow::newFile() {
 }
 
 void MainWindow::updateEditMode() {
-  m_hex->SetReadOnly(!action("EditMode")->isChecked());
-  setPanelText(StatusPanel::editMode, m_hex->ReadOnly() ? tr("Read-Only") : tr("Edit Mode"));
+  m_hex->setReadOnly(!action("EditMode")->isChecked());
+  setPanelText(StatusPanel::editMode, m_hex->readOnly() ? tr("Read-Only") : tr("Edit Mode"));
   updateActions();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   bool close = false;
-  ReportErrors([&] { close = maybeSave(); });
+  reportErrors([&] { close = maybeSave(); });
   if (!close) {
     e->ignore();
     return;
@@ -492,14 +492,14 @@ void MainWindow::saveSettings() {
 // ------------------------------------------------------------ other dialogs
 
 void MainWindow::goToOffset() {
-  m_goToOffset->setPosition(std::max(m_hex->SelEnd().Index, 0), m_hex->Size());
-  if (ShowModal(m_goToOffset) != QDialog::Accepted) return;
-  m_hex->MoveCaretTo(int32_t(m_goToOffset->target()), m_goToOffset->extendSelection());
+  m_goToOffset->setPosition(std::max(m_hex->selEnd().index, 0), m_hex->dataSize());
+  if (showModal(m_goToOffset) != QDialog::Accepted) return;
+  m_hex->moveCaretTo(int32_t(m_goToOffset->target()), m_goToOffset->extendSelection());
 }
 
 void MainWindow::showAbout() {
-  MessageBox(this, aboutText(m_version), tr("About %1").arg(m_version.Value(QStringLiteral("ProductName"))), QMessageBox::Information,
-             QMessageBox::Ok);
+  messageBox(this, aboutText(m_version), tr("About %1").arg(m_version.value(QStringLiteral("ProductName"))),
+             QMessageBox::Information, QMessageBox::Ok);
 }
 
 void MainWindow::deleteSelection() { m_hex->clearSelection(); }

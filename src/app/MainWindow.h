@@ -19,7 +19,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Types.h"
 #include "platform/Version.h"
-#include "print/KHexEditorPrint.h"
+#include "print/PrintData.h"
 
 class QAction;
 class QFileSystemWatcher;
@@ -37,7 +37,7 @@ class ReplaceDialog;
 class ReplacePrompt;
 
 // The About box's text, built from the version values.
-QString aboutText(const TVersionInfo& version);
+QString aboutText(const VersionInfo& version);
 // Where a window of the given outer size goes in the work area: centred, or
 // at 0 on an axis where the work area is too small.
 QPoint centeredPosition(const QRect& workArea, int outerWidth, int outerHeight);
@@ -98,7 +98,7 @@ class MainWindow : public QMainWindow {
 
   // The search record shared by both dialogs and Find Next, and the command
   // Find Next repeats (as a dialog leaves them).
-  TKHexEditorSearchData& searchData() { return m_searchData; }
+  SearchRequest& searchData() { return m_searchData; }
   void setLastSearchCommand(HexCommand command) { m_lastSearchCommand = command; }
   // The text last searched for, shortened for messages.
   const std::string& shortTextToFind() const { return m_shortTextToFind; }
@@ -106,7 +106,7 @@ class MainWindow : public QMainWindow {
   static int s_progressDelay;
 
   // The record shared by Print and Preview.
-  const TKHexEditorPrintData& printData() const { return m_printData; }
+  const PrintData& printData() const { return m_printData; }
 
   // The dialogs the window owns.
   FindDialog* findDialog() const { return m_findDialog; }
@@ -144,10 +144,10 @@ class MainWindow : public QMainWindow {
   void search(HexCommand command);
   void reportSearchOutcome();
   // Asks the replace prompt before each replacement.
-  void askReplace(TKHexEditorReplaceAction& action);
+  void askReplace(ReplaceAction& action);
   // The measurement (page count, bytes per row) the print dialog asks for
   // while the user edits.
-  TKHexEditorPrintSettings measure(TKHexEditorPrintData& data);
+  PrintSettings measure(PrintData& data);
   void showFileName();
   void updateTitle();
   void updateCaretPanels();
@@ -200,15 +200,15 @@ class MainWindow : public QMainWindow {
 
   HexView* m_hex;
   QToolBar* m_toolBar;
-  TOpenDialog m_openDialog;
-  TSaveDialog m_saveDialog;
-  TVersionInfo m_version;
+  OpenDialog m_openDialog;
+  SaveDialog m_saveDialog;
+  VersionInfo m_version;
   QString m_fileName;
-  TKHexEditorSearchData m_searchData;
+  SearchRequest m_searchData;
   HexCommand m_lastSearchCommand = HexCommand::Find;
   std::string m_shortTextToFind;
   std::string m_shortTextToReplace;
-  TKHexEditorPrintData m_printData;
+  PrintData m_printData;
   FindDialog* m_findDialog;
   ReplaceDialog* m_replaceDialog;
   ReplacePrompt* m_replacePrompt;

@@ -16,9 +16,9 @@
 #include "platform/Streams.h"
 
 bool MainWindow::maybeSave() {
-  if (!m_hex->Modified()) return true;
+  if (!m_hex->modified()) return true;
   const QString text = tr("Save changes to \"%1\"?\nYour changes are lost if you don't save them.").arg(documentName());
-  const int answer = Choose(this, text, m_version.Value(QStringLiteral("ProductName")), QMessageBox::Warning,
+  const int answer = choose(this, text, m_version.value(QStringLiteral("ProductName")), QMessageBox::Warning,
                             {{tr("&Save"), chAccept}, {tr("&Discard"), chDestructive}, {tr("Cancel"), chReject}});
   switch (answer) {
     case 0: return save();
@@ -29,10 +29,10 @@ bool MainWindow::maybeSave() {
 
 void MainWindow::open() {
   if (!maybeSave()) return;
-  m_openDialog.SetTitle(tr("Open File for Editing..."));
-  m_openDialog.SetFilter(tr("All Files (*.*)|*.*"));
-  if (!m_openDialog.Execute(this)) return;
-  loadFile(m_openDialog.FileName());
+  m_openDialog.setTitle(tr("Open File for Editing..."));
+  m_openDialog.setFilter(tr("All Files (*.*)|*.*"));
+  if (!m_openDialog.execute(this)) return;
+  loadFile(m_openDialog.fileName());
 }
 
 void MainWindow::openFile(const QString& fileName) {
@@ -45,15 +45,15 @@ void MainWindow::loadFile(const QString& fileName) {
   bool empty = false;
   {
     // Raises when the file can't be opened: nothing has changed then.
-    TFileStream probe(name);
-    empty = probe.Size() == 0;
+    FileStream probe(name);
+    empty = probe.size() == 0;
   }
   // Loading an empty file would keep the old bytes on screen, and a later
   // Save would write them into this file: show the empty file instead.
   if (empty) {
-    m_hex->Clear();
+    m_hex->clear();
   } else {
-    m_hex->LoadFromFile(name);
+    m_hex->loadFromFile(name);
   }
   // Only a file that was read becomes the current one.
   m_fileName = name;
@@ -69,17 +69,17 @@ bool MainWindow::save() {
   if (m_fileName.isEmpty()) return saveAs();
   bool savedAs = false;
   if (!mayWriteCurrentFile(savedAs)) return savedAs;
-  return ReportErrors([&] { saveTo(m_fileName); });
+  return reportErrors([&] { saveTo(m_fileName); });
 }
 
 bool MainWindow::saveAs() {
-  m_saveDialog.SetTitle(tr("Save File As..."));
-  m_saveDialog.SetFilter(tr("All Files (*.*)|*.*"));
-  m_saveDialog.SetFileName(QFileInfo(m_fileName).fileName());
+  m_saveDialog.setTitle(tr("Save File As..."));
+  m_saveDialog.setFilter(tr("All Files (*.*)|*.*"));
+  m_saveDialog.setFileName(QFileInfo(m_fileName).fileName());
   // The name alone is proposed; the dialog opens beside the current file.
-  m_saveDialog.SetInitialDir(m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath());
-  if (!m_saveDialog.Execute(this)) return false;
-  const QString name = absoluteFileName(m_saveDialog.FileName());
+  m_saveDialog.setInitialDir(m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath());
+  if (!m_saveDialog.execute(this)) return false;
+  const QString name = absoluteFileName(m_saveDialog.fileName());
   if (name == m_fileName) {
     // The file being edited: the same question as Save.
     bool savedAs = false;
@@ -87,13 +87,13 @@ bool MainWindow::saveAs() {
   } else if (DiskFileState::of(name).exists) {
     const QString text = tr("\"%1\" already exists in \"%2\".\nDo you want to replace it?")
                              .arg(QFileInfo(name).fileName(), QFileInfo(name).absolutePath());
-    if (Choose(this, text, m_version.Value(QStringLiteral("ProductName")), QMessageBox::Warning,
+    if (choose(this, text, m_version.value(QStringLiteral("ProductName")), QMessageBox::Warning,
                {{tr("&Replace"), chDestructive}, {tr("Cancel"), chReject}}, 1) != 0) {
       return false;
     }
   }
   // A failed save keeps the old name, as the status bar still shows it.
-  if (!ReportErrors([&] { saveTo(name); })) return false;
+  if (!reportErrors([&] { saveTo(name); })) return false;
   m_fileName = name;
   showFileName();
   rememberDiskState();
@@ -103,7 +103,7 @@ bool MainWindow::saveAs() {
 }
 
 void MainWindow::saveTo(const QString& fileName) {
-  m_hex->SaveToFile(fileName);
+  m_hex->saveToFile(fileName);
   if (fileName == m_fileName) rememberDiskState();
   saved();
 }
@@ -113,7 +113,7 @@ void MainWindow::saveFile() { save(); }
 void MainWindow::saveFileAs() { saveAs(); }
 
 void MainWindow::saved() {
-  m_hex->SetModified(false);
+  m_hex->setModified(false);
   documentChanged();
 }
 
@@ -163,30 +163,30 @@ bool MainWindow::diskFileUnchanged(DiskFileState* now) const {
 
 MainWindow::DiskAnswer MainWindow::askAboutDiskChange(const DiskFileState& now, bool saving) {
   QString text;
-  QList<TChoice> choices;
+  QList<Choice> choices;
   std::vector<DiskAnswer> answers;
   if (now.exists) {
     text = saving ? tr("\"%1\" was changed on disk by another program since it was opened or saved.\n"
                        "Saving now would overwrite those changes.")
                   : tr("\"%1\" was changed on disk by another program.");
-    if (m_hex->Modified()) text += QLatin1Char('\n') + tr("Reload drops your unsaved changes.");
-    choices << TChoice{tr("&Reload"), chAction};
+    if (m_hex->modified()) text += QLatin1Char('\n') + tr("Reload drops your unsaved changes.");
+    choices << Choice{tr("&Reload"), chAction};
     answers.push_back(DiskAnswer::reload);
   } else {
     text = saving ? tr("\"%1\" was deleted or moved away on disk.\nSaving now writes it again.")
                   : tr("\"%1\" was deleted or moved away on disk.");
   }
-  choices << TChoice{tr("&Keep Mine"), chAccept} << TChoice{tr("Save &As..."), chAction};
+  choices << Choice{tr("&Keep Mine"), chAccept} << Choice{tr("Save &As..."), chAction};
   answers.push_back(DiskAnswer::keepMine);
   answers.push_back(DiskAnswer::saveAs);
   if (saving) {
-    choices << TChoice{tr("Cancel"), chReject};
+    choices << Choice{tr("Cancel"), chReject};
     answers.push_back(DiskAnswer::cancel);
   }
   // Enter keeps what is in the window: nothing is lost by it.
   const int keep = now.exists ? 1 : 0;
-  const int chosen = Choose(this, text.arg(m_fileName), m_version.Value(QStringLiteral("ProductName")), QMessageBox::Warning,
-                            choices, keep);
+  const int chosen = choose(this, text.arg(m_fileName), m_version.value(QStringLiteral("ProductName")),
+                            QMessageBox::Warning, choices, keep);
   // Closed without a choice: decided later, Save asks again.
   return chosen >= 0 && size_t(chosen) < answers.size() ? answers[size_t(chosen)] : DiskAnswer::cancel;
 }
@@ -194,7 +194,7 @@ MainWindow::DiskAnswer MainWindow::askAboutDiskChange(const DiskFileState& now, 
 bool MainWindow::followDiskAnswer(DiskAnswer answer, const DiskFileState& now, bool* savedAs) {
   switch (answer) {
     case DiskAnswer::reload:
-      ReportErrors([&] { loadFile(m_fileName); });
+      reportErrors([&] { loadFile(m_fileName); });
       return false;
     case DiskAnswer::keepMine:
       // Save overwrites this state of the file without asking again.
@@ -264,7 +264,7 @@ void MainWindow::updateRecentMenu() {
     QAction* a = m_recentMenu->addAction(number + QLatin1Char(' ') + shown);
     a->setData(path);
     connect(a, &QAction::triggered, this, [this, path] {
-      ReportErrors([&] { openFile(path); });
+      reportErrors([&] { openFile(path); });
       // A file that is gone leaves the list.
       if (m_fileName != path && !DiskFileState::of(path).exists) {
         m_recent.remove(path);
@@ -283,6 +283,6 @@ void MainWindow::updateRecentMenu() {
 }
 
 QString MainWindow::writeRescueCopy() const {
-  if (!m_hex->Modified()) return QString();
-  return WriteRescueCopy(m_hex->Buffer(), size_t(m_hex->Size()), m_fileName);
+  if (!m_hex->modified()) return QString();
+  return writeRescueFile(m_hex->buffer(), size_t(m_hex->dataSize()), m_fileName);
 }

@@ -13,26 +13,24 @@
 #include "print/PrintProgressDialog.h"
 
 void MainWindow::resetPrintData() {
-  InitPrintData(m_printData);
+  initPrintData(m_printData);
   // The settings the user printed with last, in this run or an earlier one.
   loadPrintSettings(QSettings(), m_printData);
 }
 
-TKHexEditorPrintSettings MainWindow::measure(TKHexEditorPrintData& data) {
+PrintSettings MainWindow::measure(PrintData& data) {
   // Without a printer the default page is measured.
-  TKHexEditorPrintSettings settings;
+  PrintSettings settings;
   PrintJob::of(m_hex)->measure(data, settings, false);
   return settings;
 }
 
-void MainWindow::setPrintTitle() {
-  m_printData.Title = m_fileName.isEmpty() ? tr("Untitled") : m_fileName;
-}
+void MainWindow::setPrintTitle() { m_printData.title = m_fileName.isEmpty() ? tr("Untitled") : m_fileName; }
 
 void MainWindow::print() {
   setPrintTitle();
-  m_printSetup->setData(m_printData, m_hex->SelAvail());
-  if (ShowModal(m_printSetup) != QDialog::Accepted) return;
+  m_printSetup->setData(m_printData, m_hex->selAvail());
+  if (showModal(m_printSetup) != QDialog::Accepted) return;
   m_printSetup->getData(m_printData);
   QSettings settings;
   savePrintSettings(settings, m_printData);
@@ -44,7 +42,7 @@ void MainWindow::print() {
     printed = PrintJob::of(m_hex)->print(m_printData);
   }
   if (!printed) {
-    MessageBox(this, NoPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
+    messageBox(this, noPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
   }
 }
 
@@ -52,5 +50,5 @@ void MainWindow::printPreview() {
   // A print from the preview goes out under the name of the file shown.
   setPrintTitle();
   m_printPreview->setData(m_printData);
-  ShowModal(m_printPreview);
+  showModal(m_printPreview);
 }

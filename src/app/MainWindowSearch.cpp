@@ -17,7 +17,7 @@
 namespace {
 
 // The length of texts quoted in messages.
-constexpr int ShortTextLength = 40;
+constexpr int shortTextLength = 40;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void MainWindow::resetSearch() {
   updateActions();
   m_shortTextToFind.clear();
   m_shortTextToReplace.clear();
-  InitSearchData(m_searchData);
+  initSearchData(m_searchData);
 }
 
 void MainWindow::find() { search(HexCommand::Find); }
@@ -38,20 +38,20 @@ void MainWindow::search(HexCommand command) {
   // The dialog offers the caret's column: digits are searched as digits.
   // It works on a copy, so that a cancelled dialog leaves the record as
   // Find Next needs it.
-  TKHexEditorSearchData data = m_searchData;
-  data.Options.setFlag(esoHexDigits, m_hex->EditArea() == eaDigits);
-  form->setData(data, m_hex->SelAvail());
-  const int result = ShowModal(form);
+  SearchRequest data = m_searchData;
+  data.options.setFlag(esoHexDigits, m_hex->editArea() == eaDigits);
+  form->setData(data, m_hex->selAvail());
+  const int result = showModal(form);
   if (result != FindDialog::Find && result != FindDialog::ReplaceAll) return;
   form->getData(data);
   m_searchData = data;
   m_canSearchAgain = true;
   m_lastSearchCommand = command;
-  m_searchData.Options.setFlag(esoNewSearch);
-  m_shortTextToFind = shortenText(m_searchData.TextToFind, ShortTextLength);
-  m_shortTextToReplace = shortenText(m_searchData.TextToReplace, ShortTextLength);
+  m_searchData.options.setFlag(esoNewSearch);
+  m_shortTextToFind = shortenText(m_searchData.textToFind, shortTextLength);
+  m_shortTextToReplace = shortenText(m_searchData.textToReplace, shortTextLength);
   m_replacePrompt->setTextToFind(QString::fromLatin1(m_shortTextToFind));
-  if (result == FindDialog::ReplaceAll) m_searchData.Options.setFlag(esoReplaceAll);
+  if (result == FindDialog::ReplaceAll) m_searchData.options.setFlag(esoReplaceAll);
   runSearch();
 }
 
@@ -59,10 +59,10 @@ void MainWindow::findNext() { runSearch(); }
 
 void MainWindow::findPrevious() {
   // The record goes on in its own direction afterwards.
-  const bool backward = m_searchData.Options.testFlag(esoBackward);
-  m_searchData.Options.setFlag(esoBackward, !backward);
+  const bool backward = m_searchData.options.testFlag(esoBackward);
+  m_searchData.options.setFlag(esoBackward, !backward);
   runSearch();
-  m_searchData.Options.setFlag(esoBackward, backward);
+  m_searchData.options.setFlag(esoBackward, backward);
 }
 
 int MainWindow::s_progressDelay = 500;
@@ -70,29 +70,29 @@ int MainWindow::s_progressDelay = 500;
 void MainWindow::runSearch() {
   // A command that can't run (nothing to search, or replacing while
   // read-only) reports nothing: no outcome of an earlier search may show.
-  m_searchData.ErrorReason = eseOk;
+  m_searchData.errorReason = eseOk;
   {
     // A Replace All that runs for a while shows how far it is, with a
     // Cancel that leaves the data as it was; the window stays painted. The
     // dialog is made when the replacing starts, not while the prompt asks.
-    constexpr int Steps = 1000;
+    constexpr int steps = 1000;
     std::unique_ptr<QProgressDialog> progress;
-    const QMetaObject::Connection reporting = connect(m_hex, &HexView::progress, this, [&](qint64 Done, qint64 Total, bool* Cancel) {
-      if (!progress) {
-        progress = std::make_unique<QProgressDialog>(
-            tr("Replacing \"%1\"...").arg(QString::fromLatin1(m_shortTextToFind)), tr("Cancel"),
-            0, Steps, this);
-        progress->setObjectName(QStringLiteral("replaceProgress"));
-        progress->setWindowTitle(tr("Replace All"));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(s_progressDelay);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        progress->setValue(0);
-      }
-      progress->setValue(Total > 0 ? int(Done * Steps / Total) : 0);
-      *Cancel = progress->wasCanceled();
-    });
+    const QMetaObject::Connection reporting =
+        connect(m_hex, &HexView::progress, this, [&](qint64 done, qint64 total, bool* cancel) {
+          if (!progress) {
+            progress = std::make_unique<QProgressDialog>(
+                tr("Replacing \"%1\"...").arg(QString::fromLatin1(m_shortTextToFind)), tr("Cancel"), 0, steps, this);
+            progress->setObjectName(QStringLiteral("replaceProgress"));
+            progress->setWindowTitle(tr("Replace All"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(s_progressDelay);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->setValue(0);
+          }
+          progress->setValue(total > 0 ? int(done * steps / total) : 0);
+          *cancel = progress->wasCanceled();
+        });
     const auto detach = qScopeGuard([&] { disconnect(reporting); });
     m_lastSearchCommand == HexCommand::Replace ? m_hex->replace(m_searchData) : m_hex->find(m_searchData);
   }
@@ -102,7 +102,7 @@ void MainWindow::runSearch() {
 
 void MainWindow::reportSearchOutcome() {
   QString text;
-  switch (m_searchData.ErrorReason) {
+  switch (m_searchData.errorReason) {
     case eseFindNotHex:
       text = tr("The text \"%1\" can't be interpreted as hexadecimal digits.")
                  .arg(QString::fromLatin1(m_shortTextToFind));
@@ -117,11 +117,11 @@ void MainWindow::reportSearchOutcome() {
     default:
       return;
   }
-  MessageDlg(text, QMessageBox::Information, QMessageBox::Ok, this);
+  messageDlg(text, QMessageBox::Information, QMessageBox::Ok, this);
 }
 
-void MainWindow::askReplace(TKHexEditorReplaceAction& action) {
-  switch (ShowModal(m_replacePrompt)) {
+void MainWindow::askReplace(ReplaceAction& action) {
+  switch (showModal(m_replacePrompt)) {
     case ReplacePrompt::Yes: action = eraYes; break;
     case ReplacePrompt::No: action = eraNo; break;
     case ReplacePrompt::All: action = eraAll; break;

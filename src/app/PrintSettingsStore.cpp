@@ -22,34 +22,34 @@ bool readNumber(const QSettings& settings, const QString& key, T lo, T hi, T& ou
 
 }  // namespace
 
-void savePrintSettings(QSettings& settings, const TKHexEditorPrintData& data) {
-  settings.setValue(group + QStringLiteral("MarginUnits"), int(data.MarginUnits));
-  settings.setValue(group + QStringLiteral("MarginLeft"), data.Margins.Left);
-  settings.setValue(group + QStringLiteral("MarginTop"), data.Margins.Top);
-  settings.setValue(group + QStringLiteral("MarginRight"), data.Margins.Right);
-  settings.setValue(group + QStringLiteral("MarginBottom"), data.Margins.Bottom);
-  settings.setValue(group + QStringLiteral("Options"), uint(data.Options.toInt()));
-  settings.setValue(group + QStringLiteral("Scale"), data.Scale);
-  settings.setValue(group + QStringLiteral("Copies"), data.Copies);
+void savePrintSettings(QSettings& settings, const PrintData& data) {
+  settings.setValue(group + QStringLiteral("MarginUnits"), int(data.marginUnits));
+  settings.setValue(group + QStringLiteral("MarginLeft"), data.margins.left);
+  settings.setValue(group + QStringLiteral("MarginTop"), data.margins.top);
+  settings.setValue(group + QStringLiteral("MarginRight"), data.margins.right);
+  settings.setValue(group + QStringLiteral("MarginBottom"), data.margins.bottom);
+  settings.setValue(group + QStringLiteral("Options"), uint(data.options.toInt()));
+  settings.setValue(group + QStringLiteral("Scale"), data.scale);
+  settings.setValue(group + QStringLiteral("Copies"), data.copies);
 }
 
-void loadPrintSettings(const QSettings& settings, TKHexEditorPrintData& data) {
+void loadPrintSettings(const QSettings& settings, PrintData& data) {
   int units = 0;
   if (readNumber(settings, QStringLiteral("MarginUnits"), int(emuMillimeters), int(emuHundredthsOfInch), units)) {
-    data.MarginUnits = TKHexEditorMarginUnits(units);
+    data.marginUnits = MarginUnits(units);
   }
   // Margins are checked again when a page is measured; here only that they
   // are numbers a page could have (a metre at most).
   constexpr double maxMargin = 100000;
-  readNumber(settings, QStringLiteral("MarginLeft"), 0.0, maxMargin, data.Margins.Left);
-  readNumber(settings, QStringLiteral("MarginTop"), 0.0, maxMargin, data.Margins.Top);
-  readNumber(settings, QStringLiteral("MarginRight"), 0.0, maxMargin, data.Margins.Right);
-  readNumber(settings, QStringLiteral("MarginBottom"), 0.0, maxMargin, data.Margins.Bottom);
+  readNumber(settings, QStringLiteral("MarginLeft"), 0.0, maxMargin, data.margins.left);
+  readNumber(settings, QStringLiteral("MarginTop"), 0.0, maxMargin, data.margins.top);
+  readNumber(settings, QStringLiteral("MarginRight"), 0.0, maxMargin, data.margins.right);
+  readNumber(settings, QStringLiteral("MarginBottom"), 0.0, maxMargin, data.margins.bottom);
   uint options = 0;
   constexpr uint allOptions = (1u << (int(epoUseColor) + 1)) - 1;
   if (readNumber(settings, QStringLiteral("Options"), 0u, allOptions, options)) {
-    data.Options = TKHexEditorPrintOptions::fromInt(decltype(data.Options.toInt())(options));
+    data.options = PrintOptions::fromInt(decltype(data.options.toInt())(options));
   }
-  readNumber(settings, QStringLiteral("Scale"), 10, 500, data.Scale);
-  readNumber(settings, QStringLiteral("Copies"), 1, 100, data.Copies);
+  readNumber(settings, QStringLiteral("Scale"), 10, 500, data.scale);
+  readNumber(settings, QStringLiteral("Copies"), 1, 100, data.copies);
 }

@@ -3,11 +3,11 @@
 // options, copies), kept between runs. The page range and the title belong
 // to one document and are not kept.
 
-#include "print/KHexEditorPrint.h"
+#include "print/PrintData.h"
 
 class QSettings;
 
-void savePrintSettings(QSettings& settings, const TKHexEditorPrintData& data);
+void savePrintSettings(QSettings& settings, const PrintData& data);
 // Takes the stored values into data; a value that is missing or out of its
 // range leaves the field as it was.
-void loadPrintSettings(const QSettings& settings, TKHexEditorPrintData& data);
+void loadPrintSettings(const QSettings& settings, PrintData& data);

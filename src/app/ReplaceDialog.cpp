@@ -25,18 +25,18 @@ ReplaceDialog::ReplaceDialog(QWidget* parent) : FindDialog(parent) {
   m_findButton->setText(tr("&Replace"));
   m_replaceAllButton = m_buttons->addButton(tr("Replace &All"), QDialogButtonBox::AcceptRole);
   m_replaceAllButton->setObjectName(QStringLiteral("replaceAll"));
-  connect(m_replaceAllButton, &QPushButton::clicked, this, Reporting([this] { done(ReplaceAll); }));
+  connect(m_replaceAllButton, &QPushButton::clicked, this, reporting([this] { done(ReplaceAll); }));
 }
 
-void ReplaceDialog::setData(const TKHexEditorSearchData& data, bool selectionAvailable) {
+void ReplaceDialog::setData(const SearchRequest& data, bool selectionAvailable) {
   FindDialog::setData(data, selectionAvailable);
-  m_promptOnReplace->setChecked(data.Options.testFlag(esoPromptOnReplace));
+  m_promptOnReplace->setChecked(data.options.testFlag(esoPromptOnReplace));
 }
 
-void ReplaceDialog::getData(TKHexEditorSearchData& data) {
+void ReplaceDialog::getData(SearchRequest& data) {
   FindDialog::getData(data);
-  data.Options.setFlag(esoPromptOnReplace, m_promptOnReplace->isChecked());
-  data.TextToReplace = textToReplace();
+  data.options.setFlag(esoPromptOnReplace, m_promptOnReplace->isChecked());
+  data.textToReplace = textToReplace();
 }
 
 void ReplaceDialog::updateButtons() {

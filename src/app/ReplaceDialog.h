@@ -10,8 +10,8 @@ class ReplaceDialog : public FindDialog {
  public:
   explicit ReplaceDialog(QWidget* parent = nullptr);
 
-  void setData(const TKHexEditorSearchData& data, bool selectionAvailable) override;
-  void getData(TKHexEditorSearchData& data) override;
+  void setData(const SearchRequest& data, bool selectionAvailable) override;
+  void getData(SearchRequest& data) override;
 
   // The replacement text as a byte string.
   std::string textToReplace() const;

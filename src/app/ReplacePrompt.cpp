@@ -21,7 +21,7 @@ ReplacePrompt::ReplacePrompt(QWidget* parent) : QDialog(parent) {
   const auto add = [&](QDialogButtonBox::StandardButton which, const char* name, int result) {
     QPushButton* button = buttons->addButton(which);
     button->setObjectName(QLatin1String(name));
-    connect(button, &QPushButton::clicked, this, Reporting([this, result] { done(result); }));
+    connect(button, &QPushButton::clicked, this, reporting([this, result] { done(result); }));
     return button;
   };
   m_yesButton = add(QDialogButtonBox::Yes, "yes", Yes);

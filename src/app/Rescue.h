@@ -7,10 +7,10 @@
 
 #include <QString>
 
-// Writes Size bytes to a new file beside FileName (in the home folder when
+// Writes Size bytes to a new file beside fileName (in the home folder when
 // there is no file or its folder takes no new file), named after it with
 // ".rescued-" and the date and time. The file is new (an existing name, or a
 // link put in its place, is never written through) and only its owner may
 // read it. Returns its path; empty when no copy could be written (nothing
 // is left behind then).
-QString WriteRescueCopy(const uint8_t* Data, size_t Size, const QString& FileName);
+QString writeRescueFile(const uint8_t* data, size_t size, const QString& fileName);

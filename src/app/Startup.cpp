@@ -16,8 +16,8 @@ void prepareApplication() {
   // Where QSettings keeps what the program remembers.
   QCoreApplication::setOrganizationName(QStringLiteral("Byteloom"));
   // The desktop finds the icon and the .desktop file by this name.
-  const TVersionInfo version;
-  QGuiApplication::setDesktopFileName(version.Value(QStringLiteral("AppId")));
+  const VersionInfo version;
+  QGuiApplication::setDesktopFileName(version.value(QStringLiteral("AppId")));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/byteloom.svg")));
 }
 

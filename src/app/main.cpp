@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const QString file = commandLine.fileName;
     // Opened once the window is up, so that an error box stands above it.
     QMetaObject::invokeMethod(
-        &window, [&window, file] { ReportErrors([&] { window.openFile(file); }); }, Qt::QueuedConnection);
+        &window, [&window, file] { reportErrors([&] { window.openFile(file); }); }, Qt::QueuedConnection);
   }
   const int result = Application::exec();
   rescueFrom(nullptr);

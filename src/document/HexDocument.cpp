@@ -5,38 +5,38 @@
 
 #include <QScopedValueRollback>
 
-#include "document/KHexEditorSearchScan.h"
+#include "document/SearchScan.h"
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 #include "platform/Streams.h"
 
 namespace {
 
-QString TooLargeText(int64_t count) {
+QString tooLargeText(int64_t count) {
   return QStringLiteral("It holds %1 bytes; Byteloom edits at most %2 bytes (2 GiB - 4 KiB).")
       .arg(count)
-      .arg(KHexEditorMaxSize);
+      .arg(HexMaxSize);
 }
 
 }  // namespace
 
-void CheckGrowth(qint64 size, qint64 count) {
-  if (size + count <= KHexEditorMaxSize) return;
-  throw EPlatformError(QStringLiteral("Cannot insert %1 into %2 of data: Byteloom edits at most "
-                                      "%3 bytes (2 GiB - 4 KiB).")
-                           .arg(ByteCountText(count), ByteCountText(size))
-                           .arg(KHexEditorMaxSize));
+void checkGrowth(qint64 size, qint64 count) {
+  if (size + count <= HexMaxSize) return;
+  throw PlatformError(QStringLiteral("Cannot insert %1 into %2 of data: Byteloom edits at most "
+                                     "%3 bytes (2 GiB - 4 KiB).")
+                          .arg(byteCountText(count), byteCountText(size))
+                          .arg(HexMaxSize));
 }
 
 HexDocument::HexDocument(QObject* parent) : QObject(parent) {
-  m_redoList = std::make_unique<TKHexEditorChangeList>(this, nullptr);
-  m_undoList = std::make_unique<TKHexEditorChangeList>(this, m_redoList.get());
+  m_redoList = std::make_unique<UndoList>(this, nullptr);
+  m_undoList = std::make_unique<UndoList>(this, m_redoList.get());
 }
 
 HexDocument::~HexDocument() {
   m_undoList.reset();
   m_redoList.reset();
-  FreeBytes(m_bytes);
+  freeBytes(m_bytes);
 }
 
 // ------------------------------------------------------------------- bytes
@@ -44,9 +44,9 @@ HexDocument::~HexDocument() {
 void HexDocument::insert(qint64 offset, QByteArrayView bytes) {
   const qint64 count = bytes.size();
   if (offset < 0 || offset > m_size || count <= 0) return;
-  CheckGrowth(m_size, count);
+  checkGrowth(m_size, count);
   // Grown first: when that fails nothing has changed.
-  uint8_t* block = ReallocBytes(m_bytes, size_t(m_size + count));
+  uint8_t* block = reallocBytes(m_bytes, size_t(m_size + count));
   m_bytes = block;
   std::memmove(block + offset + count, block + offset, size_t(m_size - offset));
   std::memcpy(block + offset, bytes.data(), size_t(count));
@@ -59,7 +59,7 @@ void HexDocument::remove(qint64 offset, qint64 count) {
   const qint64 newSize = m_size - count;
   // Shrinking never fails: the bytes close up in place.
   std::memmove(m_bytes + offset, m_bytes + offset + count, size_t(newSize - offset));
-  m_bytes = ShrinkBytes(m_bytes, size_t(newSize));
+  m_bytes = shrinkBytes(m_bytes, size_t(newSize));
   m_size = newSize;
   emit changed(offset, count, 0);
 }
@@ -88,8 +88,8 @@ ReplaceChange HexDocument::apply(ReplaceChange& change) {
 }
 
 void HexDocument::resetHistory() {
-  m_undoList->Clear();
-  m_redoList->Clear();
+  m_undoList->clear();
+  m_redoList->clear();
   emit reset();
   emit edited();
   notifyModified();
@@ -97,7 +97,7 @@ void HexDocument::resetHistory() {
 
 void HexDocument::clear() {
   if (!m_bytes) return;
-  FreeBytes(m_bytes);
+  freeBytes(m_bytes);
   m_bytes = nullptr;
   m_size = 0;
   resetHistory();
@@ -105,22 +105,20 @@ void HexDocument::clear() {
 
 void HexDocument::insertRecorded(qint64 offset, QByteArrayView bytes) {
   if (offset < 0 || offset > m_size || bytes.isEmpty()) return;
-  CheckGrowth(m_size, bytes.size());
-  TKHexEditorChangeList::TItem item =
-      m_undoList->NewItem(ecrInsertString, std::string(bytes.data(), size_t(bytes.size())), true);
-  item->SelStart = item->SelEnd = {int32_t(offset), 0};
+  checkGrowth(m_size, bytes.size());
+  UndoList::Item item = m_undoList->newItem(ecrInsertString, std::string(bytes.data(), size_t(bytes.size())), true);
+  item->selStart = item->selEnd = {int32_t(offset), 0};
   insert(offset, bytes);
-  m_undoList->Add(std::move(item));
+  m_undoList->add(std::move(item));
 }
 
 void HexDocument::removeRecorded(qint64 offset, qint64 count) {
   if (count <= 0 || offset < 0 || offset > m_size - count) return;
-  TKHexEditorChangeList::TItem item =
-      m_undoList->NewItem(ecrDeleteString, CopyByteString(m_bytes + offset, size_t(count)), true);
-  item->SelStart = {int32_t(offset), 0};
-  item->SelEnd = {int32_t(offset + count), 0};
+  UndoList::Item item = m_undoList->newItem(ecrDeleteString, copyByteString(m_bytes + offset, size_t(count)), true);
+  item->selStart = {int32_t(offset), 0};
+  item->selEnd = {int32_t(offset + count), 0};
   remove(offset, count);
-  m_undoList->Add(std::move(item));
+  m_undoList->add(std::move(item));
 }
 
 void HexDocument::adopt(uint8_t* block, qint64 size) {
@@ -138,9 +136,9 @@ void HexDocument::setData(QByteArrayView bytes) {
     return;
   }
   const qint64 n = bytes.size();
-  if (n > KHexEditorMaxSize) throw EOutOfMemory();
+  if (n > HexMaxSize) throw OutOfMemoryError();
   // The copy is made before the old block goes: bytes may lie in it.
-  uint8_t* block = n > 0 ? AllocBytes(size_t(n)) : nullptr;
+  uint8_t* block = n > 0 ? allocBytes(size_t(n)) : nullptr;
   if (n > 0) std::memcpy(block, bytes.data(), size_t(n));
   adopt(block, n);
 }
@@ -150,49 +148,49 @@ void HexDocument::setZeroes(qint64 size) {
     clear();
     return;
   }
-  if (size > KHexEditorMaxSize) throw EOutOfMemory(uint64_t(size));
-  adopt(AllocZeroedBytes(size_t(size)), size);
+  if (size > HexMaxSize) throw OutOfMemoryError(uint64_t(size));
+  adopt(allocZeroedBytes(size_t(size)), size);
 }
 
 void HexDocument::loadFromFile(const QString& fileName) {
-  TFileStream stream(fileName);
-  const int64_t count = stream.Size();
-  if (count > KHexEditorMaxSize) throw EFOpenError(fileName, TooLargeText(count));
-  stream.Seek(0);
+  FileStream stream(fileName);
+  const int64_t count = stream.size();
+  if (count > HexMaxSize) throw FileOpenError(fileName, tooLargeText(count));
+  stream.seek(0);
   try {
     loadFromStream(stream);
-  } catch (const EOutOfMemory&) {
-    throw EOutOfMemory(tr("Cannot open file \"%1\". Not enough memory to load its %2.")
-                           .arg(fileName, SizeText(uint64_t(count))));
+  } catch (const OutOfMemoryError&) {
+    throw OutOfMemoryError(
+        tr("Cannot open file \"%1\". Not enough memory to load its %2.").arg(fileName, sizeText(uint64_t(count))));
   }
 }
 
-void HexDocument::loadFromStream(TStream& stream) {
-  const int64_t count = stream.Size() - stream.Position();
+void HexDocument::loadFromStream(Stream& stream) {
+  const int64_t count = stream.size() - stream.position();
   if (count <= 0) return;
   // Refused before anything changes.
-  if (count > KHexEditorMaxSize) throw EStreamError(QStringLiteral("Cannot load the data. ") + TooLargeText(count));
+  if (count > HexMaxSize) throw StreamError(QStringLiteral("Cannot load the data. ") + tooLargeText(count));
   // The new bytes are in hand before the old ones go, so a failed
   // allocation or read leaves the content as it was.
   ByteBlock block =
-      NamingOutOfMemory([&] { return tr("Not enough memory to load %1.").arg(SizeText(uint64_t(count))); },
+      namingOutOfMemory([&] { return tr("Not enough memory to load %1.").arg(sizeText(uint64_t(count))); },
                         [&] { return ByteBlock::allocate(size_t(count)); });
-  stream.ReadBuffer(block.data(), size_t(count));
+  stream.readBuffer(block.data(), size_t(count));
   adopt(block.release(), count);
 }
 
 void HexDocument::saveToFile(const QString& fileName) const {
-  TSaveFileStream stream(fileName, m_size);
+  SaveFileStream stream(fileName, m_size);
   saveToStream(stream);
-  stream.Commit();
+  stream.commit();
 }
 
-void HexDocument::saveToStream(TStream& stream) const {
-  if (m_bytes) stream.WriteBuffer(m_bytes, size_t(m_size));
+void HexDocument::saveToStream(Stream& stream) const {
+  if (m_bytes) stream.writeBuffer(m_bytes, size_t(m_size));
 }
 
-qint64 HexDocument::find(const TKHexEditorPattern& pattern, qint64 low, qint64 high, bool backward) const {
-  const qint64 length = qint64(pattern.Length());
+qint64 HexDocument::find(const SearchPattern& pattern, qint64 low, qint64 high, bool backward) const {
+  const qint64 length = qint64(pattern.length());
   low = std::max<qint64>(low, 0);
   high = std::min(high, m_size - length);
   if (!m_bytes || length == 0 || low > high) return -1;
@@ -204,22 +202,22 @@ qint64 HexDocument::find(const TKHexEditorPattern& pattern, qint64 low, qint64 h
 
 void HexDocument::setUndoLimit(int limit) {
   limit = std::clamp(limit, 100, 10000);
-  if (limit == m_undoList->Limit()) return;
-  m_undoList->SetLimit(limit);
-  m_redoList->SetLimit(limit);
+  if (limit == m_undoList->limit()) return;
+  m_undoList->setLimit(limit);
+  m_redoList->setLimit(limit);
 }
 
-bool HexDocument::isModified() const { return m_markedModified || m_undoList->Modified(); }
+bool HexDocument::isModified() const { return m_markedModified || m_undoList->modified(); }
 
 void HexDocument::setModified(bool modified) {
   if (modified == isModified()) return;
   m_markedModified = modified;
   if (!modified) {
     if (m_undoAfterSave) {
-      m_undoList->SetModified(false);
+      m_undoList->setModified(false);
     } else {
-      m_undoList->Clear();
-      m_redoList->Clear();
+      m_undoList->clear();
+      m_redoList->clear();
     }
   }
   notifyModified();
@@ -232,7 +230,7 @@ void HexDocument::notifyModified() {
   emit modifiedChanged(now);
 }
 
-void HexDocument::recorded(TKHexEditorChangeList* list, TKHexEditorChangeReason reason) {
+void HexDocument::recorded(UndoList* list, UndoReason reason) {
   if (list != m_undoList.get()) return;
   if (reason != ecrCaretPos) emit edited();
   notifyModified();
@@ -244,186 +242,187 @@ namespace {
 
 // Whether an undo or redo step goes on with the record Next. Every run of
 // Replace is a step of its own, even beside another one.
-bool ContinuesStep(const TKHexEditorChangeItem& Next, uint32_t Group, uint8_t FirstGroupReason, bool GroupUndo) {
-  if (Next.Reason == ecrReplace) return false;
-  return (Group != 0 && Group == Next.Group) || (GroupUndo && FirstGroupReason == Next.GroupReason);
+bool continuesStep(const UndoRecord& next, uint32_t group, uint8_t firstGroupReason, bool groupUndo) {
+  if (next.reason == ecrReplace) return false;
+  return (group != 0 && group == next.group) || (groupUndo && firstGroupReason == next.groupReason);
 }
 
 // The records one undo or redo step takes from the top of List, the bytes
 // they hold, and how much the data grows on the way.
-struct TStep {
-  int32_t Records = 0;
-  uint64_t Bytes = 0;
-  uint64_t Growth = 0;
+struct Step {
+  int32_t records = 0;
+  uint64_t bytes = 0;
+  uint64_t growth = 0;
 };
 
-TStep StepOf(const TKHexEditorChangeList& List, bool GroupUndo, bool Redo) {
-  TStep step;
-  int32_t i = List.Index();
+Step stepOf(const UndoList& list, bool groupUndo, bool redo) {
+  Step step;
+  int32_t i = list.index();
   if (i < 0) return step;
-  const uint8_t firstGroupReason = List.Item(i).GroupReason;
+  const uint8_t firstGroupReason = list.item(i).groupReason;
   for (;;) {
-    const TKHexEditorChangeItem& item = List.Item(i);
-    ++step.Records;
-    step.Bytes += item.Data.size();
+    const UndoRecord& item = list.item(i);
+    ++step.records;
+    step.bytes += item.data.size();
     // Undone deletions come back; so do redone ones of inserted bytes.
-    if (IsDeletion(item.Reason) && (!Redo || item.Inserted)) step.Growth += item.Data.size();
+    if (isDeletion(item.reason) && (!redo || item.inserted)) step.growth += item.data.size();
     // A replacement checks the bytes it keeps for the way back itself.
-    if (item.Replaced) {
-      step.Bytes += std::max<uint64_t>(item.Replaced->heldBytes(), item.Replaced->growth());
-      step.Growth += item.Replaced->growth();
+    if (item.replaced) {
+      step.bytes += std::max<uint64_t>(item.replaced->heldBytes(), item.replaced->growth());
+      step.growth += item.replaced->growth();
     }
-    if (--i < 0 || !ContinuesStep(List.Item(i), item.Group, firstGroupReason, GroupUndo)) break;
+    if (--i < 0 || !continuesStep(list.item(i), item.group, firstGroupReason, groupUndo)) break;
   }
   return step;
 }
 
-QByteArrayView View(const std::string& s, qint64 count) { return QByteArrayView(s.data(), count); }
+QByteArrayView view(const std::string& s, qint64 count) { return QByteArrayView(s.data(), count); }
 
 }  // namespace
 
 HexCursor HexDocument::cursor() const {
   // Within a step each record takes the cursor the one before it left.
   if (m_inStep) return m_stepCursor;
-  if (m_cursorSource) return m_cursorSource->cursor();
-  return {NoSelection, NoSelection, eaNone};
+  if (m_cursorSource) return m_cursorSource->currentCursor();
+  return {noSelection, noSelection, eaNone};
 }
 
 std::optional<HexCursor> HexDocument::undo() {
-  if (!m_undoList->CanPop()) return std::nullopt;
+  if (!m_undoList->canPop()) return std::nullopt;
   step(false);
   return m_stepCursor;
 }
 
 std::optional<HexCursor> HexDocument::redo() {
-  if (!m_redoList->CanPop()) return std::nullopt;
+  if (!m_redoList->canPop()) return std::nullopt;
   step(true);
   return m_stepCursor;
 }
 
 void HexDocument::step(bool redo) {
-  const TStep step = StepOf(redo ? *m_redoList : *m_undoList, m_groupUndo, redo);
-  if (step.Records == 0) return;
+  const Step step = stepOf(redo ? *m_redoList : *m_undoList, m_groupUndo, redo);
+  if (step.records == 0) return;
   // One record forward, or back (the other way).
   const auto record = [this, redo](bool back) { redo != back ? redoRecord() : undoRecord(); };
-  NamingOutOfMemory(
+  namingOutOfMemory(
       [&] {
-        return (redo ? tr("Not enough memory to redo a change of %1.") : tr("Not enough memory to undo a change of %1."))
-            .arg(SizeText(step.Bytes));
+        return (redo ? tr("Not enough memory to redo a change of %1.")
+                     : tr("Not enough memory to undo a change of %1."))
+            .arg(sizeText(step.bytes));
       },
       [&] {
-        CheckAvailable(step.Growth);
+        checkAvailable(step.growth);
         m_stepCursor = cursor();
         const QScopedValueRollback inStep(m_inStep, true);
         int32_t done = 0;
         try {
-          for (; done < step.Records; ++done) record(false);
+          for (; done < step.records; ++done) record(false);
         } catch (...) {
           // Part of the step is made: taken back, nothing has changed.
-          const TUsingReserve reserve;
+          const UsingReserve reserve;
           while (done-- > 0) record(true);
           throw;
         }
       });
 }
 
-void HexDocument::moveReplacement(TKHexEditorChangeItem& from, TKHexEditorChangeItem* to) {
-  if (!from.Replaced) return;
+void HexDocument::moveReplacement(UndoRecord& from, UndoRecord* to) {
+  if (!from.replaced) return;
   // Had before the change: handing the way back over can't fail.
   std::unique_ptr<ReplaceChange> back = to ? std::make_unique<ReplaceChange>() : nullptr;
-  ReplaceChange made = apply(*from.Replaced);
-  from.Replaced.reset();
+  ReplaceChange made = apply(*from.replaced);
+  from.replaced.reset();
   if (to) {
     *back = std::move(made);
-    to->Replaced = std::move(back);
+    to->replaced = std::move(back);
   }
 }
 
-void HexDocument::takeBack(TKHexEditorChangeItem& item) {
-  if (item.Reason == ecrReplace) {
+void HexDocument::takeBack(UndoRecord& item) {
+  if (item.reason == ecrReplace) {
     moveReplacement(item, nullptr);
     return;
   }
-  const qint64 at = ChangePosition(item);
-  const qint64 length = qint64(item.Data.size());
-  if (IsInsertion(item.Reason)) {
-    if (item.Inserted) {
+  const qint64 at = changePosition(item);
+  const qint64 length = qint64(item.data.size());
+  if (isInsertion(item.reason)) {
+    if (item.inserted) {
       remove(at, length);
     } else {
-      overwrite(at, View(item.Data, length));
+      overwrite(at, view(item.data, length));
     }
-  } else if (IsDeletion(item.Reason)) {
-    insert(at, View(item.Data, length));
+  } else if (isDeletion(item.reason)) {
+    insert(at, view(item.data, length));
   }
 }
 
 void HexDocument::undoRecord() {
-  TKHexEditorChangeItem* item = m_undoList->PopItem();
-  const TKHexEditorChangeReason reason = item->Reason;
-  const qint64 at = ChangePosition(*item);
-  const qint64 length = qint64(item->Data.size());
+  UndoRecord* item = m_undoList->popItem();
+  const UndoReason reason = item->reason;
+  const qint64 at = changePosition(*item);
+  const qint64 length = qint64(item->data.size());
   const qint64 count = std::clamp<qint64>(m_size - at, 0, length);
   // The redo record holds the bytes the document has now. Those of deleted
   // and inserted bytes are the record's own, which move over; a typed
   // character's record holds the byte it replaced, and the two keep their
   // own single bytes.
   const bool moves =
-      reason != ecrInsertChar && (IsDeletion(reason) || (IsInsertion(reason) && item->Inserted && count == length));
+      reason != ecrInsertChar && (isDeletion(reason) || (isInsertion(reason) && item->inserted && count == length));
   try {
     std::string now;
-    if (IsInsertion(reason) && !moves && m_bytes && count > 0) now = CopyByteString(m_bytes + at, size_t(count));
-    m_redoList->SetGroupData(item->Group, item->GroupReason);
+    if (isInsertion(reason) && !moves && m_bytes && count > 0) now = copyByteString(m_bytes + at, size_t(count));
+    m_redoList->setGroupData(item->group, item->groupReason);
     // It takes the cursor from before this record's is restored.
-    TKHexEditorChangeList::TItem redo =
-        m_redoList->NewItem(ReverseChangeReason(reason), std::string(), IsInsertion(reason) ? item->Inserted : true);
+    UndoList::Item redo =
+        m_redoList->newItem(reverseChangeReason(reason), std::string(), isInsertion(reason) ? item->inserted : true);
     if (reason == ecrReplace) {
       moveReplacement(*item, redo.get());
     } else {
       takeBack(*item);
     }
-    redo->Data = moves ? std::move(item->Data) : std::move(now);
-    m_redoList->Add(std::move(redo));
+    redo->data = moves ? std::move(item->data) : std::move(now);
+    m_redoList->add(std::move(redo));
   } catch (...) {
-    m_undoList->PokeItem();
+    m_undoList->pokeItem();
     throw;
   }
-  m_stepCursor = {item->SelStart, item->SelEnd, item->EditArea};
+  m_stepCursor = {item->selStart, item->selEnd, item->editArea};
   if (reason != ecrCaretPos) emit edited();
   notifyModified();
 }
 
 void HexDocument::redoRecord() {
-  TKHexEditorChangeItem* item = m_redoList->PopItem();
-  const TKHexEditorChangeReason reason = item->Reason;
-  const qint64 length = qint64(item->Data.size());
+  UndoRecord* item = m_redoList->popItem();
+  const UndoReason reason = item->reason;
+  const qint64 length = qint64(item->data.size());
   // The undo record that this step reverses becomes current again; it
   // says where the change goes, even when the caret moved since the undo.
-  const int32_t before = m_undoList->Index();
-  m_undoList->PokeItem();
-  TKHexEditorChangeItem* undone = m_undoList->Index() != before ? &m_undoList->Item(m_undoList->Index()) : nullptr;
-  if (undone && undone->Reason != ReverseChangeReason(reason)) undone = nullptr;
-  const qint64 at = undone ? ChangePosition(*undone) : std::min(m_stepCursor.selStart.Index, m_stepCursor.selEnd.Index);
+  const int32_t before = m_undoList->index();
+  m_undoList->pokeItem();
+  UndoRecord* undone = m_undoList->index() != before ? &m_undoList->item(m_undoList->index()) : nullptr;
+  if (undone && undone->reason != reverseChangeReason(reason)) undone = nullptr;
+  const qint64 at = undone ? changePosition(*undone) : std::min(m_stepCursor.selStart.index, m_stepCursor.selEnd.index);
   try {
     if (reason == ecrReplace) {
       // Without its undo record there is nowhere to keep the way back.
       if (undone) moveReplacement(*item, undone);
-    } else if (IsInsertion(reason)) {
+    } else if (isInsertion(reason)) {
       remove(at, length);
-    } else if (IsDeletion(reason)) {
-      if (item->Inserted) {
-        insert(at, View(item->Data, length));
+    } else if (isDeletion(reason)) {
+      if (item->inserted) {
+        insert(at, view(item->data, length));
       } else {
-        overwrite(at, View(item->Data, length));
+        overwrite(at, view(item->data, length));
       }
     }
   } catch (...) {
-    if (m_undoList->Index() != before) m_undoList->PopItem();
-    m_redoList->PokeItem();
+    if (m_undoList->index() != before) m_undoList->popItem();
+    m_redoList->pokeItem();
     throw;
   }
   // The bytes its undo moved into this record go back.
-  if (undone && undone->Data.empty()) undone->Data = std::move(item->Data);
-  m_stepCursor = {item->SelStart, item->SelEnd, item->EditArea};
+  if (undone && undone->data.empty()) undone->data = std::move(item->data);
+  m_stepCursor = {item->selStart, item->selEnd, item->editArea};
   if (reason != ecrCaretPos) emit edited();
   notifyModified();
 }

@@ -8,7 +8,7 @@
 // editing primitives, so that a storage of pieces over a mapped file can
 // take the block's place behind this interface.
 //
-// Every primitive either completes or raises (EOutOfMemory, EPlatformError)
+// Every primitive either completes or raises (OutOfMemoryError, PlatformError)
 // and leaves the document as it was; each that completes emits changed().
 
 #include <cstdint>
@@ -20,15 +20,15 @@
 #include <QString>
 
 #include "document/HexPosition.h"
-#include "document/KHexEditorUndo.h"
+#include "document/UndoList.h"
 #include "document/ReplaceChange.h"
 
-class TStream;
-class TKHexEditorPattern;
+class Stream;
+class SearchPattern;
 
 // Refuses, before anything changes, count more bytes for data of size bytes
 // when that would outgrow what a document holds.
-void CheckGrowth(qint64 size, qint64 count);
+void checkGrowth(qint64 size, qint64 count);
 
 class HexDocument : public QObject {
   Q_OBJECT
@@ -69,18 +69,18 @@ class HexDocument : public QObject {
   void setZeroes(qint64 size);
   void loadFromFile(const QString& fileName);
   // What is left of stream, from its position on.
-  void loadFromStream(TStream& stream);
+  void loadFromStream(Stream& stream);
   void saveToFile(const QString& fileName) const;
-  void saveToStream(TStream& stream) const;
+  void saveToStream(Stream& stream) const;
 
   // The start of an occurrence of pattern that starts in low .. high: the
   // lowest, or the highest when backward; -1 when there is none.
-  qint64 find(const TKHexEditorPattern& pattern, qint64 low, qint64 high, bool backward) const;
+  qint64 find(const SearchPattern& pattern, qint64 low, qint64 high, bool backward) const;
 
   // ---------------------------------------------------------------- history
-  TKHexEditorChangeList& undoList() { return *m_undoList; }
-  TKHexEditorChangeList& redoList() { return *m_redoList; }
-  int undoLimit() const { return m_undoList->Limit(); }
+  UndoList& undoList() { return *m_undoList; }
+  UndoList& redoList() { return *m_redoList; }
+  int undoLimit() const { return m_undoList->limit(); }
   // Clamped to 100 .. 10000.
   void setUndoLimit(int limit);
   // Whether an undo after a save can go back past it (else saving clears
@@ -109,7 +109,7 @@ class HexDocument : public QObject {
   // Takes the change a record describes back out of the bytes, for a
   // command that failed part way; changes nothing when the bytes can't grow
   // for it.
-  void takeBack(TKHexEditorChangeItem& item);
+  void takeBack(UndoRecord& item);
 
  signals:
   // Bytes changed: removed bytes at offset gave way to inserted ones (both
@@ -123,15 +123,15 @@ class HexDocument : public QObject {
   void modifiedChanged(bool modified);
 
  private:
-  friend class TKHexEditorChangeList;
+  friend class UndoList;
   // A record entered the history.
-  void recorded(TKHexEditorChangeList* list, TKHexEditorChangeReason reason);
+  void recorded(UndoList* list, UndoReason reason);
   void step(bool redo);
   void undoRecord();
   void redoRecord();
   // Makes the change a replace record holds and gives to (null: nobody) the
   // change back.
-  void moveReplacement(TKHexEditorChangeItem& from, TKHexEditorChangeItem* to);
+  void moveReplacement(UndoRecord& from, UndoRecord* to);
   // Takes the new block (or null) as the content.
   void adopt(uint8_t* block, qint64 size);
   // The content is new: no history, and views start over.
@@ -140,8 +140,8 @@ class HexDocument : public QObject {
 
   uint8_t* m_bytes = nullptr;
   qint64 m_size = 0;
-  std::unique_ptr<TKHexEditorChangeList> m_redoList;
-  std::unique_ptr<TKHexEditorChangeList> m_undoList;
+  std::unique_ptr<UndoList> m_redoList;
+  std::unique_ptr<UndoList> m_undoList;
   const HexCursorSource* m_cursorSource = nullptr;
   bool m_undoAfterSave = false;
   bool m_groupUndo = true;

@@ -6,32 +6,32 @@
 // The largest buffer a document holds. Positions are 32-bit signed and the
 // append position (Index = Size) and row arithmetic need a little room above
 // the last byte.
-constexpr int32_t KHexEditorMaxSize = 0x7FFFF000;  // 2 GiB - 4 KiB
+constexpr int32_t HexMaxSize = 0x7FFFF000;  // 2 GiB - 4 KiB
 
 // A position: byte index and the hexadecimal digit within the byte
 // (0 = high-order). {-1, 0} marks no position.
-struct TKHexEditorSelection {
-  int32_t Index = 0;
-  int32_t Digit = 0;
-  friend bool operator==(const TKHexEditorSelection&, const TKHexEditorSelection&) = default;
+struct HexPosition {
+  int32_t index = 0;
+  int32_t digit = 0;
+  friend bool operator==(const HexPosition&, const HexPosition&) = default;
 };
 
-constexpr TKHexEditorSelection NoSelection{-1, 0};
+constexpr HexPosition noSelection{-1, 0};
 
-enum TKHexEditorArea : uint8_t { eaNone, eaAddress, eaDigits, eaText };
+enum EditArea : uint8_t { eaNone, eaAddress, eaDigits, eaText };
 
 // Where a view's selection was when a change was recorded: undo and redo
 // bring it back.
 struct HexCursor {
-  TKHexEditorSelection selStart;
-  TKHexEditorSelection selEnd;
-  TKHexEditorArea area = eaNone;
+  HexPosition selStart;
+  HexPosition selEnd;
+  EditArea area = eaNone;
 };
 
 // The view that edits a document tells it where its selection is.
 class HexCursorSource {
  public:
-  virtual HexCursor cursor() const = 0;
+  virtual HexCursor currentCursor() const = 0;
 
  protected:
   ~HexCursorSource() = default;

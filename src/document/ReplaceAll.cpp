@@ -4,24 +4,24 @@
 #include <cstring>
 #include <optional>
 
-#include "document/KHexEditorSearchScan.h"
+#include "document/SearchScan.h"
 #include "document/HexPosition.h"
 #include "platform/Errors.h"
 
 namespace {
 
 // Positions scanned between two progress reports.
-constexpr int64_t Window = int64_t(4) << 20;
+constexpr int64_t window = int64_t(4) << 20;
 // Occurrences taken from the scanner at a time.
-constexpr size_t Batch = 8192;
+constexpr size_t batchSize = 8192;
 // The new buffer is checked against the memory that is free a stretch of
 // this many bytes at a time, before it is written.
-constexpr int64_t Stretch = int64_t(64) << 20;
+constexpr int64_t stretch = int64_t(64) << 20;
 
-[[noreturn]] void TooLarge() {
-  throw EPlatformError(QStringLiteral("Cannot replace every occurrence: the data would grow beyond %1 bytes "
-                                      "(2 GiB - 4 KiB), the most Byteloom edits.")
-                           .arg(KHexEditorMaxSize));
+[[noreturn]] void tooLarge() {
+  throw PlatformError(QStringLiteral("Cannot replace every occurrence: the data would grow beyond %1 bytes "
+                                     "(2 GiB - 4 KiB), the most Byteloom edits.")
+                          .arg(HexMaxSize));
 }
 
 // The new buffer: the old bytes between the occurrences and the
@@ -36,16 +36,16 @@ class Builder {
         m_replacement(replacement),
         m_length(length),
         m_backward(backward),
-        m_capacity(std::min<int64_t>(bound, KHexEditorMaxSize)),
+        m_capacity(std::min<int64_t>(bound, HexMaxSize)),
         m_write(backward ? m_capacity : 0),
         m_read(backward ? size : 0) {
     // The bound may be far more than the result: the block is taken
     // unfilled (its pages cost memory only when written), and what is
     // written is checked as it grows.
-    const int64_t first = std::min(m_capacity, Stretch);
-    CheckBlock(size_t(first));
-    m_block = ByteBlock(AllocZeroedBytes(size_t(m_capacity)), size_t(m_capacity));
-    Take(first);
+    const int64_t first = std::min(m_capacity, stretch);
+    checkBlock(size_t(first));
+    m_block = ByteBlock(allocZeroedBytes(size_t(m_capacity)), size_t(m_capacity));
+    take(first);
   }
 
   void put(int64_t p) {
@@ -53,16 +53,16 @@ class Builder {
     const int64_t r = int64_t(m_replacement.size());
     if (!m_backward) {
       const int64_t gap = p - m_read;
-      if (m_write + gap + r > m_capacity) TooLarge();
-      Reach(m_write + gap + r);
+      if (m_write + gap + r > m_capacity) tooLarge();
+      reach(m_write + gap + r);
       std::memcpy(out + m_write, m_data + m_read, size_t(gap));
       std::memcpy(out + m_write + gap, m_replacement.data(), size_t(r));
       m_write += gap + r;
       m_read = p + m_length;
     } else {
       const int64_t gap = m_read - (p + m_length);
-      if (gap + r > m_write) TooLarge();
-      Reach(m_capacity - m_write + gap + r);
+      if (gap + r > m_write) tooLarge();
+      reach(m_capacity - m_write + gap + r);
       m_write -= gap;
       std::memcpy(out + m_write, m_data + p + m_length, size_t(gap));
       m_write -= r;
@@ -77,13 +77,13 @@ class Builder {
     int64_t n;
     if (!m_backward) {
       const int64_t tail = m_size - m_read;
-      if (m_write + tail > m_capacity) TooLarge();
-      Reach(m_write + tail);
+      if (m_write + tail > m_capacity) tooLarge();
+      reach(m_write + tail);
       std::memcpy(out + m_write, m_data + m_read, size_t(tail));
       n = m_write + tail;
     } else {
-      if (m_read > m_write) TooLarge();
-      Reach(m_capacity - m_write + m_read);
+      if (m_read > m_write) tooLarge();
+      reach(m_capacity - m_write + m_read);
       m_write -= m_read;
       std::memcpy(out + m_write, m_data, size_t(m_read));
       n = m_capacity - m_write;
@@ -96,19 +96,19 @@ class Builder {
  private:
   // Checks the memory for the block's first (forward) or last Written
   // bytes before they are written.
-  void Reach(int64_t written) {
+  void reach(int64_t written) {
     while (m_checked < written) {
-      const int64_t step = std::min(Stretch, m_capacity - m_checked);
-      CheckAvailable(uint64_t(step));
-      Take(step);
+      const int64_t step = std::min(stretch, m_capacity - m_checked);
+      checkAvailable(uint64_t(step));
+      take(step);
     }
   }
   // The pages of the next Step bytes, checked, taken in one call: faster
   // than a fault on each page while it is written.
-  void Take(int64_t step) {
-    if (IsMappedBlock(m_block.data())) {
+  void take(int64_t step) {
+    if (isMappedBlock(m_block.data())) {
       const int64_t from = m_backward ? m_capacity - m_checked - step : m_checked;
-      FillNext(m_block.data() + from, size_t(step));
+      fillNext(m_block.data() + from, size_t(step));
     }
     m_checked += step;
   }
@@ -129,8 +129,8 @@ class Builder {
 
 ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& progress) {
   ReplaceAllResult result;
-  const TKHexEditorPattern& pattern = *q.pattern;
-  const int64_t length = int64_t(pattern.Length());
+  const SearchPattern& pattern = *q.pattern;
+  const int64_t length = int64_t(pattern.length());
   const int64_t r = int64_t(q.replacement.size());
   const int64_t growth = std::max<int64_t>(r - length, 0);
   const int64_t size = q.size;
@@ -171,16 +171,17 @@ ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& p
     result.cancelled = true;
     return result;
   }
-  std::vector<int64_t> batch(Batch);
+  std::vector<int64_t> batch(batchSize);
   if (!q.backward) {
     while (pos <= q.limit) {
-      const int64_t windowEnd = std::min(q.limit, pos + Window - 1);
+      const int64_t windowEnd = std::min(q.limit, pos + window - 1);
       for (;;) {
         int64_t next = 0;
-        const size_t n = pattern.FindMany(q.data, size_t(windowEnd + length), pos, false, batch.data(), Batch, next);
+        const size_t n =
+            pattern.findMany(q.data, size_t(windowEnd + length), pos, false, batch.data(), batchSize, next);
         for (size_t i = 0; i < n; ++i) add(batch[i]);
         pos = next;
-        if (n < Batch) break;
+        if (n < batchSize) break;
       }
       pos = std::max(pos, windowEnd + 1);
       if (progress && !progress(std::min(pos, q.limit + 1) - q.from, total)) {
@@ -191,14 +192,14 @@ ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& p
     }
   } else {
     while (pos >= q.limit) {
-      const int64_t low = std::max(q.limit, pos - Window + 1);
+      const int64_t low = std::max(q.limit, pos - window + 1);
       for (;;) {
         int64_t next = 0;
-        const size_t n = pattern.FindMany(q.data + low, size_t(pos - low + length), pos - low, true, batch.data(),
-                                          Batch, next);
+        const size_t n =
+            pattern.findMany(q.data + low, size_t(pos - low + length), pos - low, true, batch.data(), batchSize, next);
         for (size_t i = 0; i < n; ++i) add(low + batch[i]);
         pos = low + next;
-        if (n < Batch) break;
+        if (n < batchSize) break;
       }
       pos = std::min(pos, low - 1);
       if (progress && !progress(q.from - std::max(pos, q.limit - 1), total)) {
@@ -216,7 +217,7 @@ ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& p
     result.change = ReplaceChange::whole(builder->finish());
     return result;
   }
-  if (size + result.count * d > KHexEditorMaxSize) TooLarge();
+  if (size + result.count * d > HexMaxSize) tooLarge();
   if (q.backward) std::reverse(found.begin(), found.end());
   result.change = ReplaceChange::pieces(std::move(found), int32_t(length), q.replacement, int32_t(r));
   return result;

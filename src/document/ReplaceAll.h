@@ -12,7 +12,7 @@
 
 #include "document/ReplaceChange.h"
 
-class TKHexEditorPattern;
+class SearchPattern;
 
 // Told how far the scan is (Done of Total positions); returns false to stop.
 using ReplaceProgress = std::function<bool(int64_t done, int64_t total)>;
@@ -20,7 +20,7 @@ using ReplaceProgress = std::function<bool(int64_t done, int64_t total)>;
 struct ReplaceAllRequest {
   const uint8_t* data = nullptr;
   int32_t size = 0;
-  const TKHexEditorPattern* pattern = nullptr;
+  const SearchPattern* pattern = nullptr;
   std::string replacement;
   // Occurrences already chosen (ascending), all before From in the
   // direction of travel; they are replaced as well.
@@ -46,7 +46,7 @@ struct ReplaceAllResult {
 };
 
 // Every occurrence found clear of the one before it (never inside a
-// replacement). Raises EPlatformError when the result would be larger than
-// the editor allows, EOutOfMemory when memory runs short; the buffer is
+// replacement). Raises PlatformError when the result would be larger than
+// the editor allows, OutOfMemoryError when memory runs short; the buffer is
 // never written.
 ReplaceAllResult ReplaceAll(const ReplaceAllRequest& request, const ReplaceProgress& progress);

@@ -44,18 +44,18 @@ ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int32_t& size) {
 
   // The way back first: where the pieces will stand and the bytes they
   // hold now (once when they are all alike).
-  CheckBlock(k * sizeof(int32_t));
+  checkBlock(k * sizeof(int32_t));
   std::vector<int32_t> back(k);
   for (size_t i = 0; i < k; ++i) back[i] = int32_t(m_offsets[i] + int64_t(i) * d);
   // Empty pieces take nothing back, and their buffer may be empty, so null.
   bool alike = true;
   for (size_t i = 1; a > 0 && i < k && alike; ++i)
     alike = std::memcmp(buffer + m_offsets[i], buffer + m_offsets[0], a) == 0;
-  std::string removed = NewByteString(alike ? a : k * a);
+  std::string removed = newByteString(alike ? a : k * a);
   for (size_t i = 0; a > 0 && i < (alike ? 1 : k); ++i)
     removed.append(reinterpret_cast<const char*>(buffer + m_offsets[i]), a);
   // Growing is the last step that can fail.
-  if (d > 0) buffer = ReallocBytes(buffer, newSize);
+  if (d > 0) buffer = reallocBytes(buffer, newSize);
 
   uint8_t* const buf = buffer;
   auto segmentEnd = [&](size_t i) { return i + 1 < k ? size_t(m_offsets[i + 1]) : size_t(size); };
@@ -73,7 +73,7 @@ ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int32_t& size) {
       if (b > 0) std::memcpy(buf + size_t(back[i]), insertedBytes(i), b);
       if (d != 0) std::memmove(buf + size_t(int64_t(from) + int64_t(i + 1) * d), buf + from, segmentEnd(i) - from);
     }
-    if (d < 0) buffer = ShrinkBytes(buffer, newSize);
+    if (d < 0) buffer = shrinkBytes(buffer, newSize);
   }
   size = int32_t(newSize);
   return pieces(std::move(back), m_insertedLength, std::move(removed), m_removedLength);

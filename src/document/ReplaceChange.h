@@ -44,7 +44,7 @@ class ReplaceChange {
 
   // Makes the change in Buffer (Size bytes, a block of the memory layer,
   // null when empty) and returns the change that takes it back. Everything
-  // it needs is had first: when memory runs short it raises EOutOfMemory
+  // it needs is had first: when memory runs short it raises OutOfMemoryError
   // and the buffer is as it was. A whole buffer moves into Buffer, and the
   // old one into the returned change.
   ReplaceChange applyTo(uint8_t*& buffer, int32_t& size);

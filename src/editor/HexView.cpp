@@ -15,9 +15,9 @@
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 
-const TKHexEditorCharMapping& DefaultCharMapping() {
-  static const TKHexEditorCharMapping map = [] {
-    TKHexEditorCharMapping m{};
+const CharMapping& defaultCharMapping() {
+  static const CharMapping map = [] {
+    CharMapping m{};
     for (int b = 0; b < 256; ++b) {
       const bool invisible = b < 0x20 || (b >= 0x7F && b <= 0xA0) || b == 0xAD;
       m[size_t(b)] = invisible ? '.' : char(b);
@@ -29,10 +29,9 @@ const TKHexEditorCharMapping& DefaultCharMapping() {
 
 namespace {
 
-std::shared_ptr<const TKHexEditorKeyMapping> SharedDefaultKeyMapping() {
+std::shared_ptr<const KeyMapping> sharedDefaultKeyMapping() {
   // Shared by every control and never modified in place.
-  static const std::shared_ptr<const TKHexEditorKeyMapping> map(
-      std::shared_ptr<const TKHexEditorKeyMapping>(), &DefaultKeyMapping());
+  static const std::shared_ptr<const KeyMapping> map(std::shared_ptr<const KeyMapping>(), &defaultKeyMapping());
   return map;
 }
 
@@ -48,329 +47,321 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, false);
 
-  FFont.SetName(QStringLiteral("Courier"));
-  FFont.SetStyle({fsBold});
-  FFont.SetSize(11);
-  FFont.SetPitch(fpFixed);
-  FFont.OnChange = [this] { FontChange(); };
+  m_font.setName(QStringLiteral("Courier"));
+  m_font.setStyle({fsBold});
+  m_font.setSize(11);
+  m_font.setPitch(fpFixed);
+  m_font.onChange = [this] { fontChange(); };
 
   resize(400, 300);
 
-  FColors = std::make_unique<TKHexEditorColors>(this);
-  FCharMapping = DefaultCharMapping();
-  FKeyMapping = SharedDefaultKeyMapping();
+  m_colors = std::make_unique<HexColors>(this);
+  m_charMapping = defaultCharMapping();
+  m_keyMapping = sharedDefaultKeyMapping();
 
-  FScrollTimer = new QTimer(this);
-  FScrollTimer->setInterval(int(FScrollSpeed));
-  connect(FScrollTimer, &QTimer::timeout, this, Reporting([this] { ScrollTimerTick(); }));
+  m_scrollTimer = new QTimer(this);
+  m_scrollTimer->setInterval(int(m_scrollSpeed));
+  connect(m_scrollTimer, &QTimer::timeout, this, reporting([this] { scrollTimerTick(); }));
 
   m_ownDocument = new HexDocument(this);
   attach(m_ownDocument);
 
-  FCaret = std::make_unique<TCaret>(viewport());
+  m_caret = std::make_unique<Caret>(viewport());
 
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this](int action) { ReportErrors([&] { ModifyScrollBarAction(Qt::Horizontal, action); }); });
+          [this](int action) { reportErrors([&] { modifyScrollBarAction(Qt::Horizontal, action); }); });
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this](int action) { ReportErrors([&] { ModifyScrollBarAction(Qt::Vertical, action); }); });
+          [this](int action) { reportErrors([&] { modifyScrollBarAction(Qt::Vertical, action); }); });
 
-  ApplyFrameStyle();
-  FontChange();
+  applyFrameStyle();
+  fontChange();
 }
 
 HexView::~HexView() {
   // Nothing is reported while the parts go.
   blockSignals(true);
-  FFont.OnChange = nullptr;
-  FScrollTimer->stop();
-  FColors.reset();
+  m_font.onChange = nullptr;
+  m_scrollTimer->stop();
+  m_colors.reset();
   if (m_document) {
     disconnect(m_document, nullptr, this, nullptr);
     if (m_document->cursorSource() == this) m_document->setCursorSource(nullptr);
   }
 }
 
-void HexView::attach(HexDocument* Document) {
-  m_document = Document;
+void HexView::attach(HexDocument* document) {
+  m_document = document;
   // Until a view runs a command, records take the first view's selection.
   if (!m_document->cursorSource()) m_document->setCursorSource(this);
-  m_document->setGroupUndo(FOptions.testFlag(eoGroupUndo));
-  m_document->setUndoAfterSave(FOptions.testFlag(eoUndoAfterSave));
+  m_document->setGroupUndo(m_options.testFlag(eoGroupUndo));
+  m_document->setUndoAfterSave(m_options.testFlag(eoUndoAfterSave));
   connect(m_document, &HexDocument::changed, this, &HexView::documentChanged);
   connect(m_document, &HexDocument::reset, this, &HexView::documentReset);
   connect(m_document, &HexDocument::edited, this, &HexView::changed);
 }
 
-void HexView::setDocument(HexDocument* Document) {
-  if (!Document) Document = m_ownDocument;
-  if (Document == m_document) return;
+void HexView::setDocument(HexDocument* document) {
+  if (!document) document = m_ownDocument;
+  if (document == m_document) return;
   disconnect(m_document, nullptr, this, nullptr);
   if (m_document->cursorSource() == this) m_document->setCursorSource(nullptr);
-  attach(Document);
-  FSelStart = FSelEnd = {0, 0};
-  FTopLine = FLeftChar = 0;
+  attach(document);
+  m_selStart = m_selEnd = {0, 0};
+  m_topLine = m_leftChar = 0;
   documentReset();
-  Invalidate();
+  invalidate();
   emit changed();
 }
 
-void HexView::documentChanged(qint64 Offset, qint64 Removed, qint64 Inserted) {
-  if (FTakingBack) return;
+void HexView::documentChanged(qint64 offset, qint64 removed, qint64 inserted) {
+  if (m_takingBack) return;
   if (m_document->cursorSource() != this) {
     // Another view edited: positions behind the change move with the bytes.
-    const auto follow = [&](TKHexEditorSelection& Sel) {
-      if (Sel.Index < 0 || Sel.Index < Offset) return;
-      if (Sel.Index < Offset + Removed) {
-        Sel = {int32_t(Offset), 0};
+    const auto follow = [&](HexPosition& sel) {
+      if (sel.index < 0 || sel.index < offset) return;
+      if (sel.index < offset + removed) {
+        sel = {int32_t(offset), 0};
       } else {
-        Sel.Index = int32_t(Sel.Index + Inserted - Removed);
+        sel.index = int32_t(sel.index + inserted - removed);
       }
     };
-    follow(FSelStart);
-    follow(FSelEnd);
-    UpdateScrollRange();
-    UpdateSelection(false, false);
-    Invalidate();
+    follow(m_selStart);
+    follow(m_selEnd);
+    updateScrollRange();
+    updateSelection(false, false);
+    invalidate();
     return;
   }
-  if (Removed != Inserted) UpdateScrollRange();
-  Invalidate();
+  if (removed != inserted) updateScrollRange();
+  invalidate();
 }
 
 void HexView::documentReset() {
   if (m_document->cursorSource() != this) {
-    FSelStart = FSelEnd = {0, 0};
+    m_selStart = m_selEnd = {0, 0};
   }
-  UpdateScrollRange();
-  UpdateSelection(false, true);
+  updateScrollRange();
+  updateSelection(false, true);
 }
 
-void HexView::Invalidate() { viewport()->update(); }
+void HexView::invalidate() { viewport()->update(); }
 
-int32_t HexView::ClientWidth() const { return viewport()->width(); }
-int32_t HexView::ClientHeight() const { return viewport()->height(); }
+int32_t HexView::clientWidth() const { return viewport()->width(); }
+int32_t HexView::clientHeight() const { return viewport()->height(); }
 
-bool HexView::VisibleFlag() const {
+bool HexView::visibleFlag() const {
   // The control's own flag, not whether its window is on screen.
   return !(testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden));
 }
 
-int32_t HexView::LineCount() const {
-  return DivRoundUp(Size() + 1, FLineSize);
-}
+int32_t HexView::lineCount() const { return divRoundUp(dataSize() + 1, m_lineSize); }
 
 // ------------------------------------------------------------------ properties
 
-void HexView::SetAddressCursor(Qt::CursorShape Value) {
-  if (Value == FAddressCursor) return;
-  FAddressCursor = Value;
-  UpdateMouseCursor();
+void HexView::setAddressCursor(Qt::CursorShape value) {
+  if (value == m_addressCursor) return;
+  m_addressCursor = value;
+  updateMouseCursor();
 }
 
-void HexView::SetAddressMode(TKHexEditorAddressMode Value) {
-  if (Value == FAddressMode) return;
-  FAddressMode = Value;
-  Invalidate();
+void HexView::setAddressMode(HexAddressMode value) {
+  if (value == m_addressMode) return;
+  m_addressMode = value;
+  invalidate();
 }
 
-void HexView::SetAddressPrefix(const std::string& Value) {
-  if (Value == FAddressPrefix) return;
-  FAddressPrefix = Value;
-  UpdateScrollRange();
+void HexView::setAddressPrefix(const std::string& value) {
+  if (value == m_addressPrefix) return;
+  m_addressPrefix = value;
+  updateScrollRange();
 }
 
-void HexView::SetAddressSize(int32_t Value) {
-  Value = std::clamp(Value, 2, 10);
-  if (Value == FAddressSize) return;
-  FAddressSize = Value;
-  UpdateScrollRange();
+void HexView::setAddressSize(int32_t value) {
+  value = std::clamp(value, 2, 10);
+  if (value == m_addressSize) return;
+  m_addressSize = value;
+  updateScrollRange();
 }
 
-void HexView::SetFrame(bool Value) {
-  if (Value == FHasFrame) return;
-  FHasFrame = Value;
-  ApplyFrameStyle();
+void HexView::setFrame(bool value) {
+  if (value == m_hasFrame) return;
+  m_hasFrame = value;
+  applyFrameStyle();
 }
 
-void HexView::SetCharSpacing(int32_t Value) {
-  Value = std::clamp(Value, 0, 100);
-  if (Value == FCharSpacing) return;
-  FCharSpacing = Value;
-  UpdateCharMetrics();
-  UpdateScrollRange();
+void HexView::setCharSpacing(int32_t value) {
+  value = std::clamp(value, 0, 100);
+  if (value == m_charSpacing) return;
+  m_charSpacing = value;
+  updateCharMetrics();
+  updateScrollRange();
 }
 
-void HexView::SetColors(const TKHexEditorColors& Value) { FColors->Assign(Value); }
+void HexView::setColors(const HexColors& value) { m_colors->assign(value); }
 
-void HexView::SetDigitGrouping(int32_t Value) {
-  Value = std::clamp(Value, 1, std::min(FLineSize, 8));
-  if (Value == FDigitGrouping) return;
-  FDigitGrouping = Value;
-  UpdateScrollRange();
+void HexView::setDigitGrouping(int32_t value) {
+  value = std::clamp(value, 1, std::min(m_lineSize, 8));
+  if (value == m_digitGrouping) return;
+  m_digitGrouping = value;
+  updateScrollRange();
 }
 
-void HexView::SetDisabledDrawStyle(TKHexEditorDisabledDrawStyle Value) {
-  if (Value == FDisabledDrawStyle) return;
-  FDisabledDrawStyle = Value;
-  if (!isEnabled()) Invalidate();
+void HexView::setDisabledDrawStyle(DisabledDrawStyle value) {
+  if (value == m_disabledDrawStyle) return;
+  m_disabledDrawStyle = value;
+  if (!isEnabled()) invalidate();
 }
 
-void HexView::SetDrawStyles(TKHexEditorDrawStyles Value) {
-  if (Value == FDrawStyles) return;
-  FDrawStyles = Value;
-  UpdateEditArea();
-  ClampSelectionToArea();
-  UpdateScrollRange();
+void HexView::setDrawStyles(DrawStyles value) {
+  if (value == m_drawStyles) return;
+  m_drawStyles = value;
+  updateEditArea();
+  clampSelectionToArea();
+  updateScrollRange();
 }
 
-void HexView::SetEditArea(TKHexEditorArea Value) {
-  if (Value == FEditArea) return;
-  FEditArea = Value;
-  UpdateEditArea();
-  ClampSelectionToArea();
+void HexView::setEditArea(EditArea value) {
+  if (value == m_editArea) return;
+  m_editArea = value;
+  updateEditArea();
+  clampSelectionToArea();
   // The caret moves to the new column, or goes where there is none.
-  UpdateCaret(false);
-  Invalidate();
+  updateCaret(false);
+  invalidate();
 }
 
-void HexView::ClampSelectionToArea() {
+void HexView::clampSelectionToArea() {
   // Ends left at {-1, 0} while no column was editable would otherwise be
   // edited from once one is again: a delete that records but removes
   // nothing, a selection that stays broken.
-  ClampSelection(FSelEnd, FEditArea);
-  ClampSelection(FSelStart, FEditArea);
+  clampSelection(m_selEnd, m_editArea);
+  clampSelection(m_selStart, m_editArea);
 }
 
-void HexView::SetLineHeightPercent(int32_t Value) {
-  Value = std::clamp(Value, 10, 1000);
-  if (Value == FLineHeightPercent) return;
-  FLineHeightPercent = Value;
-  UpdateCharMetrics();
-  UpdateScrollRange();
+void HexView::setLineHeightPercent(int32_t value) {
+  value = std::clamp(value, 10, 1000);
+  if (value == m_lineHeightPercent) return;
+  m_lineHeightPercent = value;
+  updateCharMetrics();
+  updateScrollRange();
 }
 
-void HexView::SetLineSize(int32_t Value) {
-  Value = std::clamp(Value, 1, 128);
-  if (Value == FLineSize) return;
-  FLineSize = Value;
-  UpdateScrollRange();
+void HexView::setLineSize(int32_t value) {
+  value = std::clamp(value, 1, 128);
+  if (value == m_lineSize) return;
+  m_lineSize = value;
+  updateScrollRange();
 }
 
-void HexView::SetOptions(TKHexEditorOptions Value) {
-  if (Value == FOptions) return;
-  const bool dropChanged = Value.testFlag(eoDropFiles) != FOptions.testFlag(eoDropFiles);
-  FOptions = Value;
-  m_document->setGroupUndo(FOptions.testFlag(eoGroupUndo));
-  m_document->setUndoAfterSave(FOptions.testFlag(eoUndoAfterSave));
-  if (dropChanged) UpdateDropTarget();
+void HexView::setOptions(HexOptions value) {
+  if (value == m_options) return;
+  const bool dropChanged = value.testFlag(eoDropFiles) != m_options.testFlag(eoDropFiles);
+  m_options = value;
+  m_document->setGroupUndo(m_options.testFlag(eoGroupUndo));
+  m_document->setUndoAfterSave(m_options.testFlag(eoUndoAfterSave));
+  if (dropChanged) updateDropTarget();
 }
 
-void HexView::SetReadOnly(bool Value) { FStates.setFlag(esReadOnly, Value); }
+void HexView::setReadOnly(bool value) { m_states.setFlag(esReadOnly, value); }
 
-void HexView::SetScrollSpeed(uint32_t Value) {
-  Value = std::clamp<uint32_t>(Value, 50, 1000);
-  if (Value == FScrollSpeed) return;
-  FScrollSpeed = Value;
-  FScrollTimer->stop();
-  FScrollTimer->setInterval(int(Value));
+void HexView::setScrollSpeed(uint32_t value) {
+  value = std::clamp<uint32_t>(value, 50, 1000);
+  if (value == m_scrollSpeed) return;
+  m_scrollSpeed = value;
+  m_scrollTimer->stop();
+  m_scrollTimer->setInterval(int(value));
 }
 
-void HexView::SetCharMapping(const TKHexEditorCharMapping& Value) {
-  if (Value == FCharMapping) return;
-  FCharMapping = Value;
-  if (FDrawStyles.testFlag(edText)) Invalidate();
+void HexView::setCharMapping(const CharMapping& value) {
+  if (value == m_charMapping) return;
+  m_charMapping = value;
+  if (m_drawStyles.testFlag(edText)) invalidate();
 }
 
-void HexView::SetKeyMapping(const TKHexEditorKeyMapping& Value) {
-  FKeyMapping = std::make_shared<const TKHexEditorKeyMapping>(Value);
-}
+void HexView::setKeyMapping(const KeyMapping& value) { m_keyMapping = std::make_shared<const KeyMapping>(value); }
 
-void HexView::SetData(const TKHexEditorBuffer& Value) {
-  if (!Value.Buffer) {
+void HexView::setData(const HexBuffer& value) {
+  if (!value.buffer) {
     m_document->clear();
     return;
   }
-  m_document->setData(QByteArrayView(Value.Buffer, std::max(Value.Size, 0)));
+  m_document->setData(QByteArrayView(value.buffer, std::max(value.size, 0)));
 }
 
 // ------------------------------------------------------------------ selection
 
-void HexView::SetSelStart(TKHexEditorSelection Value) {
-  if (Value == FSelStart) return;
-  FSelStart = Value;
-  UpdateSelection(false, false);
-  Invalidate();
+void HexView::setSelStart(HexPosition value) {
+  if (value == m_selStart) return;
+  m_selStart = value;
+  updateSelection(false, false);
+  invalidate();
 }
 
-void HexView::SetSelEnd(TKHexEditorSelection Value) {
-  if (Value == FSelEnd) return;
-  FSelEnd = Value;
-  UpdateSelection(false, false);
-  Invalidate();
+void HexView::setSelEnd(HexPosition value) {
+  if (value == m_selEnd) return;
+  m_selEnd = value;
+  updateSelection(false, false);
+  invalidate();
 }
 
-TKHexEditorSelection HexView::SelLength() const {
-  return {std::abs(FSelEnd.Index - FSelStart.Index), std::abs(FSelEnd.Digit - FSelStart.Digit)};
+HexPosition HexView::selLength() const {
+  return {std::abs(m_selEnd.index - m_selStart.index), std::abs(m_selEnd.digit - m_selStart.digit)};
 }
 
-TKHexEditorSelection HexView::SelLow() const {
-  return FSelEnd.Index < FSelStart.Index ? FSelEnd : FSelStart;
-}
+HexPosition HexView::selLow() const { return m_selEnd.index < m_selStart.index ? m_selEnd : m_selStart; }
 
-TKHexEditorSelection HexView::SelHigh() const {
-  return FSelEnd.Index < FSelStart.Index ? FSelStart : FSelEnd;
-}
+HexPosition HexView::selHigh() const { return m_selEnd.index < m_selStart.index ? m_selStart : m_selEnd; }
 
 // ------------------------------------------------------------------- modified
 
 // ------------------------------------------------------------------ edit area
 
-void HexView::UpdateEditArea() {
-  if (FEditArea == eaNone) FEditArea = eaDigits;
-  if (FEditArea == eaAddress && !FDrawStyles.testFlag(edAddress)) FEditArea = eaDigits;
-  if (FEditArea == eaDigits && !FDrawStyles.testFlag(edDigits)) FEditArea = eaText;
-  if (FEditArea == eaText && !FDrawStyles.testFlag(edText)) {
-    FEditArea = FDrawStyles.testFlag(edDigits) ? eaDigits : eaNone;
+void HexView::updateEditArea() {
+  if (m_editArea == eaNone) m_editArea = eaDigits;
+  if (m_editArea == eaAddress && !m_drawStyles.testFlag(edAddress)) m_editArea = eaDigits;
+  if (m_editArea == eaDigits && !m_drawStyles.testFlag(edDigits)) m_editArea = eaText;
+  if (m_editArea == eaText && !m_drawStyles.testFlag(edText)) {
+    m_editArea = m_drawStyles.testFlag(edDigits) ? eaDigits : eaNone;
   }
 }
 
 // ----------------------------------------------------------------------- font
 
-void HexView::FontChange() {
+void HexView::fontChange() {
   // Setting pitch and size raises the font's notification again; it ends
   // once the values stop changing.
-  FFont.SetPitch(fpFixed);
-  const int32_t points = FFont.Size();
-  if (points >= 0) FFont.SetSize(std::clamp(points, 8, 100));
-  UpdateCharMetrics();
-  UpdateScrollRange();
+  m_font.setPitch(fpFixed);
+  const int32_t points = m_font.size();
+  if (points >= 0) m_font.setSize(std::clamp(points, 8, 100));
+  updateCharMetrics();
+  updateScrollRange();
 }
 
 // --------------------------------------------------------------------- window
 
-void HexView::ApplyFrameStyle() {
-  if (FHasFrame) {
+void HexView::applyFrameStyle() {
+  if (m_hasFrame) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   } else {
     setFrameStyle(QFrame::NoFrame);
   }
-  UpdateDropTarget();
-  UpdateScrollRange();
+  updateDropTarget();
+  updateScrollRange();
 }
 
 void HexView::changeEvent(QEvent* e) {
   QAbstractScrollArea::changeEvent(e);
   switch (e->type()) {
     case QEvent::EnabledChange:
-      UpdateCaret(false);
-      Invalidate();
+      updateCaret(false);
+      invalidate();
       break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
     case QEvent::ThemeChange:
       // Palette roles may now give other colours.
-      FColors->ClearFadedColors();
-      Invalidate();
+      m_colors->clearFadedColors();
+      invalidate();
       break;
     default:
       break;
@@ -382,8 +373,8 @@ bool HexView::event(QEvent* e) {
   // the focus is shown here and goes no further (the event counts as
   // handled, so a key does not go on to the window).
   bool handled = true;
-  ReportErrors([&] {
-    if (e->type() == QEvent::ShortcutOverride && ClaimsKey(static_cast<QKeyEvent*>(e))) {
+  reportErrors([&] {
+    if (e->type() == QEvent::ShortcutOverride && claimsKey(static_cast<QKeyEvent*>(e))) {
       e->accept();
       return;
     }
@@ -397,15 +388,15 @@ bool HexView::event(QEvent* e) {
           focusNextPrevChild(!(m & Qt::ShiftModifier) && k->key() == Qt::Key_Tab);
           return;
         }
-        if (ClaimsKey(k)) {
+        if (claimsKey(k)) {
           keyPressEvent(k);
           return;
         }
       }
     }
     if (e->type() == QEvent::ApplicationPaletteChange) {
-      FColors->ClearFadedColors();
-      Invalidate();
+      m_colors->clearFadedColors();
+      invalidate();
     }
     handled = QAbstractScrollArea::event(e);
   });
@@ -414,42 +405,42 @@ bool HexView::event(QEvent* e) {
 
 void HexView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
-  UpdateScrollRange();
+  updateScrollRange();
 }
 
 // --------------------------------------------------------------------- Assign
 
-void HexView::Assign(const HexView& S) {
-  if (&S == this) return;
-  SetAddressCursor(S.FAddressCursor);
-  SetAddressMode(S.FAddressMode);
-  SetAddressPrefix(S.FAddressPrefix);
-  SetAddressSize(S.FAddressSize);
-  SetFrame(S.FHasFrame);
-  SetCharMapping(S.FCharMapping);
-  SetCharSpacing(S.FCharSpacing);
-  setPalette(S.palette());
-  SetColors(*S.FColors);
-  setMinimumSize(S.minimumSize());
-  setMaximumSize(S.maximumSize());
-  SetData(S.Data());
-  SetDigitGrouping(S.FDigitGrouping);
-  SetDisabledDrawStyle(S.FDisabledDrawStyle);
-  SetDrawStyles(S.FDrawStyles);
-  SetEditArea(S.FEditArea);
-  setEnabled(S.isEnabled());
-  FFont.Assign(S.FFont);
-  SetKeyMapping(*S.FKeyMapping);
-  SetLineHeightPercent(S.FLineHeightPercent);
-  SetLineSize(S.FLineSize);
-  SetModified(false);
-  SetOptions(S.FOptions);
-  setContextMenuPolicy(S.contextMenuPolicy());
-  setHorizontalScrollBarPolicy(S.horizontalScrollBarPolicy());
-  setVerticalScrollBarPolicy(S.verticalScrollBarPolicy());
-  SetSelEnd(S.FSelEnd);
-  SetSelStart(S.FSelStart);
-  setToolTip(S.toolTip());
-  setFocusPolicy(S.focusPolicy());
-  if (S.VisibleFlag() != VisibleFlag()) setVisible(S.VisibleFlag());
+void HexView::assign(const HexView& s) {
+  if (&s == this) return;
+  setAddressCursor(s.m_addressCursor);
+  setAddressMode(s.m_addressMode);
+  setAddressPrefix(s.m_addressPrefix);
+  setAddressSize(s.m_addressSize);
+  setFrame(s.m_hasFrame);
+  setCharMapping(s.m_charMapping);
+  setCharSpacing(s.m_charSpacing);
+  setPalette(s.palette());
+  setColors(*s.m_colors);
+  setMinimumSize(s.minimumSize());
+  setMaximumSize(s.maximumSize());
+  setData(s.data());
+  setDigitGrouping(s.m_digitGrouping);
+  setDisabledDrawStyle(s.m_disabledDrawStyle);
+  setDrawStyles(s.m_drawStyles);
+  setEditArea(s.m_editArea);
+  setEnabled(s.isEnabled());
+  m_font.assign(s.m_font);
+  setKeyMapping(*s.m_keyMapping);
+  setLineHeightPercent(s.m_lineHeightPercent);
+  setLineSize(s.m_lineSize);
+  setModified(false);
+  setOptions(s.m_options);
+  setContextMenuPolicy(s.contextMenuPolicy());
+  setHorizontalScrollBarPolicy(s.horizontalScrollBarPolicy());
+  setVerticalScrollBarPolicy(s.verticalScrollBarPolicy());
+  setSelEnd(s.m_selEnd);
+  setSelStart(s.m_selStart);
+  setToolTip(s.toolTip());
+  setFocusPolicy(s.focusPolicy());
+  if (s.visibleFlag() != visibleFlag()) setVisible(s.visibleFlag());
 }

@@ -8,7 +8,6 @@
 // (print/PrintJob.h).
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,39 +27,39 @@
 
 class QKeyEvent;
 class QTimer;
-class TClipboardChange;
-class TStream;
-class TCaret;
+class ClipboardChange;
+class Stream;
+class Caret;
 
 // Search record (editor/HexViewSearch.h).
-struct TKHexEditorSearchData;
-class TKHexEditorPattern;
+struct SearchRequest;
+class SearchPattern;
 
 // What the row painter is asked to paint and where.
-struct TKHexEditorPaintData {
-  TCanvas* Canvas = nullptr;
-  TRect PaintRect;
-  int32_t TopLine = 0;
-  int32_t BottomLine = 0;
-  int32_t LeftChar = 0;
-  int32_t CharWidth = 0;
-  int32_t LineHeight = 0;
-  int32_t CharExtra = 0;
-  // Bytes per painted row; 0 for the editor's own LineSize. A printed page
+struct RowPaintData {
+  Canvas* canvas = nullptr;
+  Rect paintRect;
+  int32_t topLine = 0;
+  int32_t bottomLine = 0;
+  int32_t leftChar = 0;
+  int32_t charWidth = 0;
+  int32_t lineHeight = 0;
+  int32_t charExtra = 0;
+  // Bytes per painted row; 0 for the editor's own lineSize. A printed page
   // may hold shorter rows than the screen.
-  int32_t LineSize = 0;
-  bool Printing = false;
-  bool PrintUnselected = false;
-  bool PrintColors = false;
+  int32_t lineSize = 0;
+  bool printing = false;
+  bool printUnselected = false;
+  bool printColors = false;
 };
 
 class HexView;
 
 
 // A point in 64 bits, for positions far below the view in a large buffer.
-struct TPoint64 {
-  int64_t X = 0;
-  int64_t Y = 0;
+struct Point64 {
+  int64_t x = 0;
+  int64_t y = 0;
 };
 
 // A view of a HexDocument: layout, caret, selection, painting and input.
@@ -79,135 +78,135 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   void setDocument(HexDocument* document);
 
   // ------------------------------------------------------------- properties
-  Qt::CursorShape AddressCursor() const { return FAddressCursor; }
-  void SetAddressCursor(Qt::CursorShape Value);
-  TKHexEditorAddressMode AddressMode() const { return FAddressMode; }
-  void SetAddressMode(TKHexEditorAddressMode Value);
-  const std::string& AddressPrefix() const { return FAddressPrefix; }
-  void SetAddressPrefix(const std::string& Value);
-  int32_t AddressSize() const { return FAddressSize; }
-  void SetAddressSize(int32_t Value);
+  Qt::CursorShape addressCursor() const { return m_addressCursor; }
+  void setAddressCursor(Qt::CursorShape value);
+  HexAddressMode addressMode() const { return m_addressMode; }
+  void setAddressMode(HexAddressMode value);
+  const std::string& addressPrefix() const { return m_addressPrefix; }
+  void setAddressPrefix(const std::string& value);
+  int32_t addressSize() const { return m_addressSize; }
+  void setAddressSize(int32_t value);
   // A sunken frame around the control.
-  bool HasFrame() const { return FHasFrame; }
-  void SetFrame(bool Value);
-  int32_t CharSpacing() const { return FCharSpacing; }
-  void SetCharSpacing(int32_t Value);
-  TKHexEditorColors& Colors() { return *FColors; }
-  void SetColors(const TKHexEditorColors& Value);
-  int32_t DigitGrouping() const { return FDigitGrouping; }
-  void SetDigitGrouping(int32_t Value);
-  TKHexEditorDisabledDrawStyle DisabledDrawStyle() const { return FDisabledDrawStyle; }
-  void SetDisabledDrawStyle(TKHexEditorDisabledDrawStyle Value);
-  TKHexEditorDrawStyles DrawStyles() const { return FDrawStyles; }
-  void SetDrawStyles(TKHexEditorDrawStyles Value);
-  TKHexEditorArea EditArea() const { return FEditArea; }
-  void SetEditArea(TKHexEditorArea Value);
-  int32_t LineHeightPercent() const { return FLineHeightPercent; }
-  void SetLineHeightPercent(int32_t Value);
-  int32_t LineSize() const { return FLineSize; }
-  void SetLineSize(int32_t Value);
-  TKHexEditorOptions Options() const { return FOptions; }
-  void SetOptions(TKHexEditorOptions Value);
-  bool ReadOnly() const { return FStates.testFlag(esReadOnly); }
-  void SetReadOnly(bool Value);
-  uint32_t ScrollSpeed() const { return FScrollSpeed; }
-  void SetScrollSpeed(uint32_t Value);
-  int32_t UndoLimit() const { return m_document->undoLimit(); }
-  void SetUndoLimit(int32_t Value) { m_document->setUndoLimit(Value); }
+  bool hasFrame() const { return m_hasFrame; }
+  void setFrame(bool value);
+  int32_t charSpacing() const { return m_charSpacing; }
+  void setCharSpacing(int32_t value);
+  HexColors& colors() { return *m_colors; }
+  void setColors(const HexColors& value);
+  int32_t digitGrouping() const { return m_digitGrouping; }
+  void setDigitGrouping(int32_t value);
+  DisabledDrawStyle disabledDrawStyle() const { return m_disabledDrawStyle; }
+  void setDisabledDrawStyle(DisabledDrawStyle value);
+  DrawStyles drawStyles() const { return m_drawStyles; }
+  void setDrawStyles(DrawStyles value);
+  EditArea editArea() const { return m_editArea; }
+  void setEditArea(EditArea value);
+  int32_t lineHeightPercent() const { return m_lineHeightPercent; }
+  void setLineHeightPercent(int32_t value);
+  int32_t lineSize() const { return m_lineSize; }
+  void setLineSize(int32_t value);
+  HexOptions options() const { return m_options; }
+  void setOptions(HexOptions value);
+  bool readOnly() const { return m_states.testFlag(esReadOnly); }
+  void setReadOnly(bool value);
+  uint32_t scrollSpeed() const { return m_scrollSpeed; }
+  void setScrollSpeed(uint32_t value);
+  int32_t undoLimit() const { return m_document->undoLimit(); }
+  void setUndoLimit(int32_t value) { m_document->setUndoLimit(value); }
 
-  // The control's font; every change runs FontChange.
-  TFont& Font() { return FFont; }
+  // The control's font; every change runs fontChange.
+  Font& viewFont() { return m_font; }
 
-  TKHexEditorBuffer Data() const { return {Buffer(), Size()}; }
-  void SetData(const TKHexEditorBuffer& Value);
-  const TKHexEditorCharMapping& CharMapping() const { return FCharMapping; }
-  void SetCharMapping(const TKHexEditorCharMapping& Value);
-  const TKHexEditorKeyMapping& KeyMapping() const { return *FKeyMapping; }
-  void SetKeyMapping(const TKHexEditorKeyMapping& Value);
-  TKHexEditorSelection SelStart() const { return FSelStart; }
-  void SetSelStart(TKHexEditorSelection Value);
-  TKHexEditorSelection SelEnd() const { return FSelEnd; }
-  void SetSelEnd(TKHexEditorSelection Value);
-  TKHexEditorSelection SelLength() const;
-  TKHexEditorSelection SelLow() const;
-  TKHexEditorSelection SelHigh() const;
-  bool SelAvail() const { return SelLength().Index > 0; }
-  bool Modified() const { return m_document->isModified(); }
-  void SetModified(bool Value) { m_document->setModified(Value); }
+  HexBuffer data() const { return {buffer(), dataSize()}; }
+  void setData(const HexBuffer& value);
+  const CharMapping& charMapping() const { return m_charMapping; }
+  void setCharMapping(const CharMapping& value);
+  const KeyMapping& keyMapping() const { return *m_keyMapping; }
+  void setKeyMapping(const KeyMapping& value);
+  HexPosition selStart() const { return m_selStart; }
+  void setSelStart(HexPosition value);
+  HexPosition selEnd() const { return m_selEnd; }
+  void setSelEnd(HexPosition value);
+  HexPosition selLength() const;
+  HexPosition selLow() const;
+  HexPosition selHigh() const;
+  bool selAvail() const { return selLength().index > 0; }
+  bool modified() const { return m_document->isModified(); }
+  void setModified(bool value) { m_document->setModified(value); }
 
   // Read-only views of the state, for hosts and tests.
-  const uint8_t* Buffer() const { return m_document->data(); }
-  int32_t Size() const { return int32_t(m_document->size()); }
-  bool Empty() const { return m_document->isEmpty(); }
-  int32_t LineCount() const;
-  int32_t TopLine() const { return FTopLine; }
-  int32_t LeftChar() const { return FLeftChar; }
-  int32_t CharWidth() const { return FCharWidth; }
-  int32_t LineHeight() const { return FLineHeight; }
-  int32_t CharExtra() const { return FCharExtra; }
-  int32_t SeparatorWidth() const { return FSeparatorWidth; }
-  TKHexEditorStates States() const { return FStates; }
-  TKHexEditorChangeList& UndoList() { return m_document->undoList(); }
-  TKHexEditorChangeList& RedoList() { return m_document->redoList(); }
-  QTimer* ScrollTimer() const { return FScrollTimer; }
-  int32_t ScrollDeltaX() const { return FScrollDeltaX; }
-  int32_t ScrollDeltaY() const { return FScrollDeltaY; }
-  int32_t MouseWheelRemainder() const { return FMouseWheelRemainder; }
-  TCaret& Caret() { return *FCaret; }
-  int32_t ClientWidth() const;
-  int32_t ClientHeight() const;
+  const uint8_t* buffer() const { return m_document->data(); }
+  int32_t dataSize() const { return int32_t(m_document->size()); }
+  bool empty() const { return m_document->isEmpty(); }
+  int32_t lineCount() const;
+  int32_t topLine() const { return m_topLine; }
+  int32_t leftChar() const { return m_leftChar; }
+  int32_t charWidth() const { return m_charWidth; }
+  int32_t lineHeight() const { return m_lineHeight; }
+  int32_t charExtra() const { return m_charExtra; }
+  int32_t separatorWidth() const { return m_separatorWidth; }
+  HexStates states() const { return m_states; }
+  UndoList& undoList() { return m_document->undoList(); }
+  UndoList& redoList() { return m_document->redoList(); }
+  QTimer* scrollTimer() const { return m_scrollTimer; }
+  int32_t scrollDeltaX() const { return m_scrollDeltaX; }
+  int32_t scrollDeltaY() const { return m_scrollDeltaY; }
+  int32_t mouseWheelRemainder() const { return m_mouseWheelRemainder; }
+  Caret& caret() { return *m_caret; }
+  int32_t clientWidth() const;
+  int32_t clientHeight() const;
   // The control's own visibility flag (true unless hidden explicitly).
-  bool VisibleFlag() const;
+  bool visibleFlag() const;
 
   // ------------------------------------------------------------- operations
-  void Assign(const HexView& Source);
-  void Clear();
-  void LoadFromFile(const QString& FileName) { m_document->loadFromFile(FileName); }
-  void LoadFromStream(TStream& Stream) { m_document->loadFromStream(Stream); }
-  void SaveToFile(const QString& FileName) { m_document->saveToFile(FileName); }
-  void SaveToStream(TStream& Stream) { m_document->saveToStream(Stream); }
-  bool CaretInView();
+  void assign(const HexView& source);
+  void clear();
+  void loadFromFile(const QString& fileName) { m_document->loadFromFile(fileName); }
+  void loadFromStream(Stream& stream) { m_document->loadFromStream(stream); }
+  void saveToFile(const QString& fileName) { m_document->saveToFile(fileName); }
+  void saveToStream(Stream& stream) { m_document->saveToStream(stream); }
+  bool caretInView();
   // Puts the caret on the byte at Index (clamped into the buffer) and
   // brings it into view; Extend keeps the anchor, so that the selection
   // reaches from it to Index.
-  void MoveCaretTo(int32_t Index, bool Extend);
+  void moveCaretTo(int32_t index, bool extend);
   // Repaints the whole client area.
-  void Invalidate();
+  void invalidate();
 
-  virtual bool CanScroll(HexCommand Command);
-  virtual void UpdateEditArea();
-  virtual void FontChange();
-  virtual int32_t PageWidthBytes();
-  virtual void MoveLeft();
-  virtual void MoveRight();
-  virtual void PaintLines(const TKHexEditorPaintData& PaintData);
-  virtual void ScrollTo(QPoint Point, bool Timed, bool ForceHorz);
-  virtual void UpdateCaret(bool Recreate);
-  virtual void UpdateCharMetrics();
-  virtual void UpdateMouseCursor();
+  virtual bool canScroll(HexCommand command);
+  virtual void updateEditArea();
+  virtual void fontChange();
+  virtual int32_t pageWidthBytes();
+  virtual void stepLeft();
+  virtual void stepRight();
+  virtual void paintLines(const RowPaintData& paintData);
+  virtual void scrollTo(QPoint point, bool timed, bool forceHorz);
+  virtual void updateCaret(bool recreate);
+  virtual void updateCharMetrics();
+  virtual void updateMouseCursor();
   // The same for a point the caller has already (a mouse move's position):
   // asking the window system where the pointer is costs a round trip.
-  void UpdateMouseCursorAt(QPoint P);
-  virtual void UpdateScrollRange();
-  virtual void SetSelEndFromPoint(QPoint Point, bool ClampToView);
+  void updateMouseCursorAt(QPoint p);
+  virtual void updateScrollRange();
+  virtual void setSelEndFromPoint(QPoint point, bool clampToView);
   // The geometry of the editor's rows.
-  virtual RowGeometry GetLayout();
-  // The geometry of a row of LineSize bytes (GetLayout's for the editor's own).
-  RowGeometry RowLayout(int32_t LineSize);
+  virtual RowGeometry getLayout();
+  // The geometry of a row of lineSize bytes (getLayout's for the editor's own).
+  RowGeometry rowLayout(int32_t lineSize);
   // Rows of the layout: 0 when no column is shown.
-  int32_t TotalLines();
-  virtual int32_t VisibleLines();
-  virtual int32_t VisibleChars();
-  virtual TRect GetEditRect();
-  virtual int32_t GetMaxLeftChar(int32_t Width);
-  virtual int32_t GetMaxTopLine(int32_t Lines);
-  virtual void PointToSel(QPoint Point, bool OutOfArea, TKHexEditorSelection& Sel, TKHexEditorArea& Area);
-  virtual bool SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area);
-  virtual QPoint SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area);
-  virtual void ClampSelection(TKHexEditorSelection& Sel, TKHexEditorArea Area);
+  int32_t totalLines();
+  virtual int32_t visibleLines();
+  virtual int32_t visibleChars();
+  virtual Rect getEditRect();
+  virtual int32_t getMaxLeftChar(int32_t width);
+  virtual int32_t getMaxTopLine(int32_t lines);
+  virtual void pointToSel(QPoint point, bool outOfArea, HexPosition& sel, EditArea& area);
+  virtual bool selValid(HexPosition sel, EditArea area);
+  virtual QPoint selToPoint(HexPosition sel, EditArea area);
+  virtual void clampSelection(HexPosition& sel, EditArea area);
 
-  // SelToPoint without the 32-bit limit; SelToPoint clamps this.
-  TPoint64 SelToPoint64(TKHexEditorSelection Sel, TKHexEditorArea Area);
+  // selToPoint without the 32-bit limit; selToPoint clamps this.
+  Point64 selToPoint64(HexPosition sel, EditArea area);
 
   // --------------------------------------------------------------- commands
   // Each runs whole or not at all (one that fails part way takes back what
@@ -259,8 +258,8 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   bool clearSelection();
   // Searches (or replaces) as the record says and reports in it; calling
   // again with the same record searches on.
-  bool find(TKHexEditorSearchData& request);
-  bool replace(TKHexEditorSearchData& request);
+  bool find(SearchRequest& request);
+  bool replace(SearchRequest& request);
   bool setOverwriteMode(bool overwrite);
   bool toggleOverwriteMode();
   bool switchArea();
@@ -271,25 +270,25 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   bool canRun(HexCommand command);
 
   // ------------------------------------------------ view and editing steps
-  void UpdateSelection(bool Collapse, bool ScrollIn);
-  void ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh);
+  void updateSelection(bool collapse, bool scrollIn);
+  void scrollBy(int32_t deltaX, int32_t deltaY, bool refresh);
   // Scrolls by Delta, or (with Delta 0) as a bar's action asks.
-  void ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta, bool Refresh);
-  void SafeSetFocus();
-  void ScrollTimerTick();
-  bool DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta);
-  void InsertBytes(int32_t At, const std::string& S, int32_t Count);
-  void InsertByte(int32_t At, uint8_t B);
-  void DeleteBytes(int32_t At, int32_t Count);
-  void DeleteByte(int32_t At);
-  void OverwriteByte(int32_t At, uint8_t B) { m_document->overwrite(At, QByteArrayView(&B, 1)); }
+  void modifyScrollBar(Qt::Orientation bar, QAbstractSlider::SliderAction Action, int32_t delta, bool refresh);
+  void safeSetFocus();
+  void scrollTimerTick();
+  bool doMouseWheel(Qt::KeyboardModifiers modifiers, int wheelDelta);
+  void insertBytes(int32_t at, const std::string& s, int32_t count);
+  void insertByte(int32_t at, uint8_t B);
+  void deleteBytes(int32_t at, int32_t count);
+  void deleteByte(int32_t at);
+  void overwriteByte(int32_t at, uint8_t B) { m_document->overwrite(at, QByteArrayView(&B, 1)); }
   // Runs the command bound to Key; true when one is (the key is consumed,
   // and the character it may type after it is swallowed).
-  bool KeyDown(QKeyCombination Key);
-  void KeyPress(char& Key);
+  bool keyDown(QKeyCombination key);
+  void keyPress(char& key);
   // Whether a key goes to the control before the window's shortcuts: the
   // keys the key map binds, and plain typing.
-  bool ClaimsKey(const QKeyEvent* e) const;
+  bool claimsKey(const QKeyEvent* e) const;
 
  protected:
   // Qt event handlers; they translate into the steps above.
@@ -312,142 +311,142 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   void scrollContentsBy(int dx, int dy) override;
 
   // Where a command started: a command that fails goes back there.
-  struct TCommandStart {
-    TKHexEditorSelection SelStart, SelEnd;
-    TKHexEditorArea EditArea;
-    int32_t TopLine, LeftChar;
+  struct CommandStart {
+    HexPosition selStart, selEnd;
+    EditArea editArea;
+    int32_t topLine, leftChar;
   };
   // The frame every command runs in: the enabled check, the undo records
   // held until the body has run (taken back when it throws), the caret
   // record of movements, one selectionChanged, the repaint decision. The
   // body gets the selected byte count from before it ran.
-  bool runFramed(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body);
+  bool runFramed(HexCommand command, qxp::function_ref<bool(int32_t sel)> body);
   // The part of the frame inside the undo hold.
-  bool RunCommand(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body);
+  bool runInsideHold(HexCommand command, qxp::function_ref<bool(int32_t sel)> body);
   // Takes back from the buffer what a failed command changed (its records
   // wait in the undo list) and returns to where it started.
-  void TakeBackCommand(const TCommandStart& Start);
+  void takeBackCommand(const CommandStart& start);
   // Selection, area and scroll position as they were at Start.
-  void ReturnTo(const TCommandStart& Start);
-  // A movement typed by its plain command; Point is GotoPoint's.
-  bool RunMove(HexCommand Plain, bool Extend, QPoint Point = {});
+  void returnTo(const CommandStart& start);
+  // A movement typed by its plain command; Point is gotoPoint's.
+  bool runMove(HexCommand plain, bool extend, QPoint point = {});
   // Bodies of the commands. Sel is the byte part of the selection extent
   // taken before the body ran.
-  bool CmdMove(HexCommand Plain, bool Collapse, QPoint Point);
-  void CmdScroll(HexCommand Command);
-  void CmdUndo();
-  void CmdRedo();
+  bool cmdMove(HexCommand plain, bool collapse, QPoint point);
+  void cmdScroll(HexCommand command);
+  void cmdUndo();
+  void cmdRedo();
   // An undo (or redo) step of the document: all its records, or none when
   // one fails.
-  void RunStep(bool Redo);
-  void CmdCopy(int32_t Sel);
+  void runStep(bool redo);
+  void cmdCopy(int32_t sel);
   // Fills Change with what a copy puts on the clipboard; false when there
   // is nothing to copy.
-  bool PrepareCopy(TClipboardChange& Change, int32_t Sel);
-  void CmdCut(int32_t Sel);
-  void CmdPaste(int32_t Sel);
+  bool prepareCopy(ClipboardChange& change, int32_t sel);
+  void cmdCut(int32_t sel);
+  void cmdPaste(int32_t sel);
   // What paste does with the bytes it read (Text: they came as text).
-  void PasteText(int32_t Sel, std::string& S, bool Text);
-  void CmdInsertChar(int32_t Sel, int Value);
+  void pasteText(int32_t sel, std::string& s, bool text);
+  void cmdInsertChar(int32_t sel, int value);
   // Large texts come from the clipboard: they are read in place, never
   // copied or converted whole.
-  bool CmdInsertDigits(int32_t Sel, std::string_view T);
+  bool cmdInsertDigits(int32_t sel, std::string_view T);
   // Take, when given, holds the bytes of S and becomes their undo record
   // instead of a copy (paste hands over what it read).
-  bool CmdInsertString(int32_t Sel, std::string_view S, std::string* Take);
-  void CmdDelete(HexCommand Command, int32_t Sel);
-  void CmdSelectAll();
-  void CmdClearAll();
-  void CmdClearIndexSelection(int32_t Sel);
-  void CmdClearSelection(int32_t Sel);
-  bool CmdSearch(TKHexEditorSearchData& Data);
-  bool CmdReplace(TKHexEditorSearchData& Data);
+  bool cmdInsertString(int32_t sel, std::string_view s, std::string* take);
+  void cmdDelete(HexCommand command, int32_t sel);
+  void cmdSelectAll();
+  void cmdClearAll();
+  void cmdClearIndexSelection(int32_t sel);
+  void cmdClearSelection(int32_t sel);
+  bool cmdSearch(SearchRequest& data);
+  bool cmdReplace(SearchRequest& data);
   // The engine under both: Replace selects replacing.
-  bool SearchAndReplace(TKHexEditorSearchData& Data, bool Replace);
+  bool searchAndReplace(SearchRequest& data, bool Replace);
   // The replacing part of a replace over the occurrences that start at
   // First .. Last (backward: First down to Last).
-  void ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string& Find, const TKHexEditorPattern& Pattern,
-                          const std::string& Replacement, int64_t First, int64_t Last);
+  void replaceOccurrences(SearchRequest& data, const std::string& Find, const SearchPattern& pattern,
+                          const std::string& replacement, int64_t first, int64_t last);
   // Adds the one undo record of a run of Replace, holding the selection
   // from before it.
-  void AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd);
-  void CmdMode(HexCommand Command);
+  void addReplaceRecord(HexPosition selStart, HexPosition selEnd);
+  void cmdMode(HexCommand command);
   // The focus commands: the caret follows the focus.
   bool gotFocus();
   bool lostFocus();
-  void CmdFocus();
-  void CmdSwitchArea();
+  void cmdFocus();
+  void cmdSwitchArea();
   // Emits selectionChanged when an end moved since it was last emitted.
-  void NotifySelection();
+  void notifySelection();
 
   // Where the selection is, for the records the document takes.
-  HexCursor cursor() const override { return {FSelStart, FSelEnd, FEditArea}; }
+  HexCursor currentCursor() const override { return {m_selStart, m_selEnd, m_editArea}; }
   // The document's bytes changed: another view's edit moves the selection
   // with the bytes; the scroll range follows.
-  void documentChanged(qint64 Offset, qint64 Removed, qint64 Inserted);
+  void documentChanged(qint64 offset, qint64 removed, qint64 inserted);
   // The document's content was replaced.
   void documentReset();
   // Shows Document, connected.
-  void attach(HexDocument* Document);
-  // The frame from HasFrame, and what depends on the viewport's size.
-  void ApplyFrameStyle();
+  void attach(HexDocument* document);
+  // The frame from hasFrame, and what depends on the viewport's size.
+  void applyFrameStyle();
   // Pushes the control's drop-target state to Qt.
-  void UpdateDropTarget();
+  void updateDropTarget();
   // Keeps both selection ends valid for the edit area after it changed.
-  void ClampSelectionToArea();
-  // Scroll toward a point given in 64 bits (see SelToPoint64).
-  void ScrollToPoint64(TPoint64 Point, bool Timed, bool ForceHorz);
-  // A scroll-bar action of Qt as the scroll code of ModifyScrollBar.
-  void ModifyScrollBarAction(Qt::Orientation Bar, int Action);
+  void clampSelectionToArea();
+  // Scroll toward a point given in 64 bits (see selToPoint64).
+  void scrollToPoint64(Point64 point, bool timed, bool forceHorz);
+  // A scroll-bar action of Qt as the scroll code of modifyScrollBar.
+  void modifyScrollBarAction(Qt::Orientation bar, int Action);
 
   // ---------------------------------------------------------------- state
   HexDocument* m_document = nullptr;
   // The document the view made, until it shows another one.
   HexDocument* m_ownDocument = nullptr;
-  TKHexEditorSelection FSelStart;
-  TKHexEditorSelection FSelEnd;
-  TKHexEditorStates FStates;
-  int32_t FTopLine = 0;
-  int32_t FLeftChar = 0;
-  int32_t FCharWidth = 6;
-  int32_t FLineHeight = 8;
-  int32_t FCharExtra = 0;
-  int32_t FSeparatorWidth = 1;
-  TKHexEditorCharMapping FCharMapping;
-  std::shared_ptr<const TKHexEditorKeyMapping> FKeyMapping;
-  std::unique_ptr<TKHexEditorColors> FColors;
-  QTimer* FScrollTimer = nullptr;
-  int32_t FScrollDeltaX = 0;
-  int32_t FScrollDeltaY = 0;
-  int32_t FMouseWheelRemainder = 0;
-  std::unique_ptr<TCaret> FCaret;
-  TFont FFont;
+  HexPosition m_selStart;
+  HexPosition m_selEnd;
+  HexStates m_states;
+  int32_t m_topLine = 0;
+  int32_t m_leftChar = 0;
+  int32_t m_charWidth = 6;
+  int32_t m_lineHeight = 8;
+  int32_t m_charExtra = 0;
+  int32_t m_separatorWidth = 1;
+  CharMapping m_charMapping;
+  std::shared_ptr<const KeyMapping> m_keyMapping;
+  std::unique_ptr<HexColors> m_colors;
+  QTimer* m_scrollTimer = nullptr;
+  int32_t m_scrollDeltaX = 0;
+  int32_t m_scrollDeltaY = 0;
+  int32_t m_mouseWheelRemainder = 0;
+  std::unique_ptr<Caret> m_caret;
+  Font m_font;
 
-  Qt::CursorShape FAddressCursor = Qt::PointingHandCursor;
-  TKHexEditorAddressMode FAddressMode = eamHex;
-  std::string FAddressPrefix = "0x";
-  int32_t FAddressSize = 8;
-  bool FHasFrame = true;
-  int32_t FCharSpacing = 0;
-  int32_t FDigitGrouping = 2;
-  TKHexEditorDisabledDrawStyle FDisabledDrawStyle = eddFaded;
-  TKHexEditorDrawStyles FDrawStyles{edAddress, edDigits, edText, edInactiveCaret, edSeparators};
-  TKHexEditorArea FEditArea = eaDigits;
-  int32_t FLineHeightPercent = 130;
-  int32_t FLineSize = 16;
-  TKHexEditorOptions FOptions{eoGroupUndo};
-  uint32_t FScrollSpeed = 100;
+  Qt::CursorShape m_addressCursor = Qt::PointingHandCursor;
+  HexAddressMode m_addressMode = eamHex;
+  std::string m_addressPrefix = "0x";
+  int32_t m_addressSize = 8;
+  bool m_hasFrame = true;
+  int32_t m_charSpacing = 0;
+  int32_t m_digitGrouping = 2;
+  DisabledDrawStyle m_disabledDrawStyle = eddFaded;
+  DrawStyles m_drawStyles{edAddress, edDigits, edText, edInactiveCaret, edSeparators};
+  EditArea m_editArea = eaDigits;
+  int32_t m_lineHeightPercent = 130;
+  int32_t m_lineSize = 16;
+  HexOptions m_options{eoGroupUndo};
+  uint32_t m_scrollSpeed = 100;
   // Keeps scroll-bar signals from feeding back while the range is set.
-  bool FUpdatingScrollBars = false;
+  bool m_updatingScrollBars = false;
   // Commands running (nested ones count); selectionChanged waits for the
   // outermost to end.
-  int FCommandDepth = 0;
+  int m_commandDepth = 0;
   // The ends selectionChanged last reported.
-  TKHexEditorSelection FNotifiedSelStart;
-  TKHexEditorSelection FNotifiedSelEnd;
+  HexPosition m_notifiedSelStart;
+  HexPosition m_notifiedSelEnd;
   // While a failed command's changes are taken back, the buffer primitives
   // leave the view alone.
-  bool FTakingBack = false;
+  bool m_takingBack = false;
 
  signals:
   // The bytes changed (editing, undo, loading; not a caret record).
@@ -461,7 +460,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // A replace with prompting (esoPromptOnReplace) asks, with the occurrence
   // selected, what to do with it: the connected slot sets *action (a
   // direct connection). Without a connection nothing is asked.
-  void replaceAsked(const std::string& find, const std::string& replacement, TKHexEditorReplaceAction* action);
+  void replaceAsked(const std::string& find, const std::string& replacement, ReplaceAction* action);
   // How far a Replace All is (done of total), often enough to keep a window
   // painted; setting *cancel stops it with the data as it was before it.
   void progress(qint64 done, qint64 total, bool* cancel);

@@ -9,4 +9,4 @@
 // The hexadecimal digits (upper case, no separators) from position Lo up to,
 // not including, position Hi; empty when Hi is not after Lo. Digits past
 // Size count as absent.
-std::string HexText(const uint8_t* Buffer, int32_t Size, TKHexEditorSelection Lo, TKHexEditorSelection Hi);
+std::string hexText(const uint8_t* buffer, int32_t size, HexPosition lo, HexPosition hi);

@@ -10,32 +10,32 @@
 namespace {
 
 // What the desktop calls text that cannot be used.
-const ColorSetting GrayText(QPalette::Text, QPalette::Disabled);
+const ColorSetting grayText(QPalette::Text, QPalette::Disabled);
 
-bool IsBackground(int index) {
+bool isBackground(int index) {
   switch (index) {
-    case ciAddressBkGnd:
-    case ciBkGnd:
-    case ciDigitBkGnd:
-    case ciInactiveCaretBkGnd:
-    case ciInactiveCaretSelBkGnd:
-    case ciSelBkGnd:
-    case ciSelBkGndFocused:
-    case ciTextBkgnd:
+    case ciAddressBackground:
+    case ciBackground:
+    case ciDigitBackground:
+    case ciInactiveCaretBackground:
+    case ciInactiveCaretSelBackground:
+    case ciSelBackground:
+    case ciSelBackgroundFocused:
+    case ciTextBackground:
       return true;
     default:
       return false;
   }
 }
 
-bool IsColumnBackground(int index) {
-  return index == ciAddressBkGnd || index == ciDigitBkGnd || index == ciTextBkgnd;
+bool isColumnBackground(int index) {
+  return index == ciAddressBackground || index == ciDigitBackground || index == ciTextBackground;
 }
 
 }  // namespace
 
-const std::array<TKHexEditorColorSpec, KHexEditorColorCount>& ColorSpecs() {
-  static const std::array<TKHexEditorColorSpec, KHexEditorColorCount> table = {{
+const std::array<HexColorSpec, HexColorCount>& colorSpecs() {
+  static const std::array<HexColorSpec, HexColorCount> table = {{
       {QPalette::Text, QStringLiteral("Address area text")},
       {QPalette::Base, QStringLiteral("Address area background")},
       {QPalette::Base, QStringLiteral("Editor background")},
@@ -48,7 +48,7 @@ const std::array<TKHexEditorColorSpec, KHexEditorColorCount>& ColorSpecs() {
       {QColor(0xFF, 0xFF, 0x00), QStringLiteral("Selected inactive caret text")},
       {QColor(0xFF, 0xFF, 0x00), QStringLiteral("Inactive caret text")},
       {QPalette::HighlightedText, QStringLiteral("Lines highlight")},
-      {GrayText, QStringLiteral("Selection background")},
+      {grayText, QStringLiteral("Selection background")},
       {QPalette::Highlight, QStringLiteral("Focused selection background")},
       {QPalette::HighlightedText, QStringLiteral("Selection text")},
       {QPalette::HighlightedText, QStringLiteral("Focused selection text")},
@@ -61,27 +61,27 @@ const std::array<TKHexEditorColorSpec, KHexEditorColorCount>& ColorSpecs() {
 }
 
 // Every step is evaluated wide and stored as a single-precision value.
-QColor LightenColor(const QColor& Color, TKLightenMode Mode, float Amount) {
+QColor lightenColor(const QColor& color, LightenMode mode, float amount) {
   using W = long double;
-  const QColor C = Color.toRgb();
+  const QColor C = color.toRgb();
   float c[3] = {float(W(C.red()) / 255), float(W(C.green()) / 255), float(W(C.blue()) / 255)};
-  float L = float((W(std::max({c[0], c[1], c[2]})) + W(std::min({c[0], c[1], c[2]}))) / 2);
-  if (L >= 1) return C;
-  float A = Amount;
-  if (Mode == lmOfLightness) A = float(W(A) * W(L));
-  if (Mode == lmOfRemainder) A = float(W(A) * (1 - W(L)));
-  A = std::min(A, float(1 - W(L)));
-  if (L == 0) {
-    for (float& ch : c) ch = float(W(ch) + W(A));
+  float l = float((W(std::max({c[0], c[1], c[2]})) + W(std::min({c[0], c[1], c[2]}))) / 2);
+  if (l >= 1) return C;
+  float a = amount;
+  if (mode == lmOfLightness) a = float(W(a) * W(l));
+  if (mode == lmOfRemainder) a = float(W(a) * (1 - W(l)));
+  a = std::min(a, float(1 - W(l)));
+  if (l == 0) {
+    for (float& ch : c) ch = float(W(ch) + W(a));
   } else {
-    const float X = float(W(L) + W(A) - W(0.5));
-    if (L < 0.5f) {
-      A = std::min(A, float(W(0.5) - W(L)));
-      for (float& ch : c) ch = float((W(L) + W(A)) * W(ch) / W(L));
-      L = 0.5f;
+    const float x = float(W(l) + W(a) - W(0.5));
+    if (l < 0.5f) {
+      a = std::min(a, float(W(0.5) - W(l)));
+      for (float& ch : c) ch = float((W(l) + W(a)) * W(ch) / W(l));
+      l = 0.5f;
     }
-    if (X > 0) {
-      for (float& ch : c) ch = float(1 - (W(0.5) - W(X)) * (1 - W(ch)) / (1 - W(L)));
+    if (x > 0) {
+      for (float& ch : c) ch = float(1 - (W(0.5) - W(x)) * (1 - W(ch)) / (1 - W(l)));
     }
   }
   int channels[3];
@@ -92,50 +92,50 @@ QColor LightenColor(const QColor& Color, TKLightenMode Mode, float Amount) {
   return QColor(channels[0], channels[1], channels[2], C.alpha());
 }
 
-TKHexEditorColors::TKHexEditorColors(HexView* Owner) : FOwner(Owner) {
-  for (int i = 0; i < KHexEditorColorCount; ++i) FColorValues[size_t(i)] = ColorSpecs()[size_t(i)].DefaultColor;
-  ClearFadedColors();
+HexColors::HexColors(HexView* owner) : m_owner(owner) {
+  for (int i = 0; i < HexColorCount; ++i) m_colorValues[size_t(i)] = colorSpecs()[size_t(i)].defaultColor;
+  clearFadedColors();
 }
 
-void TKHexEditorColors::ClearFadedColors() { FFadedColors.fill(QColor()); }
+void HexColors::clearFadedColors() { m_fadedColors.fill(QColor()); }
 
-QPalette TKHexEditorColors::Palette() const { return FOwner ? FOwner->palette() : QGuiApplication::palette(); }
+QPalette HexColors::palette() const { return m_owner ? m_owner->palette() : QGuiApplication::palette(); }
 
-ColorSetting TKHexEditorColors::GetColor(int Index) {
-  if (Index < 0 || Index >= KHexEditorColorCount) return Qt::black;
-  switch (ColorMode) {
+ColorSetting HexColors::getColor(int index) {
+  if (index < 0 || index >= HexColorCount) return Qt::black;
+  switch (colorMode) {
     case ecmBlackWhite:
-      return IsBackground(Index) ? Qt::white : Qt::black;
+      return isBackground(index) ? Qt::white : Qt::black;
     case ecmGrayed:
-      return IsBackground(Index) ? ColorSetting(QPalette::Base) : GrayText;
+      return isBackground(index) ? ColorSetting(QPalette::Base) : grayText;
     case ecmFaded: {
-      const int i = SingleBkGnd && IsColumnBackground(Index) ? int(ciBkGnd) : Index;
-      QColor& faded = FFadedColors[size_t(i)];
-      if (!faded.isValid()) faded = LightenColor(FColorValues[size_t(i)].resolved(Palette()), lmOfRemainder, 0.5f);
+      const int i = singleBackground && isColumnBackground(index) ? int(ciBackground) : index;
+      QColor& faded = m_fadedColors[size_t(i)];
+      if (!faded.isValid()) faded = lightenColor(m_colorValues[size_t(i)].resolved(palette()), lmOfRemainder, 0.5f);
       return faded;
     }
     case ecmNormal:
     default:
-      if (SingleBkGnd && IsColumnBackground(Index)) return FColorValues[ciBkGnd];
-      return FColorValues[size_t(Index)];
+      if (singleBackground && isColumnBackground(index)) return m_colorValues[ciBackground];
+      return m_colorValues[size_t(index)];
   }
 }
 
-void TKHexEditorColors::SetColor(int Index, const ColorSetting& Value) {
-  if (Index < 0 || Index >= KHexEditorColorCount) return;
-  if (FColorValues[size_t(Index)] == Value) return;
-  FColorValues[size_t(Index)] = Value;
-  FFadedColors[size_t(Index)] = QColor();
-  OwnerRepaint();
+void HexColors::setColor(int index, const ColorSetting& value) {
+  if (index < 0 || index >= HexColorCount) return;
+  if (m_colorValues[size_t(index)] == value) return;
+  m_colorValues[size_t(index)] = value;
+  m_fadedColors[size_t(index)] = QColor();
+  ownerRepaint();
 }
 
-void TKHexEditorColors::Assign(const TKHexEditorColors& Source) {
-  if (&Source == this) return;
-  FColorValues = Source.FColorValues;
-  ClearFadedColors();
-  OwnerRepaint();
+void HexColors::assign(const HexColors& source) {
+  if (&source == this) return;
+  m_colorValues = source.m_colorValues;
+  clearFadedColors();
+  ownerRepaint();
 }
 
-void TKHexEditorColors::OwnerRepaint() {
-  if (FOwner) FOwner->Invalidate();
+void HexColors::ownerRepaint() {
+  if (m_owner) m_owner->invalidate();
 }

@@ -12,97 +12,97 @@
 
 class HexView;
 
-enum TKHexEditorColorIndex : uint8_t {
+enum HexColorIndex : uint8_t {
   ciAddressText = 0,
-  ciAddressBkGnd = 1,
-  ciBkGnd = 2,
+  ciAddressBackground = 1,
+  ciBackground = 2,
   ciDigitTextEven = 3,
   ciDigitTextOdd = 4,
-  ciDigitBkGnd = 5,
+  ciDigitBackground = 5,
   ciHorzLines = 6,
-  ciInactiveCaretBkGnd = 7,
-  ciInactiveCaretSelBkGnd = 8,
+  ciInactiveCaretBackground = 7,
+  ciInactiveCaretSelBackground = 8,
   ciInactiveCaretSelText = 9,
   ciInactiveCaretText = 10,
   ciLinesHighLight = 11,
-  ciSelBkGnd = 12,
-  ciSelBkGndFocused = 13,
+  ciSelBackground = 12,
+  ciSelBackgroundFocused = 13,
   ciSelText = 14,
   ciSelTextFocused = 15,
   ciSeparators = 16,
   ciTextText = 17,
-  ciTextBkgnd = 18,
+  ciTextBackground = 18,
   ciVertLines = 19,
 };
-constexpr int KHexEditorColorCount = 20;
+constexpr int HexColorCount = 20;
 
-enum TKHexEditorColorMode : uint8_t { ecmNormal, ecmBlackWhite, ecmGrayed, ecmFaded };
+enum HexColorMode : uint8_t { ecmNormal, ecmBlackWhite, ecmGrayed, ecmFaded };
 
-struct TKHexEditorColorSpec {
-  ColorSetting DefaultColor;
-  QString DisplayName;
+struct HexColorSpec {
+  ColorSetting defaultColor;
+  QString displayName;
 };
 
 // Defaults and display names, in index order.
-const std::array<TKHexEditorColorSpec, KHexEditorColorCount>& ColorSpecs();
+const std::array<HexColorSpec, HexColorCount>& colorSpecs();
 
-enum TKLightenMode : uint8_t { lmAbsolute, lmOfLightness, lmOfRemainder };
+enum LightenMode : uint8_t { lmAbsolute, lmOfLightness, lmOfRemainder };
 
 // Moves a colour towards white in HSL lightness, keeping its hue and alpha.
-QColor LightenColor(const QColor& Color, TKLightenMode Mode, float Amount);
+QColor lightenColor(const QColor& color, LightenMode mode, float amount);
 
-class TKHexEditorColors {
+class HexColors {
  public:
-  explicit TKHexEditorColors(HexView* Owner);
-  TKHexEditorColors(const TKHexEditorColors&) = delete;
-  TKHexEditorColors& operator=(const TKHexEditorColors&) = delete;
+  explicit HexColors(HexView* owner);
+  HexColors(const HexColors&) = delete;
+  HexColors& operator=(const HexColors&) = delete;
 
   // The colour painting uses in the current mode (a faded colour is a fixed
   // colour made from the palette's). Indexes outside 0..19 read as black and
   // are not stored.
-  ColorSetting GetColor(int Index);
-  void SetColor(int Index, const ColorSetting& Value);
+  ColorSetting getColor(int index);
+  void setColor(int index, const ColorSetting& value);
   // The stored colour, whatever the lookup mode.
-  ColorSetting StoredColor(int Index) const {
-    return Index >= 0 && Index < KHexEditorColorCount ? FColorValues[size_t(Index)] : ColorSetting(Qt::black);
+  ColorSetting storedColor(int index) const {
+    return index >= 0 && index < HexColorCount ? m_colorValues[size_t(index)] : ColorSetting(Qt::black);
   }
   // The palette roles are looked up in: the owner's, or the application's.
-  QPalette Palette() const;
-  void Assign(const TKHexEditorColors& Source);
-  void ClearFadedColors();
+  QPalette palette() const;
+  void assign(const HexColors& source);
+  void clearFadedColors();
 
-  TKHexEditorColorMode ColorMode = ecmNormal;
-  bool SingleBkGnd = false;
+  HexColorMode colorMode = ecmNormal;
+  bool singleBackground = false;
 
-#define KHEX_COLOR_PROPERTY(Name)                                 \
-  ColorSetting Name() { return GetColor(ci##Name); }              \
-  void Set##Name(const ColorSetting& Value) { SetColor(ci##Name, Value); }
-  KHEX_COLOR_PROPERTY(AddressText)
-  KHEX_COLOR_PROPERTY(AddressBkGnd)
-  KHEX_COLOR_PROPERTY(BkGnd)
-  KHEX_COLOR_PROPERTY(DigitTextEven)
-  KHEX_COLOR_PROPERTY(DigitTextOdd)
-  KHEX_COLOR_PROPERTY(DigitBkGnd)
-  KHEX_COLOR_PROPERTY(HorzLines)
-  KHEX_COLOR_PROPERTY(InactiveCaretBkGnd)
-  KHEX_COLOR_PROPERTY(InactiveCaretSelBkGnd)
-  KHEX_COLOR_PROPERTY(InactiveCaretSelText)
-  KHEX_COLOR_PROPERTY(InactiveCaretText)
-  KHEX_COLOR_PROPERTY(LinesHighLight)
-  KHEX_COLOR_PROPERTY(SelBkGnd)
-  KHEX_COLOR_PROPERTY(SelBkGndFocused)
-  KHEX_COLOR_PROPERTY(SelText)
-  KHEX_COLOR_PROPERTY(SelTextFocused)
-  KHEX_COLOR_PROPERTY(Separators)
-  KHEX_COLOR_PROPERTY(TextText)
-  KHEX_COLOR_PROPERTY(TextBkgnd)
-  KHEX_COLOR_PROPERTY(VertLines)
-#undef KHEX_COLOR_PROPERTY
+#define HEX_COLOR_PROPERTY(name, Name)               \
+  ColorSetting name() { return getColor(ci##Name); } \
+  void set##Name(const ColorSetting& value) { setColor(ci##Name, value); }
+  HEX_COLOR_PROPERTY(addressText, AddressText)
+  HEX_COLOR_PROPERTY(addressBackground, AddressBackground)
+  HEX_COLOR_PROPERTY(background, Background)
+  HEX_COLOR_PROPERTY(digitTextEven, DigitTextEven)
+  HEX_COLOR_PROPERTY(digitTextOdd, DigitTextOdd)
+  HEX_COLOR_PROPERTY(digitBackground, DigitBackground)
+  HEX_COLOR_PROPERTY(horzLines, HorzLines)
+  HEX_COLOR_PROPERTY(inactiveCaretBackground, InactiveCaretBackground)
+  HEX_COLOR_PROPERTY(inactiveCaretSelBackground, InactiveCaretSelBackground)
+  HEX_COLOR_PROPERTY(inactiveCaretSelText, InactiveCaretSelText)
+  HEX_COLOR_PROPERTY(inactiveCaretText, InactiveCaretText)
+  HEX_COLOR_PROPERTY(linesHighLight, LinesHighLight)
+  HEX_COLOR_PROPERTY(selBackground, SelBackground)
+  HEX_COLOR_PROPERTY(selBackgroundFocused, SelBackgroundFocused)
+  HEX_COLOR_PROPERTY(selText, SelText)
+  HEX_COLOR_PROPERTY(selTextFocused, SelTextFocused)
+  HEX_COLOR_PROPERTY(separators, Separators)
+  HEX_COLOR_PROPERTY(textText, TextText)
+  HEX_COLOR_PROPERTY(textBackground, TextBackground)
+  HEX_COLOR_PROPERTY(vertLines, VertLines)
+#undef HEX_COLOR_PROPERTY
 
  private:
-  void OwnerRepaint();
-  HexView* FOwner;
-  std::array<ColorSetting, KHexEditorColorCount> FColorValues{};
+  void ownerRepaint();
+  HexView* m_owner;
+  std::array<ColorSetting, HexColorCount> m_colorValues{};
   // Invalid until computed.
-  std::array<QColor, KHexEditorColorCount> FFadedColors{};
+  std::array<QColor, HexColorCount> m_fadedColors{};
 };

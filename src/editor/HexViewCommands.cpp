@@ -8,8 +8,8 @@
 #include "platform/Clipboard.h"
 #include "platform/Memory.h"
 
-const TKHexEditorKeyMapping& DefaultKeyMapping() {
-  static const TKHexEditorKeyMapping map = [] {
+const KeyMapping& defaultKeyMapping() {
+  static const KeyMapping map = [] {
     const Qt::KeyboardModifiers none;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
@@ -19,10 +19,10 @@ const TKHexEditorKeyMapping& DefaultKeyMapping() {
     const Qt::KeyboardModifiers altCtrl = alt | ctrl;
     const Qt::KeyboardModifiers shiftAltCtrl = shift | alt | ctrl;
     const auto bind = [](Qt::KeyboardModifiers modifiers, Qt::Key key, HexCommand command) {
-      return TKHexEditorKeyBinding{QKeySequence(QKeyCombination(modifiers, key)), command};
+      return KeyBinding{QKeySequence(QKeyCombination(modifiers, key)), command};
     };
     using C = HexCommand;
-    return TKHexEditorKeyMapping{
+    return KeyMapping{
         bind(none, Qt::Key_Left, C::Left),
         bind(none, Qt::Key_Right, C::Right),
         bind(none, Qt::Key_Return, C::Right),
@@ -81,8 +81,8 @@ const TKHexEditorKeyMapping& DefaultKeyMapping() {
   return map;
 }
 
-bool HexView::runFramed(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
-  if (!canRun(Command)) return false;
+bool HexView::runFramed(HexCommand command, qxp::function_ref<bool(int32_t sel)> body) {
+  if (!canRun(command)) return false;
   // The records it makes take this view's selection, and the other views
   // showing the document follow its edits.
   m_document->setCursorSource(this);
@@ -90,152 +90,152 @@ bool HexView::runFramed(HexCommand Command, qxp::function_ref<bool(int32_t Sel)>
   // one that fails part way (short of memory) takes back what it changed.
   // Undo and redo take care of themselves; a nested command is part of
   // its caller's.
-  const bool outermost = !UndoList().Deferring() && Command != HexCommand::Undo && Command != HexCommand::Redo;
-  const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
-  if (outermost) UndoList().Defer();
+  const bool outermost = !undoList().deferring() && command != HexCommand::Undo && command != HexCommand::Redo;
+  const CommandStart start{m_selStart, m_selEnd, m_editArea, m_topLine, m_leftChar};
+  if (outermost) undoList().defer();
   bool result = false;
   try {
-    result = RunCommand(Command, Body);
+    result = runInsideHold(command, body);
   } catch (...) {
-    if (outermost) TakeBackCommand(start);
+    if (outermost) takeBackCommand(start);
     throw;
   }
-  if (outermost) UndoList().Commit();
+  if (outermost) undoList().commit();
   return result;
 }
 
-void HexView::TakeBackCommand(const TCommandStart& Start) {
-  const auto& pending = UndoList().Pending();
+void HexView::takeBackCommand(const CommandStart& start) {
+  const auto& pending = undoList().pending();
   size_t kept = pending.size();
   {
     // Bytes only: the view follows once, when all is back. Nothing else
     // may run short while the memory the command took is given back.
-    const QScopedValueRollback<bool> quiet(FTakingBack, true);
-    const TUsingReserve reserve;
+    const QScopedValueRollback<bool> quiet(m_takingBack, true);
+    const UsingReserve reserve;
     try {
       for (; kept > 0; --kept) m_document->takeBack(*pending[kept - 1]);
     } catch (...) {
       // Memory short even for that: what is left stays, recorded.
     }
   }
-  UndoList().Commit(kept);
-  ReturnTo(Start);
+  undoList().commit(kept);
+  returnTo(start);
 }
 
-void HexView::ReturnTo(const TCommandStart& Start) {
-  FSelStart = Start.SelStart;
-  FSelEnd = Start.SelEnd;
-  FEditArea = Start.EditArea;
-  FTopLine = Start.TopLine;
-  FLeftChar = Start.LeftChar;
-  UpdateSelection(false, false);
-  UpdateScrollRange();
-  Invalidate();
+void HexView::returnTo(const CommandStart& start) {
+  m_selStart = start.selStart;
+  m_selEnd = start.selEnd;
+  m_editArea = start.editArea;
+  m_topLine = start.topLine;
+  m_leftChar = start.leftChar;
+  updateSelection(false, false);
+  updateScrollRange();
+  invalidate();
 }
 
-bool HexView::RunCommand(HexCommand Command, qxp::function_ref<bool(int32_t Sel)> Body) {
+bool HexView::runInsideHold(HexCommand command, qxp::function_ref<bool(int32_t sel)> body) {
   bool Result = false;
-  const TKHexEditorSelection oldLength = SelLength();
-  const TKHexEditorSelection oldSelEnd = FSelEnd;
-  const TKHexEditorSelection oldSelStart = FSelStart;
-  const int32_t sel = oldLength.Index;
+  const HexPosition oldLength = selLength();
+  const HexPosition oldSelEnd = m_selEnd;
+  const HexPosition oldSelStart = m_selStart;
+  const int32_t sel = oldLength.index;
 
-  if (IsMovement(Command)) UndoList().AddChange(ecrCaretPos, std::string(), false);
+  if (isMovement(command)) undoList().addChange(ecrCaretPos, std::string(), false);
 
   // One selectionChanged for the whole command, nested ones included.
-  const QScopedValueRollback<int> depth(FCommandDepth, FCommandDepth + 1);
+  const QScopedValueRollback<int> depth(m_commandDepth, m_commandDepth + 1);
 
   // The repaint decision runs on every way out, as the frame's last step.
   struct RepaintDecision {
     HexView* self;
-    TKHexEditorSelection oldLength, oldSelEnd, oldSelStart;
+    HexPosition oldLength, oldSelEnd, oldSelStart;
     ~RepaintDecision() {
-      const bool wasEmpty = oldLength.Index == 0 && oldLength.Digit == 0;
-      const bool isEmpty = self->FSelStart == self->FSelEnd;
+      const bool wasEmpty = oldLength.index == 0 && oldLength.digit == 0;
+      const bool isEmpty = self->m_selStart == self->m_selEnd;
       if (!wasEmpty || !isEmpty) {
-        self->Invalidate();
-      } else if (!self->FStates.testFlag(esCaretCreated) && self->FDrawStyles.testFlag(edInactiveCaret) &&
-                 (self->FSelStart != oldSelStart || self->FSelEnd != oldSelEnd)) {
-        self->Invalidate();
+        self->invalidate();
+      } else if (!self->m_states.testFlag(esCaretCreated) && self->m_drawStyles.testFlag(edInactiveCaret) &&
+                 (self->m_selStart != oldSelStart || self->m_selEnd != oldSelEnd)) {
+        self->invalidate();
       }
     }
   } decision{this, oldLength, oldSelEnd, oldSelStart};
 
-  Result = Body(sel);
-  if (FCommandDepth == 1) NotifySelection();
+  Result = body(sel);
+  if (m_commandDepth == 1) notifySelection();
   return Result;
 }
 
-bool HexView::canRun(HexCommand Command) {
-  if (!isEnabled() || !VisibleFlag()) return false;
-  const bool area = FEditArea != eaNone;
-  const bool writable = !FStates.testFlag(esReadOnly);
-  const bool data = !Empty();
-  const TKHexEditorSelection len = SelLength();
-  const int32_t sel = len.Index;
-  const int32_t digits = len.Digit;
-  const int32_t col = FSelEnd.Index % FLineSize;
-  const int32_t lastCol = std::min(FLineSize - 1, Size());
+bool HexView::canRun(HexCommand command) {
+  if (!isEnabled() || !visibleFlag()) return false;
+  const bool area = m_editArea != eaNone;
+  const bool writable = !m_states.testFlag(esReadOnly);
+  const bool data = !empty();
+  const HexPosition len = selLength();
+  const int32_t sel = len.index;
+  const int32_t digits = len.digit;
+  const int32_t col = m_selEnd.index % m_lineSize;
+  const int32_t lastCol = std::min(m_lineSize - 1, dataSize());
 
   // The caret's row top in the current area, for the page-top and
   // page-bottom rules.
-  auto caretRowY = [this]() { return SelToPoint64({FSelEnd.Index, 0}, FEditArea).Y; };
+  auto caretRowY = [this]() { return selToPoint64({m_selEnd.index, 0}, m_editArea).y; };
 
-  switch (Command) {
+  switch (command) {
     case HexCommand::Left: case HexCommand::SelLeft:
-      return FSelEnd.Index > 0 || (FEditArea == eaDigits && FSelEnd.Digit > 0);
+      return m_selEnd.index > 0 || (m_editArea == eaDigits && m_selEnd.digit > 0);
     case HexCommand::Right: case HexCommand::SelRight: case HexCommand::Down: case HexCommand::SelDown:
-      return area && FSelEnd.Index < Size();
+      return area && m_selEnd.index < dataSize();
     case HexCommand::EditorBottom: case HexCommand::SelEditorBottom:
-      return area && (FSelEnd.Index < Size() || !CaretInView());
+      return area && (m_selEnd.index < dataSize() || !caretInView());
     case HexCommand::Up: case HexCommand::SelUp: case HexCommand::PageUp: case HexCommand::SelPageUp:
-      return FSelEnd.Index >= FLineSize;
+      return m_selEnd.index >= m_lineSize;
     case HexCommand::LineStart: case HexCommand::SelLineStart:
       return area && col > 0;
     case HexCommand::LineEnd: case HexCommand::SelLineEnd:
       return area && col < lastCol;
     case HexCommand::PageDown: case HexCommand::SelPageDown:
-      return area && FSelEnd.Index < (Size() / FLineSize) * FLineSize;
+      return area && m_selEnd.index < (dataSize() / m_lineSize) * m_lineSize;
     case HexCommand::PageLeft: case HexCommand::SelPageLeft:
-      return area && PageWidthBytes() > 0 && col > 0;
+      return area && pageWidthBytes() > 0 && col > 0;
     case HexCommand::PageRight: case HexCommand::SelPageRight:
-      return area && PageWidthBytes() > 0 && col < lastCol;
+      return area && pageWidthBytes() > 0 && col < lastCol;
     case HexCommand::PageTop: case HexCommand::SelPageTop:
-      return area && FSelEnd.Index > 0 && caretRowY() / FLineHeight != 0;
+      return area && m_selEnd.index > 0 && caretRowY() / m_lineHeight != 0;
     case HexCommand::PageBottom: case HexCommand::SelPageBottom:
-      return area && FSelEnd.Index < Size() && (ClientHeight() - caretRowY()) / FLineHeight != 1;
+      return area && m_selEnd.index < dataSize() && (clientHeight() - caretRowY()) / m_lineHeight != 1;
     case HexCommand::EditorTop: case HexCommand::SelEditorTop:
       // Also where the caret already is, when it is out of view: the key
       // brings it back.
-      return FSelEnd.Index > 0 || (area && !CaretInView());
+      return m_selEnd.index > 0 || (area && !caretInView());
     case HexCommand::GotoPoint: case HexCommand::SelGotoPoint:
       return true;
     case HexCommand::ScrollUp: case HexCommand::ScrollDown: case HexCommand::ScrollLeft: case HexCommand::ScrollRight: case HexCommand::ScrollCenter:
-      return CanScroll(Command);
+      return canScroll(command);
     case HexCommand::Undo:
-      return writable && UndoList().CanPop();
+      return writable && undoList().canPop();
     case HexCommand::Redo:
-      return writable && RedoList().CanPop();
+      return writable && redoList().canPop();
     case HexCommand::Copy:
       return data && (sel > 0 || digits > 0);
     case HexCommand::Cut:
       return data && writable && (sel > 0 || digits > 0);
     case HexCommand::Paste:
-      return writable && area && ClipboardFormatCount() >= 1;
+      return writable && area && clipboardFormatCount() >= 1;
     case HexCommand::InsertChar: case HexCommand::InsertBytes:
       return writable && area;
     case HexCommand::InsertDigits:
-      return writable && FEditArea == eaDigits;
+      return writable && m_editArea == eaDigits;
     case HexCommand::DeleteLastChar:
-      return data && writable && area && (sel > 0 || FSelEnd.Index > 0);
+      return data && writable && area && (sel > 0 || m_selEnd.index > 0);
     case HexCommand::DeleteChar:
-      return data && writable && area && (sel > 0 || FSelEnd.Index < Size());
+      return data && writable && area && (sel > 0 || m_selEnd.index < dataSize());
     case HexCommand::DeleteToLineStart:
       return data && writable && area && (sel > 0 || col > 0);
     case HexCommand::DeleteToLineEnd:
-      return data && writable && area && (sel > 0 || col < std::min(FLineSize, Size()));
+      return data && writable && area && (sel > 0 || col < std::min(m_lineSize, dataSize()));
     case HexCommand::DeleteLine:
-      return data && writable && area && (sel > 0 || col > 0 || FSelEnd.Index < Size());
+      return data && writable && area && (sel > 0 || col > 0 || m_selEnd.index < dataSize());
     case HexCommand::SelectAll:
       // Selecting changes no byte: also in read-only mode, for copying.
       return data && area;
@@ -250,11 +250,11 @@ bool HexView::canRun(HexCommand Command) {
       // one it would report a replace that changed nothing.
       return data && writable && area;
     case HexCommand::InsertMode:
-      return FStates.testFlag(esOverwrite);
+      return m_states.testFlag(esOverwrite);
     case HexCommand::OverwriteMode:
-      return !FStates.testFlag(esOverwrite);
+      return !m_states.testFlag(esOverwrite);
     case HexCommand::SwitchArea:
-      return area && FDrawStyles.testFlag(edDigits) && FDrawStyles.testFlag(edText);
+      return area && m_drawStyles.testFlag(edDigits) && m_drawStyles.testFlag(edText);
     default:
       return true;
   }
@@ -262,31 +262,30 @@ bool HexView::canRun(HexCommand Command) {
 
 // ----------------------------------------------------------- typed commands
 
-bool HexView::RunMove(HexCommand Plain, bool Extend, QPoint Point) {
-  return runFramed(Extend ? ExtendingMovement(Plain) : Plain,
-                   [&](int32_t) { return CmdMove(Plain, !Extend, Point); });
+bool HexView::runMove(HexCommand plain, bool extend, QPoint point) {
+  return runFramed(extend ? extendingMovement(plain) : plain, [&](int32_t) { return cmdMove(plain, !extend, point); });
 }
 
-bool HexView::moveLeft(bool extend) { return RunMove(HexCommand::Left, extend); }
-bool HexView::moveRight(bool extend) { return RunMove(HexCommand::Right, extend); }
-bool HexView::moveUp(bool extend) { return RunMove(HexCommand::Up, extend); }
-bool HexView::moveDown(bool extend) { return RunMove(HexCommand::Down, extend); }
-bool HexView::moveToLineStart(bool extend) { return RunMove(HexCommand::LineStart, extend); }
-bool HexView::moveToLineEnd(bool extend) { return RunMove(HexCommand::LineEnd, extend); }
-bool HexView::movePageUp(bool extend) { return RunMove(HexCommand::PageUp, extend); }
-bool HexView::movePageDown(bool extend) { return RunMove(HexCommand::PageDown, extend); }
-bool HexView::movePageLeft(bool extend) { return RunMove(HexCommand::PageLeft, extend); }
-bool HexView::movePageRight(bool extend) { return RunMove(HexCommand::PageRight, extend); }
-bool HexView::moveToPageTop(bool extend) { return RunMove(HexCommand::PageTop, extend); }
-bool HexView::moveToPageBottom(bool extend) { return RunMove(HexCommand::PageBottom, extend); }
-bool HexView::moveToStart(bool extend) { return RunMove(HexCommand::EditorTop, extend); }
-bool HexView::moveToEnd(bool extend) { return RunMove(HexCommand::EditorBottom, extend); }
-bool HexView::gotoPoint(QPoint point, bool extend) { return RunMove(HexCommand::GotoPoint, extend, point); }
+bool HexView::moveLeft(bool extend) { return runMove(HexCommand::Left, extend); }
+bool HexView::moveRight(bool extend) { return runMove(HexCommand::Right, extend); }
+bool HexView::moveUp(bool extend) { return runMove(HexCommand::Up, extend); }
+bool HexView::moveDown(bool extend) { return runMove(HexCommand::Down, extend); }
+bool HexView::moveToLineStart(bool extend) { return runMove(HexCommand::LineStart, extend); }
+bool HexView::moveToLineEnd(bool extend) { return runMove(HexCommand::LineEnd, extend); }
+bool HexView::movePageUp(bool extend) { return runMove(HexCommand::PageUp, extend); }
+bool HexView::movePageDown(bool extend) { return runMove(HexCommand::PageDown, extend); }
+bool HexView::movePageLeft(bool extend) { return runMove(HexCommand::PageLeft, extend); }
+bool HexView::movePageRight(bool extend) { return runMove(HexCommand::PageRight, extend); }
+bool HexView::moveToPageTop(bool extend) { return runMove(HexCommand::PageTop, extend); }
+bool HexView::moveToPageBottom(bool extend) { return runMove(HexCommand::PageBottom, extend); }
+bool HexView::moveToStart(bool extend) { return runMove(HexCommand::EditorTop, extend); }
+bool HexView::moveToEnd(bool extend) { return runMove(HexCommand::EditorBottom, extend); }
+bool HexView::gotoPoint(QPoint point, bool extend) { return runMove(HexCommand::GotoPoint, extend, point); }
 
 namespace {
 // A body that always acts.
 template <typename F>
-auto Acting(F f) {
+auto acting(F f) {
   return [f](int32_t sel) {
     f(sel);
     return true;
@@ -295,111 +294,119 @@ auto Acting(F f) {
 }  // namespace
 
 bool HexView::scrollUp() {
-  return runFramed(HexCommand::ScrollUp, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollUp); }));
+  return runFramed(HexCommand::ScrollUp, acting([this](int32_t) { cmdScroll(HexCommand::ScrollUp); }));
 }
 bool HexView::scrollDown() {
-  return runFramed(HexCommand::ScrollDown, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollDown); }));
+  return runFramed(HexCommand::ScrollDown, acting([this](int32_t) { cmdScroll(HexCommand::ScrollDown); }));
 }
 bool HexView::scrollLeft() {
-  return runFramed(HexCommand::ScrollLeft, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollLeft); }));
+  return runFramed(HexCommand::ScrollLeft, acting([this](int32_t) { cmdScroll(HexCommand::ScrollLeft); }));
 }
 bool HexView::scrollRight() {
-  return runFramed(HexCommand::ScrollRight, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollRight); }));
+  return runFramed(HexCommand::ScrollRight, acting([this](int32_t) { cmdScroll(HexCommand::ScrollRight); }));
 }
 bool HexView::scrollCenter() {
-  return runFramed(HexCommand::ScrollCenter, Acting([this](int32_t) { CmdScroll(HexCommand::ScrollCenter); }));
+  return runFramed(HexCommand::ScrollCenter, acting([this](int32_t) { cmdScroll(HexCommand::ScrollCenter); }));
 }
-void HexView::CmdUndo() { RunStep(false); }
+void HexView::cmdUndo() { runStep(false); }
 
-void HexView::CmdRedo() { RunStep(true); }
+void HexView::cmdRedo() { runStep(true); }
 
-void HexView::RunStep(bool Redo) {
-  const TCommandStart start{FSelStart, FSelEnd, FEditArea, FTopLine, FLeftChar};
+void HexView::runStep(bool redo) {
+  const CommandStart start{m_selStart, m_selEnd, m_editArea, m_topLine, m_leftChar};
   std::optional<HexCursor> cursor;
   try {
-    cursor = Redo ? m_document->redo() : m_document->undo();
+    cursor = redo ? m_document->redo() : m_document->undo();
   } catch (...) {
-    ReturnTo(start);
+    returnTo(start);
     throw;
   }
   if (!cursor) return;
-  FSelEnd = cursor->selEnd;
-  FSelStart = cursor->selStart;
-  FEditArea = cursor->area;
-  UpdateEditArea();
-  UpdateSelection(false, false);
-  if (!CaretInView()) scrollCenter();
+  m_selEnd = cursor->selEnd;
+  m_selStart = cursor->selStart;
+  m_editArea = cursor->area;
+  updateEditArea();
+  updateSelection(false, false);
+  if (!caretInView()) scrollCenter();
 }
 
-bool HexView::undo() { return runFramed(HexCommand::Undo, Acting([this](int32_t) { CmdUndo(); })); }
-bool HexView::redo() { return runFramed(HexCommand::Redo, Acting([this](int32_t) { CmdRedo(); })); }
-bool HexView::copy() { return runFramed(HexCommand::Copy, Acting([this](int32_t sel) { CmdCopy(sel); })); }
-bool HexView::cut() { return runFramed(HexCommand::Cut, Acting([this](int32_t sel) { CmdCut(sel); })); }
+bool HexView::undo() {
+  return runFramed(HexCommand::Undo, acting([this](int32_t) { cmdUndo(); }));
+}
+bool HexView::redo() {
+  return runFramed(HexCommand::Redo, acting([this](int32_t) { cmdRedo(); }));
+}
+bool HexView::copy() {
+  return runFramed(HexCommand::Copy, acting([this](int32_t sel) { cmdCopy(sel); }));
+}
+bool HexView::cut() {
+  return runFramed(HexCommand::Cut, acting([this](int32_t sel) { cmdCut(sel); }));
+}
 bool HexView::paste() {
-  return runFramed(HexCommand::Paste, Acting([this](int32_t sel) { CmdPaste(sel); }));
+  return runFramed(HexCommand::Paste, acting([this](int32_t sel) { cmdPaste(sel); }));
 }
 bool HexView::insertChar(int value) {
-  return runFramed(HexCommand::InsertChar, Acting([this, value](int32_t sel) { CmdInsertChar(sel, value); }));
+  return runFramed(HexCommand::InsertChar, acting([this, value](int32_t sel) { cmdInsertChar(sel, value); }));
 }
 bool HexView::insertDigits(QByteArrayView digits) {
   const std::string_view text(digits.data(), size_t(digits.size()));
-  return runFramed(HexCommand::InsertDigits, [&](int32_t sel) { return CmdInsertDigits(sel, text); });
+  return runFramed(HexCommand::InsertDigits, [&](int32_t sel) { return cmdInsertDigits(sel, text); });
 }
 bool HexView::insertBytes(QByteArrayView bytes) {
   const std::string_view text(bytes.data(), size_t(bytes.size()));
-  return runFramed(HexCommand::InsertBytes, [&](int32_t sel) { return CmdInsertString(sel, text, nullptr); });
+  return runFramed(HexCommand::InsertBytes, [&](int32_t sel) { return cmdInsertString(sel, text, nullptr); });
 }
 bool HexView::deleteLastChar() {
   return runFramed(HexCommand::DeleteLastChar,
-                   Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteLastChar, sel); }));
+                   acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteLastChar, sel); }));
 }
 bool HexView::deleteChar() {
-  return runFramed(HexCommand::DeleteChar, Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteChar, sel); }));
+  return runFramed(HexCommand::DeleteChar, acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteChar, sel); }));
 }
 bool HexView::deleteToLineStart() {
   return runFramed(HexCommand::DeleteToLineStart,
-                   Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteToLineStart, sel); }));
+                   acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteToLineStart, sel); }));
 }
 bool HexView::deleteToLineEnd() {
   return runFramed(HexCommand::DeleteToLineEnd,
-                   Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteToLineEnd, sel); }));
+                   acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteToLineEnd, sel); }));
 }
 bool HexView::deleteLine() {
-  return runFramed(HexCommand::DeleteLine, Acting([this](int32_t sel) { CmdDelete(HexCommand::DeleteLine, sel); }));
+  return runFramed(HexCommand::DeleteLine, acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteLine, sel); }));
 }
 bool HexView::selectAll() {
-  return runFramed(HexCommand::SelectAll, Acting([this](int32_t) { CmdSelectAll(); }));
+  return runFramed(HexCommand::SelectAll, acting([this](int32_t) { cmdSelectAll(); }));
 }
 bool HexView::clearAll() {
-  return runFramed(HexCommand::ClearAll, Acting([this](int32_t) { CmdClearAll(); }));
+  return runFramed(HexCommand::ClearAll, acting([this](int32_t) { cmdClearAll(); }));
 }
 bool HexView::clearIndexSelection() {
-  return runFramed(HexCommand::ClearIndexSelection, Acting([this](int32_t sel) { CmdClearIndexSelection(sel); }));
+  return runFramed(HexCommand::ClearIndexSelection, acting([this](int32_t sel) { cmdClearIndexSelection(sel); }));
 }
 bool HexView::clearSelection() {
-  return runFramed(HexCommand::ClearSelection, Acting([this](int32_t sel) { CmdClearSelection(sel); }));
+  return runFramed(HexCommand::ClearSelection, acting([this](int32_t sel) { cmdClearSelection(sel); }));
 }
-bool HexView::find(TKHexEditorSearchData& request) {
-  return runFramed(HexCommand::Find, [&](int32_t) { return CmdSearch(request); });
+bool HexView::find(SearchRequest& request) {
+  return runFramed(HexCommand::Find, [&](int32_t) { return cmdSearch(request); });
 }
-bool HexView::replace(TKHexEditorSearchData& request) {
-  return runFramed(HexCommand::Replace, [&](int32_t) { return CmdReplace(request); });
+bool HexView::replace(SearchRequest& request) {
+  return runFramed(HexCommand::Replace, [&](int32_t) { return cmdReplace(request); });
 }
 bool HexView::setOverwriteMode(bool overwrite) {
   const HexCommand command = overwrite ? HexCommand::OverwriteMode : HexCommand::InsertMode;
-  return runFramed(command, Acting([this, command](int32_t) { CmdMode(command); }));
+  return runFramed(command, acting([this, command](int32_t) { cmdMode(command); }));
 }
 bool HexView::toggleOverwriteMode() {
-  return runFramed(HexCommand::ToggleMode, Acting([this](int32_t) { CmdMode(HexCommand::ToggleMode); }));
+  return runFramed(HexCommand::ToggleMode, acting([this](int32_t) { cmdMode(HexCommand::ToggleMode); }));
 }
 bool HexView::gotFocus() {
-  return runFramed(HexCommand::GotFocus, Acting([this](int32_t) { CmdFocus(); }));
+  return runFramed(HexCommand::GotFocus, acting([this](int32_t) { cmdFocus(); }));
 }
 bool HexView::lostFocus() {
-  return runFramed(HexCommand::LostFocus, Acting([this](int32_t) { CmdFocus(); }));
+  return runFramed(HexCommand::LostFocus, acting([this](int32_t) { cmdFocus(); }));
 }
 bool HexView::switchArea() {
-  return runFramed(HexCommand::SwitchArea, Acting([this](int32_t) { CmdSwitchArea(); }));
+  return runFramed(HexCommand::SwitchArea, acting([this](int32_t) { cmdSwitchArea(); }));
 }
 
 bool HexView::runCommand(HexCommand command) {
@@ -413,7 +420,7 @@ bool HexView::runCommand(HexCommand command) {
     case HexCommand::SelPageDown: case HexCommand::SelPageLeft: case HexCommand::SelPageRight:
     case HexCommand::SelPageTop: case HexCommand::SelPageBottom: case HexCommand::SelEditorTop:
     case HexCommand::SelEditorBottom:
-      return RunMove(PlainMovement(command), ExtendsSelection(command));
+      return runMove(plainMovement(command), extendsSelection(command));
     case HexCommand::ScrollUp: return scrollUp();
     case HexCommand::ScrollDown: return scrollDown();
     case HexCommand::ScrollLeft: return scrollLeft();
@@ -446,25 +453,31 @@ bool HexView::runCommand(HexCommand command) {
   return false;
 }
 
-void HexView::CmdMode(HexCommand Command) {
-  switch (Command) {
-    case HexCommand::InsertMode: FStates.setFlag(esOverwrite, false); break;
-    case HexCommand::OverwriteMode: FStates.setFlag(esOverwrite); break;
-    default: FStates.setFlag(esOverwrite, !FStates.testFlag(esOverwrite)); break;
+void HexView::cmdMode(HexCommand command) {
+  switch (command) {
+    case HexCommand::InsertMode:
+      m_states.setFlag(esOverwrite, false);
+      break;
+    case HexCommand::OverwriteMode:
+      m_states.setFlag(esOverwrite);
+      break;
+    default:
+      m_states.setFlag(esOverwrite, !m_states.testFlag(esOverwrite));
+      break;
   }
-  UpdateCaret(true);
-  emit overwriteChanged(FStates.testFlag(esOverwrite));
+  updateCaret(true);
+  emit overwriteChanged(m_states.testFlag(esOverwrite));
 }
 
-void HexView::CmdSwitchArea() {
+void HexView::cmdSwitchArea() {
   // From the address column the caret goes to the digits, as from the text.
-  SetEditArea(FEditArea == eaDigits ? eaText : eaDigits);
+  setEditArea(m_editArea == eaDigits ? eaText : eaDigits);
   // A caret alone starts on the high digit of its byte; a selection keeps
   // its digits.
-  if (FSelStart == FSelEnd) {
-    FSelEnd.Digit = 0;
-    FSelStart = FSelEnd;
+  if (m_selStart == m_selEnd) {
+    m_selEnd.digit = 0;
+    m_selStart = m_selEnd;
   }
-  UpdateSelection(false, true);
-  Invalidate();
+  updateSelection(false, true);
+  invalidate();
 }

@@ -13,152 +13,149 @@ namespace {
 
 // Group reasons of the editing commands; under eoGroupUndo an undo goes on
 // through older records of the same reason.
-constexpr uint8_t GroupClearSelection = 2;
-constexpr uint8_t GroupDelete = 3;
-constexpr uint8_t GroupInsertChar = 4;
-constexpr uint8_t GroupInsertDigits = 5;
-constexpr uint8_t GroupInsertString = 6;
+constexpr uint8_t groupClearSelection = 2;
+constexpr uint8_t groupDelete = 3;
+constexpr uint8_t groupInsertChar = 4;
+constexpr uint8_t groupInsertDigits = 5;
+constexpr uint8_t groupInsertString = 6;
 
 // Closes an undo group on every way out of a command.
-class TUndoGroup {
+class UndoGroup {
  public:
-  TUndoGroup(TKHexEditorChangeList& List, uint8_t Reason) : FList(List) { FList.BeginGroup(Reason); }
-  ~TUndoGroup() { FList.EndGroup(); }
-  TUndoGroup(const TUndoGroup&) = delete;
-  TUndoGroup& operator=(const TUndoGroup&) = delete;
+  UndoGroup(UndoList& list, uint8_t reason) : m_list(list) { m_list.beginGroup(reason); }
+  ~UndoGroup() { m_list.endGroup(); }
+  UndoGroup(const UndoGroup&) = delete;
+  UndoGroup& operator=(const UndoGroup&) = delete;
 
  private:
-  TKHexEditorChangeList& FList;
+  UndoList& m_list;
 };
 
 // Records a change and makes it, the record's data in hand (commands run
 // with their records waiting, see runFramed). A change that fails
 // leaves no record behind, so the history never describes bytes that are
 // not there.
-template <typename TChange>
-void Recorded(TKHexEditorChangeList& List, TKHexEditorChangeReason Reason, std::string Data, bool Inserted,
-              TChange&& Change) {
-  List.AddChange(Reason, std::move(Data), Inserted);
+template <typename Change>
+void recorded(UndoList& list, UndoReason reason, std::string data, bool inserted, Change&& change) {
+  list.addChange(reason, std::move(data), inserted);
   try {
-    Change(List.Pending().back()->Data);
+    change(list.pending().back()->data);
   } catch (...) {
-    List.WithdrawChange();
+    list.withdrawChange();
     throw;
   }
 }
 
-QString NotEnoughMemoryToInsert(int64_t Count) {
-  return HexView::tr("Not enough memory to insert %1.").arg(SizeText(uint64_t(Count)));
+QString notEnoughMemoryToInsert(int64_t count) {
+  return HexView::tr("Not enough memory to insert %1.").arg(sizeText(uint64_t(count)));
 }
 
-QString NotEnoughMemoryToDelete(int64_t Count) {
-  return HexView::tr("Not enough memory to delete %1.").arg(SizeText(uint64_t(Count)));
+QString notEnoughMemoryToDelete(int64_t count) {
+  return HexView::tr("Not enough memory to delete %1.").arg(sizeText(uint64_t(count)));
 }
 
 }  // namespace
 
 // ------------------------------------------------------------ buffer primitives
 
-void HexView::InsertBytes(int32_t At, const std::string& S, int32_t Count) {
-  if (S.empty() || Count <= 0) return;
-  m_document->insert(At, QByteArrayView(S.data(), std::min<qsizetype>(Count, qsizetype(S.size()))));
+void HexView::insertBytes(int32_t at, const std::string& s, int32_t count) {
+  if (s.empty() || count <= 0) return;
+  m_document->insert(at, QByteArrayView(s.data(), std::min<qsizetype>(count, qsizetype(s.size()))));
 }
 
-void HexView::InsertByte(int32_t At, uint8_t B) { InsertBytes(At, std::string(1, char(B)), 1); }
+void HexView::insertByte(int32_t at, uint8_t B) { insertBytes(at, std::string(1, char(B)), 1); }
 
-void HexView::DeleteBytes(int32_t At, int32_t Count) { m_document->remove(At, Count); }
+void HexView::deleteBytes(int32_t at, int32_t count) { m_document->remove(at, count); }
 
-void HexView::DeleteByte(int32_t At) { DeleteBytes(At, 1); }
+void HexView::deleteByte(int32_t at) { deleteBytes(at, 1); }
 
 // ------------------------------------------------------------------- typing
 
-void HexView::CmdInsertChar(int32_t Sel, int Value) {
-  const int32_t V = Value & 0xFF;
-  TUndoGroup group(UndoList(), GroupInsertChar);
-  if (Sel > 0) clearSelection();
-  ClampSelection(FSelEnd, FEditArea);
-  if (FSelEnd.Index < 0) return;
-  const int32_t at = FSelEnd.Index;
-  const uint8_t Old = Buffer() && at < Size() ? Buffer()[at] : 0;
+void HexView::cmdInsertChar(int32_t sel, int value) {
+  const int32_t v = value & 0xFF;
+  UndoGroup group(undoList(), groupInsertChar);
+  if (sel > 0) clearSelection();
+  clampSelection(m_selEnd, m_editArea);
+  if (m_selEnd.index < 0) return;
+  const int32_t at = m_selEnd.index;
+  const uint8_t old = buffer() && at < dataSize() ? buffer()[at] : 0;
   // Insert mode makes a byte only at the first digit; overwrite mode only at
   // the end position.
-  const bool Insert =
-      Empty() || (FSelEnd.Digit == 0 && (!FStates.testFlag(esOverwrite) || at == Size()));
+  const bool insert = empty() || (m_selEnd.digit == 0 && (!m_states.testFlag(esOverwrite) || at == dataSize()));
   // A deleted selection always leaves room, or leaves the caret on a digit
   // that is overwritten: only plain typing can be refused, with no change.
-  if (Insert) CheckGrowth(Size(), 1);
-  NamingOutOfMemory([] { return NotEnoughMemoryToInsert(1); }, [&] {
-    Recorded(UndoList(), ecrInsertChar, std::string(1, char(Old)), Insert, [&](const std::string&) {
-      if (Insert) {
-        InsertByte(at, 0);
-      } else {
-        Invalidate();
-      }
-    });
-  });
-  if (FEditArea == eaDigits) {
-    OverwriteByte(at, SetDigit(Buffer()[at], V, FSelEnd.Digit));
-    MoveRight();
-  } else if (FEditArea == eaText) {
-    OverwriteByte(at, uint8_t(V));
-    MoveRight();
+  if (insert) checkGrowth(dataSize(), 1);
+  namingOutOfMemory([] { return notEnoughMemoryToInsert(1); },
+                    [&] {
+                      recorded(undoList(), ecrInsertChar, std::string(1, char(old)), insert, [&](const std::string&) {
+                        if (insert) {
+                          insertByte(at, 0);
+                        } else {
+                          invalidate();
+                        }
+                      });
+                    });
+  if (m_editArea == eaDigits) {
+    overwriteByte(at, setDigit(buffer()[at], v, m_selEnd.digit));
+    stepRight();
+  } else if (m_editArea == eaText) {
+    overwriteByte(at, uint8_t(v));
+    stepRight();
   }
-  UpdateSelection(true, true);
+  updateSelection(true, true);
 }
 
 namespace {
 
 // Digit values of a digit text, read forward without copying the text.
-class TDigitReader {
+class DigitReader {
  public:
-  explicit TDigitReader(std::string_view T) : FText(T) {}
+  explicit DigitReader(std::string_view T) : m_text(T) {}
   // Called only while digits are left.
-  int32_t Next() {
-    while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t')) ++FPos;
-    return FPos < FText.size() ? DigitValue(FText[FPos++]) : -1;
+  int32_t next() {
+    while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t')) ++m_pos;
+    return m_pos < m_text.size() ? digitValue(m_text[m_pos++]) : -1;
   }
   // The character Offset places ahead, blank or not (0 past the end).
-  uint8_t PeekRaw(size_t Offset) const {
-    return FPos + Offset < FText.size() ? uint8_t(FText[FPos + Offset]) : 0;
-  }
-  void Skip(size_t Count) { FPos += Count; }
+  uint8_t peekRaw(size_t offset) const { return m_pos + offset < m_text.size() ? uint8_t(m_text[m_pos + offset]) : 0; }
+  void skip(size_t count) { m_pos += count; }
 
  private:
-  std::string_view FText;
-  size_t FPos = 0;
+  std::string_view m_text;
+  size_t m_pos = 0;
 };
 
 }  // namespace
 
-bool HexView::CmdInsertDigits(int32_t Sel, std::string_view T) {
+bool HexView::cmdInsertDigits(int32_t sel, std::string_view T) {
   if (T.empty()) return false;
-  const TDigitCount counted = CountDigits(T);
-  if (!counted.Valid) return false;
-  const int64_t count = counted.Digits;
+  const DigitCount counted = countDigits(T);
+  if (!counted.valid) return false;
+  const int64_t count = counted.digits;
   int64_t m = count;
-  const bool Multi = m >= 2;
-  if (Multi && m % 2 != 0) --m;
+  const bool multi = m >= 2;
+  if (multi && m % 2 != 0) --m;
 
-  TUndoGroup group(UndoList(), GroupInsertDigits);
-  if (Sel > 0) clearSelection();
-  ClampSelection(FSelEnd, FEditArea);
-  if (FSelEnd.Index < 0) return true;
-  const int32_t at = FSelEnd.Index;
-  const int32_t digit = FSelEnd.Digit;
+  UndoGroup group(undoList(), groupInsertDigits);
+  if (sel > 0) clearSelection();
+  clampSelection(m_selEnd, m_editArea);
+  if (m_selEnd.index < 0) return true;
+  const int32_t at = m_selEnd.index;
+  const int32_t digit = m_selEnd.digit;
 
-  TDigitReader reader(T);
-  std::string S;
+  DigitReader reader(T);
+  std::string s;
   int64_t k = 0, used = 0;
   bool haveTail = false;
   uint8_t head = 0, tail = 0;
-  const bool merge = Buffer() && (!Multi || digit > 0);
+  const bool merge = buffer() && (!multi || digit > 0);
   // At the end position there is no byte to merge a lone digit (or blanks)
   // with: a zero byte stands in, and nothing is removed for it.
-  const bool removesByte = merge && at < Size();
+  const bool removesByte = merge && at < dataSize();
   if (merge) {
-    const uint8_t B = at < Size() ? Buffer()[at] : 0;
+    const uint8_t B = at < dataSize() ? buffer()[at] : 0;
     head = B;
-    for (int32_t dg = digit; dg <= 1 && k < m; ++dg, ++k) head = SetDigit(head, reader.Next(), dg);
+    for (int32_t dg = digit; dg <= 1 && k < m; ++dg, ++k) head = setDigit(head, reader.next(), dg);
     if (m > k) {
       // The last digits used (an odd one over was dropped) go into the
       // byte's other half, read from the end of the text.
@@ -166,7 +163,7 @@ bool HexView::CmdInsertDigits(int32_t Sel, std::string_view T) {
       int32_t found = 0;
       int64_t skip = count - m;
       for (size_t i = T.size(); i-- > 0 && found < 2;) {
-        const uint8_t v = DigitCodes[uint8_t(T[i])];
+        const uint8_t v = digitCodes[uint8_t(T[i])];
         if (v >= 16) continue;
         if (skip > 0) {
           --skip;
@@ -177,151 +174,164 @@ bool HexView::CmdInsertDigits(int32_t Sel, std::string_view T) {
       tail = B;
       int64_t j = m;
       int32_t n = 0;
-      for (int32_t dg = digit - 1; dg >= 0 && j > k; --dg, --j) tail = SetDigit(tail, last[size_t(n++)], dg);
+      for (int32_t dg = digit - 1; dg >= 0 && j > k; --dg, --j) tail = setDigit(tail, last[size_t(n++)], dg);
       haveTail = true;
     }
     used = 2;
   }
-  const int64_t pairs = Multi ? (m - used) / 2 : 0;
+  const int64_t pairs = multi ? (m - used) / 2 : 0;
   // Refused before anything is built or changed.
-  CheckGrowth(Size() - (removesByte ? 1 : 0), (merge ? 1 : 0) + pairs + (haveTail ? 1 : 0));
+  checkGrowth(dataSize() - (removesByte ? 1 : 0), (merge ? 1 : 0) + pairs + (haveTail ? 1 : 0));
   const size_t length = size_t(merge ? 1 : 0) + size_t(pairs) + (haveTail ? 1 : 0);
-  NamingOutOfMemory([&] { return NotEnoughMemoryToInsert(int64_t(length)); }, [&] {
-    S = NewByteString(length);
-    S.resize(length);
-    char* out = S.data();
-    if (merge) *out++ = char(head);
-    for (int64_t i = 0; i < pairs; ++i) {
-      // Two digits side by side are the common case; blanks go the slow way.
-      const uint8_t hi = reader.PeekRaw(0), lo = reader.PeekRaw(1);
-      if ((DigitCodes[hi] | DigitCodes[lo]) < 16) {
-        *out++ = char(DigitCodes[hi] * 16 + DigitCodes[lo]);
-        reader.Skip(2);
-      } else {
-        const int32_t h = reader.Next();
-        *out++ = char(h * 16 + reader.Next());
-      }
-    }
-    if (haveTail) *out++ = char(tail);
+  namingOutOfMemory([&] { return notEnoughMemoryToInsert(int64_t(length)); },
+                    [&] {
+                      s = newByteString(length);
+                      s.resize(length);
+                      char* out = s.data();
+                      if (merge) *out++ = char(head);
+                      for (int64_t i = 0; i < pairs; ++i) {
+                        // Two digits side by side are the common case; blanks go the slow way.
+                        const uint8_t hi = reader.peekRaw(0), lo = reader.peekRaw(1);
+                        if ((digitCodes[hi] | digitCodes[lo]) < 16) {
+                          *out++ = char(digitCodes[hi] * 16 + digitCodes[lo]);
+                          reader.skip(2);
+                        } else {
+                          const int32_t h = reader.next();
+                          *out++ = char(h * 16 + reader.next());
+                        }
+                      }
+                      if (haveTail) *out++ = char(tail);
 
-    if (removesByte) {
-      Recorded(UndoList(), ecrDeleteChar, std::string(1, char(Buffer()[at])), true,
-               [&](const std::string&) { DeleteByte(at); });
-    }
-    if (!S.empty()) {
-      // The bytes move into their undo record and are inserted from there:
-      // a large paste is not copied once more.
-      const int32_t n = int32_t(S.size());
-      Recorded(UndoList(), ecrInsertDigits, std::move(S), true,
-               [&](const std::string& bytes) { InsertBytes(at, bytes, n); });
-    }
-  });
-  UpdateSelection(true, true);
+                      if (removesByte) {
+                        recorded(undoList(), ecrDeleteChar, std::string(1, char(buffer()[at])), true,
+                                 [&](const std::string&) { deleteByte(at); });
+                      }
+                      if (!s.empty()) {
+                        // The bytes move into their undo record and are inserted from there:
+                        // a large paste is not copied once more.
+                        const int32_t n = int32_t(s.size());
+                        recorded(undoList(), ecrInsertDigits, std::move(s), true,
+                                 [&](const std::string& bytes) { insertBytes(at, bytes, n); });
+                      }
+                    });
+  updateSelection(true, true);
   return true;
 }
 
-bool HexView::CmdInsertString(int32_t Sel, std::string_view S, std::string* Take) {
-  if (S.empty()) return false;
-  const int64_t n = int64_t(S.size());
+bool HexView::cmdInsertString(int32_t sel, std::string_view s, std::string* take) {
+  if (s.empty()) return false;
+  const int64_t n = int64_t(s.size());
   // The selection goes first; refused before it is deleted.
-  CheckGrowth(Size() - Sel, n);
-  TUndoGroup group(UndoList(), GroupInsertString);
-  if (Sel > 0) clearIndexSelection();
-  const int32_t at = FSelEnd.Index;
-  if (at < 0 || at > Size()) return true;
-  NamingOutOfMemory([&] { return NotEnoughMemoryToInsert(n); }, [&] {
-    // A text handed over (by paste) becomes the record as it is.
-    std::string bytes = Take ? std::move(*Take) : CopyByteString(S.data(), S.size());
-    Recorded(UndoList(), ecrInsertString, std::move(bytes), true,
-             [&](const std::string& b) { InsertBytes(at, b, int32_t(n)); });
-  });
-  UpdateSelection(true, true);
+  checkGrowth(dataSize() - sel, n);
+  UndoGroup group(undoList(), groupInsertString);
+  if (sel > 0) clearIndexSelection();
+  const int32_t at = m_selEnd.index;
+  if (at < 0 || at > dataSize()) return true;
+  namingOutOfMemory([&] { return notEnoughMemoryToInsert(n); },
+                    [&] {
+                      // A text handed over (by paste) becomes the record as it is.
+                      std::string bytes = take ? std::move(*take) : copyByteString(s.data(), s.size());
+                      recorded(undoList(), ecrInsertString, std::move(bytes), true,
+                               [&](const std::string& b) { insertBytes(at, b, int32_t(n)); });
+                    });
+  updateSelection(true, true);
   return true;
 }
 
 // ----------------------------------------------------------------- deleting
 
-void HexView::CmdDelete(HexCommand Command, int32_t Sel) {
-  if (Sel > 0) {
+void HexView::cmdDelete(HexCommand command, int32_t sel) {
+  if (sel > 0) {
     clearSelection();
     return;
   }
-  TUndoGroup group(UndoList(), GroupDelete);
-  UndoList().AddChange(ecrCaretPos, std::string(), true);
+  UndoGroup group(undoList(), groupDelete);
+  undoList().addChange(ecrCaretPos, std::string(), true);
   // Only the indexes change; the digits of both ends stay.
-  const int32_t lineStart = (FSelEnd.Index / FLineSize) * FLineSize;
-  switch (Command) {
-    case HexCommand::DeleteLastChar: FSelStart.Index = FSelEnd.Index - 1; break;
-    case HexCommand::DeleteChar: FSelStart.Index = FSelEnd.Index + 1; break;
-    case HexCommand::DeleteToLineStart: FSelStart.Index = lineStart; break;
-    case HexCommand::DeleteToLineEnd: FSelStart.Index = std::min(lineStart + FLineSize, Size()); break;
+  const int32_t lineStart = (m_selEnd.index / m_lineSize) * m_lineSize;
+  switch (command) {
+    case HexCommand::DeleteLastChar:
+      m_selStart.index = m_selEnd.index - 1;
+      break;
+    case HexCommand::DeleteChar:
+      m_selStart.index = m_selEnd.index + 1;
+      break;
+    case HexCommand::DeleteToLineStart:
+      m_selStart.index = lineStart;
+      break;
+    case HexCommand::DeleteToLineEnd:
+      m_selStart.index = std::min(lineStart + m_lineSize, dataSize());
+      break;
     case HexCommand::DeleteLine:
-      FSelStart.Index = lineStart;
-      FSelEnd.Index = std::min(lineStart + FLineSize, Size());
+      m_selStart.index = lineStart;
+      m_selEnd.index = std::min(lineStart + m_lineSize, dataSize());
       break;
     default: return;
   }
   clearIndexSelection();
 }
 
-void HexView::CmdClearIndexSelection(int32_t Sel) {
-  const TKHexEditorSelection lo = SelLow();
-  if (lo.Index < 0 || lo.Index > Size()) return;
-  const int32_t n = std::min(Sel, Size() - lo.Index);
+void HexView::cmdClearIndexSelection(int32_t sel) {
+  const HexPosition lo = selLow();
+  if (lo.index < 0 || lo.index > dataSize()) return;
+  const int32_t n = std::min(sel, dataSize() - lo.index);
   if (n > 0) {
-    NamingOutOfMemory([&] { return NotEnoughMemoryToDelete(n); }, [&] {
-      Recorded(UndoList(), ecrDeleteString, CopyByteString(Buffer() + lo.Index, size_t(n)), true,
-               [&](const std::string&) { DeleteBytes(lo.Index, n); });
-    });
+    namingOutOfMemory([&] { return notEnoughMemoryToDelete(n); },
+                      [&] {
+                        recorded(undoList(), ecrDeleteString, copyByteString(buffer() + lo.index, size_t(n)), true,
+                                 [&](const std::string&) { deleteBytes(lo.index, n); });
+                      });
   }
-  FSelEnd = {lo.Index, 0};
-  UpdateSelection(true, true);
+  m_selEnd = {lo.index, 0};
+  updateSelection(true, true);
 }
 
-void HexView::CmdClearSelection(int32_t Sel) {
-  const TKHexEditorSelection lo = SelLow();
-  const TKHexEditorSelection hi = SelHigh();
-  if (lo.Digit == 0) {
+void HexView::cmdClearSelection(int32_t sel) {
+  const HexPosition lo = selLow();
+  const HexPosition hi = selHigh();
+  if (lo.digit == 0) {
     clearIndexSelection();
     return;
   }
   // The selection begins at the low digit of byte lo: the digits after it
   // close up as far as whole bytes allow.
-  if (!Buffer() || lo.Index < 0 || hi.Index > Size() || hi.Index <= lo.Index) return;
-  TUndoGroup group(UndoList(), GroupClearSelection);
-  UndoList().AddChange(ecrCaretPos, std::string(), true);
-  FSelEnd = {lo.Index + 1, 0};
-  FSelStart = FSelEnd;
-  int32_t n = Sel;
-  uint8_t V;
-  if (hi.Digit == 0) {
+  if (!buffer() || lo.index < 0 || hi.index > dataSize() || hi.index <= lo.index) return;
+  UndoGroup group(undoList(), groupClearSelection);
+  undoList().addChange(ecrCaretPos, std::string(), true);
+  m_selEnd = {lo.index + 1, 0};
+  m_selStart = m_selEnd;
+  int32_t n = sel;
+  uint8_t v;
+  if (hi.digit == 0) {
     --n;
-    V = Buffer()[hi.Index - 1];
+    v = buffer()[hi.index - 1];
   } else {
-    V = Buffer()[hi.Index];
+    v = buffer()[hi.index];
   }
-  NamingOutOfMemory([&] { return NotEnoughMemoryToDelete(Sel); }, [&] {
-    if (n > 0) {
-      Recorded(UndoList(), ecrDeleteDigits, CopyByteString(Buffer() + lo.Index + 1, size_t(n)), true,
-               [&](const std::string&) { DeleteBytes(lo.Index + 1, n); });
-    }
-    FSelEnd = lo;
-    Recorded(UndoList(), ecrInsertChar, std::string(1, char(Buffer()[lo.Index])), false,
-             [&](const std::string&) { OverwriteByte(lo.Index, SetDigit(Buffer()[lo.Index], V & 0x0F, 1)); });
-  });
-  UpdateSelection(true, true);
+  namingOutOfMemory(
+      [&] { return notEnoughMemoryToDelete(sel); },
+      [&] {
+        if (n > 0) {
+          recorded(undoList(), ecrDeleteDigits, copyByteString(buffer() + lo.index + 1, size_t(n)), true,
+                   [&](const std::string&) { deleteBytes(lo.index + 1, n); });
+        }
+        m_selEnd = lo;
+        recorded(undoList(), ecrInsertChar, std::string(1, char(buffer()[lo.index])), false,
+                 [&](const std::string&) { overwriteByte(lo.index, setDigit(buffer()[lo.index], v & 0x0F, 1)); });
+      });
+  updateSelection(true, true);
 }
 
 // ---------------------------------------------------------------- selecting
 
-void HexView::CmdSelectAll() {
-  UndoList().AddChange(ecrCaretPos, std::string(), true);
-  FSelStart = {0, 0};
-  FSelEnd = {Size(), 0};
-  UpdateSelection(false, true);
+void HexView::cmdSelectAll() {
+  undoList().addChange(ecrCaretPos, std::string(), true);
+  m_selStart = {0, 0};
+  m_selEnd = {dataSize(), 0};
+  updateSelection(false, true);
 }
 
-void HexView::CmdClearAll() {
+void HexView::cmdClearAll() {
   selectAll();
   clearIndexSelection();
 }

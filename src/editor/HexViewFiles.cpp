@@ -11,19 +11,19 @@
 #include "platform/Memory.h"
 #include "platform/Streams.h"
 
-void HexView::Clear() { m_document->clear(); }
+void HexView::clear() { m_document->clear(); }
 
 // ---------------------------------------------------------------- drop target
 
-void HexView::UpdateDropTarget() {
-  const bool on = FOptions.testFlag(eoDropFiles);
+void HexView::updateDropTarget() {
+  const bool on = m_options.testFlag(eoDropFiles);
   setAcceptDrops(on);
   viewport()->setAcceptDrops(on);
 }
 
 namespace {
 
-QStringList DroppedFiles(const QMimeData* mime) {
+QStringList droppedFiles(const QMimeData* mime) {
   QStringList files;
   if (!mime || !mime->hasUrls()) return files;
   for (const QUrl& url : mime->urls()) {
@@ -35,7 +35,7 @@ QStringList DroppedFiles(const QMimeData* mime) {
 }  // namespace
 
 void HexView::dragEnterEvent(QDragEnterEvent* e) {
-  if (FOptions.testFlag(eoDropFiles) && !DroppedFiles(e->mimeData()).isEmpty()) {
+  if (m_options.testFlag(eoDropFiles) && !droppedFiles(e->mimeData()).isEmpty()) {
     e->acceptProposedAction();
   } else {
     e->ignore();
@@ -43,7 +43,7 @@ void HexView::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void HexView::dragMoveEvent(QDragMoveEvent* e) {
-  if (FOptions.testFlag(eoDropFiles) && !DroppedFiles(e->mimeData()).isEmpty()) {
+  if (m_options.testFlag(eoDropFiles) && !droppedFiles(e->mimeData()).isEmpty()) {
     e->acceptProposedAction();
   } else {
     e->ignore();
@@ -51,8 +51,8 @@ void HexView::dragMoveEvent(QDragMoveEvent* e) {
 }
 
 void HexView::dropEvent(QDropEvent* e) {
-  const QStringList files = DroppedFiles(e->mimeData());
-  if (!FOptions.testFlag(eoDropFiles) || files.isEmpty()) {
+  const QStringList files = droppedFiles(e->mimeData());
+  if (!m_options.testFlag(eoDropFiles) || files.isEmpty()) {
     e->ignore();
     return;
   }

@@ -9,11 +9,11 @@
 namespace {
 
 // The first binding of Key with exactly its modifiers.
-const TKHexEditorKeyBinding* FindBinding(const TKHexEditorKeyMapping& Mapping, QKeyCombination Key) {
-  if (Key.key() == Qt::Key_unknown || int(Key.key()) == 0) return nullptr;
-  const QKeySequence keys(Key);
-  for (const TKHexEditorKeyBinding& binding : Mapping) {
-    if (binding.Keys == keys) return &binding;
+const KeyBinding* findBinding(const KeyMapping& mapping, QKeyCombination key) {
+  if (key.key() == Qt::Key_unknown || int(key.key()) == 0) return nullptr;
+  const QKeySequence keys(key);
+  for (const KeyBinding& binding : mapping) {
+    if (binding.keys == keys) return &binding;
   }
   return nullptr;
 }
@@ -21,7 +21,7 @@ const TKHexEditorKeyBinding* FindBinding(const TKHexEditorKeyMapping& Mapping, Q
 // The key of an event as the key map names it: Shift+Tab arrives as
 // Backtab and the keypad's Enter as Enter, and the keypad's own flag and
 // Meta take no part.
-QKeyCombination KeyOf(const QKeyEvent* e) {
+QKeyCombination keyOf(const QKeyEvent* e) {
   Qt::Key key = Qt::Key(e->key());
   if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
   if (key == Qt::Key_Enter) key = Qt::Key_Return;
@@ -34,7 +34,7 @@ QKeyCombination KeyOf(const QKeyEvent* e) {
 // original platform receives them: Ctrl with a letter gives its control code
 // whatever the platform plugin reports, Alt combinations and keys without a
 // character type nothing, characters beyond Latin-1 are dropped.
-std::string TypedBytes(const QKeyEvent* e) {
+std::string typedBytes(const QKeyEvent* e) {
   const int key = e->key();
   const bool ctrl = e->modifiers() & Qt::ControlModifier;
   const bool alt = e->modifiers() & Qt::AltModifier;
@@ -72,45 +72,45 @@ std::string TypedBytes(const QKeyEvent* e) {
 
 }  // namespace
 
-bool HexView::KeyDown(QKeyCombination Key) {
-  FStates.setFlag(esIgnoreKeyPress, false);
-  if (const TKHexEditorKeyBinding* match = FindBinding(*FKeyMapping, Key)) {
+bool HexView::keyDown(QKeyCombination key) {
+  m_states.setFlag(esIgnoreKeyPress, false);
+  if (const KeyBinding* match = findBinding(*m_keyMapping, key)) {
     // The command's result does not matter: a bound key is always consumed.
-    runCommand(match->Command);
-    FStates.setFlag(esIgnoreKeyPress);
+    runCommand(match->command);
+    m_states.setFlag(esIgnoreKeyPress);
     return true;
   }
-  if (Key.key() == Qt::Key_Escape) FStates.setFlag(esIgnoreKeyPress);
+  if (key.key() == Qt::Key_Escape) m_states.setFlag(esIgnoreKeyPress);
   return false;
 }
 
-void HexView::KeyPress(char& Key) {
-  if (FStates.testFlag(esIgnoreKeyPress)) {
-    FStates.setFlag(esIgnoreKeyPress, false);
+void HexView::keyPress(char& key) {
+  if (m_states.testFlag(esIgnoreKeyPress)) {
+    m_states.setFlag(esIgnoreKeyPress, false);
     return;
   }
-  const uint8_t c = uint8_t(Key);
+  const uint8_t c = uint8_t(key);
   int32_t value = -1;
-  if (FEditArea == eaDigits) {
-    value = DigitValue(Key);
-  } else if (FEditArea == eaText) {
+  if (m_editArea == eaDigits) {
+    value = digitValue(key);
+  } else if (m_editArea == eaText) {
     value = c;
   }
   if (value >= 0) insertChar(value);
 }
 
-bool HexView::ClaimsKey(const QKeyEvent* e) const {
-  if (FindBinding(*FKeyMapping, KeyOf(e))) return true;
+bool HexView::claimsKey(const QKeyEvent* e) const {
+  if (findBinding(*m_keyMapping, keyOf(e))) return true;
   // Plain typing, as a line edit claims it.
   const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-  return plain && e->key() != Qt::Key_Escape && !TypedBytes(e).empty();
+  return plain && e->key() != Qt::Key_Escape && !typedBytes(e).empty();
 }
 
 void HexView::keyPressEvent(QKeyEvent* e) {
   const bool escape = e->key() == Qt::Key_Escape;
-  const bool bound = KeyDown(KeyOf(e));
-  const std::string bytes = TypedBytes(e);
-  for (char c : bytes) KeyPress(c);
+  const bool bound = keyDown(keyOf(e));
+  const std::string bytes = typedBytes(e);
+  for (char c : bytes) keyPress(c);
   // An unbound Escape is left to the window (a dialog closes on it); its
   // character has been swallowed above.
   if (bound || (!bytes.empty() && !escape)) {

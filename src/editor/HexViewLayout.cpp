@@ -9,167 +9,164 @@
 namespace {
 
 // Truncating division, as the row and cell arithmetic expects.
-int64_t Div(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
+int64_t divOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
 
 }  // namespace
 
-void HexView::UpdateCharMetrics() {
-  TCanvas canvas(nullptr, viewport());
-  canvas.Font().Assign(FFont);
-  const TTextMetric tm = canvas.TextMetrics();
-  FCharExtra = 2 * FCharSpacing + (tm.AveCharWidth % 2 != 0 ? 1 : 0);
-  FCharWidth = tm.AveCharWidth + FCharExtra;
-  FLineHeight = FLineHeightPercent * tm.Height / 100;
+void HexView::updateCharMetrics() {
+  Canvas canvas(nullptr, viewport());
+  canvas.font().assign(m_font);
+  const TextMetric tm = canvas.textMetrics();
+  m_charExtra = 2 * m_charSpacing + (tm.aveCharWidth % 2 != 0 ? 1 : 0);
+  m_charWidth = tm.aveCharWidth + m_charExtra;
+  m_lineHeight = m_lineHeightPercent * tm.height / 100;
   // A degenerate font must not leave a zero divisor behind.
-  if (FCharWidth < 1) FCharWidth = 1;
-  if (FLineHeight < 1) FLineHeight = 1;
+  if (m_charWidth < 1) m_charWidth = 1;
+  if (m_lineHeight < 1) m_lineHeight = 1;
 }
 
-RowGeometry HexView::GetLayout() { return RowLayout(FLineSize); }
+RowGeometry HexView::getLayout() { return rowLayout(m_lineSize); }
 
-RowGeometry HexView::RowLayout(int32_t LineSize) {
+RowGeometry HexView::rowLayout(int32_t lineSize) {
   RowGeometry::Columns columns;
-  columns.setFlag(RowGeometry::Column::Address, FDrawStyles.testFlag(edAddress));
-  columns.setFlag(RowGeometry::Column::Digits, FDrawStyles.testFlag(edDigits));
-  columns.setFlag(RowGeometry::Column::Text, FDrawStyles.testFlag(edText));
-  return RowGeometry(columns, LineSize, FDigitGrouping, int32_t(FAddressPrefix.size()) + FAddressSize,
-                     FSeparatorWidth, FCharWidth);
+  columns.setFlag(RowGeometry::Column::Address, m_drawStyles.testFlag(edAddress));
+  columns.setFlag(RowGeometry::Column::Digits, m_drawStyles.testFlag(edDigits));
+  columns.setFlag(RowGeometry::Column::Text, m_drawStyles.testFlag(edText));
+  return RowGeometry(columns, lineSize, m_digitGrouping, int32_t(m_addressPrefix.size()) + m_addressSize,
+                     m_separatorWidth, m_charWidth);
 }
 
-int32_t HexView::TotalLines() { return ClampTo32(GetLayout().rowCount(Size())); }
+int32_t HexView::totalLines() { return clampTo32(getLayout().rowCount(dataSize())); }
 
-int32_t HexView::VisibleLines() { return ClientHeight() / FLineHeight; }
+int32_t HexView::visibleLines() { return clientHeight() / m_lineHeight; }
 
-int32_t HexView::VisibleChars() { return ClientWidth() / FCharWidth; }
+int32_t HexView::visibleChars() { return clientWidth() / m_charWidth; }
 
-TRect HexView::GetEditRect() {
-  return {0, 0, VisibleChars() * FCharWidth, VisibleLines() * FLineHeight};
+Rect HexView::getEditRect() { return {0, 0, visibleChars() * m_charWidth, visibleLines() * m_lineHeight}; }
+
+int32_t HexView::getMaxLeftChar(int32_t width) {
+  if (width <= 0) width = getLayout().totalWidth();
+  return std::max(width - visibleChars() + 1, 0);
 }
 
-int32_t HexView::GetMaxLeftChar(int32_t Width) {
-  if (Width <= 0) Width = GetLayout().totalWidth();
-  return std::max(Width - VisibleChars() + 1, 0);
+int32_t HexView::getMaxTopLine(int32_t lines) {
+  if (lines <= 0) lines = totalLines();
+  return std::max(lines - visibleLines() + 1, 0);
 }
 
-int32_t HexView::GetMaxTopLine(int32_t Lines) {
-  if (Lines <= 0) Lines = TotalLines();
-  return std::max(Lines - VisibleLines() + 1, 0);
-}
-
-int32_t HexView::PageWidthBytes() {
-  switch (FEditArea) {
+int32_t HexView::pageWidthBytes() {
+  switch (m_editArea) {
     case eaDigits:
-      return int32_t(int64_t(ClientWidth()) * FDigitGrouping / ((2 * FDigitGrouping + 1) * int64_t(FCharWidth)));
+      return int32_t(int64_t(clientWidth()) * m_digitGrouping / ((2 * m_digitGrouping + 1) * int64_t(m_charWidth)));
     case eaText:
-      return ClientWidth() / FCharWidth;
+      return clientWidth() / m_charWidth;
     default:
       return 0;
   }
 }
 
-bool HexView::CanScroll(HexCommand Command) {
-  const RowGeometry G = GetLayout();
-  const int32_t totalLines = TotalLines();
-  switch (Command) {
+bool HexView::canScroll(HexCommand command) {
+  const RowGeometry g = getLayout();
+  const int32_t rows = totalLines();
+  switch (command) {
     case HexCommand::ScrollUp:
-      return FTopLine > 0;
+      return m_topLine > 0;
     case HexCommand::ScrollDown:
-      return GetMaxTopLine(totalLines) > FTopLine;
+      return getMaxTopLine(rows) > m_topLine;
     case HexCommand::ScrollLeft:
-      return FLeftChar > 0;
+      return m_leftChar > 0;
     case HexCommand::ScrollRight:
-      return GetMaxLeftChar(G.totalWidth()) > FLeftChar;
+      return getMaxLeftChar(g.totalWidth()) > m_leftChar;
     case HexCommand::ScrollCenter: {
-      const TPoint64 C = SelToPoint64(FSelEnd, FEditArea);
-      const int64_t x = C.X - ClientWidth() / 2;
-      const int64_t y = C.Y - ClientHeight() / 2;
-      return (FLeftChar > 0 && x < 0) || (GetMaxLeftChar(G.totalWidth()) > FLeftChar && x > FCharWidth) ||
-             (FTopLine > 0 && y < 0) || (GetMaxTopLine(totalLines) > FTopLine && y > FLineHeight);
+      const Point64 C = selToPoint64(m_selEnd, m_editArea);
+      const int64_t x = C.x - clientWidth() / 2;
+      const int64_t y = C.y - clientHeight() / 2;
+      return (m_leftChar > 0 && x < 0) || (getMaxLeftChar(g.totalWidth()) > m_leftChar && x > m_charWidth) ||
+             (m_topLine > 0 && y < 0) || (getMaxTopLine(rows) > m_topLine && y > m_lineHeight);
     }
     default:
       return false;
   }
 }
 
-bool HexView::CaretInView() {
-  const TPoint64 P = SelToPoint64(FSelEnd, FEditArea);
-  const TRect R = GetEditRect();
-  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+bool HexView::caretInView() {
+  const Point64 p = selToPoint64(m_selEnd, m_editArea);
+  const Rect r = getEditRect();
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-void HexView::ClampSelection(TKHexEditorSelection& Sel, TKHexEditorArea Area) {
-  if (Area == eaNone) {
-    Sel = NoSelection;
+void HexView::clampSelection(HexPosition& sel, EditArea area) {
+  if (area == eaNone) {
+    sel = noSelection;
     return;
   }
-  Sel.Index = std::clamp(Sel.Index, 0, Size());
-  Sel.Digit = Sel.Index == Size() ? 0 : std::clamp(Sel.Digit, 0, 1);
+  sel.index = std::clamp(sel.index, 0, dataSize());
+  sel.digit = sel.index == dataSize() ? 0 : std::clamp(sel.digit, 0, 1);
 }
 
-bool HexView::SelValid(TKHexEditorSelection Sel, TKHexEditorArea Area) {
-  if (Area == eaNone) return false;
-  return (Sel.Index >= 0 && Sel.Index < Size()) || (Sel.Index == Size() && Sel.Digit == 0);
+bool HexView::selValid(HexPosition sel, EditArea area) {
+  if (area == eaNone) return false;
+  return (sel.index >= 0 && sel.index < dataSize()) || (sel.index == dataSize() && sel.digit == 0);
 }
 
-TPoint64 HexView::SelToPoint64(TKHexEditorSelection Sel, TKHexEditorArea Area) {
-  TKHexEditorSelection S = Sel;
-  ClampSelection(S, Area);
-  const int64_t C = GetLayout().caretCell(HexArea(Area), S.Index < 0 ? 0 : S.Index % FLineSize, S.Digit);
-  TPoint64 P;
-  P.X = (C - FLeftChar) * FCharWidth;
+Point64 HexView::selToPoint64(HexPosition sel, EditArea area) {
+  HexPosition s = sel;
+  clampSelection(s, area);
+  const int64_t C = getLayout().caretCell(HexArea(area), s.index < 0 ? 0 : s.index % m_lineSize, s.digit);
+  Point64 p;
+  p.x = (C - m_leftChar) * m_charWidth;
   // With no position (Index -1) the row is -1, as for the first row's
   // predecessor; callers never place anything there.
-  P.Y = (int64_t(S.Index < 0 ? -1 : S.Index / FLineSize) - FTopLine) * FLineHeight;
-  return P;
+  p.y = (int64_t(s.index < 0 ? -1 : s.index / m_lineSize) - m_topLine) * m_lineHeight;
+  return p;
 }
 
-QPoint HexView::SelToPoint(TKHexEditorSelection Sel, TKHexEditorArea Area) {
-  const TPoint64 P = SelToPoint64(Sel, Area);
-  return {ClampTo32(P.X), ClampTo32(P.Y)};
+QPoint HexView::selToPoint(HexPosition sel, EditArea area) {
+  const Point64 p = selToPoint64(sel, area);
+  return {clampTo32(p.x), clampTo32(p.y)};
 }
 
-void HexView::PointToSel(QPoint Point, bool OutOfArea, TKHexEditorSelection& Sel,
-                                   TKHexEditorArea& Area) {
-  const int64_t lineCount = LineCount();
-  Sel = NoSelection;
-  const int64_t X = int64_t(Point.x()) + int64_t(FLeftChar) * FCharWidth;
-  int64_t Row = Div(Point.y(), FLineHeight) + FTopLine;
-  if (OutOfArea) {
-    Row = std::clamp<int64_t>(Row, 0, lineCount - 1);
+void HexView::pointToSel(QPoint point, bool outOfArea, HexPosition& sel, EditArea& area) {
+  const int64_t rows = lineCount();
+  sel = noSelection;
+  const int64_t x = int64_t(point.x()) + int64_t(m_leftChar) * m_charWidth;
+  int64_t Row = divOrZero(point.y(), m_lineHeight) + m_topLine;
+  if (outOfArea) {
+    Row = std::clamp<int64_t>(Row, 0, rows - 1);
   } else {
-    Area = eaNone;
+    area = eaNone;
   }
-  if (Row < lineCount) {
+  if (Row < rows) {
     const RowGeometry::Hit hit =
-        GetLayout().hitTest(X, Row * FLineSize, Size(), OutOfArea ? HexArea(Area) : HexArea::None);
-    Sel = {ClampTo32(hit.offset), hit.digit};
-    Area = TKHexEditorArea(hit.area);
+        getLayout().hitTest(x, Row * m_lineSize, dataSize(), outOfArea ? HexArea(area) : HexArea::None);
+    sel = {clampTo32(hit.offset), hit.digit};
+    area = EditArea(hit.area);
   }
-  ClampSelection(Sel, Area);
+  clampSelection(sel, area);
 }
 
-void HexView::SetSelEndFromPoint(QPoint Point, bool ClampToView) {
-  if (ClampToView) {
-    TRect R = GetEditRect();
-    R.Right -= FCharWidth;
-    R.Bottom -= FLineHeight;
-    if (CanScroll(HexCommand::ScrollLeft) && Point.x() < R.Left) {
-      Point.setX(R.Left);
-    } else if (CanScroll(HexCommand::ScrollRight) && Point.x() > R.Right) {
-      Point.setX(R.Right);
+void HexView::setSelEndFromPoint(QPoint point, bool clampToView) {
+  if (clampToView) {
+    Rect r = getEditRect();
+    r.right -= m_charWidth;
+    r.bottom -= m_lineHeight;
+    if (canScroll(HexCommand::ScrollLeft) && point.x() < r.left) {
+      point.setX(r.left);
+    } else if (canScroll(HexCommand::ScrollRight) && point.x() > r.right) {
+      point.setX(r.right);
     }
-    if (CanScroll(HexCommand::ScrollUp) && Point.y() < R.Top) {
-      Point.setY(R.Top);
-    } else if (CanScroll(HexCommand::ScrollDown) && Point.y() > R.Bottom) {
-      Point.setY(R.Bottom);
+    if (canScroll(HexCommand::ScrollUp) && point.y() < r.top) {
+      point.setY(r.top);
+    } else if (canScroll(HexCommand::ScrollDown) && point.y() > r.bottom) {
+      point.setY(r.bottom);
     }
   }
-  TKHexEditorSelection Sel;
-  TKHexEditorArea Area = FEditArea;
-  PointToSel(Point, true, Sel, Area);
-  if (Sel.Index == -1 || Sel == FSelEnd) return;
-  FSelEnd = Sel;
-  UpdateCaret(false);
-  Invalidate();
-  if (FCommandDepth == 0) NotifySelection();
+  HexPosition sel;
+  EditArea area = m_editArea;
+  pointToSel(point, true, sel, area);
+  if (sel.index == -1 || sel == m_selEnd) return;
+  m_selEnd = sel;
+  updateCaret(false);
+  invalidate();
+  if (m_commandDepth == 0) notifySelection();
 }

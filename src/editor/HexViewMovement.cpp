@@ -5,61 +5,61 @@
 
 #include "editor/HexView.h"
 
-void HexView::MoveLeft() {
-  if (FEditArea == eaDigits) {
-    if (FSelEnd.Digit > 0) {
-      --FSelEnd.Digit;
-    } else if (FSelEnd.Index > 0) {
-      FSelEnd.Digit = 1;
-      --FSelEnd.Index;
+void HexView::stepLeft() {
+  if (m_editArea == eaDigits) {
+    if (m_selEnd.digit > 0) {
+      --m_selEnd.digit;
+    } else if (m_selEnd.index > 0) {
+      m_selEnd.digit = 1;
+      --m_selEnd.index;
     }
   } else {
-    --FSelEnd.Index;
+    --m_selEnd.index;
   }
 }
 
-void HexView::MoveRight() {
-  if (FEditArea == eaDigits) {
-    if (FSelEnd.Index < Size() && FSelEnd.Digit < 1) {
-      ++FSelEnd.Digit;
+void HexView::stepRight() {
+  if (m_editArea == eaDigits) {
+    if (m_selEnd.index < dataSize() && m_selEnd.digit < 1) {
+      ++m_selEnd.digit;
     } else {
-      FSelEnd.Digit = 0;
-      ++FSelEnd.Index;
+      m_selEnd.digit = 0;
+      ++m_selEnd.index;
     }
   } else {
-    ++FSelEnd.Index;
+    ++m_selEnd.index;
   }
 }
 
-void HexView::MoveCaretTo(int32_t Index, bool Extend) {
-  if (FEditArea == eaNone) return;
+void HexView::moveCaretTo(int32_t index, bool extend) {
+  if (m_editArea == eaNone) return;
   // Undone like a caret movement.
-  UndoList().AddChange(ecrCaretPos, std::string(), false);
-  FSelEnd = {std::clamp(Index, 0, Size()), 0};
-  UpdateSelection(!Extend, false);
+  undoList().addChange(ecrCaretPos, std::string(), false);
+  m_selEnd = {std::clamp(index, 0, dataSize()), 0};
+  updateSelection(!extend, false);
   // A far target comes to the middle of the view, as a found occurrence does.
-  if (!CaretInView() && !scrollCenter()) UpdateSelection(false, true);
-  Invalidate();
+  if (!caretInView() && !scrollCenter()) updateSelection(false, true);
+  invalidate();
 }
 
-bool HexView::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
-  const int64_t lineSize = FLineSize;
-  const int64_t index = FSelEnd.Index;
+bool HexView::cmdMove(HexCommand plain, bool collapse, QPoint point) {
+  const int64_t lineSize = m_lineSize;
+  const int64_t index = m_selEnd.index;
   const int64_t col = index % lineSize;
   const int64_t lineStart = index - col;
   // Row offsets can be far beyond 32 bits when the caret is out of view in a
   // large buffer; the result is clamped into the buffer (the common ending
   // would clamp it there anyway).
-  auto moveTo = [this](int64_t newIndex) { FSelEnd.Index = int32_t(std::clamp<int64_t>(newIndex, 0, Size())); };
+  auto moveTo = [this](int64_t newIndex) { m_selEnd.index = int32_t(std::clamp<int64_t>(newIndex, 0, dataSize())); };
   // The top of the caret's row in the current area, in client pixels.
-  auto rowY = [&]() { return SelToPoint64({FSelEnd.Index, 0}, FEditArea).Y; };
+  auto rowY = [&]() { return selToPoint64({m_selEnd.index, 0}, m_editArea).y; };
 
-  switch (Plain) {
+  switch (plain) {
     case HexCommand::Left:
-      MoveLeft();
+      stepLeft();
       break;
     case HexCommand::Right:
-      MoveRight();
+      stepRight();
       break;
     case HexCommand::Up:
       moveTo(index - lineSize);
@@ -68,110 +68,110 @@ bool HexView::CmdMove(HexCommand Plain, bool Collapse, QPoint Point) {
       moveTo(index + lineSize);
       break;
     case HexCommand::LineStart:
-      FSelEnd = {int32_t(lineStart), 0};
+      m_selEnd = {int32_t(lineStart), 0};
       break;
     case HexCommand::LineEnd:
       moveTo(lineStart + lineSize - 1);
-      FSelEnd.Digit = 1;
+      m_selEnd.digit = 1;
       break;
     case HexCommand::PageUp: {
-      const int64_t n = std::min<int64_t>(ClientHeight() / FLineHeight, index / lineSize);
+      const int64_t n = std::min<int64_t>(clientHeight() / m_lineHeight, index / lineSize);
       moveTo(index - n * lineSize);
       break;
     }
     case HexCommand::PageDown: {
-      const int64_t n = std::min<int64_t>(ClientHeight() / FLineHeight, (Size() - index) / lineSize);
+      const int64_t n = std::min<int64_t>(clientHeight() / m_lineHeight, (dataSize() - index) / lineSize);
       moveTo(index + n * lineSize);
       break;
     }
     case HexCommand::PageLeft:
-      moveTo(index - std::min<int64_t>(PageWidthBytes(), col));
+      moveTo(index - std::min<int64_t>(pageWidthBytes(), col));
       break;
     case HexCommand::PageRight:
-      moveTo(index + std::min<int64_t>(PageWidthBytes(), lineSize - 1 - col));
+      moveTo(index + std::min<int64_t>(pageWidthBytes(), lineSize - 1 - col));
       break;
     case HexCommand::PageTop:
-      moveTo(index - (rowY() / FLineHeight) * lineSize);
+      moveTo(index - (rowY() / m_lineHeight) * lineSize);
       break;
     case HexCommand::PageBottom:
-      moveTo(index + ((ClientHeight() - rowY()) / FLineHeight - 1) * lineSize);
+      moveTo(index + ((clientHeight() - rowY()) / m_lineHeight - 1) * lineSize);
       break;
     case HexCommand::EditorTop:
-      FSelEnd = {0, 0};
+      m_selEnd = {0, 0};
       break;
     case HexCommand::EditorBottom:
-      FSelEnd = {Size(), 0};
+      m_selEnd = {dataSize(), 0};
       break;
     case HexCommand::GotoPoint: {
-      TKHexEditorSelection Sel;
-      TKHexEditorArea Area = eaNone;
-      PointToSel(Point, false, Sel, Area);
-      if (Area == eaNone) return false;
-      FSelEnd = Sel;
+      HexPosition sel;
+      EditArea area = eaNone;
+      pointToSel(point, false, sel, area);
+      if (area == eaNone) return false;
+      m_selEnd = sel;
       // Repaints when the area changes: the selection's colours and the
       // inactive caret depend on it.
-      SetEditArea(Area);
+      setEditArea(area);
       break;
     }
     default:
       return true;
   }
-  UpdateSelection(Collapse, true);
+  updateSelection(collapse, true);
   return true;
 }
 
-void HexView::CmdScroll(HexCommand Command) {
-  auto caretPoint = [this]() { return SelToPoint64(FSelEnd, FEditArea); };
-  const int32_t col = FSelEnd.Index % FLineSize;
-  switch (Command) {
+void HexView::cmdScroll(HexCommand command) {
+  auto caretPoint = [this]() { return selToPoint64(m_selEnd, m_editArea); };
+  const int32_t col = m_selEnd.index % m_lineSize;
+  switch (command) {
     case HexCommand::ScrollUp:
     case HexCommand::ScrollDown: {
-      const bool up = Command == HexCommand::ScrollUp;
-      const TRect R = GetEditRect();
-      const int64_t y = caretPoint().Y;
+      const bool up = command == HexCommand::ScrollUp;
+      const Rect r = getEditRect();
+      const int64_t y = caretPoint().y;
       // The caret would leave the view: take it along by one line.
-      const bool takeCaret = FEditArea != eaNone && (up ? y >= R.Bottom - FLineHeight : y <= R.Top);
+      const bool takeCaret = m_editArea != eaNone && (up ? y >= r.bottom - m_lineHeight : y <= r.top);
       if (takeCaret) {
-        ScrollBy(0, up ? -1 : 1, false);
-        FSelEnd.Index = ClampTo32(int64_t(FSelEnd.Index) + (up ? -FLineSize : FLineSize));
-        UpdateSelection(true, false);
-        Invalidate();
+        scrollBy(0, up ? -1 : 1, false);
+        m_selEnd.index = clampTo32(int64_t(m_selEnd.index) + (up ? -m_lineSize : m_lineSize));
+        updateSelection(true, false);
+        invalidate();
       } else {
-        ScrollBy(0, up ? -1 : 1, true);
+        scrollBy(0, up ? -1 : 1, true);
       }
       break;
     }
     case HexCommand::ScrollLeft: {
-      if (FEditArea == eaNone) {
-        ScrollBy(-1, 0, true);
+      if (m_editArea == eaNone) {
+        scrollBy(-1, 0, true);
         break;
       }
       // The area's first column stays in view.
-      const int64_t firstX = SelToPoint64({0, 0}, FEditArea).X;
-      if (firstX < GetEditRect().Right - FCharWidth) {
-        ScrollBy(-1, 0, true);
-        if (caretPoint().X >= GetEditRect().Right && (col > 0 || FSelEnd.Digit > 0)) moveLeft();
+      const int64_t firstX = selToPoint64({0, 0}, m_editArea).x;
+      if (firstX < getEditRect().right - m_charWidth) {
+        scrollBy(-1, 0, true);
+        if (caretPoint().x >= getEditRect().right && (col > 0 || m_selEnd.digit > 0)) moveLeft();
       }
       break;
     }
     case HexCommand::ScrollRight: {
-      if (FEditArea == eaNone) {
-        ScrollBy(1, 0, true);
+      if (m_editArea == eaNone) {
+        scrollBy(1, 0, true);
         break;
       }
       // The area's last column stays in view.
-      const int64_t lastX = SelToPoint64({FLineSize - 1, 1}, FEditArea).X;
+      const int64_t lastX = selToPoint64({m_lineSize - 1, 1}, m_editArea).x;
       if (lastX > 0) {
-        ScrollBy(1, 0, true);
-        if (caretPoint().X < 0 && (col < FLineSize - 1 || FSelEnd.Digit < 1)) moveRight();
+        scrollBy(1, 0, true);
+        if (caretPoint().x < 0 && (col < m_lineSize - 1 || m_selEnd.digit < 1)) moveRight();
       }
       break;
     }
     case HexCommand::ScrollCenter: {
-      const TPoint64 P = caretPoint();
-      const int64_t dx = (P.X - ClientWidth() / 2) / FCharWidth;
-      const int64_t dy = (P.Y - ClientHeight() / 2) / FLineHeight;
-      ScrollBy(ClampTo32(dx), ClampTo32(dy), true);
+      const Point64 p = caretPoint();
+      const int64_t dx = (p.x - clientWidth() / 2) / m_charWidth;
+      const int64_t dy = (p.y - clientHeight() / 2) / m_lineHeight;
+      scrollBy(clampTo32(dx), clampTo32(dy), true);
       break;
     }
     default:

@@ -22,169 +22,174 @@
 namespace {
 
 // Division rounding toward minus infinity.
-int64_t FloorDiv(int64_t a, int64_t b) {
+int64_t floorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
 
-
-
 }  // namespace
 
 // ---------------------------------------------------------------------- caret
 
-void HexView::UpdateCaret(bool Recreate) {
-  FStates.setFlag(esCaretUpdating);
-  const auto updated = qScopeGuard([this] { FStates.setFlag(esCaretUpdating, false); });
+void HexView::updateCaret(bool recreate) {
+  m_states.setFlag(esCaretUpdating);
+  const auto updated = qScopeGuard([this] { m_states.setFlag(esCaretUpdating, false); });
 
-  const bool mayExist = isEnabled() && hasFocus() && (FEditArea == eaDigits || FEditArea == eaText);
+  const bool mayExist = isEnabled() && hasFocus() && (m_editArea == eaDigits || m_editArea == eaText);
   if (!mayExist) {
-    if (FStates.testFlag(esCaretCreated)) {
-      if (FCaret->Hide()) FCaret->Destroy();
+    if (m_states.testFlag(esCaretCreated)) {
+      if (m_caret->hide()) m_caret->destroy();
     }
-    FStates.setFlag(esCaretCreated, false);
+    m_states.setFlag(esCaretCreated, false);
     return;
   }
-  if (Recreate || !FStates.testFlag(esCaretCreated)) {
+  if (recreate || !m_states.testFlag(esCaretCreated)) {
     const int32_t width =
-        FStates.testFlag(esOverwrite) ? FCharWidth : std::max(2, std::abs(FFont.Height()) * 2 / 25);
-    int32_t height = FLineHeight;
-    if (FDrawStyles.testFlag(edHorzLines)) height -= std::max(1, FLineHeight / 25);
-    FStates.setFlag(esCaretCreated, FCaret->Create(width, height));
-    Invalidate();
+        m_states.testFlag(esOverwrite) ? m_charWidth : std::max(2, std::abs(m_font.height()) * 2 / 25);
+    int32_t height = m_lineHeight;
+    if (m_drawStyles.testFlag(edHorzLines)) height -= std::max(1, m_lineHeight / 25);
+    m_states.setFlag(esCaretCreated, m_caret->create(width, height));
+    invalidate();
   }
-  if (FStates.testFlag(esCaretCreated)) {
-    const QPoint P = SelToPoint(FSelEnd, FEditArea);
-    FCaret->SetPos(P.x(), P.y());
-    FCaret->Show();
+  if (m_states.testFlag(esCaretCreated)) {
+    const QPoint p = selToPoint(m_selEnd, m_editArea);
+    m_caret->setPos(p.x(), p.y());
+    m_caret->show();
   }
 }
 
 // --------------------------------------------------------------- scroll range
 
-void HexView::UpdateScrollRange() {
-  const int32_t maxLeft = GetMaxLeftChar(GetLayout().totalWidth());
-  FLeftChar = std::max(std::min(FLeftChar, maxLeft), 0);
-  const int32_t maxTop = GetMaxTopLine(TotalLines());
-  FTopLine = std::max(std::min(FTopLine, maxTop), 0);
+void HexView::updateScrollRange() {
+  const int32_t maxLeft = getMaxLeftChar(getLayout().totalWidth());
+  m_leftChar = std::max(std::min(m_leftChar, maxLeft), 0);
+  const int32_t maxTop = getMaxTopLine(totalLines());
+  m_topLine = std::max(std::min(m_topLine, maxTop), 0);
   // Qt's range excludes the page: 0 .. maximum - page + 1, which is the
   // largest scroll position. A bar kept off is kept up to date too, so that
   // it is right the moment its policy lets it show.
-  FUpdatingScrollBars = true;
+  m_updatingScrollBars = true;
   QScrollBar* hbar = horizontalScrollBar();
   hbar->setRange(0, maxLeft);
-  hbar->setPageStep(std::max(1, VisibleChars()));
+  hbar->setPageStep(std::max(1, visibleChars()));
   hbar->setSingleStep(1);
-  hbar->setValue(FLeftChar);
+  hbar->setValue(m_leftChar);
   QScrollBar* vbar = verticalScrollBar();
   vbar->setRange(0, maxTop);
-  vbar->setPageStep(std::max(1, VisibleLines()));
+  vbar->setPageStep(std::max(1, visibleLines()));
   vbar->setSingleStep(1);
-  vbar->setValue(FTopLine);
-  FUpdatingScrollBars = false;
-  UpdateCaret(true);
-  Invalidate();
+  vbar->setValue(m_topLine);
+  m_updatingScrollBars = false;
+  updateCaret(true);
+  invalidate();
 }
 
-void HexView::ModifyScrollBar(Qt::Orientation Bar, QAbstractSlider::SliderAction Action, int32_t Delta,
-                                        bool Refresh) {
-  const bool horz = Bar == Qt::Horizontal;
+void HexView::modifyScrollBar(Qt::Orientation bar, QAbstractSlider::SliderAction Action, int32_t delta, bool refresh) {
+  const bool horz = bar == Qt::Horizontal;
   // Steps of a bar that is kept off do nothing.
   const bool hasBar = (horz ? horizontalScrollBarPolicy() : verticalScrollBarPolicy()) != Qt::ScrollBarAlwaysOff;
-  QScrollBar* bar = horz ? horizontalScrollBar() : verticalScrollBar();
+  QScrollBar* scrollBar = horz ? horizontalScrollBar() : verticalScrollBar();
   int32_t page = 0, track = 0;
   if (hasBar) {
-    page = bar->pageStep();
-    track = bar->sliderPosition();
+    page = scrollBar->pageStep();
+    track = scrollBar->sliderPosition();
   }
-  const int32_t Old = horz ? FLeftChar : FTopLine;
-  const int32_t Max = horz ? GetMaxLeftChar(0) : GetMaxTopLine(0);
-  int64_t New = Old;
-  if (Delta != 0) {
-    New = int64_t(Old) + Delta;
+  const int32_t old = horz ? m_leftChar : m_topLine;
+  const int32_t max = horz ? getMaxLeftChar(0) : getMaxTopLine(0);
+  int64_t New = old;
+  if (delta != 0) {
+    New = int64_t(old) + delta;
   } else if (hasBar) {
     switch (Action) {
-      case QAbstractSlider::SliderSingleStepSub: New = int64_t(Old) - 1; break;
-      case QAbstractSlider::SliderSingleStepAdd: New = int64_t(Old) + 1; break;
-      case QAbstractSlider::SliderPageStepSub: New = int64_t(Old) - page; break;
-      case QAbstractSlider::SliderPageStepAdd: New = int64_t(Old) + page; break;
+      case QAbstractSlider::SliderSingleStepSub:
+        New = int64_t(old) - 1;
+        break;
+      case QAbstractSlider::SliderSingleStepAdd:
+        New = int64_t(old) + 1;
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        New = int64_t(old) - page;
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        New = int64_t(old) + page;
+        break;
       case QAbstractSlider::SliderMove: New = track; break;
       default: break;
     }
   }
-  const int32_t value = int32_t(std::clamp<int64_t>(New, 0, Max));
-  if (value == Old) return;
-  FUpdatingScrollBars = true;
-  bar->setSliderPosition(value);
-  bar->setValue(value);
-  FUpdatingScrollBars = false;
-  (horz ? FLeftChar : FTopLine) = value;
-  if (Refresh) {
-    UpdateCaret(false);
-    Invalidate();
+  const int32_t value = int32_t(std::clamp<int64_t>(New, 0, max));
+  if (value == old) return;
+  m_updatingScrollBars = true;
+  scrollBar->setSliderPosition(value);
+  scrollBar->setValue(value);
+  m_updatingScrollBars = false;
+  (horz ? m_leftChar : m_topLine) = value;
+  if (refresh) {
+    updateCaret(false);
+    invalidate();
   }
 }
 
-void HexView::ModifyScrollBarAction(Qt::Orientation Bar, int Action) {
-  if (FUpdatingScrollBars) return;
-  SafeSetFocus();
-  ModifyScrollBar(Bar, QAbstractSlider::SliderAction(Action), 0, true);
+void HexView::modifyScrollBarAction(Qt::Orientation bar, int Action) {
+  if (m_updatingScrollBars) return;
+  safeSetFocus();
+  modifyScrollBar(bar, QAbstractSlider::SliderAction(Action), 0, true);
   // The bar shows our position, whatever Qt's own action would have made.
-  QScrollBar* bar = Bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
-  FUpdatingScrollBars = true;
-  bar->setSliderPosition(Bar == Qt::Horizontal ? FLeftChar : FTopLine);
-  FUpdatingScrollBars = false;
+  QScrollBar* scrollBar = bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+  m_updatingScrollBars = true;
+  scrollBar->setSliderPosition(bar == Qt::Horizontal ? m_leftChar : m_topLine);
+  m_updatingScrollBars = false;
 }
 
 void HexView::scrollContentsBy(int dx, int dy) {
-  // The rows are painted from TopLine and LeftChar, so there is nothing to
+  // The rows are painted from topLine and leftChar, so there is nothing to
   // move. A bar given a position directly (its "Scroll here" menu entry)
   // is followed as if its thumb had been dragged there.
-  if (FUpdatingScrollBars) return;
-  if (dx != 0 && horizontalScrollBar()->value() != FLeftChar) {
-    ModifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderMove, 0, true);
+  if (m_updatingScrollBars) return;
+  if (dx != 0 && horizontalScrollBar()->value() != m_leftChar) {
+    modifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderMove, 0, true);
   }
-  if (dy != 0 && verticalScrollBar()->value() != FTopLine) {
-    ModifyScrollBar(Qt::Vertical, QAbstractSlider::SliderMove, 0, true);
+  if (dy != 0 && verticalScrollBar()->value() != m_topLine) {
+    modifyScrollBar(Qt::Vertical, QAbstractSlider::SliderMove, 0, true);
   }
 }
 
-void HexView::ScrollBy(int32_t DeltaX, int32_t DeltaY, bool Refresh) {
-  if (DeltaX != 0) ModifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderNoAction, DeltaX, Refresh);
-  if (DeltaY != 0) ModifyScrollBar(Qt::Vertical, QAbstractSlider::SliderNoAction, DeltaY, Refresh);
+void HexView::scrollBy(int32_t deltaX, int32_t deltaY, bool refresh) {
+  if (deltaX != 0) modifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderNoAction, deltaX, refresh);
+  if (deltaY != 0) modifyScrollBar(Qt::Vertical, QAbstractSlider::SliderNoAction, deltaY, refresh);
 }
 
-void HexView::SafeSetFocus() {
+void HexView::safeSetFocus() {
   if (!hasFocus() && focusPolicy() != Qt::NoFocus && isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
 }
 
 // ------------------------------------------------------------------ selection
 
-void HexView::UpdateSelection(bool Collapse, bool ScrollIn) {
-  ClampSelection(FSelEnd, FEditArea);
-  if (Collapse) {
-    FSelStart = FSelEnd;
+void HexView::updateSelection(bool collapse, bool scrollIn) {
+  clampSelection(m_selEnd, m_editArea);
+  if (collapse) {
+    m_selStart = m_selEnd;
   } else {
-    ClampSelection(FSelStart, FEditArea);
+    clampSelection(m_selStart, m_editArea);
   }
-  if (ScrollIn && FEditArea != eaNone) {
-    ScrollToPoint64(SelToPoint64(FSelEnd, FEditArea), false, true);
+  if (scrollIn && m_editArea != eaNone) {
+    scrollToPoint64(selToPoint64(m_selEnd, m_editArea), false, true);
   }
-  UpdateCaret(false);
-  if (FCommandDepth == 0) NotifySelection();
+  updateCaret(false);
+  if (m_commandDepth == 0) notifySelection();
 }
 
-void HexView::NotifySelection() {
-  if (FSelStart == FNotifiedSelStart && FSelEnd == FNotifiedSelEnd) return;
-  FNotifiedSelStart = FSelStart;
-  FNotifiedSelEnd = FSelEnd;
+void HexView::notifySelection() {
+  if (m_selStart == m_notifiedSelStart && m_selEnd == m_notifiedSelEnd) return;
+  m_notifiedSelStart = m_selStart;
+  m_notifiedSelEnd = m_selEnd;
   emit selectionChanged();
 }
 
-void HexView::ScrollTo(QPoint Point, bool Timed, bool ForceHorz) {
-  ScrollToPoint64({Point.x(), Point.y()}, Timed, ForceHorz);
-  SetSelEndFromPoint(Point, true);
+void HexView::scrollTo(QPoint point, bool timed, bool forceHorz) {
+  scrollToPoint64({point.x(), point.y()}, timed, forceHorz);
+  setSelEndFromPoint(point, true);
 }
 
 // Scrolls only; taking the moving end from the point again is left to the
@@ -192,50 +197,50 @@ void HexView::ScrollTo(QPoint Point, bool Timed, bool ForceHorz) {
 // would be a round trip at best, and it moves the caret when the position
 // has no cell of its own (the address column) or the view is too small to
 // show a cell.
-void HexView::ScrollToPoint64(TPoint64 P, bool Timed, bool ForceHorz) {
-  const bool horzAllowed = ForceHorz || (FSelEnd.Index % FLineSize != 0 && FSelEnd.Index < Size()) ||
-                           FSelEnd.Digit > 0;
-  const TRect R = GetEditRect();
+void HexView::scrollToPoint64(Point64 p, bool timed, bool forceHorz) {
+  const bool horzAllowed =
+      forceHorz || (m_selEnd.index % m_lineSize != 0 && m_selEnd.index < dataSize()) || m_selEnd.digit > 0;
+  const Rect r = getEditRect();
   int64_t dx = 0, dy = 0;
   if (horzAllowed) {
-    if (P.X < R.Left) {
-      dx = FloorDiv(P.X, FCharWidth);
-    } else if (P.X >= R.Right) {
-      dx = (P.X - R.Right) / FCharWidth + 1;
+    if (p.x < r.left) {
+      dx = floorDiv(p.x, m_charWidth);
+    } else if (p.x >= r.right) {
+      dx = (p.x - r.right) / m_charWidth + 1;
     }
   }
-  if (P.Y < R.Top) {
-    dy = FloorDiv(P.Y, FLineHeight);
-  } else if (P.Y >= R.Bottom) {
-    dy = (P.Y - R.Bottom) / FLineHeight + 1;
+  if (p.y < r.top) {
+    dy = floorDiv(p.y, m_lineHeight);
+  } else if (p.y >= r.bottom) {
+    dy = (p.y - r.bottom) / m_lineHeight + 1;
   }
-  FScrollDeltaX = ClampTo32(dx);
-  FScrollDeltaY = ClampTo32(dy);
-  if (FScrollDeltaX != 0 || FScrollDeltaY != 0) {
-    ScrollBy(FScrollDeltaX, FScrollDeltaY, true);
-    if (Timed) FScrollTimer->start();
+  m_scrollDeltaX = clampTo32(dx);
+  m_scrollDeltaY = clampTo32(dy);
+  if (m_scrollDeltaX != 0 || m_scrollDeltaY != 0) {
+    scrollBy(m_scrollDeltaX, m_scrollDeltaY, true);
+    if (timed) m_scrollTimer->start();
   }
 }
 
 // ---------------------------------------------------------------------- wheel
 
-bool HexView::DoMouseWheel(Qt::KeyboardModifiers Modifiers, int WheelDelta) {
+bool HexView::doMouseWheel(Qt::KeyboardModifiers modifiers, int wheelDelta) {
   int32_t step = 3;
-  if (Modifiers & Qt::ControlModifier) step = GetEditRect().Height() / FLineHeight;
-  const int64_t n = TakeWheelNotches(FMouseWheelRemainder, WheelDelta);
-  ScrollBy(0, ClampTo32(-n * step), true);
+  if (modifiers & Qt::ControlModifier) step = getEditRect().height() / m_lineHeight;
+  const int64_t n = takeWheelNotches(m_mouseWheelRemainder, wheelDelta);
+  scrollBy(0, clampTo32(-n * step), true);
   return true;
 }
 
 void HexView::wheelEvent(QWheelEvent* e) {
   // High-resolution wheels and touchpads send small amounts that add up
   // through the remainder. A sideways turn alone is left alone.
-  const int delta = WheelRotation(e);
+  const int delta = wheelRotation(e);
   if (delta == 0) {
     e->ignore();
     return;
   }
-  DoMouseWheel(e->modifiers(), delta);
+  doMouseWheel(e->modifiers(), delta);
   e->accept();
 }
 
@@ -247,9 +252,9 @@ void HexView::mousePressEvent(QMouseEvent* e) {
     return;
   }
   e->accept();
-  SafeSetFocus();
+  safeSetFocus();
   const bool shift = e->modifiers() & Qt::ShiftModifier;
-  if (gotoPoint(e->position().toPoint(), shift)) FStates.setFlag(esMouseSelecting);
+  if (gotoPoint(e->position().toPoint(), shift)) m_states.setFlag(esMouseSelecting);
 }
 
 void HexView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -258,42 +263,40 @@ void HexView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void HexView::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint P = e->position().toPoint();
-  if (!FStates.testFlag(esMouseSelecting)) {
-    UpdateMouseCursorAt(P);
+  const QPoint p = e->position().toPoint();
+  if (!m_states.testFlag(esMouseSelecting)) {
+    updateMouseCursorAt(p);
     return;
   }
-  if (GetEditRect().Contains(P)) {
-    SetSelEndFromPoint(P, false);
-  } else if (!FScrollTimer->isActive()) {
-    ScrollTo(P, true, false);
+  if (getEditRect().contains(p)) {
+    setSelEndFromPoint(p, false);
+  } else if (!m_scrollTimer->isActive()) {
+    scrollTo(p, true, false);
   }
 }
 
-void HexView::mouseReleaseEvent(QMouseEvent*) { FStates.setFlag(esMouseSelecting, false); }
+void HexView::mouseReleaseEvent(QMouseEvent*) { m_states.setFlag(esMouseSelecting, false); }
 
-void HexView::ScrollTimerTick() {
-  const QPoint P = viewport()->mapFromGlobal(QCursor::pos());
-  if (FStates.testFlag(esMouseSelecting) && !GetEditRect().Contains(P)) {
-    ScrollTo(P, true, false);
+void HexView::scrollTimerTick() {
+  const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+  if (m_states.testFlag(esMouseSelecting) && !getEditRect().contains(p)) {
+    scrollTo(p, true, false);
     return;
   }
-  FScrollTimer->stop();
+  m_scrollTimer->stop();
 }
 
-void HexView::UpdateMouseCursor() {
-  UpdateMouseCursorAt(viewport()->mapFromGlobal(QCursor::pos()));
-}
+void HexView::updateMouseCursor() { updateMouseCursorAt(viewport()->mapFromGlobal(QCursor::pos())); }
 
-void HexView::UpdateMouseCursorAt(QPoint P) {
-  TKHexEditorSelection Sel;
-  TKHexEditorArea Area = eaNone;
-  PointToSel(P, false, Sel, Area);
+void HexView::updateMouseCursorAt(QPoint p) {
+  HexPosition sel;
+  EditArea area = eaNone;
+  pointToSel(p, false, sel, area);
   Qt::CursorShape cursor = Qt::ArrowCursor;
-  const TRect client{0, 0, ClientWidth(), ClientHeight()};
-  if (client.Contains(P) && Area == eaAddress) {
-    cursor = FAddressCursor;
-  } else if (Area == eaDigits || Area == eaText) {
+  const Rect client{0, 0, clientWidth(), clientHeight()};
+  if (client.contains(p) && area == eaAddress) {
+    cursor = m_addressCursor;
+  } else if (area == eaDigits || area == eaText) {
     cursor = Qt::IBeamCursor;
   }
   // Runs on every mouse move: leave an unchanged cursor alone.
@@ -307,10 +310,10 @@ bool HexView::viewportEvent(QEvent* e) {
   // while painting is shown once the paint is over.
   bool handled = true;
   const auto handler = [&] {
-    if (e->type() == QEvent::Enter) UpdateMouseCursor();
+    if (e->type() == QEvent::Enter) updateMouseCursor();
     handled = QAbstractScrollArea::viewportEvent(e);
   };
-  ReportEventErrors(e->type() == QEvent::Paint, handler);
+  reportEventErrors(e->type() == QEvent::Paint, handler);
   return handled;
 }
 
@@ -325,29 +328,29 @@ void HexView::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
   // A control that loses the focus because it is being hidden or disabled
   // runs no command, but its caret must still go.
-  if (!lostFocus()) CmdFocus();
+  if (!lostFocus()) cmdFocus();
 }
 
-void HexView::CmdFocus() {
-  UpdateCaret(false);
-  Invalidate();
+void HexView::cmdFocus() {
+  updateCaret(false);
+  invalidate();
 }
 
 // ---------------------------------------------------------------------- paint
 
 void HexView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  TCanvas canvas(&painter, viewport());
-  canvas.Font().Assign(FFont);
-  TKHexEditorPaintData PD;
-  PD.Canvas = &canvas;
-  PD.PaintRect = {0, 0, ClientWidth(), ClientHeight()};
-  PD.TopLine = FTopLine;
-  PD.BottomLine = ClampTo32(int64_t(ClientHeight()) / FLineHeight + FTopLine);
-  PD.LeftChar = FLeftChar;
-  PD.CharWidth = FCharWidth;
-  PD.LineHeight = FLineHeight;
-  PD.CharExtra = FCharExtra;
-  PaintLines(PD);
-  FCaret->Paint(painter);
+  Canvas canvas(&painter, viewport());
+  canvas.font().assign(m_font);
+  RowPaintData PD;
+  PD.canvas = &canvas;
+  PD.paintRect = {0, 0, clientWidth(), clientHeight()};
+  PD.topLine = m_topLine;
+  PD.bottomLine = clampTo32(int64_t(clientHeight()) / m_lineHeight + m_topLine);
+  PD.leftChar = m_leftChar;
+  PD.charWidth = m_charWidth;
+  PD.lineHeight = m_lineHeight;
+  PD.charExtra = m_charExtra;
+  paintLines(PD);
+  m_caret->draw(painter);
 }

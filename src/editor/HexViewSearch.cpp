@@ -9,20 +9,20 @@
 
 #include "editor/HexView.h"
 #include "editor/HexViewDigits.h"
-#include "document/KHexEditorSearchScan.h"
+#include "document/SearchScan.h"
 #include "document/ReplaceAll.h"
 #include "platform/Errors.h"
 
-void InitSearchData(TKHexEditorSearchData& SearchData) {
-  SearchData.ErrorReason = eseOk;
-  SearchData.Options = {esoReplaceAll, esoNewSearch, esoPromptOnReplace, esoHexDigits};
-  SearchData.ScopeStart = 0;
-  SearchData.ScopeEnd = 0;
-  SearchData.TextToFind.clear();
-  SearchData.TextToReplace.clear();
+void initSearchData(SearchRequest& searchData) {
+  searchData.errorReason = eseOk;
+  searchData.options = {esoReplaceAll, esoNewSearch, esoPromptOnReplace, esoHexDigits};
+  searchData.scopeStart = 0;
+  searchData.scopeEnd = 0;
+  searchData.textToFind.clear();
+  searchData.textToReplace.clear();
 }
 
-std::string PackDigits(const std::string& T) {
+std::string packDigits(const std::string& T) {
   if (T.size() == 1) return T;
   std::string bytes((T.size() + 1) / 2, '\0');
   for (size_t i = 0; i < T.size(); ++i)
@@ -30,66 +30,66 @@ std::string PackDigits(const std::string& T) {
   return bytes;
 }
 
-bool HexView::CmdSearch(TKHexEditorSearchData& Data) { return SearchAndReplace(Data, false); }
+bool HexView::cmdSearch(SearchRequest& data) { return searchAndReplace(data, false); }
 
-bool HexView::CmdReplace(TKHexEditorSearchData& Data) {
+bool HexView::cmdReplace(SearchRequest& data) {
   try {
-    return SearchAndReplace(Data, true);
-  } catch (const EOutOfMemory&) {
+    return searchAndReplace(data, true);
+  } catch (const OutOfMemoryError&) {
     // The texts as the replace used them (digits made bytes).
-    throw EOutOfMemory(tr("Not enough memory to replace %1 with %2.")
-                           .arg(SizeText(Data.TextToFind.size()), SizeText(Data.TextToReplace.size())));
+    throw OutOfMemoryError(tr("Not enough memory to replace %1 with %2.")
+                               .arg(sizeText(data.textToFind.size()), sizeText(data.textToReplace.size())));
   }
 }
 
-bool HexView::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace) {
-  TKHexEditorSearchOptions& options = sd.Options;
+bool HexView::searchAndReplace(SearchRequest& sd, bool Replace) {
+  SearchOptions& options = sd.options;
   // Every call ends the new search, whichever way it leaves.
   struct EndNewSearch {
-    TKHexEditorSearchOptions& options;
+    SearchOptions& options;
     ~EndNewSearch() { options.setFlag(esoNewSearch, false); }
   } endNewSearch{options};
 
-  sd.ErrorReason = eseOk;
-  std::string find = sd.TextToFind;
+  sd.errorReason = eseOk;
+  std::string find = sd.textToFind;
   std::string replacement;
-  if (Replace) replacement = sd.TextToReplace;
+  if (Replace) replacement = sd.textToReplace;
   const bool newSearch = options.testFlag(esoNewSearch);
 
   if (options.testFlag(esoSelectedOnly)) {
     if (newSearch) {
-      sd.ScopeStart = SelLow().Index;
-      sd.ScopeEnd = SelHigh().Index;
+      sd.scopeStart = selLow().index;
+      sd.scopeEnd = selHigh().index;
     } else {
-      sd.ScopeStart = ClampValue(sd.ScopeStart, 0, Size());
-      sd.ScopeEnd = ClampValue(sd.ScopeEnd, 0, Size());
+      sd.scopeStart = clampValue(sd.scopeStart, 0, dataSize());
+      sd.scopeEnd = clampValue(sd.scopeEnd, 0, dataSize());
     }
   }
   if (newSearch) options.setFlag(esoHexConverted, false);
   if (options.testFlag(esoHexDigits)) {
-    if (!ParseDigits(find, true)) {
-      sd.ErrorReason = eseFindNotHex;
+    if (!parseDigits(find, true)) {
+      sd.errorReason = eseFindNotHex;
       return true;
     }
-    find = PackDigits(find);
+    find = packDigits(find);
     if (Replace) {
-      if (!ParseDigits(replacement, true)) {
-        sd.ErrorReason = eseReplaceNotHex;
+      if (!parseDigits(replacement, true)) {
+        sd.errorReason = eseReplaceNotHex;
         return true;
       }
-      replacement = PackDigits(replacement);
-      sd.TextToReplace = replacement;
+      replacement = packDigits(replacement);
+      sd.textToReplace = replacement;
     }
-    sd.TextToFind = find;
+    sd.textToFind = find;
     options.setFlag(esoHexDigits, false);
     options.setFlag(esoHexConverted);
   }
 
   // An empty text to find (also a digit text of blanks only) has no
   // occurrence.
-  const int64_t L = int64_t(find.size());
-  if (L == 0) {
-    sd.ErrorReason = eseNotFound;
+  const int64_t l = int64_t(find.size());
+  if (l == 0) {
+    sd.errorReason = eseNotFound;
     return true;
   }
 
@@ -100,85 +100,85 @@ bool HexView::SearchAndReplace(TKHexEditorSearchData& sd, bool Replace) {
   const bool selectedOnly = options.testFlag(esoSelectedOnly);
   int64_t first, last;  // forward: first .. last upward; backward: last .. first downward
   if (!backward) {
-    int64_t start = fromEnd ? 0 : SelHigh().Index;
-    int64_t limit = Size();
+    int64_t start = fromEnd ? 0 : selHigh().index;
+    int64_t limit = dataSize();
     if (selectedOnly) {
-      limit = sd.ScopeEnd;
-      if (newSearch) start = sd.ScopeStart;
+      limit = sd.scopeEnd;
+      if (newSearch) start = sd.scopeStart;
     }
     first = std::max<int64_t>(start, 0);
-    last = std::min<int64_t>(limit - 1, Size() - L);
+    last = std::min<int64_t>(limit - 1, dataSize() - l);
     if (first > last) {
-      sd.ErrorReason = eseNotFound;
+      sd.errorReason = eseNotFound;
       return true;
     }
   } else {
-    int64_t top = fromEnd ? Size() : int64_t(SelLow().Index) - 1;
+    int64_t top = fromEnd ? dataSize() : int64_t(selLow().index) - 1;
     int64_t bottom = 0;
     if (selectedOnly) {
-      bottom = sd.ScopeStart;
-      if (newSearch) top = sd.ScopeEnd;
+      bottom = sd.scopeStart;
+      if (newSearch) top = sd.scopeEnd;
     }
-    first = std::min<int64_t>(top, Size() - L);
+    first = std::min<int64_t>(top, dataSize() - l);
     last = std::max<int64_t>(bottom, 0);
     if (first < last) {
-      sd.ErrorReason = eseNotFound;
+      sd.errorReason = eseNotFound;
       return true;
     }
   }
 
   const bool exact = options.testFlag(esoMatchCase) || options.testFlag(esoHexConverted);
-  const TKHexEditorPattern pattern(find, !exact);
+  const SearchPattern pattern(find, !exact);
   if (Replace) {
-    ReplaceOccurrences(sd, find, pattern, replacement, first, last);
+    replaceOccurrences(sd, find, pattern, replacement, first, last);
     return true;
   }
   const int64_t p = backward ? m_document->find(pattern, last, first, true) : m_document->find(pattern, first, last, false);
   if (p < 0) {
-    sd.ErrorReason = eseNotFound;
+    sd.errorReason = eseNotFound;
     return true;
   }
-  FSelStart = {int32_t(p), 0};
-  FSelEnd = {int32_t(p + L), 0};
-  UpdateSelection(false, false);
-  if (!CaretInView()) scrollCenter();
+  m_selStart = {int32_t(p), 0};
+  m_selEnd = {int32_t(p + l), 0};
+  updateSelection(false, false);
+  if (!caretInView()) scrollCenter();
   return true;
 }
 
-void HexView::AddReplaceRecord(TKHexEditorSelection SelStart, TKHexEditorSelection SelEnd) {
+void HexView::addReplaceRecord(HexPosition selStart, HexPosition selEnd) {
   // Undo restores the selection from before the command.
-  const TKHexEditorSelection start = FSelStart, end = FSelEnd;
-  FSelStart = SelStart;
-  FSelEnd = SelEnd;
+  const HexPosition start = m_selStart, end = m_selEnd;
+  m_selStart = selStart;
+  m_selEnd = selEnd;
   try {
-    UndoList().AddChange(ecrReplace, std::string(), true);
+    undoList().addChange(ecrReplace, std::string(), true);
   } catch (...) {
-    FSelStart = start;
-    FSelEnd = end;
+    m_selStart = start;
+    m_selEnd = end;
     throw;
   }
-  FSelStart = start;
-  FSelEnd = end;
+  m_selStart = start;
+  m_selEnd = end;
 }
 
-void HexView::ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string& Find,
-                                           const TKHexEditorPattern& Pattern, const std::string& Replacement,
-                                           int64_t First, int64_t Last) {
-  TKHexEditorSearchOptions& options = Data.Options;
+void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, const SearchPattern& pattern,
+                                 const std::string& replacement, int64_t first, int64_t last) {
+  SearchOptions& options = data.options;
   const bool backward = options.testFlag(esoBackward);
-  const int64_t L = int64_t(Pattern.Length());
-  const int64_t R = int64_t(Replacement.size());
-  const int64_t d = R - L;
-  const TKHexEditorSelection selStart = FSelStart, selEnd = FSelEnd;
+  const int64_t l = int64_t(pattern.length());
+  const int64_t r = int64_t(replacement.size());
+  const int64_t d = r - l;
+  const HexPosition selStart = m_selStart, selEnd = m_selEnd;
   const bool prompting =
       options.testFlag(esoPromptOnReplace) && isSignalConnected(QMetaMethod::fromSignal(&HexView::replaceAsked));
 
   // Occurrences are looked for from At on; forward, the last start of the
   // range moves with the replacements made before it, backward nothing
   // below them moves. A replacement is never searched again.
-  int64_t at = First, last = Last;
+  int64_t at = first, lastStart = last;
   auto next = [&](int64_t from) -> int64_t {
-    return backward ? m_document->find(Pattern, last, from, true) : m_document->find(Pattern, from, last, false);
+    return backward ? m_document->find(pattern, lastStart, from, true)
+                    : m_document->find(pattern, from, lastStart, false);
   };
 
   // Occurrences replaced one at a time (as answered, or a single Replace)
@@ -189,19 +189,19 @@ void HexView::ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string&
   int64_t replaced = 0;
   bool matched = false;
   bool all = options.testFlag(esoReplaceAll) && !prompting;
-  TKHexEditorReplaceAction action = eraYes;
+  ReplaceAction action = eraYes;
   while (!all) {
     const int64_t p = next(at);
     if (p < 0) break;
     matched = true;
-    FSelStart = {int32_t(p), 0};
-    FSelEnd = {int32_t(p + L), 0};
+    m_selStart = {int32_t(p), 0};
+    m_selEnd = {int32_t(p + l), 0};
     if (prompting) {
-      UpdateSelection(false, false);
-      if (!CaretInView()) scrollCenter();
+      updateSelection(false, false);
+      if (!caretInView()) scrollCenter();
       // The occurrence shows selected while the handler asks.
-      Invalidate();
-      emit replaceAsked(Find, Replacement, &action);
+      invalidate();
+      emit replaceAsked(Find, replacement, &action);
     } else {
       action = eraYes;
     }
@@ -224,64 +224,64 @@ void HexView::ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string&
     std::vector<int32_t> nextPieces;
     std::string nextBytes;
     nextPieces.reserve(pieces.size() + 1);
-    nextBytes.reserve(oldBytes.size() + size_t(L));
-    const char* occurrence = reinterpret_cast<const char*>(Buffer() + p);
+    nextBytes.reserve(oldBytes.size() + size_t(l));
+    const char* occurrence = reinterpret_cast<const char*>(buffer() + p);
     if (!backward) {
       nextPieces = pieces;
       nextPieces.push_back(int32_t(p));
-      nextBytes.append(oldBytes).append(occurrence, size_t(L));
+      nextBytes.append(oldBytes).append(occurrence, size_t(l));
     } else {
       nextPieces.push_back(int32_t(p));
       for (const int32_t o : pieces) nextPieces.push_back(int32_t(o + d));
-      nextBytes.append(occurrence, size_t(L)).append(oldBytes);
+      nextBytes.append(occurrence, size_t(l)).append(oldBytes);
     }
-    CheckGrowth(Size(), d);
-    auto change = std::make_unique<ReplaceChange>(ReplaceChange::pieces(nextPieces, int32_t(R), nextBytes, int32_t(L)));
-    if (replaced == 0) AddReplaceRecord(selStart, selEnd);
+    checkGrowth(dataSize(), d);
+    auto change = std::make_unique<ReplaceChange>(ReplaceChange::pieces(nextPieces, int32_t(r), nextBytes, int32_t(l)));
+    if (replaced == 0) addReplaceRecord(selStart, selEnd);
     try {
-      ReplaceChange one = ReplaceChange::pieces({int32_t(p)}, int32_t(L), Replacement, int32_t(R));
+      ReplaceChange one = ReplaceChange::pieces({int32_t(p)}, int32_t(l), replacement, int32_t(r));
       m_document->apply(one);
     } catch (...) {
-      if (replaced == 0) UndoList().WithdrawChange();
+      if (replaced == 0) undoList().withdrawChange();
       throw;
     }
-    UndoList().Current().Replaced = std::move(change);
+    undoList().current().replaced = std::move(change);
     pieces = std::move(nextPieces);
     oldBytes = std::move(nextBytes);
-    UpdateScrollRange();
-    Invalidate();
+    updateScrollRange();
+    invalidate();
     if (replaced > 0) emit changed();
     ++replaced;
-    FSelEnd = {int32_t(p + R), 0};
-    at = backward ? p - L : p + R;
-    if (!backward) last += d;
+    m_selEnd = {int32_t(p + r), 0};
+    at = backward ? p - l : p + r;
+    if (!backward) lastStart += d;
     if (!options.testFlag(esoReplaceAll)) break;
   }
 
   if (all) {
     std::vector<int32_t> chosen;
-    int64_t from = at, limit = last;
+    int64_t from = at, limit = lastStart;
     if (replaced > 0) {
       // Back to the bytes before the command: the one pass makes the
       // replacements answered so far again, with all the others.
-      const ReplaceChange made = m_document->apply(*UndoList().Current().Replaced);
-      UndoList().Current().Replaced.reset();
-      UndoList().WithdrawChange();
+      const ReplaceChange made = m_document->apply(*undoList().current().replaced);
+      undoList().current().replaced.reset();
+      undoList().withdrawChange();
       chosen = made.offsets();
       if (!backward) {
         from -= replaced * d;
         limit -= replaced * d;
       }
-      FSelStart = selStart;
-      FSelEnd = selEnd;
-      UpdateScrollRange();
-      Invalidate();
+      m_selStart = selStart;
+      m_selEnd = selEnd;
+      updateScrollRange();
+      invalidate();
     }
     // From here on any way out leaves the bytes from before the command.
     auto restored = [&] {
-      FSelStart = selStart;
-      FSelEnd = selEnd;
-      UpdateSelection(false, false);
+      m_selStart = selStart;
+      m_selEnd = selEnd;
+      updateSelection(false, false);
       if (replaced > 0) emit changed();
     };
     ReplaceAllResult result;
@@ -294,41 +294,42 @@ void HexView::ReplaceOccurrences(TKHexEditorSearchData& Data, const std::string&
           return !cancel;
         };
       }
-      result = ReplaceAll({Buffer(), Size(), &Pattern, Replacement, std::move(chosen), from, limit, backward}, reporting);
+      result = ReplaceAll({buffer(), dataSize(), &pattern, replacement, std::move(chosen), from, limit, backward},
+                          reporting);
       if (result.cancelled || result.count == 0) {
         restored();
-        if (result.count == 0 && !result.cancelled) Data.ErrorReason = eseNotFound;
+        if (result.count == 0 && !result.cancelled) data.errorReason = eseNotFound;
         return;
       }
       auto holder = std::make_unique<ReplaceChange>();
-      AddReplaceRecord(selStart, selEnd);
+      addReplaceRecord(selStart, selEnd);
       try {
         *holder = m_document->apply(result.change);
       } catch (...) {
-        UndoList().WithdrawChange();
+        undoList().withdrawChange();
         throw;
       }
-      UndoList().Current().Replaced = std::move(holder);
+      undoList().current().replaced = std::move(holder);
     } catch (...) {
       restored();
       throw;
     }
-    UpdateScrollRange();
-    Invalidate();
+    updateScrollRange();
+    invalidate();
     matched = true;
     replaced = result.count;
-    FSelStart = {int32_t(result.lastAt), 0};
-    FSelEnd = {int32_t(result.lastAt + R), 0};
+    m_selStart = {int32_t(result.lastAt), 0};
+    m_selEnd = {int32_t(result.lastAt + r), 0};
   }
 
   // A selected scope keeps covering the bytes it covered.
   if (options.testFlag(esoSelectedOnly) && replaced > 0) {
-    Data.ScopeEnd = int32_t(std::clamp<int64_t>(Data.ScopeEnd + replaced * d, Data.ScopeStart, Size()));
+    data.scopeEnd = int32_t(std::clamp<int64_t>(data.scopeEnd + replaced * d, data.scopeStart, dataSize()));
   }
   if (matched) {
-    UpdateSelection(false, false);
-    if (!CaretInView()) scrollCenter();
+    updateSelection(false, false);
+    if (!caretInView()) scrollCenter();
   } else {
-    Data.ErrorReason = eseNotFound;
+    data.errorReason = eseNotFound;
   }
 }

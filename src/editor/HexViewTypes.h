@@ -14,11 +14,9 @@
 #include "document/HexPosition.h"
 #include "platform/Types.h"
 
+enum HexAddressMode : uint8_t { eamDec, eamHex };
 
-
-enum TKHexEditorAddressMode : uint8_t { eamDec, eamHex };
-
-enum TKHexEditorDrawStyle : uint32_t {
+enum DrawStyle : uint32_t {
   edAddress = 1u << 0,
   edDigits = 1u << 1,
   edText = 1u << 2,
@@ -26,18 +24,18 @@ enum TKHexEditorDrawStyle : uint32_t {
   edSeparators = 1u << 4,
   edHorzLines = 1u << 5,
   edVertLines = 1u << 6,
-  edSingleBkGnd = 1u << 7,
+  edSingleBackground = 1u << 7,
 };
-Q_DECLARE_FLAGS(TKHexEditorDrawStyles, TKHexEditorDrawStyle)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TKHexEditorDrawStyles)
+Q_DECLARE_FLAGS(DrawStyles, DrawStyle)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DrawStyles)
 
-enum TKHexEditorDisabledDrawStyle : uint8_t { eddFaded, eddGrayed, eddNormal };
+enum DisabledDrawStyle : uint8_t { eddFaded, eddGrayed, eddNormal };
 
-enum TKHexEditorOption : uint32_t { eoDropFiles = 1u << 0, eoGroupUndo = 1u << 1, eoUndoAfterSave = 1u << 2 };
-Q_DECLARE_FLAGS(TKHexEditorOptions, TKHexEditorOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TKHexEditorOptions)
+enum HexOption : uint32_t { eoDropFiles = 1u << 0, eoGroupUndo = 1u << 1, eoUndoAfterSave = 1u << 2 };
+Q_DECLARE_FLAGS(HexOptions, HexOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(HexOptions)
 
-enum TKHexEditorState : uint32_t {
+enum HexState : uint32_t {
   esCaretCreated = 1u << 0,
   esCaretUpdating = 1u << 1,
   esIgnoreKeyPress = 1u << 2,
@@ -45,17 +43,17 @@ enum TKHexEditorState : uint32_t {
   esOverwrite = 1u << 4,
   esReadOnly = 1u << 5,
 };
-Q_DECLARE_FLAGS(TKHexEditorStates, TKHexEditorState)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TKHexEditorStates)
+Q_DECLARE_FLAGS(HexStates, HexState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(HexStates)
 
 // What the Data property reads and writes; the bytes are not owned.
-struct TKHexEditorBuffer {
-  const uint8_t* Buffer = nullptr;
-  int32_t Size = 0;
+struct HexBuffer {
+  const uint8_t* buffer = nullptr;
+  int32_t size = 0;
 };
 
 // The character shown in the text column for each byte value.
-using TKHexEditorCharMapping = std::array<char, 256>;
+using CharMapping = std::array<char, 256>;
 
 // The commands, for the tables that name one: key bindings, enabling and
 // the random command runs. Each has a typed method on the editor (moveLeft,
@@ -127,48 +125,48 @@ enum class HexCommand : uint8_t {
 
 // Movements (with or without extending the selection) record the caret for
 // undo; nothing else does.
-constexpr bool IsMovement(HexCommand c) { return c <= HexCommand::SelGotoPoint; }
-constexpr bool ExtendsSelection(HexCommand c) { return c >= HexCommand::SelLeft && c <= HexCommand::SelGotoPoint; }
+constexpr bool isMovement(HexCommand c) { return c <= HexCommand::SelGotoPoint; }
+constexpr bool extendsSelection(HexCommand c) { return c >= HexCommand::SelLeft && c <= HexCommand::SelGotoPoint; }
 // The movement without its selection extension, and the one with it.
-constexpr HexCommand PlainMovement(HexCommand c) {
-  return ExtendsSelection(c) ? HexCommand(int(c) - int(HexCommand::SelLeft)) : c;
+constexpr HexCommand plainMovement(HexCommand c) {
+  return extendsSelection(c) ? HexCommand(int(c) - int(HexCommand::SelLeft)) : c;
 }
-constexpr HexCommand ExtendingMovement(HexCommand c) {
-  return ExtendsSelection(c) ? c : HexCommand(int(c) + int(HexCommand::SelLeft));
+constexpr HexCommand extendingMovement(HexCommand c) {
+  return extendsSelection(c) ? c : HexCommand(int(c) + int(HexCommand::SelLeft));
 }
 
 // One key binding: the first binding of a key wins.
-struct TKHexEditorKeyBinding {
-  QKeySequence Keys;
-  HexCommand Command = HexCommand::Left;
-  friend bool operator==(const TKHexEditorKeyBinding&, const TKHexEditorKeyBinding&) = default;
+struct KeyBinding {
+  QKeySequence keys;
+  HexCommand command = HexCommand::Left;
+  friend bool operator==(const KeyBinding&, const KeyBinding&) = default;
 };
-using TKHexEditorKeyMapping = std::vector<TKHexEditorKeyBinding>;
+using KeyMapping = std::vector<KeyBinding>;
 
 // The map every control starts with.
-const TKHexEditorKeyMapping& DefaultKeyMapping();
+const KeyMapping& defaultKeyMapping();
 // A byte without a visible glyph (a control code, DEL, the C1 codes, the
 // no-break space and the soft hyphen) shows "."; every other byte itself.
-const TKHexEditorCharMapping& DefaultCharMapping();
+const CharMapping& defaultCharMapping();
 
-enum TKHexEditorReplaceAction : uint8_t { eraCancel, eraYes, eraNo, eraAll };
+enum ReplaceAction : uint8_t { eraCancel, eraYes, eraNo, eraAll };
 
 // Integer division that rounds up; 0 when B is 0.
-constexpr int32_t DivRoundUp(int32_t A, int32_t B) {
+constexpr int32_t divRoundUp(int32_t a, int32_t B) {
   if (B == 0) return 0;
-  return A / B + (A % B > 0 ? 1 : 0);
+  return a / B + (a % B > 0 ? 1 : 0);
 }
-constexpr int64_t DivRoundUp64(int64_t A, int64_t B) {
+constexpr int64_t divRoundUp64(int64_t a, int64_t B) {
   if (B == 0) return 0;
-  return A / B + (A % B > 0 ? 1 : 0);
+  return a / B + (a % B > 0 ? 1 : 0);
 }
 
 // A 64-bit pixel or row figure held in 32 bits, saturating.
-inline int32_t ClampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+inline int32_t clampTo32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Nearest integer, halves to even (the rounding the page geometry is
 // defined with), saturating in 32 bits; NaN gives INT32_MIN.
-inline int32_t RoundEven(double v) {
+inline int32_t roundEven(double v) {
   const double r = std::nearbyint(v);
   if (!(r >= double(INT32_MIN))) return INT32_MIN;
   if (r > double(INT32_MAX)) return INT32_MAX;
@@ -177,13 +175,13 @@ inline int32_t RoundEven(double v) {
 
 // Clamps Value into Lo..Hi; Lo and Hi are exchanged first when Lo > Hi.
 template <typename T>
-constexpr T ClampValue(T Value, T Lo, T Hi) {
-  if (Lo > Hi) {
-    T t = Lo;
-    Lo = Hi;
-    Hi = t;
+constexpr T clampValue(T value, T lo, T hi) {
+  if (lo > hi) {
+    T t = lo;
+    lo = hi;
+    hi = t;
   }
-  if (Value > Hi) return Hi;
-  if (Value < Lo) return Lo;
-  return Value;
+  if (value > hi) return hi;
+  if (value < lo) return lo;
+  return value;
 }

@@ -18,7 +18,7 @@
 #include <QScreen>
 #include <QTextLayout>
 
-int ScreenPixelsPerInch() {
+int screenPixelsPerInch() {
   if (QGuiApplication::instance()) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const int ppi = qRound(screen->logicalDotsPerInchY());
@@ -28,97 +28,93 @@ int ScreenPixelsPerInch() {
   return 96;
 }
 
-QString BytesToQString(std::string_view text) {
-  return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
+QString bytesToQString(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
-// ---------------------------------------------------------------------- TFont
+// ---------------------------------------------------------------------- Font
 
-TFont::TFont() : FPixelsPerInch(ScreenPixelsPerInch()) {}
+Font::Font() : m_pixelsPerInch(screenPixelsPerInch()) {}
 
-TFont::TFont(const TFont& other)
-    : FName(other.FName),
-      FHeight(other.FHeight),
-      FStyle(other.FStyle),
-      FPitch(other.FPitch),
-      FColor(other.FColor),
-      FPixelsPerInch(other.FPixelsPerInch) {}
+Font::Font(const Font& other)
+    : m_name(other.m_name),
+      m_height(other.m_height),
+      m_style(other.m_style),
+      m_pitch(other.m_pitch),
+      m_color(other.m_color),
+      m_pixelsPerInch(other.m_pixelsPerInch) {}
 
-TFont& TFont::operator=(const TFont& other) {
-  Assign(other);
+Font& Font::operator=(const Font& other) {
+  assign(other);
   return *this;
 }
 
-void TFont::Changed() {
-  if (OnChange) OnChange();
+void Font::changed() {
+  if (onChange) onChange();
 }
 
-void TFont::ShapeChanged() {
-  ++FGeneration;
-  Changed();
+void Font::shapeChanged() {
+  ++m_generation;
+  changed();
 }
 
-void TFont::SetName(const QString& name) {
-  if (name == FName) return;
-  FName = name;
-  ShapeChanged();
+void Font::setName(const QString& name) {
+  if (name == m_name) return;
+  m_name = name;
+  shapeChanged();
 }
 
-void TFont::SetHeight(int32_t height) {
-  if (height == FHeight) return;
-  FHeight = height;
-  ShapeChanged();
+void Font::setHeight(int32_t height) {
+  if (height == m_height) return;
+  m_height = height;
+  shapeChanged();
 }
 
 // Points and pixels convert with rounding, as -Height = Size * PPI / 72.
-int32_t TFont::Size() const {
-  return -int32_t(std::lround(double(FHeight) * 72.0 / double(FPixelsPerInch)));
+int32_t Font::size() const { return -int32_t(std::lround(double(m_height) * 72.0 / double(m_pixelsPerInch))); }
+
+void Font::setSize(int32_t points) {
+  setHeight(-int32_t(std::lround(double(points) * double(m_pixelsPerInch) / 72.0)));
 }
 
-void TFont::SetSize(int32_t points) {
-  SetHeight(-int32_t(std::lround(double(points) * double(FPixelsPerInch) / 72.0)));
+void Font::setStyle(FontStyles style) {
+  if (style == m_style) return;
+  m_style = style;
+  shapeChanged();
 }
 
-void TFont::SetStyle(TFontStyles style) {
-  if (style == FStyle) return;
-  FStyle = style;
-  ShapeChanged();
+void Font::setPitch(FontPitch pitch) {
+  if (pitch == m_pitch) return;
+  m_pitch = pitch;
+  shapeChanged();
 }
 
-void TFont::SetPitch(TFontPitch pitch) {
-  if (pitch == FPitch) return;
-  FPitch = pitch;
-  ShapeChanged();
+void Font::setColor(const QColor& color) {
+  if (color == m_color) return;
+  m_color = color;
+  changed();
 }
 
-void TFont::SetColor(const QColor& color) {
-  if (color == FColor) return;
-  FColor = color;
-  Changed();
-}
-
-void TFont::Assign(const TFont& other) {
+void Font::assign(const Font& other) {
   if (&other == this) return;
-  const bool sameShape = FName == other.FName && FHeight == other.FHeight && FStyle == other.FStyle &&
-                         FPitch == other.FPitch;
-  const bool same = sameShape && FColor == other.FColor;
-  FName = other.FName;
-  FHeight = other.FHeight;
-  FStyle = other.FStyle;
-  FPitch = other.FPitch;
-  FColor = other.FColor;
-  if (!sameShape) ++FGeneration;
-  if (!same) Changed();
+  const bool sameShape =
+      m_name == other.m_name && m_height == other.m_height && m_style == other.m_style && m_pitch == other.m_pitch;
+  const bool same = sameShape && m_color == other.m_color;
+  m_name = other.m_name;
+  m_height = other.m_height;
+  m_style = other.m_style;
+  m_pitch = other.m_pitch;
+  m_color = other.m_color;
+  if (!sameShape) ++m_generation;
+  if (!same) changed();
 }
 
-QFont TFont::ToQFont() const {
-  QFont f(FName);
-  f.setPixelSize(std::max(1, std::abs(FHeight)));
-  f.setBold(FStyle.Contains(fsBold));
-  f.setItalic(FStyle.Contains(fsItalic));
-  f.setUnderline(FStyle.Contains(fsUnderline));
-  f.setStrikeOut(FStyle.Contains(fsStrikeOut));
-  if (FPitch == fpFixed) {
+QFont Font::toQFont() const {
+  QFont f(m_name);
+  f.setPixelSize(std::max(1, std::abs(m_height)));
+  f.setBold(m_style.contains(fsBold));
+  f.setItalic(m_style.contains(fsItalic));
+  f.setUnderline(m_style.contains(fsUnderline));
+  f.setStrikeOut(m_style.contains(fsStrikeOut));
+  if (m_pitch == fpFixed) {
     f.setFixedPitch(true);
     f.setStyleHint(QFont::Monospace, QFont::PreferDefault);
   }
@@ -134,90 +130,90 @@ namespace {
 
 // How one character of a font is drawn, found once with a text layout so
 // that font fallback is the same as for drawn text.
-struct TCharGlyph {
+struct CharGlyph {
   enum TKind : uint8_t { Unknown, Glyph, Blank, Complex };
   TKind Kind = Unknown;
-  uint8_t Font = 0;  // index into TFontCache::RawFonts
-  uint32_t Index = 0;
-  float Dx = 0, Dy = 0;  // glyph position from the pen position on the baseline
-  float Advance = 0;
-  // Ink measured at TFontCache::InkScale, in logical pixels from the pen
+  uint8_t font = 0;  // index into FontCache::rawFonts
+  uint32_t index = 0;
+  float dx = 0, dy = 0;  // glyph position from the pen position on the baseline
+  float advance = 0;
+  // Ink measured at FontCache::inkScale, in logical pixels from the pen
   // position on the baseline (right and bottom exclusive).
-  bool InkKnown = false;
-  bool NoInk = false;
-  bool InkBounded = false;  // the ink stayed inside the measuring image
-  int32_t InkLeft = 0, InkTop = 0, InkRight = 0, InkBottom = 0;
+  bool inkKnown = false;
+  bool noInk = false;
+  bool inkBounded = false;  // the ink stayed inside the measuring image
+  int32_t inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
 };
 
-struct TFontCache {
-  QFont Font;
-  int Dpi = 0;
-  int Ascent = 0;
-  int Height = 0;
-  std::vector<QRawFont> RawFonts;
-  std::array<TCharGlyph, 256> Chars;
-  int InkScale = 0;
+struct FontCache {
+  QFont font;
+  int dpi = 0;
+  int ascent = 0;
+  int height = 0;
+  std::vector<QRawFont> rawFonts;
+  std::array<CharGlyph, 256> chars;
+  int inkScale = 0;
 };
 
-int DeviceDpi(const QPaintDevice* device) { return device ? device->logicalDpiY() : ScreenPixelsPerInch(); }
+int deviceDpi(const QPaintDevice* device) { return device ? device->logicalDpiY() : screenPixelsPerInch(); }
 
 // A few fonts stay resolved across canvases: the screen paints with a new
 // canvas every time. The list is never destroyed, so that no font outlives
 // the application's font machinery at exit.
-std::shared_ptr<TFontCache> FindFontCache(const QFont& font, QPaintDevice* device) {
-  thread_local auto& caches = *new std::vector<std::shared_ptr<TFontCache>>;
-  const int dpi = DeviceDpi(device);
+std::shared_ptr<FontCache> findFontCache(const QFont& font, QPaintDevice* device) {
+  thread_local auto& caches = *new std::vector<std::shared_ptr<FontCache>>;
+  const int dpi = deviceDpi(device);
   for (size_t i = 0; i < caches.size(); ++i) {
-    if (caches[i]->Dpi == dpi && caches[i]->Font == font) {
+    if (caches[i]->dpi == dpi && caches[i]->font == font) {
       std::rotate(caches.begin(), caches.begin() + ptrdiff_t(i), caches.begin() + ptrdiff_t(i) + 1);
       return caches.front();
     }
   }
-  auto cache = std::make_shared<TFontCache>();
-  cache->Font = font;
-  cache->Dpi = dpi;
+  auto cache = std::make_shared<FontCache>();
+  cache->font = font;
+  cache->dpi = dpi;
   const QFontMetrics fm(font, device);
-  cache->Ascent = fm.ascent();
-  cache->Height = fm.height();
+  cache->ascent = fm.ascent();
+  cache->height = fm.height();
   caches.insert(caches.begin(), cache);
   if (caches.size() > 4) caches.pop_back();
   return cache;
 }
 
-const TCharGlyph& LookUpGlyph(TFontCache& fc, uint8_t ch, QPaintDevice* device) {
-  TCharGlyph& g = fc.Chars[ch];
-  if (g.Kind != TCharGlyph::Unknown) return g;
-  QTextLayout layout(QString(QChar(ch)), fc.Font, device);
+const CharGlyph& lookUpGlyph(FontCache& fc, uint8_t ch, QPaintDevice* device) {
+  CharGlyph& g = fc.chars[ch];
+  if (g.Kind != CharGlyph::Unknown) return g;
+  QTextLayout layout(QString(QChar(ch)), fc.font, device);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   layout.endLayout();
-  g.Advance = float(line.isValid() ? line.horizontalAdvance() : 0);
+  g.advance = float(line.isValid() ? line.horizontalAdvance() : 0);
   const QList<QGlyphRun> runs = layout.glyphRuns();
   qsizetype count = 0;
   for (const QGlyphRun& run : runs) count += run.glyphIndexes().size();
   if (count == 0) {
-    g.Kind = TCharGlyph::Blank;
-  } else if (count > 1 || fc.RawFonts.size() >= 255) {
-    g.Kind = TCharGlyph::Complex;
+    g.Kind = CharGlyph::Blank;
+  } else if (count > 1 || fc.rawFonts.size() >= 255) {
+    g.Kind = CharGlyph::Complex;
   } else {
     const QGlyphRun& run = runs.front().glyphIndexes().isEmpty() ? runs.back() : runs.front();
     const QRawFont raw = run.rawFont();
     size_t font = 0;
-    while (font < fc.RawFonts.size() && !(fc.RawFonts[font] == raw)) ++font;
-    if (font == fc.RawFonts.size()) fc.RawFonts.push_back(raw);
-    g.Kind = TCharGlyph::Glyph;
-    g.Font = uint8_t(font);
-    g.Index = run.glyphIndexes().front();
-    g.Dx = float(run.positions().front().x());
-    g.Dy = float(run.positions().front().y() - line.ascent());
+    while (font < fc.rawFonts.size() && !(fc.rawFonts[font] == raw)) ++font;
+    if (font == fc.rawFonts.size()) fc.rawFonts.push_back(raw);
+    g.Kind = CharGlyph::Glyph;
+    g.font = uint8_t(font);
+    g.index = run.glyphIndexes().front();
+    g.dx = float(run.positions().front().x());
+    g.dy = float(run.positions().front().y() - line.ascent());
   }
   return g;
 }
 
 // Draws the glyph once, scaled as the target is, and notes where ink fell.
-void MeasureInk(const TFontCache& fc, TCharGlyph& g, int scale) {
-  g.InkKnown = true;
-  const int pad = 2 * (fc.Height + int(std::ceil(g.Advance))) + 4;
+void measureInk(const FontCache& fc, CharGlyph& g, int scale) {
+  g.inkKnown = true;
+  const int pad = 2 * (fc.height + int(std::ceil(g.advance))) + 4;
   QImage image(2 * pad * scale, 2 * pad * scale, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -225,9 +221,9 @@ void MeasureInk(const TFontCache& fc, TCharGlyph& g, int scale) {
     p.scale(scale, scale);
     p.setPen(Qt::black);
     QGlyphRun run;
-    run.setRawFont(fc.RawFonts[g.Font]);
-    run.setGlyphIndexes({g.Index});
-    run.setPositions({QPointF(pad + g.Dx, pad + g.Dy)});
+    run.setRawFont(fc.rawFonts[g.font]);
+    run.setGlyphIndexes({g.index});
+    run.setPositions({QPointF(pad + g.dx, pad + g.dy)});
     p.drawGlyphRun(QPointF(0, 0), run);
   }
   int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
@@ -242,27 +238,27 @@ void MeasureInk(const TFontCache& fc, TCharGlyph& g, int scale) {
       }
     }
   }
-  g.NoInk = maxX < 0;
-  if (g.NoInk) return;
-  g.InkBounded = minX > 0 && minY > 0 && maxX < image.width() - 1 && maxY < image.height() - 1;
+  g.noInk = maxX < 0;
+  if (g.noInk) return;
+  g.inkBounded = minX > 0 && minY > 0 && maxX < image.width() - 1 && maxY < image.height() - 1;
   auto floorDiv = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
   auto ceilDiv = [scale](int v) { return v >= 0 ? (v + scale - 1) / scale : -(-v / scale); };
-  g.InkLeft = floorDiv(minX) - pad;
-  g.InkRight = ceilDiv(maxX + 1) - pad;
-  g.InkTop = floorDiv(minY) - pad;
-  g.InkBottom = ceilDiv(maxY + 1) - pad;
+  g.inkLeft = floorDiv(minX) - pad;
+  g.inkRight = ceilDiv(maxX + 1) - pad;
+  g.inkTop = floorDiv(minY) - pad;
+  g.inkBottom = ceilDiv(maxY + 1) - pad;
 }
 
 }  // namespace
 
-// -------------------------------------------------------------------- TCanvas
+// -------------------------------------------------------------------- Canvas
 
 namespace {
 
 // Grayscale anti-aliasing everywhere, so that a glyph looks the same drawn
 // straight onto the target or through the scratch image.
-QFont DrawingFont(const TFont& font, int32_t charExtra) {
-  QFont f = font.ToQFont();
+QFont drawingFont(const Font& font, int32_t charExtra) {
+  QFont f = font.toQFont();
   f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoSubpixelAntialias));
   if (charExtra != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, charExtra);
   return f;
@@ -270,409 +266,409 @@ QFont DrawingFont(const TFont& font, int32_t charExtra) {
 
 }  // namespace
 
-struct TCanvas::TImpl {
-  struct TFill {
-    QRect Rect;
-    uint16_t Color;
+struct Canvas::Impl {
+  struct Fill {
+    QRect rect;
+    uint16_t color;
   };
-  struct TGlyph {
-    float X, Y;
-    uint32_t Index;
-    uint16_t Font;
-    uint16_t Color;
-    int32_t Clip;  // index into Clips, or -1 when the glyph stays in its rectangle
+  struct Glyph {
+    float x, y;
+    uint32_t index;
+    uint16_t font;
+    uint16_t color;
+    int32_t clip;  // index into Clips, or -1 when the glyph stays in its rectangle
   };
   // A text with a glyph that leaves its rectangle: all its glyphs are drawn
   // clipped, after the rest.
-  struct TClip {
-    QRect Rect;
-    uint16_t Background;
-    bool ViaScratch;  // over its own background, drawn through the scratch image
-    size_t First, Count;  // its glyphs
+  struct Clip {
+    QRect rect;
+    uint16_t background;
+    bool viaScratch;      // over its own background, drawn through the scratch image
+    size_t first, count;  // its glyphs
     // How far its ink reaches past the rectangle on each side (known when
-    // InkScale > 0).
-    int32_t OverLeft, OverTop, OverRight, OverBottom;
+    // inkScale > 0).
+    int32_t overLeft, overTop, overRight, overBottom;
   };
 
-  int BatchDepth = 0;
+  int batchDepth = 0;
   // Integer scale from logical to device pixels when glyphs whose ink stays
   // in their rectangle may be drawn unclipped and work may be held back; 0
   // when every glyph is clipped and drawn at once.
-  int InkScale = 0;
+  int inkScale = 0;
 
-  std::shared_ptr<TFontCache> Font;
-  uint32_t FontGeneration = ~0u;
+  std::shared_ptr<FontCache> font;
+  uint32_t fontGeneration = ~0u;
 
-  std::vector<TFill> Fills;
-  std::vector<TGlyph> Glyphs;
-  std::vector<TClip> Clips;
+  std::vector<Fill> fills;
+  std::vector<Glyph> glyphs;
+  std::vector<Clip> clips;
   // The batch's colours, each with its pen and brush made once.
-  std::vector<QRgb> Colors;
-  std::vector<QPen> Pens;
-  std::vector<QBrush> Brushes;
+  std::vector<QRgb> colors;
+  std::vector<QPen> pens;
+  std::vector<QBrush> brushes;
   // Bounds of the rectangles whose glyphs are held back.
-  bool Pending = false;
-  int32_t PendLeft = 0, PendTop = 0, PendRight = 0, PendBottom = 0;
+  bool pending = false;
+  int32_t pendLeft = 0, pendTop = 0, pendRight = 0, pendBottom = 0;
 
-  QList<quint32> RunGlyphs;
-  QList<QPointF> RunPositions;
-  QGlyphRun Run;
+  QList<quint32> runGlyphs;
+  QList<QPointF> runPositions;
+  QGlyphRun run;
   // Clipped texts are drawn side by side here and copied to the target.
-  QImage Scratch;
+  QImage scratch;
 
   // Colours are drawn opaque.
-  static QRgb Resolve(const QColor& color) { return color.rgb(); }
+  static QRgb resolve(const QColor& color) { return color.rgb(); }
 
-  uint16_t ColorIndex(QRgb rgb) {
-    for (size_t i = Colors.size(); i-- > 0;) {
-      if (Colors[i] == rgb) return uint16_t(i);
+  uint16_t colorIndex(QRgb rgb) {
+    for (size_t i = colors.size(); i-- > 0;) {
+      if (colors[i] == rgb) return uint16_t(i);
     }
-    Colors.push_back(rgb);
-    Pens.emplace_back(QColor::fromRgb(rgb));
-    Brushes.emplace_back(QColor::fromRgb(rgb));
-    return uint16_t(Colors.size() - 1);
+    colors.push_back(rgb);
+    pens.emplace_back(QColor::fromRgb(rgb));
+    brushes.emplace_back(QColor::fromRgb(rgb));
+    return uint16_t(colors.size() - 1);
   }
 
-  bool OverlapsPending(const TRect& r) const {
-    return Pending && r.Left < PendRight && r.Right > PendLeft && r.Top < PendBottom && r.Bottom > PendTop;
+  bool overlapsPending(const Rect& r) const {
+    return pending && r.left < pendRight && r.right > pendLeft && r.top < pendBottom && r.bottom > pendTop;
   }
 
-  void AddPending(const TRect& r) {
-    if (!Pending) {
-      Pending = true;
-      PendLeft = r.Left;
-      PendTop = r.Top;
-      PendRight = r.Right;
-      PendBottom = r.Bottom;
+  void addPending(const Rect& r) {
+    if (!pending) {
+      pending = true;
+      pendLeft = r.left;
+      pendTop = r.top;
+      pendRight = r.right;
+      pendBottom = r.bottom;
       return;
     }
-    PendLeft = std::min(PendLeft, r.Left);
-    PendTop = std::min(PendTop, r.Top);
-    PendRight = std::max(PendRight, r.Right);
-    PendBottom = std::max(PendBottom, r.Bottom);
+    pendLeft = std::min(pendLeft, r.left);
+    pendTop = std::min(pendTop, r.top);
+    pendRight = std::max(pendRight, r.right);
+    pendBottom = std::max(pendBottom, r.bottom);
   }
 
   // Joins a fill to a recent one of the same colour that it continues, when
   // nothing drawn in between overlaps it.
-  void AddFill(const QRect& r, uint16_t color) {
-    const size_t n = Fills.size();
+  void addFill(const QRect& r, uint16_t color) {
+    const size_t n = fills.size();
     for (size_t back = 1; back <= std::min<size_t>(n, 4); ++back) {
-      TFill& f = Fills[n - back];
-      if (f.Color == color && f.Rect.top() == r.top() && f.Rect.bottom() == r.bottom() &&
-          f.Rect.x() + f.Rect.width() == r.x()) {
-        f.Rect.setWidth(f.Rect.width() + r.width());
+      Fill& f = fills[n - back];
+      if (f.color == color && f.rect.top() == r.top() && f.rect.bottom() == r.bottom() &&
+          f.rect.x() + f.rect.width() == r.x()) {
+        f.rect.setWidth(f.rect.width() + r.width());
         return;
       }
-      if (f.Rect.intersects(r)) break;
+      if (f.rect.intersects(r)) break;
     }
-    Fills.push_back({r, color});
+    fills.push_back({r, color});
   }
 
   // One glyph run per font and colour of the glyphs in [first, last) that
   // belong to `clip`, moved by (dx, dy).
-  void DrawRuns(QPainter& painter, size_t first, size_t last, int32_t clip, float dx, float dy) {
+  void drawRuns(QPainter& painter, size_t first, size_t last, int32_t clip, float dx, float dy) {
     for (size_t head = first; head < last; ++head) {
-      if (Glyphs[head].Clip != clip || Glyphs[head].Font == UINT16_MAX) continue;
-      const uint16_t font = Glyphs[head].Font, color = Glyphs[head].Color;
-      RunGlyphs.clear();
-      RunPositions.clear();
+      if (glyphs[head].clip != clip || glyphs[head].font == UINT16_MAX) continue;
+      const uint16_t fontIndex = glyphs[head].font, color = glyphs[head].color;
+      runGlyphs.clear();
+      runPositions.clear();
       for (size_t i = head; i < last; ++i) {
-        TGlyph& g = Glyphs[i];
-        if (g.Clip == clip && g.Font == font && g.Color == color) {
-          RunGlyphs.append(g.Index);
-          RunPositions.append(QPointF(g.X + dx, g.Y + dy));
-          g.Font = UINT16_MAX;  // drawn
+        Glyph& g = glyphs[i];
+        if (g.clip == clip && g.font == fontIndex && g.color == color) {
+          runGlyphs.append(g.index);
+          runPositions.append(QPointF(g.x + dx, g.y + dy));
+          g.font = UINT16_MAX;  // drawn
         }
       }
-      painter.setPen(Pens[color]);
-      Run.setRawFont(Font->RawFonts[font]);
-      Run.setGlyphIndexes(RunGlyphs);
-      Run.setPositions(RunPositions);
-      painter.drawGlyphRun(QPointF(0, 0), Run);
+      painter.setPen(pens[color]);
+      run.setRawFont(font->rawFonts[fontIndex]);
+      run.setGlyphIndexes(runGlyphs);
+      run.setPositions(runPositions);
+      painter.drawGlyphRun(QPointF(0, 0), run);
       // Hand the lists back so that they are refilled without allocating.
-      Run.setGlyphIndexes({});
-      Run.setPositions({});
+      run.setGlyphIndexes({});
+      run.setPositions({});
     }
   }
 
-  void Draw(QPainter& painter) {
-    for (const TFill& f : Fills) painter.fillRect(f.Rect, Brushes[f.Color]);
-    DrawRuns(painter, 0, Glyphs.size(), -1, 0, 0);
-    if (!Clips.empty()) DrawClipped(painter);
-    Clear();
+  void draw(QPainter& painter) {
+    for (const Fill& f : fills) painter.fillRect(f.rect, brushes[f.color]);
+    drawRuns(painter, 0, glyphs.size(), -1, 0, 0);
+    if (!clips.empty()) drawClipped(painter);
+    clear();
   }
 
   // A clipped text over its own background is drawn into the scratch image
   // and copied: the same pixels as drawing it clipped, without setting a
   // clip for every text. Others get a clip of their own.
-  void DrawClipped(QPainter& painter) {
+  void drawClipped(QPainter& painter) {
     // Slots of the scratch image keep a margin as wide as any ink reaches,
     // so no text spills into its neighbour's slot.
     int32_t left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
-    for (const TClip& c : Clips) {
-      if (!c.ViaScratch) continue;
-      left = std::max(left, c.OverLeft);
-      top = std::max(top, c.OverTop);
-      right = std::max(right, c.OverRight);
-      bottom = std::max(bottom, c.OverBottom);
-      width += c.Rect.width();
-      height = std::max(height, c.Rect.height());
+    for (const Clip& c : clips) {
+      if (!c.viaScratch) continue;
+      left = std::max(left, c.overLeft);
+      top = std::max(top, c.overTop);
+      right = std::max(right, c.overRight);
+      bottom = std::max(bottom, c.overBottom);
+      width += c.rect.width();
+      height = std::max(height, c.rect.height());
     }
     if (width > 0) {
-      const int s = InkScale;
+      const int s = inkScale;
       int32_t count = 0;
-      for (const TClip& c : Clips) count += c.ViaScratch ? 1 : 0;
+      for (const Clip& c : clips) count += c.viaScratch ? 1 : 0;
       const int32_t w = (width + count * (left + right)) * s, h = (height + top + bottom) * s;
-      if (Scratch.width() < w || Scratch.height() < h || Scratch.devicePixelRatio() != s) {
-        Scratch = QImage(std::max(w, Scratch.width()), std::max(h, Scratch.height()), QImage::Format_ARGB32_Premultiplied);
-        Scratch.setDevicePixelRatio(s);
+      if (scratch.width() < w || scratch.height() < h || scratch.devicePixelRatio() != s) {
+        scratch =
+            QImage(std::max(w, scratch.width()), std::max(h, scratch.height()), QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(s);
       }
       {
-        QPainter sp(&Scratch);
+        QPainter sp(&scratch);
         int32_t x = left;
-        for (size_t i = 0; i < Clips.size(); ++i) {
-          const TClip& c = Clips[i];
-          if (!c.ViaScratch) continue;
-          sp.fillRect(QRect(x, top, c.Rect.width(), c.Rect.height()), Brushes[c.Background]);
-          DrawRuns(sp, c.First, c.First + c.Count, int32_t(i), float(x - c.Rect.left()), float(top - c.Rect.top()));
-          x += c.Rect.width() + right + left;
+        for (size_t i = 0; i < clips.size(); ++i) {
+          const Clip& c = clips[i];
+          if (!c.viaScratch) continue;
+          sp.fillRect(QRect(x, top, c.rect.width(), c.rect.height()), brushes[c.background]);
+          drawRuns(sp, c.first, c.first + c.count, int32_t(i), float(x - c.rect.left()), float(top - c.rect.top()));
+          x += c.rect.width() + right + left;
         }
       }
       int32_t x = left;
-      for (const TClip& c : Clips) {
-        if (!c.ViaScratch) continue;
-        painter.drawImage(c.Rect, Scratch, QRect(x * s, top * s, c.Rect.width() * s, c.Rect.height() * s));
-        x += c.Rect.width() + right + left;
+      for (const Clip& c : clips) {
+        if (!c.viaScratch) continue;
+        painter.drawImage(c.rect, scratch, QRect(x * s, top * s, c.rect.width() * s, c.rect.height() * s));
+        x += c.rect.width() + right + left;
       }
     }
-    for (size_t i = 0; i < Clips.size(); ++i) {
-      const TClip& c = Clips[i];
-      if (c.ViaScratch) continue;
+    for (size_t i = 0; i < clips.size(); ++i) {
+      const Clip& c = clips[i];
+      if (c.viaScratch) continue;
       painter.save();
-      painter.setClipRect(c.Rect, Qt::IntersectClip);
-      DrawRuns(painter, c.First, c.First + c.Count, int32_t(i), 0, 0);
+      painter.setClipRect(c.rect, Qt::IntersectClip);
+      drawRuns(painter, c.first, c.first + c.count, int32_t(i), 0, 0);
       painter.restore();
     }
   }
 
-  void Clear() {
-    Fills.clear();
-    Glyphs.clear();
-    Clips.clear();
-    Pending = false;
+  void clear() {
+    fills.clear();
+    glyphs.clear();
+    clips.clear();
+    pending = false;
   }
 };
 
-TCanvas::TCanvas(QPainter* painter, QPaintDevice* device)
-    : FPainter(painter),
-      FDevice(device ? device : (painter ? painter->device() : nullptr)),
-      FImpl(std::make_unique<TImpl>()) {
-  FImpl->Fills.reserve(256);
-  FImpl->Glyphs.reserve(1024);
-  FImpl->Clips.reserve(256);
-  FImpl->Colors.reserve(32);
-  FImpl->Pens.reserve(32);
-  FImpl->Brushes.reserve(32);
-  FImpl->RunGlyphs.reserve(1024);
-  FImpl->RunPositions.reserve(1024);
+Canvas::Canvas(QPainter* painter, QPaintDevice* device)
+    : m_painter(painter),
+      m_device(device ? device : (painter ? painter->device() : nullptr)),
+      m_impl(std::make_unique<Impl>()) {
+  m_impl->fills.reserve(256);
+  m_impl->glyphs.reserve(1024);
+  m_impl->clips.reserve(256);
+  m_impl->colors.reserve(32);
+  m_impl->pens.reserve(32);
+  m_impl->brushes.reserve(32);
+  m_impl->runGlyphs.reserve(1024);
+  m_impl->runPositions.reserve(1024);
 }
 
-TCanvas::~TCanvas() {
+Canvas::~Canvas() {
   // Only an unbalanced batch leaves work behind.
-  if (!FImpl->Fills.empty() || !FImpl->Glyphs.empty()) Flush();
+  if (!m_impl->fills.empty() || !m_impl->glyphs.empty()) flush();
 }
 
-void TCanvas::SetCharExtra(int32_t pixels) { FCharExtra = pixels; }
+void Canvas::setCharExtra(int32_t pixels) { m_charExtra = pixels; }
 
-QFont TCanvas::CurrentQFont() { return DrawingFont(FFont, FCharExtra); }
+QFont Canvas::currentQFont() { return drawingFont(m_font, m_charExtra); }
 
-void TCanvas::BeginBatch() {
-  TImpl& d = *FImpl;
-  if (d.BatchDepth++ > 0) return;
-  d.Colors.clear();
-  d.Pens.clear();
-  d.Brushes.clear();
-  d.InkScale = 0;
-  if (!FPainter || !FPainter->isActive()) return;
+void Canvas::beginBatch() {
+  Impl& d = *m_impl;
+  if (d.batchDepth++ > 0) return;
+  d.colors.clear();
+  d.pens.clear();
+  d.brushes.clear();
+  d.inkScale = 0;
+  if (!m_painter || !m_painter->isActive()) return;
   // Glyphs go unclipped and work is held back only where measured ink maps
   // to whole device pixels the same way everywhere: the raster engine, at an
   // integer scale.
-  const QPaintEngine* engine = FPainter->paintEngine();
-  const QTransform t = FPainter->deviceTransform();
+  const QPaintEngine* engine = m_painter->paintEngine();
+  const QTransform t = m_painter->deviceTransform();
   if (engine && engine->type() == QPaintEngine::Raster && t.type() <= QTransform::TxScale &&
       t.m11() == t.m22() && t.m11() >= 1 && t.m11() <= 8 && t.m11() == std::floor(t.m11()) &&
       t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
-    d.InkScale = int(t.m11());
+    d.inkScale = int(t.m11());
   }
 }
 
-void TCanvas::EndBatch() {
-  if (FImpl->BatchDepth == 0) return;
-  if (--FImpl->BatchDepth == 0) Flush();
+void Canvas::endBatch() {
+  if (m_impl->batchDepth == 0) return;
+  if (--m_impl->batchDepth == 0) flush();
 }
 
-void TCanvas::Flush() {
-  if (FPainter && FPainter->isActive()) {
-    FImpl->Draw(*FPainter);
+void Canvas::flush() {
+  if (m_painter && m_painter->isActive()) {
+    m_impl->draw(*m_painter);
   } else {
-    FImpl->Clear();
+    m_impl->clear();
   }
 }
 
-void TCanvas::MakeRoomFor(const TRect& rect) {
-  TImpl& d = *FImpl;
-  if (d.OverlapsPending(rect)) Flush();
-  if (d.Colors.size() >= 4096) {
+void Canvas::makeRoomFor(const Rect& rect) {
+  Impl& d = *m_impl;
+  if (d.overlapsPending(rect)) flush();
+  if (d.colors.size() >= 4096) {
     // Nothing held back refers to the slots once drawn, so they can go.
-    Flush();
-    d.Colors.clear();
-    d.Pens.clear();
-    d.Brushes.clear();
+    flush();
+    d.colors.clear();
+    d.pens.clear();
+    d.brushes.clear();
   }
 }
 
-void TCanvas::FillRect(const TRect& rect) {
-  if (!FPainter || rect.IsEmpty()) return;
-  TImpl& d = *FImpl;
-  if (d.BatchDepth == 0 || d.InkScale == 0) {
-    FPainter->fillRect(rect.ToQRect(), QColor::fromRgb(d.Resolve(FBrushColor)));
+void Canvas::fillRect(const Rect& rect) {
+  if (!m_painter || rect.isEmpty()) return;
+  Impl& d = *m_impl;
+  if (d.batchDepth == 0 || d.inkScale == 0) {
+    m_painter->fillRect(rect.toQRect(), QColor::fromRgb(d.resolve(m_brushColor)));
     return;
   }
-  MakeRoomFor(rect);
-  d.AddFill(rect.ToQRect(), d.ColorIndex(d.Resolve(FBrushColor)));
+  makeRoomFor(rect);
+  d.addFill(rect.toQRect(), d.colorIndex(d.resolve(m_brushColor)));
 }
 
-void TCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
-  if (!FPainter) return;
-  Flush();
-  const QFont f = CurrentQFont();
-  FPainter->setFont(f);
-  const QFontMetrics fm(f, FDevice);
-  const QString s = BytesToQString(text);
-  if (FBrushStyle == Qt::SolidPattern) {
-    FPainter->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), QColor::fromRgb(TImpl::Resolve(FBrushColor)));
+void Canvas::textOut(int32_t x, int32_t y, std::string_view text) {
+  if (!m_painter) return;
+  flush();
+  const QFont f = currentQFont();
+  m_painter->setFont(f);
+  const QFontMetrics fm(f, m_device);
+  const QString s = bytesToQString(text);
+  if (m_brushStyle == Qt::SolidPattern) {
+    m_painter->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()),
+                        QColor::fromRgb(Impl::resolve(m_brushColor)));
   }
-  FPainter->setPen(QColor::fromRgb(TImpl::Resolve(FFont.Color())));
-  FPainter->drawText(QPoint(x, y + fm.ascent()), s);
+  m_painter->setPen(QColor::fromRgb(Impl::resolve(m_font.color())));
+  m_painter->drawText(QPoint(x, y + fm.ascent()), s);
 }
 
-void TCanvas::TextRect(const TRect& rect, int32_t x, int32_t y, std::string_view text) {
-  DrawText(rect, x, y, 0, text);
+void Canvas::textRect(const Rect& rect, int32_t x, int32_t y, std::string_view text) { drawText(rect, x, y, 0, text); }
+
+void Canvas::cellTextRect(const Rect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
+  drawText(rect, x, y, std::max(pitch, 1), text);
 }
 
-void TCanvas::CellTextRect(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
-  DrawText(rect, x, y, std::max(pitch, 1), text);
-}
-
-// Pitch 0 advances by the font's widths plus CharExtra.
-void TCanvas::DrawText(const TRect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
-  if (!FPainter || rect.IsEmpty()) return;
-  TCanvasBatch batch(*this);
-  TImpl& d = *FImpl;
-  MakeRoomFor(rect);
-  const bool solid = FBrushStyle == Qt::SolidPattern;
-  const uint16_t background = d.ColorIndex(d.Resolve(FBrushColor));
-  if (solid) d.AddFill(rect.ToQRect(), background);
+// Pitch 0 advances by the font's widths plus charExtra.
+void Canvas::drawText(const Rect& rect, int32_t x, int32_t y, int32_t pitch, std::string_view text) {
+  if (!m_painter || rect.isEmpty()) return;
+  CanvasBatch batch(*this);
+  Impl& d = *m_impl;
+  makeRoomFor(rect);
+  const bool solid = m_brushStyle == Qt::SolidPattern;
+  const uint16_t background = d.colorIndex(d.resolve(m_brushColor));
+  if (solid) d.addFill(rect.toQRect(), background);
   if (text.empty()) return;
 
-  if (!d.Font || d.FontGeneration != FFont.Generation()) {
-    Flush();
-    d.Font = FindFontCache(DrawingFont(FFont, 0), FDevice);
-    d.FontGeneration = FFont.Generation();
+  if (!d.font || d.fontGeneration != m_font.generation()) {
+    flush();
+    d.font = findFontCache(drawingFont(m_font, 0), m_device);
+    d.fontGeneration = m_font.generation();
   }
-  TFontCache& fc = *d.Font;
-  if (fc.InkScale != d.InkScale) {
-    for (TCharGlyph& g : fc.Chars) g.InkKnown = false;
-    fc.InkScale = d.InkScale;
+  FontCache& fc = *d.font;
+  if (fc.inkScale != d.inkScale) {
+    for (CharGlyph& g : fc.chars) g.inkKnown = false;
+    fc.inkScale = d.inkScale;
   }
 
   bool complex = false;
   for (char ch : text) {
-    if (LookUpGlyph(fc, uint8_t(ch), FDevice).Kind == TCharGlyph::Complex) complex = true;
+    if (lookUpGlyph(fc, uint8_t(ch), m_device).Kind == CharGlyph::Complex) complex = true;
   }
-  const QRgb color = d.Resolve(FFont.Color());
+  const QRgb color = d.resolve(m_font.color());
   if (complex) {
     // A character that is more than one glyph: draw the text plainly, over
     // its own background, clipped as it would be.
-    Flush();
-    const QFont f = CurrentQFont();
-    const QFontMetrics fm(f, FDevice);
-    FPainter->save();
-    FPainter->setFont(f);
-    FPainter->setPen(QColor::fromRgb(color));
-    FPainter->setClipRect(rect.ToQRect(), Qt::IntersectClip);
+    flush();
+    const QFont f = currentQFont();
+    const QFontMetrics fm(f, m_device);
+    m_painter->save();
+    m_painter->setFont(f);
+    m_painter->setPen(QColor::fromRgb(color));
+    m_painter->setClipRect(rect.toQRect(), Qt::IntersectClip);
     if (pitch > 0) {
       for (size_t k = 0; k < text.size(); ++k) {
-        FPainter->drawText(QPoint(x + int32_t(k) * pitch, y + fm.ascent()), QString(QChar(uint8_t(text[k]))));
+        m_painter->drawText(QPoint(x + int32_t(k) * pitch, y + fm.ascent()), QString(QChar(uint8_t(text[k]))));
       }
     } else {
-      FPainter->drawText(QPoint(x, y + fm.ascent()), BytesToQString(text));
+      m_painter->drawText(QPoint(x, y + fm.ascent()), bytesToQString(text));
     }
-    FPainter->restore();
+    m_painter->restore();
     return;
   }
 
-  const uint16_t colorIndex = d.ColorIndex(color);
-  const int32_t baseline = y + fc.Ascent;
-  const size_t first = d.Glyphs.size();
+  const uint16_t colorIndex = d.colorIndex(color);
+  const int32_t baseline = y + fc.ascent;
+  const size_t first = d.glyphs.size();
   int32_t clip = -1;
   float pen = float(x);
   for (size_t k = 0; k < text.size(); ++k) {
-    TCharGlyph& g = fc.Chars[uint8_t(text[k])];
-    const float X = pitch > 0 ? float(x + int32_t(k) * pitch) : pen;
-    pen += g.Advance + float(FCharExtra);
-    if (g.Kind != TCharGlyph::Glyph) continue;
+    CharGlyph& g = fc.chars[uint8_t(text[k])];
+    const float glyphX = pitch > 0 ? float(x + int32_t(k) * pitch) : pen;
+    pen += g.advance + float(m_charExtra);
+    if (g.Kind != CharGlyph::Glyph) continue;
     bool inside = false;
-    bool measured = d.InkScale > 0 && X == std::floor(X);
+    bool measured = d.inkScale > 0 && glyphX == std::floor(glyphX);
     if (measured) {
-      if (!g.InkKnown) MeasureInk(fc, g, d.InkScale);
-      if (g.NoInk) continue;
-      measured = g.InkBounded;
+      if (!g.inkKnown) measureInk(fc, g, d.inkScale);
+      if (g.noInk) continue;
+      measured = g.inkBounded;
     }
     if (measured) {
-      const int32_t ix = int32_t(X);
-      inside = ix + g.InkLeft >= rect.Left && ix + g.InkRight <= rect.Right && baseline + g.InkTop >= rect.Top &&
-               baseline + g.InkBottom <= rect.Bottom;
+      const int32_t ix = int32_t(glyphX);
+      inside = ix + g.inkLeft >= rect.left && ix + g.inkRight <= rect.right && baseline + g.inkTop >= rect.top &&
+               baseline + g.inkBottom <= rect.bottom;
     }
     if (!inside && clip < 0) {
       // The whole text goes through the clipped path.
-      clip = int32_t(d.Clips.size());
-      d.Clips.push_back({rect.ToQRect(), background, solid && d.InkScale > 0, first, 0, 0, 0, 0, 0});
-      for (size_t i = first; i < d.Glyphs.size(); ++i) d.Glyphs[i].Clip = clip;
+      clip = int32_t(d.clips.size());
+      d.clips.push_back({rect.toQRect(), background, solid && d.inkScale > 0, first, 0, 0, 0, 0, 0});
+      for (size_t i = first; i < d.glyphs.size(); ++i) d.glyphs[i].clip = clip;
     }
-    if (clip >= 0 && d.Clips[size_t(clip)].ViaScratch) {
-      TImpl::TClip& c = d.Clips[size_t(clip)];
+    if (clip >= 0 && d.clips[size_t(clip)].viaScratch) {
+      Impl::Clip& c = d.clips[size_t(clip)];
       if (!measured) {
-        c.ViaScratch = false;  // ink of unknown reach: clip it in place
+        c.viaScratch = false;  // ink of unknown reach: clip it in place
       } else {
-        const int32_t ix = int32_t(X);
-        c.OverLeft = std::max(c.OverLeft, rect.Left - (ix + g.InkLeft));
-        c.OverRight = std::max(c.OverRight, ix + g.InkRight - rect.Right);
-        c.OverTop = std::max(c.OverTop, rect.Top - (baseline + g.InkTop));
-        c.OverBottom = std::max(c.OverBottom, baseline + g.InkBottom - rect.Bottom);
+        const int32_t ix = int32_t(glyphX);
+        c.overLeft = std::max(c.overLeft, rect.left - (ix + g.inkLeft));
+        c.overRight = std::max(c.overRight, ix + g.inkRight - rect.right);
+        c.overTop = std::max(c.overTop, rect.top - (baseline + g.inkTop));
+        c.overBottom = std::max(c.overBottom, baseline + g.inkBottom - rect.bottom);
       }
     }
-    d.Glyphs.push_back({X + g.Dx, float(baseline) + g.Dy, g.Index, g.Font, colorIndex, clip});
+    d.glyphs.push_back({glyphX + g.dx, float(baseline) + g.dy, g.index, g.font, colorIndex, clip});
   }
-  if (clip >= 0) d.Clips[size_t(clip)].Count = d.Glyphs.size() - first;
-  d.AddPending(rect);
+  if (clip >= 0) d.clips[size_t(clip)].count = d.glyphs.size() - first;
+  d.addPending(rect);
   // Under other transforms neighbouring rectangles may share device pixels,
   // so nothing is held back there.
-  if (d.InkScale == 0) Flush();
+  if (d.inkScale == 0) flush();
 }
 
-int32_t TCanvas::TextWidth(std::string_view text) {
-  const QFontMetrics fm(CurrentQFont(), FDevice);
-  return fm.horizontalAdvance(BytesToQString(text));
+int32_t Canvas::textWidth(std::string_view text) {
+  const QFontMetrics fm(currentQFont(), m_device);
+  return fm.horizontalAdvance(bytesToQString(text));
 }
 
-TTextMetric TCanvas::TextMetrics() {
+TextMetric Canvas::textMetrics() {
   // Metrics describe the plain font; character extra is not part of them.
-  const QFontMetrics fm(FFont.ToQFont(), FDevice);
-  TTextMetric tm;
-  tm.AveCharWidth = fm.averageCharWidth();
-  tm.Ascent = fm.ascent();
-  tm.Descent = fm.descent();
-  tm.Height = fm.height();
+  const QFontMetrics fm(m_font.toQFont(), m_device);
+  TextMetric tm;
+  tm.aveCharWidth = fm.averageCharWidth();
+  tm.ascent = fm.ascent();
+  tm.descent = fm.descent();
+  tm.height = fm.height();
   return tm;
 }

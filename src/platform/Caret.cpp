@@ -5,82 +5,82 @@
 #include <QTimer>
 #include <QWidget>
 
-TCaret::TCaret(QWidget* owner) : QObject(owner), FOwner(owner), FTimer(new QTimer(this)) {
-  connect(FTimer, &QTimer::timeout, this, &TCaret::Blink);
+Caret::Caret(QWidget* owner) : QObject(owner), m_owner(owner), m_timer(new QTimer(this)) {
+  connect(m_timer, &QTimer::timeout, this, &Caret::blink);
 }
 
-TCaret::~TCaret() = default;
+Caret::~Caret() = default;
 
-void TCaret::Refresh() {
-  if (FOwner && FWidth > 0 && FHeight > 0) FOwner->update(Rect().ToQRect());
+void Caret::refresh() {
+  if (m_owner && m_width > 0 && m_height > 0) m_owner->update(rect().toQRect());
 }
 
-void TCaret::Restart() {
-  FBlinkOn = true;
+void Caret::restart() {
+  m_blinkOn = true;
   const int flash = QApplication::cursorFlashTime();
-  if (FCreated && FVisible && flash > 0) {
-    FTimer->start(flash / 2);
+  if (m_created && m_visible && flash > 0) {
+    m_timer->start(flash / 2);
   } else {
-    FTimer->stop();
+    m_timer->stop();
   }
 }
 
-bool TCaret::Create(int32_t width, int32_t height) {
-  if (FCreated) Destroy();
+bool Caret::create(int32_t width, int32_t height) {
+  if (m_created) destroy();
   if (width <= 0 || height <= 0) return false;
-  FCreated = true;
-  FVisible = false;
-  FWidth = width;
-  FHeight = height;
-  Restart();
+  m_created = true;
+  m_visible = false;
+  m_width = width;
+  m_height = height;
+  restart();
   return true;
 }
 
-void TCaret::Destroy() {
-  if (!FCreated) return;
-  Refresh();
-  FCreated = false;
-  FVisible = false;
-  FTimer->stop();
+void Caret::destroy() {
+  if (!m_created) return;
+  refresh();
+  m_created = false;
+  m_visible = false;
+  m_timer->stop();
 }
 
-void TCaret::SetPos(int32_t x, int32_t y) {
+void Caret::setPos(int32_t x, int32_t y) {
   if (x == FX && y == FY) return;
-  Refresh();
+  refresh();
   FX = x;
   FY = y;
-  Restart();
-  Refresh();
+  restart();
+  refresh();
 }
 
-void TCaret::Show() {
-  if (!FCreated) return;
-  if (!FVisible) {
-    FVisible = true;
-    Restart();
+void Caret::show() {
+  if (!m_created) return;
+  if (!m_visible) {
+    m_visible = true;
+    restart();
   }
-  Refresh();
+  refresh();
 }
 
-bool TCaret::Hide() {
-  if (!FCreated) return false;
-  if (FVisible) {
-    FVisible = false;
-    Restart();
-    Refresh();
+bool Caret::hide() {
+  if (!m_created) return false;
+  if (m_visible) {
+    m_visible = false;
+    restart();
+    refresh();
   }
   return true;
 }
 
-void TCaret::Blink() {
-  FBlinkOn = !FBlinkOn;
-  Refresh();
+void Caret::blink() {
+  m_blinkOn = !m_blinkOn;
+  refresh();
 }
 
-void TCaret::Paint(QPainter& painter) const {
-  if (!Visible() || !FBlinkOn) return;
+void Caret::draw(QPainter& painter) const {
+  if (!visible() || !m_blinkOn) return;
   painter.save();
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  painter.fillRect(Rect().ToQRect(), Qt::white);
+  painter.fillRect(rect().toQRect(), Qt::white);
   painter.restore();
 }

@@ -12,39 +12,39 @@ class QPainter;
 class QTimer;
 class QWidget;
 
-class TCaret : public QObject {
+class Caret : public QObject {
   Q_OBJECT
 
  public:
-  explicit TCaret(QWidget* owner);
-  ~TCaret() override;
+  explicit Caret(QWidget* owner);
+  ~Caret() override;
 
   // A solid caret of the given size, hidden until shown. Creating again
   // replaces the old caret.
-  bool Create(int32_t width, int32_t height);
-  void Destroy();
-  void SetPos(int32_t x, int32_t y);
-  void Show();
+  bool create(int32_t width, int32_t height);
+  void destroy();
+  void setPos(int32_t x, int32_t y);
+  void show();
   // False when there is no caret to hide.
-  bool Hide();
+  bool hide();
 
-  bool Created() const { return FCreated; }
-  bool Visible() const { return FCreated && FVisible; }
+  bool created() const { return m_created; }
+  bool visible() const { return m_created && m_visible; }
   // Whether the blink phase currently shows the caret.
-  bool BlinkOn() const { return FBlinkOn; }
-  TRect Rect() const { return {FX, FY, FX + FWidth, FY + FHeight}; }
+  bool blinkOn() const { return m_blinkOn; }
+  Rect rect() const { return {FX, FY, FX + m_width, FY + m_height}; }
 
   // Inverts the caret's rectangle while it is visible and in its on phase.
-  void Paint(QPainter& painter) const;
+  void draw(QPainter& painter) const;
 
  private:
-  void Blink();
-  void Restart();
-  void Refresh();
-  QWidget* FOwner;
-  QTimer* FTimer;
-  bool FCreated = false;
-  bool FVisible = false;
-  bool FBlinkOn = true;
-  int32_t FX = 0, FY = 0, FWidth = 0, FHeight = 0;
+  void blink();
+  void restart();
+  void refresh();
+  QWidget* m_owner;
+  QTimer* m_timer;
+  bool m_created = false;
+  bool m_visible = false;
+  bool m_blinkOn = true;
+  int32_t FX = 0, FY = 0, m_width = 0, m_height = 0;
 };

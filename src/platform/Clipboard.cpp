@@ -11,26 +11,26 @@
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 
-const char* const ClipboardTextFormat = "text/plain";
-const char* const ClipboardBinaryFormat = "application/x-qt-windows-mime;value=\"Any binary data\"";
+const char* const clipboardTextFormat = "text/plain";
+const char* const clipboardBinaryFormat = "application/x-qt-windows-mime;value=\"Any binary data\"";
 
 namespace {
 
-const QMimeData* Current() {
+const QMimeData* current() {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   return clipboard ? clipboard->mimeData() : nullptr;
 }
 
 // A block of N bytes whose content the caller writes.
-QByteArray NewBlock(size_t n) {
-  CheckBlock(n);
+QByteArray newBlock(size_t n) {
+  checkBlock(n);
   QByteArray block(qsizetype(n), Qt::Uninitialized);
-  AdviseHugePages(block.constData(), n);
+  adviseHugePages(block.constData(), n);
   return block;
 }
 
 // Number of bytes with the high bit set.
-size_t CountHighBytes(const uint8_t* p, size_t n) {
+size_t countHighBytes(const uint8_t* p, size_t n) {
   size_t count = 0, i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
@@ -45,8 +45,8 @@ size_t CountHighBytes(const uint8_t* p, size_t n) {
 // Turns the first n Latin-1 characters of Text, high of them at or above
 // 0x80, into UTF-8 in the same block, which has room for n + high bytes.
 // Working from the end, no character is overwritten before it is read.
-void ExpandLatin1ToUtf8(char* Text, size_t n, size_t high) {
-  auto* t = reinterpret_cast<uint8_t*>(Text);
+void expandLatin1ToUtf8(char* text, size_t n, size_t high) {
+  auto* t = reinterpret_cast<uint8_t*>(text);
   size_t i = n, o = n + high;
   // Below the last character of two bytes, everything stays where it is.
   while (o > i) {
@@ -61,11 +61,11 @@ void ExpandLatin1ToUtf8(char* Text, size_t n, size_t high) {
 
 // UTF-8 to Latin-1 up to the first zero byte; characters beyond Latin-1 and
 // malformed sequences become '?'.
-std::string Utf8ToLatin1(const QByteArray& utf8) {
+std::string utf8ToLatin1(const QByteArray& utf8) {
   const auto* in = reinterpret_cast<const uint8_t*>(utf8.constData());
   size_t n = size_t(utf8.size());
   if (const void* zero = std::memchr(in, 0, n)) n = size_t(static_cast<const uint8_t*>(zero) - in);
-  std::string out = NewByteString(n);
+  std::string out = newByteString(n);
   size_t i = 0;
   while (i < n) {
     // Runs of ASCII go across as they are.
@@ -90,9 +90,9 @@ std::string Utf8ToLatin1(const QByteArray& utf8) {
 
 }  // namespace
 
-std::vector<std::string> ClipboardFormats() {
+std::vector<std::string> clipboardFormats() {
   std::vector<std::string> result;
-  if (const QMimeData* mime = Current()) {
+  if (const QMimeData* mime = current()) {
     // Under X11 the list also names the selection protocol's own targets
     // (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS), which hold no data to
     // paste; data formats are MIME types.
@@ -102,17 +102,17 @@ std::vector<std::string> ClipboardFormats() {
   return result;
 }
 
-int ClipboardFormatCount() { return int(ClipboardFormats().size()); }
+int clipboardFormatCount() { return int(clipboardFormats().size()); }
 
-bool ClipboardHasFormat(const std::string& Format) {
-  const QMimeData* mime = Current();
-  return mime && mime->hasFormat(QString::fromStdString(Format));
+bool clipboardHasFormat(const std::string& format) {
+  const QMimeData* mime = current();
+  return mime && mime->hasFormat(QString::fromStdString(format));
 }
 
-bool ClipboardHasText() {
+bool clipboardHasText() {
   // Not QMimeData::hasText(), which also counts a list of URLs.
-  const QMimeData* mime = Current();
-  return mime && (mime->hasFormat(QString::fromLatin1(ClipboardTextFormat)) ||
+  const QMimeData* mime = current();
+  return mime && (mime->hasFormat(QString::fromLatin1(clipboardTextFormat)) ||
                   mime->hasFormat(QStringLiteral("text/plain;charset=utf-8")));
 }
 
@@ -120,75 +120,75 @@ namespace {
 
 // Reading Bytes, of a size known only once they are in hand: when Qt runs
 // short while it receives them from another program, it does not tell.
-template <typename TRead>
-std::string Reading(uint64_t& Size, TRead&& Read) {
-  return NamingOutOfMemory(
+template <typename Read>
+std::string reading(uint64_t& size, Read&& read) {
+  return namingOutOfMemory(
       [&] {
-        if (Size == 0) return QStringLiteral("Not enough memory to read what the clipboard holds.");
-        return QStringLiteral("Not enough memory to read %1 from the clipboard.").arg(SizeText(Size));
+        if (size == 0) return QStringLiteral("Not enough memory to read what the clipboard holds.");
+        return QStringLiteral("Not enough memory to read %1 from the clipboard.").arg(sizeText(size));
       },
-      Read);
+      read);
 }
 
 }  // namespace
 
-std::string ClipboardAsText() {
-  const QMimeData* mime = Current();
+std::string clipboardAsText() {
+  const QMimeData* mime = current();
   if (!mime) return {};
   uint64_t size = 0;
-  return Reading(size, [&] {
-    const QString plain = QString::fromLatin1(ClipboardTextFormat);
+  return reading(size, [&] {
+    const QString plain = QString::fromLatin1(clipboardTextFormat);
     // Qt hands plain text out as UTF-8 bytes, whoever put it there.
     QByteArray utf8;
     if (mime->hasFormat(plain)) {
       utf8 = mime->data(plain);
-    } else if (ClipboardHasText()) {
+    } else if (clipboardHasText()) {
       utf8 = mime->text().toUtf8();
     }
     size = uint64_t(utf8.size());
-    return Utf8ToLatin1(utf8);
+    return utf8ToLatin1(utf8);
   });
 }
 
-std::string ClipboardData(const std::string& Format) {
-  const QMimeData* mime = Current();
+std::string clipboardData(const std::string& format) {
+  const QMimeData* mime = current();
   if (!mime) return {};
   uint64_t size = 0;
-  return Reading(size, [&] {
-    const QByteArray bytes = mime->data(QString::fromStdString(Format));
+  return reading(size, [&] {
+    const QByteArray bytes = mime->data(QString::fromStdString(format));
     size = uint64_t(bytes.size());
-    return CopyByteString(bytes.constData(), size_t(bytes.size()));
+    return copyByteString(bytes.constData(), size_t(bytes.size()));
   });
 }
 
-TClipboardChange::TClipboardChange() : FData(std::make_unique<QMimeData>()) {}
-TClipboardChange::~TClipboardChange() = default;
+ClipboardChange::ClipboardChange() : m_data(std::make_unique<QMimeData>()) {}
+ClipboardChange::~ClipboardChange() = default;
 
-void TClipboardChange::SetText(std::string_view Text) {
-  SetText(Text.size(), [&](char* out) { std::memcpy(out, Text.data(), Text.size()); });
+void ClipboardChange::setText(std::string_view text) {
+  setText(text.size(), [&](char* out) { std::memcpy(out, text.data(), text.size()); });
 }
 
-void TClipboardChange::SetText(size_t Length, const std::function<void(char* Out)>& Fill) {
+void ClipboardChange::setText(size_t length, const std::function<void(char* out)>& fill) {
   // Room for the text's UTF-8 form, at most two bytes a character; pages
   // that are never written cost no memory.
-  QByteArray text = NewBlock(2 * Length);
-  Fill(text.data());
-  const void* zero = std::memchr(text.constData(), 0, Length);
-  const size_t n = zero ? size_t(static_cast<const char*>(zero) - text.constData()) : Length;
+  QByteArray text = newBlock(2 * length);
+  fill(text.data());
+  const void* zero = std::memchr(text.constData(), 0, length);
+  const size_t n = zero ? size_t(static_cast<const char*>(zero) - text.constData()) : length;
   // Stored as UTF-8 bytes: half the size of a QString, and what other
   // programs are given for plain text.
-  const size_t high = CountHighBytes(reinterpret_cast<const uint8_t*>(text.constData()), n);
-  ExpandLatin1ToUtf8(text.data(), n, high);
+  const size_t high = countHighBytes(reinterpret_cast<const uint8_t*>(text.constData()), n);
+  expandLatin1ToUtf8(text.data(), n, high);
   text.truncate(qsizetype(n + high));
-  FData->setData(QString::fromLatin1(ClipboardTextFormat), text);
+  m_data->setData(QString::fromLatin1(clipboardTextFormat), text);
 }
 
-void TClipboardChange::SetData(const std::string& Format, std::string_view Bytes) {
-  QByteArray block = NewBlock(Bytes.size());
-  std::memcpy(block.data(), Bytes.data(), Bytes.size());
-  FData->setData(QString::fromStdString(Format), block);
+void ClipboardChange::setData(const std::string& format, std::string_view bytes) {
+  QByteArray block = newBlock(bytes.size());
+  std::memcpy(block.data(), bytes.data(), bytes.size());
+  m_data->setData(QString::fromStdString(format), block);
 }
 
-void TClipboardChange::Commit() {
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setMimeData(FData.release());
+void ClipboardChange::commit() {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setMimeData(m_data.release());
 }

@@ -15,35 +15,35 @@
 
 class QMimeData;
 
-extern const char* const ClipboardTextFormat;
-extern const char* const ClipboardBinaryFormat;
+extern const char* const clipboardTextFormat;
+extern const char* const clipboardBinaryFormat;
 
 // Number of formats the clipboard currently offers, and their names in the
 // order the clipboard lists them.
-int ClipboardFormatCount();
-std::vector<std::string> ClipboardFormats();
-bool ClipboardHasFormat(const std::string& Format);
-bool ClipboardHasText();
+int clipboardFormatCount();
+std::vector<std::string> clipboardFormats();
+bool clipboardHasFormat(const std::string& format);
+bool clipboardHasText();
 // The text as Latin-1 bytes up to its first zero byte; characters outside
 // Latin-1 read as '?'. Empty when there is no text.
-std::string ClipboardAsText();
+std::string clipboardAsText();
 // The raw bytes held under Format; empty when it is absent or holds no data.
-std::string ClipboardData(const std::string& Format);
+std::string clipboardData(const std::string& format);
 
 // One change of the clipboard: the formats set on it replace the clipboard's
 // content together when Commit runs, so a reader sees all or none of them.
-class TClipboardChange {
+class ClipboardChange {
  public:
-  TClipboardChange();
-  ~TClipboardChange();
+  ClipboardChange();
+  ~ClipboardChange();
   // Text as Latin-1, cut at its first zero byte.
-  void SetText(std::string_view Text);
+  void setText(std::string_view text);
   // The same for a text of Length characters that Fill writes into the
   // block it is given, which spares a copy of a large text.
-  void SetText(size_t Length, const std::function<void(char* Out)>& Fill);
-  void SetData(const std::string& Format, std::string_view Bytes);
-  void Commit();
+  void setText(size_t length, const std::function<void(char* out)>& fill);
+  void setData(const std::string& format, std::string_view bytes);
+  void commit();
 
  private:
-  std::unique_ptr<QMimeData> FData;
+  std::unique_ptr<QMimeData> m_data;
 };

@@ -10,20 +10,20 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-TDialogHandler DialogHandler;
+DialogHandler dialogHandler;
 
-int ShowModal(QDialog* Form) {
-  Form->setResult(QDialog::Rejected);
-  if (!DialogHandler) return Form->exec();
-  TDialogRequest request;
+int showModal(QDialog* form) {
+  form->setResult(QDialog::Rejected);
+  if (!dialogHandler) return form->exec();
+  DialogRequest request;
   request.Kind = dkModalForm;
-  request.Owner = Form->parentWidget();
-  request.Form = Form;
-  request.Caption = Form->windowTitle();
-  Form->show();
-  const TDialogAnswer answer = DialogHandler(request);
-  if (Form->isVisible()) Form->done(answer.ModalResult);
-  return Form->result();
+  request.owner = form->parentWidget();
+  request.form = form;
+  request.caption = form->windowTitle();
+  form->show();
+  const DialogAnswer answer = dialogHandler(request);
+  if (form->isVisible()) form->done(answer.modalResult);
+  return form->result();
 }
 
 namespace {
@@ -31,9 +31,9 @@ namespace {
 // A question box that Escape and the close button end without a choice also
 // when none of its buttons rejects (a plain QMessageBox then can't be
 // closed at all).
-class TChoiceBox : public QMessageBox {
+class ChoiceBox : public QMessageBox {
  public:
-  TChoiceBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
+  ChoiceBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
       : QMessageBox(icon, caption, text, QMessageBox::NoButton, owner) {}
 
  protected:
@@ -54,19 +54,19 @@ class TChoiceBox : public QMessageBox {
   }
 };
 
-TDialogRequest QuestionRequest(TDialogKind Kind, QWidget* Owner, const QString& Text, const QString& Caption,
-                               QMessageBox::Icon Type) {
-  TDialogRequest request;
+DialogRequest questionRequest(DialogKind Kind, QWidget* owner, const QString& text, const QString& caption,
+                              QMessageBox::Icon type) {
+  DialogRequest request;
   request.Kind = Kind;
-  request.Owner = Owner;
-  request.Caption = Caption;
-  request.Text = Text;
-  request.Type = Type;
+  request.owner = owner;
+  request.caption = caption;
+  request.text = text;
+  request.type = type;
   return request;
 }
 
-QString MessageCaption(QMessageBox::Icon Type) {
-  switch (Type) {
+QString messageCaption(QMessageBox::Icon type) {
+  switch (type) {
     case QMessageBox::Warning: return QCoreApplication::translate("Dialogs", "Warning");
     case QMessageBox::Critical: return QCoreApplication::translate("Dialogs", "Error");
     case QMessageBox::Information: return QCoreApplication::translate("Dialogs", "Information");
@@ -77,15 +77,15 @@ QString MessageCaption(QMessageBox::Icon Type) {
 
 }  // namespace
 
-QMessageBox::StandardButton MessageBox(QWidget* Owner, const QString& Text, const QString& Caption,
-                                       QMessageBox::Icon Type, QMessageBox::StandardButtons Buttons) {
-  if (!Buttons) Buttons = QMessageBox::Ok;
-  if (DialogHandler) {
-    TDialogRequest request = QuestionRequest(dkMessage, Owner, Text, Caption, Type);
-    request.Buttons = Buttons;
-    return QMessageBox::StandardButton(DialogHandler(request).ModalResult);
+QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text, const QString& caption,
+                                       QMessageBox::Icon type, QMessageBox::StandardButtons buttons) {
+  if (!buttons) buttons = QMessageBox::Ok;
+  if (dialogHandler) {
+    DialogRequest request = questionRequest(dkMessage, owner, text, caption, type);
+    request.buttons = buttons;
+    return QMessageBox::StandardButton(dialogHandler(request).modalResult);
   }
-  QMessageBox box(Type, Caption, Text, Buttons, Owner);
+  QMessageBox box(type, caption, text, buttons, owner);
   // Texts quote file names and search texts: never read them as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();
@@ -93,41 +93,41 @@ QMessageBox::StandardButton MessageBox(QWidget* Owner, const QString& Text, cons
   return clicked ? box.standardButton(clicked) : QMessageBox::Cancel;
 }
 
-int Choose(QWidget* Owner, const QString& Text, const QString& Caption, QMessageBox::Icon Type,
-           const QList<TChoice>& Choices, int DefaultChoice) {
+int choose(QWidget* owner, const QString& text, const QString& caption, QMessageBox::Icon type,
+           const QList<Choice>& choices, int defaultChoice) {
   int reject = -1;
-  for (int i = 0; i < Choices.size(); ++i) {
-    if (Choices[i].Role == chReject) reject = i;
+  for (int i = 0; i < choices.size(); ++i) {
+    if (choices[i].role == chReject) reject = i;
   }
-  if (DialogHandler) {
-    TDialogRequest request = QuestionRequest(dkChoice, Owner, Text, Caption, Type);
-    for (const TChoice& c : Choices) request.Choices << c.Text;
-    const int answer = DialogHandler(request).ModalResult;
-    return answer >= 0 && answer < Choices.size() ? answer : reject;
+  if (dialogHandler) {
+    DialogRequest request = questionRequest(dkChoice, owner, text, caption, type);
+    for (const Choice& c : choices) request.choices << c.text;
+    const int answer = dialogHandler(request).modalResult;
+    return answer >= 0 && answer < choices.size() ? answer : reject;
   }
-  TChoiceBox box(Type, Caption, Text, Owner);
+  ChoiceBox box(type, caption, text, owner);
   box.setTextFormat(Qt::PlainText);
   QList<QPushButton*> buttons;
-  for (const TChoice& c : Choices) {
+  for (const Choice& c : choices) {
     QMessageBox::ButtonRole role = QMessageBox::ActionRole;
-    switch (c.Role) {
+    switch (c.role) {
       case chAccept: role = QMessageBox::AcceptRole; break;
       case chDestructive: role = QMessageBox::DestructiveRole; break;
       case chReject: role = QMessageBox::RejectRole; break;
       default: break;
     }
-    buttons << box.addButton(c.Text, role);
+    buttons << box.addButton(c.text, role);
   }
-  if (DefaultChoice >= 0 && DefaultChoice < buttons.size()) box.setDefaultButton(buttons[DefaultChoice]);
+  if (defaultChoice >= 0 && defaultChoice < buttons.size()) box.setDefaultButton(buttons[defaultChoice]);
   if (reject >= 0) box.setEscapeButton(buttons[reject]);
   box.exec();
   const int chosen = int(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
   return chosen >= 0 ? chosen : reject;
 }
 
-QMessageBox::StandardButton MessageDlg(const QString& Text, QMessageBox::Icon Type,
-                                       QMessageBox::StandardButtons Buttons, QWidget* Owner) {
-  return MessageBox(Owner, Text, MessageCaption(Type), Type, Buttons);
+QMessageBox::StandardButton messageDlg(const QString& text, QMessageBox::Icon type,
+                                       QMessageBox::StandardButtons buttons, QWidget* owner) {
+  return messageBox(owner, text, messageCaption(type), type, buttons);
 }
 
 // ------------------------------------------------------------- file dialogs
@@ -135,40 +135,41 @@ QMessageBox::StandardButton MessageDlg(const QString& Text, QMessageBox::Icon Ty
 namespace {
 
 // Where the last confirmed file dialog chose its file.
-QString LastFolder;
+QString lastFolder;
 
 }  // namespace
 
-bool TFileDialog::Execute(QWidget* Owner) {
+bool FileDialog::execute(QWidget* owner) {
   QString chosen;
-  const QString folder = FInitialDir.isEmpty() ? LastFolder : FInitialDir;
-  if (DialogHandler) {
-    TDialogRequest request;
-    request.Kind = FKind;
-    request.Owner = Owner;
-    request.Caption = FTitle;
-    request.Filter = FFilter;
-    request.FileName = FFileName;
-    request.InitialDir = folder;
-    const TDialogAnswer answer = DialogHandler(request);
-    if (answer.ModalResult != QDialog::Accepted || answer.FileName.isEmpty()) return false;
-    chosen = answer.FileName;
+  const QString folder = m_initialDir.isEmpty() ? lastFolder : m_initialDir;
+  if (dialogHandler) {
+    DialogRequest request;
+    request.Kind = m_kind;
+    request.owner = owner;
+    request.caption = m_title;
+    request.filter = m_filter;
+    request.fileName = m_fileName;
+    request.initialDir = folder;
+    const DialogAnswer answer = dialogHandler(request);
+    if (answer.modalResult != QDialog::Accepted || answer.fileName.isEmpty()) return false;
+    chosen = answer.fileName;
   } else {
-    QFileDialog dialog(Owner, FTitle, folder, QtFileFilter(FFilter));
-    dialog.setAcceptMode(FKind == dkSaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(FOptions.testFlag(FileDialogOption::FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!FOptions.testFlag(FileDialogOption::OverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!FFileName.isEmpty()) dialog.selectFile(FFileName);
+    QFileDialog dialog(owner, m_title, folder, qtFileFilter(m_filter));
+    dialog.setAcceptMode(m_kind == dkSaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(m_options.testFlag(FileDialogOption::FileMustExist) ? QFileDialog::ExistingFile
+                                                                           : QFileDialog::AnyFile);
+    if (!m_options.testFlag(FileDialogOption::OverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!m_fileName.isEmpty()) dialog.selectFile(m_fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     chosen = dialog.selectedFiles().constFirst();
   }
-  FFileName = chosen;
-  LastFolder = QFileInfo(chosen).absolutePath();
+  m_fileName = chosen;
+  lastFolder = QFileInfo(chosen).absolutePath();
   return true;
 }
 
-QString QtFileFilter(const QString& Filter) {
-  const QStringList parts = Filter.split(QLatin1Char('|'));
+QString qtFileFilter(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList filters;
   static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -186,7 +187,7 @@ QString QtFileFilter(const QString& Filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
-QFont DialogFont() {
+QFont dialogFont() {
   QFont font;
   font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);

@@ -9,17 +9,17 @@
 
 #include "platform/Dialogs.h"
 
-EFOpenError::EFOpenError(const QString& fileName, const QString& reason)
-    : EPlatformError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason)) {}
+FileOpenError::FileOpenError(const QString& fileName, const QString& reason)
+    : PlatformError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason)) {}
 
-EFCreateError::EFCreateError(const QString& fileName, const QString& reason)
-    : EPlatformError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason)) {}
+FileCreateError::FileCreateError(const QString& fileName, const QString& reason)
+    : PlatformError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason)) {}
 
-EOutOfMemory::EOutOfMemory(uint64_t Size) : EPlatformError(QStringLiteral("Out of memory")), FSize(Size) {}
+OutOfMemoryError::OutOfMemoryError(uint64_t size) : PlatformError(QStringLiteral("Out of memory")), m_size(size) {}
 
-EOutOfMemory::EOutOfMemory(const QString& Message) : EPlatformError(Message), FNamesAction(true) {}
+OutOfMemoryError::OutOfMemoryError(const QString& message) : PlatformError(message), m_namesAction(true) {}
 
-QString SystemErrorText(int errnum) {
+QString systemErrorText(int errnum) {
   char buf[256];
   // GNU strerror_r returns the text, which may or may not live in buf.
   const char* text = strerror_r(errnum, buf, sizeof buf);
@@ -28,14 +28,14 @@ QString SystemErrorText(int errnum) {
   return s;
 }
 
-QString ByteCountText(int64_t Count) {
-  return Count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(Count);
+QString byteCountText(int64_t count) {
+  return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
 }
 
-QString SizeText(uint64_t Size) {
+QString sizeText(uint64_t size) {
   static const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
-  if (Size < 1024) return ByteCountText(int64_t(Size));
-  double value = double(Size);
+  if (size < 1024) return byteCountText(int64_t(size));
+  double value = double(size);
   int unit = -1;
   while (unit < 3 && value >= 1024) value /= 1024, ++unit;
   // Rounded first, so that 9.96 KiB reads "10 KiB", not "10.0 KiB".
@@ -45,11 +45,11 @@ QString SizeText(uint64_t Size) {
   return number + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
-QString CurrentErrorText() {
+QString currentErrorText() {
   try {
     throw;
-  } catch (const EPlatformError& e) {
-    return e.Message();
+  } catch (const PlatformError& e) {
+    return e.message();
   } catch (const std::bad_alloc&) {
     return QStringLiteral("Out of memory");
   } catch (const std::exception& e) {
@@ -61,49 +61,50 @@ QString CurrentErrorText() {
 
 namespace {
 
-void DefaultReporter(const QString& Message) {
-  MessageBox(QApplication::activeWindow(), Message, QApplication::applicationName(), QMessageBox::Critical, QMessageBox::Ok);
+void defaultReporter(const QString& message) {
+  messageBox(QApplication::activeWindow(), message, QApplication::applicationName(), QMessageBox::Critical,
+             QMessageBox::Ok);
 }
 
 }  // namespace
 
-std::function<void(const QString&)> ErrorReporter = DefaultReporter;
+std::function<void(const QString&)> errorReporter = defaultReporter;
 
-void ShowError(const QString& Message) {
-  if (ErrorReporter) ErrorReporter(Message);
+void showError(const QString& message) {
+  if (errorReporter) errorReporter(message);
 }
 
-void ShowErrorLater(const QString& Message) {
+void showErrorLater(const QString& message) {
   static bool waiting = false;
   if (waiting) return;
   waiting = true;
-  QTimer::singleShot(0, qApp, [Message] {
+  QTimer::singleShot(0, qApp, [message] {
     waiting = false;
-    ReportErrors([&] { ShowError(Message); });
+    reportErrors([&] { showError(message); });
   });
 }
 
 namespace {
 
-bool Reported(const std::function<void()>& Handler, void (*Show)(const QString&)) {
+bool reported(const std::function<void()>& handler, void (*show)(const QString&)) {
   QString message;
   try {
-    Handler();
+    handler();
     return true;
   } catch (...) {
-    message = CurrentErrorText();
+    message = currentErrorText();
   }
   // Shown outside the catch block: the box runs an event loop of its own.
-  Show(message);
+  show(message);
   return false;
 }
 
 }  // namespace
 
-bool ReportErrors(const std::function<void()>& Handler) { return Reported(Handler, ShowError); }
+bool reportErrors(const std::function<void()>& handler) { return reported(handler, showError); }
 
-bool ReportErrorsLater(const std::function<void()>& Handler) { return Reported(Handler, ShowErrorLater); }
+bool reportErrorsLater(const std::function<void()>& handler) { return reported(handler, showErrorLater); }
 
-bool ReportEventErrors(bool Painting, const std::function<void()>& Handler) {
-  return Painting ? ReportErrorsLater(Handler) : ReportErrors(Handler);
+bool reportEventErrors(bool painting, const std::function<void()>& handler) {
+  return painting ? reportErrorsLater(handler) : reportErrors(handler);
 }

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr char16_t EscapeBase = 0xDC00;
+constexpr char16_t escapeBase = 0xDC00;
 
 // Length of the valid UTF-8 sequence at p (at most n bytes), 0 when there is
 // none. Overlong forms, encoded surrogates and values past U+10FFFF are not
 // valid, so their bytes are escaped one by one.
-int ValidSequence(const unsigned char* p, qsizetype n, char32_t& value) {
+int validSequence(const unsigned char* p, qsizetype n, char32_t& value) {
   const unsigned char b = p[0];
   int length;
   char32_t min;
@@ -37,7 +37,7 @@ int ValidSequence(const unsigned char* p, qsizetype n, char32_t& value) {
   return length;
 }
 
-void AppendUtf8(QByteArray& out, char32_t c) {
+void appendUtf8(QByteArray& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
   } else if (c < 0x800) {
@@ -64,9 +64,9 @@ QString decodeFileName(const QByteArray& name) {
   const qsizetype n = name.size();
   for (qsizetype i = 0; i < n;) {
     char32_t c = 0;
-    const int length = ValidSequence(p + i, n - i, c);
+    const int length = validSequence(p + i, n - i, c);
     if (length == 0) {
-      out += QChar(char16_t(EscapeBase + p[i]));
+      out += QChar(char16_t(escapeBase + p[i]));
       ++i;
       continue;
     }
@@ -88,15 +88,15 @@ QByteArray encodeFileName(const QString& name) {
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = name.at(i).unicode();
     if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
-      AppendUtf8(out, QChar::surrogateToUcs4(u, name.at(i + 1).unicode()));
+      appendUtf8(out, QChar::surrogateToUcs4(u, name.at(i + 1).unicode()));
       ++i;
-    } else if (u >= EscapeBase + 0x80 && u <= EscapeBase + 0xFF) {
-      out += char(u - EscapeBase);
+    } else if (u >= escapeBase + 0x80 && u <= escapeBase + 0xFF) {
+      out += char(u - escapeBase);
     } else if (QChar::isSurrogate(u)) {
       // No name decoded here holds one; Qt writes U+FFFD for it too.
-      AppendUtf8(out, 0xFFFD);
+      appendUtf8(out, 0xFFFD);
     } else {
-      AppendUtf8(out, u);
+      appendUtf8(out, u);
     }
   }
   return out;

@@ -8,116 +8,118 @@
 
 namespace {
 
-std::unique_ptr<TPrinter>& GlobalPrinter() {
-  static std::unique_ptr<TPrinter> printer;
+std::unique_ptr<Printer>& globalPrinter() {
+  static std::unique_ptr<Printer> printer;
   return printer;
 }
 
 }  // namespace
 
-// --------------------------------------------------------------------- TPrinter
+// --------------------------------------------------------------------- Printer
 
-TPrinter::TPrinter() : TPrinter(true) {}
+Printer::Printer() : Printer(true) {}
 
-TPrinter::TPrinter(bool ListSystemPrinters) : FQtPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-  ResetCanvas();
-  if (ListSystemPrinters) TPrinter::Refresh();
+Printer::Printer(bool listSystemPrinters) : m_qtPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  resetCanvas();
+  if (listSystemPrinters) Printer::refresh();
 }
 
-TPrinter::~TPrinter() {
+Printer::~Printer() {
   // A document left open is closed without raising.
-  if (FPainter && FPainter->isActive()) FPainter->end();
+  if (m_painter && m_painter->isActive()) m_painter->end();
 }
 
-void TPrinter::Refresh() {
-  const QString chosen = FPrinterIndex >= 0 ? FPrinters.value(FPrinterIndex) : QString();
+void Printer::refresh() {
+  const QString chosen = m_printerIndex >= 0 ? m_printers.value(m_printerIndex) : QString();
   const QStringList names = QPrinterInfo::availablePrinterNames();
   int index = chosen.isEmpty() ? -1 : int(names.indexOf(chosen));
   if (index < 0) index = int(names.indexOf(QPrinterInfo::defaultPrinterName()));
   if (index < 0 && !names.isEmpty()) index = 0;
-  SetPrinterList(names, index);
+  setPrinterList(names, index);
   // While a document is open the device stays where it is.
-  if (index >= 0 && !FPrinting) ChooseDevice(names[index]);
+  if (index >= 0 && !m_printing) chooseDevice(names[index]);
 }
 
-void TPrinter::ChooseDevice(const QString& Name) {
-  if (FQtPrinter->printerName() != Name) FQtPrinter->setPrinterName(Name);
+void Printer::chooseDevice(const QString& name) {
+  if (m_qtPrinter->printerName() != name) m_qtPrinter->setPrinterName(name);
 }
 
-void TPrinter::SetPrinterList(const QStringList& Printers, int Index) {
-  FPrinters = Printers;
-  FPrinterIndex = (Index >= 0 && Index < FPrinters.size()) ? Index : -1;
+void Printer::setPrinterList(const QStringList& printers, int index) {
+  m_printers = printers;
+  m_printerIndex = (index >= 0 && index < m_printers.size()) ? index : -1;
 }
 
-void TPrinter::SetPrinterIndex(int Index) {
-  if (Index < 0 || Index >= FPrinters.size()) {
-    throw EPrinterError(QStringLiteral("Printer index out of range"));
+void Printer::setPrinterIndex(int index) {
+  if (index < 0 || index >= m_printers.size()) {
+    throw PrinterError(QStringLiteral("Printer index out of range"));
   }
-  if (FPrinting) throw EPrinterError(QStringLiteral("The printer can't be changed while printing"));
-  if (Index == FPrinterIndex) return;
-  FPrinterIndex = Index;
-  ChooseDevice(FPrinters[Index]);
+  if (m_printing) throw PrinterError(QStringLiteral("The printer can't be changed while printing"));
+  if (index == m_printerIndex) return;
+  m_printerIndex = index;
+  chooseDevice(m_printers[index]);
 }
 
-int32_t TPrinter::PageWidth() const { return FQtPrinter->width(); }
-int32_t TPrinter::PageHeight() const { return FQtPrinter->height(); }
-int32_t TPrinter::PixelsPerInchX() const { return FQtPrinter->logicalDpiX(); }
-int32_t TPrinter::PixelsPerInchY() const { return FQtPrinter->logicalDpiY(); }
+int32_t Printer::pageWidth() const { return m_qtPrinter->width(); }
+int32_t Printer::pageHeight() const { return m_qtPrinter->height(); }
+int32_t Printer::pixelsPerInchX() const { return m_qtPrinter->logicalDpiX(); }
+int32_t Printer::pixelsPerInchY() const { return m_qtPrinter->logicalDpiY(); }
 
-void TPrinter::BeginDoc() {
-  if (FPrinting) throw EPrinterError(QStringLiteral("Printing is already in progress"));
-  if (FPrinterIndex < 0) throw EPrinterError(NoPrinterText);
-  FQtPrinter->setDocName(FTitle);
-  FPrinting = true;
-  FStarted = false;
-  FPageNumber = 1;
+void Printer::beginDoc() {
+  if (m_printing) throw PrinterError(QStringLiteral("Printing is already in progress"));
+  if (m_printerIndex < 0) throw PrinterError(noPrinterText);
+  m_qtPrinter->setDocName(m_title);
+  m_printing = true;
+  m_started = false;
+  m_pageNumber = 1;
 }
 
-void TPrinter::StartOutput() {
-  FPainter = std::make_unique<QPainter>();
-  if (!FPainter->begin(FQtPrinter.get())) {
-    FPainter.reset();
-    throw EPrinterError(QStringLiteral("Printing on \"%1\" could not be started.").arg(FPrinters.value(FPrinterIndex)));
+void Printer::startOutput() {
+  m_painter = std::make_unique<QPainter>();
+  if (!m_painter->begin(m_qtPrinter.get())) {
+    m_painter.reset();
+    throw PrinterError(
+        QStringLiteral("Printing on \"%1\" could not be started.").arg(m_printers.value(m_printerIndex)));
   }
-  FStarted = true;
-  FCanvas = std::make_unique<TCanvas>(FPainter.get(), FQtPrinter.get());
+  m_started = true;
+  m_canvas = std::make_unique<Canvas>(m_painter.get(), m_qtPrinter.get());
 }
 
-void TPrinter::NewPage() {
-  if (!FPrinting) throw EPrinterError(QStringLiteral("Printing is not in progress"));
+void Printer::newPage() {
+  if (!m_printing) throw PrinterError(QStringLiteral("Printing is not in progress"));
   // A first page nobody drew on is still a page of the document.
-  if (!FStarted) StartOutput();
-  if (!FQtPrinter->newPage()) {
-    throw EPrinterError(QStringLiteral("The printer could not start a new page."));
+  if (!m_started) startOutput();
+  if (!m_qtPrinter->newPage()) {
+    throw PrinterError(QStringLiteral("The printer could not start a new page."));
   }
-  ++FPageNumber;
+  ++m_pageNumber;
 }
 
-void TPrinter::EndDoc() {
-  if (!FPrinting) throw EPrinterError(QStringLiteral("Printing is not in progress"));
-  const bool started = FStarted;
+void Printer::endDoc() {
+  if (!m_printing) throw PrinterError(QStringLiteral("Printing is not in progress"));
+  const bool started = m_started;
   bool ok = true;
-  if (started) ok = FPainter->end();
-  FPainter.reset();
-  FPrinting = false;
-  FStarted = false;
-  FPageNumber = 0;
-  ResetCanvas();
+  if (started) ok = m_painter->end();
+  m_painter.reset();
+  m_printing = false;
+  m_started = false;
+  m_pageNumber = 0;
+  resetCanvas();
   if (!ok) {
-    throw EPrinterError(QStringLiteral("The document could not be handed to \"%1\".").arg(FPrinters.value(FPrinterIndex)));
+    throw PrinterError(
+        QStringLiteral("The document could not be handed to \"%1\".").arg(m_printers.value(m_printerIndex)));
   }
 }
 
-TCanvas& TPrinter::Canvas() {
-  if (FPrinting && !FStarted) StartOutput();
-  return *FCanvas;
+Canvas& Printer::canvas() {
+  if (m_printing && !m_started) startOutput();
+  return *m_canvas;
 }
 
-void TPrinter::ResetCanvas() { FCanvas = std::make_unique<TCanvas>(nullptr, FQtPrinter.get()); }
+void Printer::resetCanvas() { m_canvas = std::make_unique<Canvas>(nullptr, m_qtPrinter.get()); }
 
-QList<QPageSize> TPrinter::PaperSizes(int Index) const {
-  if (Index >= 0 && Index < FPrinters.size()) {
-    const QList<QPageSize> sizes = QPrinterInfo::printerInfo(FPrinters[Index]).supportedPageSizes();
+QList<QPageSize> Printer::paperSizes(int index) const {
+  if (index >= 0 && index < m_printers.size()) {
+    const QList<QPageSize> sizes = QPrinterInfo::printerInfo(m_printers[index]).supportedPageSizes();
     if (!sizes.isEmpty()) return sizes;
   }
   QList<QPageSize> common;
@@ -128,56 +130,56 @@ QList<QPageSize> TPrinter::PaperSizes(int Index) const {
   return common;
 }
 
-QPageSize TPrinter::DefaultPaperSize(int Index) const {
-  if (Index >= 0 && Index < FPrinters.size()) {
-    const QPageSize size = QPrinterInfo::printerInfo(FPrinters[Index]).defaultPageSize();
+QPageSize Printer::defaultPaperSize(int index) const {
+  if (index >= 0 && index < m_printers.size()) {
+    const QPageSize size = QPrinterInfo::printerInfo(m_printers[index]).defaultPageSize();
     if (size.isValid()) return size;
   }
   return QPageSize(QPageSize::A4);
 }
 
-QPageSize TPrinter::PaperSize() const { return FQtPrinter->pageLayout().pageSize(); }
+QPageSize Printer::paperSize() const { return m_qtPrinter->pageLayout().pageSize(); }
 
-bool TPrinter::SetPaperSize(const QPageSize& Value) {
-  if (FPrinting) throw EPrinterError(QStringLiteral("The paper can't be changed while printing"));
-  return FQtPrinter->setPageSize(Value);
+bool Printer::setPaperSize(const QPageSize& value) {
+  if (m_printing) throw PrinterError(QStringLiteral("The paper can't be changed while printing"));
+  return m_qtPrinter->setPageSize(value);
 }
 
-QPageLayout::Orientation TPrinter::Orientation() const { return FQtPrinter->pageLayout().orientation(); }
+QPageLayout::Orientation Printer::orientation() const { return m_qtPrinter->pageLayout().orientation(); }
 
-void TPrinter::SetOrientation(QPageLayout::Orientation Value) {
-  if (FPrinting) throw EPrinterError(QStringLiteral("The orientation can't be changed while printing"));
-  FQtPrinter->setPageOrientation(Value);
+void Printer::setOrientation(QPageLayout::Orientation value) {
+  if (m_printing) throw PrinterError(QStringLiteral("The orientation can't be changed while printing"));
+  m_qtPrinter->setPageOrientation(value);
 }
 
-// ------------------------------------------------------------------ TPdfPrinter
+// ------------------------------------------------------------------ PdfPrinter
 
-TPdfPrinter::TPdfPrinter(const QString& FileName, const QPageSize& PageSize, int Resolution)
-    : TPrinter(false), FFileName(FileName) {
-  QPrinter& p = QtPrinter();
+PdfPrinter::PdfPrinter(const QString& fileName, const QPageSize& pageSize, int resolution)
+    : Printer(false), m_fileName(fileName) {
+  QPrinter& p = qtPrinter();
   p.setOutputFormat(QPrinter::PdfFormat);
-  p.setOutputFileName(FileName);
-  p.setResolution(Resolution);
+  p.setOutputFileName(fileName);
+  p.setResolution(resolution);
   p.setFullPage(false);
-  p.setPageSize(PageSize);
+  p.setPageSize(pageSize);
   p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  TPdfPrinter::Refresh();
+  PdfPrinter::refresh();
 }
 
-void TPdfPrinter::ChooseDevice(const QString&) {}
+void PdfPrinter::chooseDevice(const QString&) {}
 
-void TPdfPrinter::Refresh() { SetPrinterList({QStringLiteral("PDF file %1").arg(FFileName)}, 0); }
+void PdfPrinter::refresh() { setPrinterList({QStringLiteral("PDF file %1").arg(m_fileName)}, 0); }
 
 // --------------------------------------------------------------------- global
 
-TPrinter& Printer() {
-  auto& printer = GlobalPrinter();
-  if (!printer) printer = std::make_unique<TPrinter>();
+Printer& systemPrinter() {
+  auto& printer = globalPrinter();
+  if (!printer) printer = std::make_unique<Printer>();
   return *printer;
 }
 
-std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> Value) {
-  std::unique_ptr<TPrinter> old = std::move(GlobalPrinter());
-  GlobalPrinter() = std::move(Value);
+std::unique_ptr<Printer> setPrinter(std::unique_ptr<Printer> value) {
+  std::unique_ptr<Printer> old = std::move(globalPrinter());
+  globalPrinter() = std::move(value);
   return old;
 }

@@ -10,50 +10,50 @@
 #include <QString>
 
 // Linux moves at most about 2 GiB per call; transfers stay well below.
-inline constexpr size_t MaxTransfer = size_t(1) << 30;
+inline constexpr size_t maxTransfer = size_t(1) << 30;
 
-class TStream {
+class Stream {
  public:
-  virtual ~TStream() = default;
-  virtual int64_t Size() = 0;
-  virtual int64_t Position() = 0;
-  virtual void Seek(int64_t position) = 0;
+  virtual ~Stream() = default;
+  virtual int64_t size() = 0;
+  virtual int64_t position() = 0;
+  virtual void seek(int64_t position) = 0;
   // Move up to count bytes; return how many moved (0 at the end). Errors raise.
-  virtual size_t Read(void* buffer, size_t count) = 0;
-  virtual size_t Write(const void* buffer, size_t count) = 0;
+  virtual size_t read(void* buffer, size_t count) = 0;
+  virtual size_t write(const void* buffer, size_t count) = 0;
 
   // Move exactly count bytes, looping over short transfers; raise
-  // EStreamError when the stream ends or fails first.
-  void ReadBuffer(void* buffer, size_t count);
-  void WriteBuffer(const void* buffer, size_t count);
+  // StreamError when the stream ends or fails first.
+  void readBuffer(void* buffer, size_t count);
+  void writeBuffer(const void* buffer, size_t count);
 
  protected:
   // Names the stream in error messages.
-  virtual QString Describe() const { return QStringLiteral("stream"); }
+  virtual QString describe() const { return QStringLiteral("stream"); }
 };
 
 // A file opened for reading only.
-class TFileStream : public TStream {
+class FileStream : public Stream {
  public:
-  // Raises EFOpenError.
-  explicit TFileStream(const QString& fileName);
-  ~TFileStream() override;
-  TFileStream(const TFileStream&) = delete;
-  TFileStream& operator=(const TFileStream&) = delete;
+  // Raises FileOpenError.
+  explicit FileStream(const QString& fileName);
+  ~FileStream() override;
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
 
-  int64_t Size() override;
-  int64_t Position() override;
-  void Seek(int64_t position) override;
-  size_t Read(void* buffer, size_t count) override;
-  size_t Write(const void* buffer, size_t count) override;
-  const QString& FileName() const { return FFileName; }
+  int64_t size() override;
+  int64_t position() override;
+  void seek(int64_t position) override;
+  size_t read(void* buffer, size_t count) override;
+  size_t write(const void* buffer, size_t count) override;
+  const QString& fileName() const { return m_fileName; }
 
  protected:
-  QString Describe() const override;
+  QString describe() const override;
 
  private:
-  QString FFileName;
-  int FHandle = -1;
+  QString m_fileName;
+  int m_handle = -1;
 };
 
 // Saves a file without losing what it had. The file is the one the kernel
@@ -68,72 +68,72 @@ class TFileStream : public TStream {
 //   folder that takes no new file), the bytes go into the existing file:
 //   its space is reserved first, then it is written, truncated and flushed.
 // Both ways check the free space first and say how much is missing where.
-class TSaveFileStream : public TStream {
+class SaveFileStream : public Stream {
  public:
-  // Opens fileName for saving size bytes. Raises EFCreateError when the
-  // file can't be opened for writing, EStreamError when there is no room.
-  TSaveFileStream(const QString& fileName, int64_t size);
+  // Opens fileName for saving size bytes. Raises FileCreateError when the
+  // file can't be opened for writing, StreamError when there is no room.
+  SaveFileStream(const QString& fileName, int64_t size);
   // Without Commit the old file stays as it was, unless bytes were already
   // written into it in place; a file the save created is removed.
-  ~TSaveFileStream() override;
-  TSaveFileStream(const TSaveFileStream&) = delete;
-  TSaveFileStream& operator=(const TSaveFileStream&) = delete;
+  ~SaveFileStream() override;
+  SaveFileStream(const SaveFileStream&) = delete;
+  SaveFileStream& operator=(const SaveFileStream&) = delete;
 
-  int64_t Size() override;
-  int64_t Position() override { return FPosition; }
-  void Seek(int64_t position) override { FPosition = position; }
-  size_t Read(void* buffer, size_t count) override;
-  size_t Write(const void* buffer, size_t count) override;
+  int64_t size() override;
+  int64_t position() override { return m_position; }
+  void seek(int64_t position) override { m_position = position; }
+  size_t read(void* buffer, size_t count) override;
+  size_t write(const void* buffer, size_t count) override;
 
-  // Puts the bytes written in place for good. Raises EStreamError.
-  void Commit();
+  // Puts the bytes written in place for good. Raises StreamError.
+  void commit();
   // Whether the bytes go into the existing file rather than a new one.
-  bool InPlace() const { return FTemp < 0; }
+  bool inPlace() const { return m_temp < 0; }
 
  protected:
-  QString Describe() const override;
+  QString describe() const override;
 
  private:
-  void OpenTarget();
-  void FindFolder();
-  void CreateTemp();
-  void CheckRoom();
-  [[noreturn]] void Fail(int err);
-  int64_t Needed() const;
-  QString NoRoomText(int err, int64_t needed, int64_t free) const;
-  void RemoveTemp();
-  void RemoveStaleTemps();
-  void Discard();
-  int Out() const { return FTemp >= 0 ? FTemp : FTarget; }
+  void openTarget();
+  void findFolder();
+  void createTemp();
+  void checkRoom();
+  [[noreturn]] void fail(int err);
+  int64_t bytesNeeded() const;
+  QString noRoomText(int err, int64_t needed, int64_t free) const;
+  void removeTemp();
+  void removeStaleTemps();
+  void discard();
+  int out() const { return m_temp >= 0 ? m_temp : m_target; }
 
-  QString FFileName;
-  int64_t FSize;
-  int FTarget = -1;  // the file as the kernel opened it
-  bool FCreated = false;  // this save made it
-  int FFolder = -1;  // its folder, when it was found
-  QByteArray FName;  // its name there
-  QString FFolderName;  // for messages
-  int FTemp = -1;
-  QByteArray FTempName;
-  int64_t FOldSize = 0;
-  int64_t FOldAllocated = 0;
-  int64_t FPosition = 0;
-  int64_t FEnd = 0;  // the end of what was written
-  bool FTouched = false;  // bytes of the existing file were overwritten
+  QString m_fileName;
+  int64_t m_size;
+  int m_target = -1;       // the file as the kernel opened it
+  bool m_created = false;  // this save made it
+  int m_folder = -1;       // its folder, when it was found
+  QByteArray m_name;       // its name there
+  QString m_folderName;    // for messages
+  int m_temp = -1;
+  QByteArray m_tempName;
+  int64_t m_oldSize = 0;
+  int64_t m_oldAllocated = 0;
+  int64_t m_position = 0;
+  int64_t m_end = 0;       // the end of what was written
+  bool m_touched = false;  // bytes of the existing file were overwritten
 };
 
-class TMemoryStream : public TStream {
+class MemoryStream : public Stream {
  public:
-  TMemoryStream() = default;
-  explicit TMemoryStream(std::string data) : FData(std::move(data)) {}
-  int64_t Size() override { return int64_t(FData.size()); }
-  int64_t Position() override { return FPosition; }
-  void Seek(int64_t position) override { FPosition = position; }
-  size_t Read(void* buffer, size_t count) override;
-  size_t Write(const void* buffer, size_t count) override;
-  const std::string& Data() const { return FData; }
+  MemoryStream() = default;
+  explicit MemoryStream(std::string data) : m_data(std::move(data)) {}
+  int64_t size() override { return int64_t(m_data.size()); }
+  int64_t position() override { return m_position; }
+  void seek(int64_t position) override { m_position = position; }
+  size_t read(void* buffer, size_t count) override;
+  size_t write(const void* buffer, size_t count) override;
+  const std::string& data() const { return m_data; }
 
  private:
-  std::string FData;
-  int64_t FPosition = 0;
+  std::string m_data;
+  int64_t m_position = 0;
 };

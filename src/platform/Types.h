@@ -11,56 +11,58 @@
 #include <QRect>
 
 // Right and Bottom lie just outside the rectangle (unlike QRect).
-struct TRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
+struct Rect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
 
-  friend bool operator==(const TRect&, const TRect&) = default;
-  int32_t Width() const { return Right - Left; }
-  int32_t Height() const { return Bottom - Top; }
-  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  bool Contains(const QPoint& p) const {
-    return p.x() >= Left && p.x() < Right && p.y() >= Top && p.y() < Bottom;
-  }
-  QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
-  static TRect FromQRect(const QRect& r) {
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-  }
+  friend bool operator==(const Rect&, const Rect&) = default;
+  int32_t width() const { return right - left; }
+  int32_t height() const { return bottom - top; }
+  bool isEmpty() const { return right <= left || bottom <= top; }
+  bool contains(const QPoint& p) const { return p.x() >= left && p.x() < right && p.y() >= top && p.y() < bottom; }
+  QRect toQRect() const { return QRect(left, top, right - left, bottom - top); }
+  static Rect fromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 };
 
 // A set of enumerated values whose ordinals are the bit numbers.
 template <typename E>
-class TSet {
+class Set {
   static_assert(std::is_enum_v<E>);
 
  public:
   using Bits = uint32_t;
 
-  constexpr TSet() = default;
-  constexpr TSet(std::initializer_list<E> values) {
-    for (E v : values) FBits |= Bit(v);
+  constexpr Set() = default;
+  constexpr Set(std::initializer_list<E> values) {
+    for (E v : values) m_bits |= bit(v);
   }
-  static constexpr TSet FromBits(Bits b) {
-    TSet s;
-    s.FBits = b;
+  static constexpr Set fromBits(Bits b) {
+    Set s;
+    s.m_bits = b;
     return s;
   }
 
-  constexpr bool Contains(E v) const { return (FBits & Bit(v)) != 0; }
-  constexpr TSet& Include(E v) { FBits |= Bit(v); return *this; }
-  constexpr TSet& Exclude(E v) { FBits &= ~Bit(v); return *this; }
-  constexpr TSet& Set(E v, bool on) { return on ? Include(v) : Exclude(v); }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr Bits ToBits() const { return FBits; }
+  constexpr bool contains(E v) const { return (m_bits & bit(v)) != 0; }
+  constexpr Set& include(E v) {
+    m_bits |= bit(v);
+    return *this;
+  }
+  constexpr Set& exclude(E v) {
+    m_bits &= ~bit(v);
+    return *this;
+  }
+  constexpr Set& set(E v, bool on) { return on ? include(v) : exclude(v); }
+  constexpr bool empty() const { return m_bits == 0; }
+  constexpr Bits toBits() const { return m_bits; }
 
-  constexpr TSet operator+(TSet o) const { return FromBits(FBits | o.FBits); }
-  constexpr TSet operator-(TSet o) const { return FromBits(FBits & ~o.FBits); }
-  constexpr TSet operator*(TSet o) const { return FromBits(FBits & o.FBits); }
-  friend constexpr bool operator==(TSet a, TSet b) { return a.FBits == b.FBits; }
+  constexpr Set operator+(Set o) const { return fromBits(m_bits | o.m_bits); }
+  constexpr Set operator-(Set o) const { return fromBits(m_bits & ~o.m_bits); }
+  constexpr Set operator*(Set o) const { return fromBits(m_bits & o.m_bits); }
+  friend constexpr bool operator==(Set a, Set b) { return a.m_bits == b.m_bits; }
 
  private:
-  static constexpr Bits Bit(E v) { return Bits(1) << static_cast<unsigned>(v); }
-  Bits FBits = 0;
+  static constexpr Bits bit(E v) { return Bits(1) << static_cast<unsigned>(v); }
+  Bits m_bits = 0;
 };

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-TVersionInfo::TVersionInfo()
-    : FValues{
+VersionInfo::VersionInfo()
+    : m_values{
           {QStringLiteral("ProductName"), QStringLiteral(BYTELOOM_PRODUCT_NAME)},
           {QStringLiteral("FileVersion"), QStringLiteral(BYTELOOM_FILE_VERSION)},
           {QStringLiteral("LegalCopyright"), QStringLiteral(BYTELOOM_LEGAL_COPYRIGHT)},
@@ -12,9 +12,9 @@ TVersionInfo::TVersionInfo()
           {QStringLiteral("AppId"), QStringLiteral(BYTELOOM_APP_ID)},
       } {}
 
-TVersionInfo::TVersionInfo(std::map<QString, QString> values) : FValues(std::move(values)) {}
+VersionInfo::VersionInfo(std::map<QString, QString> values) : m_values(std::move(values)) {}
 
-QString TVersionInfo::Value(const QString& Key) const {
-  const auto it = FValues.find(Key);
-  return it == FValues.end() ? QString() : it->second;
+QString VersionInfo::value(const QString& key) const {
+  const auto it = m_values.find(key);
+  return it == m_values.end() ? QString() : it->second;
 }

@@ -7,18 +7,18 @@
 
 #include <QString>
 
-class TVersionInfo {
+class VersionInfo {
  public:
   // The values of this program, as the build set them.
-  TVersionInfo();
+  VersionInfo();
   // A given table, for tools and tests.
-  explicit TVersionInfo(std::map<QString, QString> values);
+  explicit VersionInfo(std::map<QString, QString> values);
 
   // The value stored under Key ("ProductName", "FileVersion",
   // "LegalCopyright", "Website", "License", "AppId"); empty when there is
   // none.
-  QString Value(const QString& Key) const;
+  QString value(const QString& key) const;
 
  private:
-  std::map<QString, QString> FValues;
+  std::map<QString, QString> m_values;
 };

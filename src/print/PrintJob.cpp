@@ -13,9 +13,9 @@
 namespace {
 
 // The page a job is measured for when no printer is installed.
-constexpr int32_t DefaultPageWidth = 2360;
-constexpr int32_t DefaultPageHeight = 3400;
-constexpr int32_t DefaultPrinterPPI = 300;
+constexpr int32_t defaultPageWidth = 2360;
+constexpr int32_t defaultPageHeight = 3400;
+constexpr int32_t defaultPrinterPPI = 300;
 
 }  // namespace
 
@@ -28,117 +28,116 @@ PrintJob::PrintJob(HexView* editor) : QObject(editor), m_editor(editor) {}
 
 // ------------------------------------------------------------- measurement
 
-bool PrintJob::measure(TKHexEditorPrintData& PrintData, TKHexEditorPrintSettings& Settings, bool NeedPrinter) {
+bool PrintJob::measure(PrintData& printData, PrintSettings& settings, bool needPrinter) {
   HexView& E = *m_editor;
-  TPrinter& printer = Printer();
-  printer.Refresh();
-  const bool havePrinter = printer.PrinterCount() > 0;
-  if (!havePrinter && NeedPrinter) return false;
+  Printer& printer = systemPrinter();
+  printer.refresh();
+  const bool havePrinter = printer.printerCount() > 0;
+  if (!havePrinter && needPrinter) return false;
 
-  TKHexEditorPrintSettings S;
+  PrintSettings s;
   if (havePrinter) {
-    S.PageWidth = printer.PageWidth();
-    S.PageHeight = printer.PageHeight();
-    S.PrinterPPIX = printer.PixelsPerInchX();
-    S.PrinterPPIY = printer.PixelsPerInchY();
+    s.pageWidth = printer.pageWidth();
+    s.pageHeight = printer.pageHeight();
+    s.printerPPIX = printer.pixelsPerInchX();
+    s.printerPPIY = printer.pixelsPerInchY();
   }
   // A device that reports no page or resolution is measured like no printer.
-  if (S.PageWidth <= 0 || S.PageHeight <= 0 || S.PrinterPPIX <= 0 || S.PrinterPPIY <= 0) {
-    S.PageWidth = DefaultPageWidth;
-    S.PageHeight = DefaultPageHeight;
-    S.PrinterPPIX = S.PrinterPPIY = DefaultPrinterPPI;
+  if (s.pageWidth <= 0 || s.pageHeight <= 0 || s.printerPPIX <= 0 || s.printerPPIY <= 0) {
+    s.pageWidth = defaultPageWidth;
+    s.pageHeight = defaultPageHeight;
+    s.printerPPIX = s.printerPPIY = defaultPrinterPPI;
   }
 
-  PrintData.Copies = ClampValue(PrintData.Copies, 1, 100);
-  PrintData.Scale = ClampValue(PrintData.Scale, 10, 500);
+  printData.copies = clampValue(printData.copies, 1, 100);
+  printData.scale = clampValue(printData.scale, 10, 500);
 
   // Pixels per inch of the screen the editor is on.
-  S.ScreenPPIX = E.logicalDpiX() > 0 ? E.logicalDpiX() : 96;
-  S.ScreenPPIY = E.logicalDpiY() > 0 ? E.logicalDpiY() : 96;
-  S.PixelRatioX = float(double(S.PrinterPPIX) / double(S.ScreenPPIX));
-  S.PixelRatioY = float(double(S.PrinterPPIY) / double(S.ScreenPPIY));
+  s.screenPPIX = E.logicalDpiX() > 0 ? E.logicalDpiX() : 96;
+  s.screenPPIY = E.logicalDpiY() > 0 ? E.logicalDpiY() : 96;
+  s.pixelRatioX = float(double(s.printerPPIX) / double(s.screenPPIX));
+  s.pixelRatioY = float(double(s.printerPPIY) / double(s.screenPPIY));
 
   // Margins in hundredths of an inch, each at most 40 % of the printable
   // width or height.
-  const TKHexEditorMarginUnits units = PrintData.MarginUnits;
-  const TKHexEditorMargins& m = PrintData.Margins;
-  const double maxH = double(S.PageWidth) * 40 / S.PrinterPPIX;
-  const double left = ClampValue(ValueToHundredths(units, m.Left), 0.0, maxH);
-  const double right = ClampValue(ValueToHundredths(units, m.Right), 0.0, maxH);
-  const double maxV = double(S.PageHeight) * 40 / S.PrinterPPIY;
+  const MarginUnits units = printData.marginUnits;
+  const PrintMargins& m = printData.margins;
+  const double maxH = double(s.pageWidth) * 40 / s.printerPPIX;
+  const double left = clampValue(valueToHundredths(units, m.left), 0.0, maxH);
+  const double right = clampValue(valueToHundredths(units, m.right), 0.0, maxH);
+  const double maxV = double(s.pageHeight) * 40 / s.printerPPIY;
   double headerSpace = 0;
   double footerSpace = 0;
-  emit spaceNeeded(PrintData, headerSpace, footerSpace);
-  const double top = ClampValue(ValueToHundredths(units, m.Top + headerSpace), 0.0, maxV);
-  const double bottom = ClampValue(ValueToHundredths(units, m.Bottom + footerSpace), 0.0, maxV);
-  S.MarginRect = {RoundEven(S.PrinterPPIX * left / 100), RoundEven(S.PrinterPPIY * top / 100),
-                  RoundEven(S.PrinterPPIX * right / 100), RoundEven(S.PrinterPPIY * bottom / 100)};
+  emit spaceNeeded(printData, headerSpace, footerSpace);
+  const double top = clampValue(valueToHundredths(units, m.top + headerSpace), 0.0, maxV);
+  const double bottom = clampValue(valueToHundredths(units, m.bottom + footerSpace), 0.0, maxV);
+  s.marginRect = {roundEven(s.printerPPIX * left / 100), roundEven(s.printerPPIY * top / 100),
+                  roundEven(s.printerPPIX * right / 100), roundEven(s.printerPPIY * bottom / 100)};
 
   // The cell as the screen shows it: the editor's own cell metrics are
-  // these same font metrics, rounded to an even width with CharSpacing.
-  const double cellW = E.CharWidth();
-  const double cellH = E.LineHeight();
-  const int32_t totalWidth = E.GetLayout().totalWidth();
-  S.LineWidth = RoundEven(cellW * totalWidth * double(S.PixelRatioX));
+  // these same font metrics, rounded to an even width with charSpacing.
+  const double cellW = E.charWidth();
+  const double cellH = E.lineHeight();
+  const int32_t totalWidth = E.getLayout().totalWidth();
+  s.lineWidth = roundEven(cellW * totalWidth * double(s.pixelRatioX));
 
-  const int32_t printableWidth = S.PageWidth - S.MarginRect.Left - S.MarginRect.Right;
-  const bool fit = PrintData.Options.testFlag(epoFitToPage) && S.LineWidth > 0;
-  S.ScaleFactor = fit ? float(double(printableWidth) / S.LineWidth) : float(PrintData.Scale / 100.0);
-  const double scale = S.ScaleFactor;
-  S.CharWidth = RoundEven(cellW * double(S.PixelRatioX) * scale);
+  const int32_t printableWidth = s.pageWidth - s.marginRect.left - s.marginRect.right;
+  const bool fit = printData.options.testFlag(epoFitToPage) && s.lineWidth > 0;
+  s.scaleFactor = fit ? float(double(printableWidth) / s.lineWidth) : float(printData.scale / 100.0);
+  const double scale = s.scaleFactor;
+  s.charWidth = roundEven(cellW * double(s.pixelRatioX) * scale);
   // A cell rounded up must not push the fitted row past the right margin.
-  if (fit) S.CharWidth = std::min(S.CharWidth, printableWidth / std::max(totalWidth, 1));
-  S.LineHeight = RoundEven(cellH * double(S.PixelRatioY) * scale);
-  S.FontHeight = RoundEven(std::abs(double(E.Font().Height())) * double(S.PixelRatioY) * scale);
-  S.LineSize = S.LineWidth > 0 ? printedLineSize(S.CharWidth, printableWidth) : 0;
+  if (fit) s.charWidth = std::min(s.charWidth, printableWidth / std::max(totalWidth, 1));
+  s.lineHeight = roundEven(cellH * double(s.pixelRatioY) * scale);
+  s.fontHeight = roundEven(std::abs(double(E.viewFont().height())) * double(s.pixelRatioY) * scale);
+  s.lineSize = s.lineWidth > 0 ? printedLineSize(s.charWidth, printableWidth) : 0;
 
-  const int32_t footerReserve = PrintData.Options.testFlag(epoPageNumbers) ? S.FontHeight * 4 / 3 : 0;
-  S.LineCount = DivRoundUp(E.Size(), S.LineSize);
+  const int32_t footerReserve = printData.options.testFlag(epoPageNumbers) ? s.fontHeight * 4 / 3 : 0;
+  s.lineCount = divRoundUp(E.dataSize(), s.lineSize);
   // A row of no width or no height prints nothing; no row fitting the page
   // gives no page at all.
-  const int64_t room = int64_t(S.PageHeight) - S.MarginRect.Top - S.MarginRect.Bottom - footerReserve;
-  S.LinesPerPage =
-      (S.LineSize > 0 && S.LineHeight > 0 && room > 0) ? ClampTo32(room / S.LineHeight) : 0;
+  const int64_t room = int64_t(s.pageHeight) - s.marginRect.top - s.marginRect.bottom - footerReserve;
+  s.linesPerPage = (s.lineSize > 0 && s.lineHeight > 0 && room > 0) ? clampTo32(room / s.lineHeight) : 0;
   // Nothing to print is still one (empty) page.
-  S.PageCount = S.LinesPerPage > 0 ? std::max(DivRoundUp(S.LineCount, S.LinesPerPage), 1) : 0;
-  S.FirstLineOffset = 0;
+  s.pageCount = s.linesPerPage > 0 ? std::max(divRoundUp(s.lineCount, s.linesPerPage), 1) : 0;
+  s.firstLineOffset = 0;
 
-  if (S.PageCount > 0) {
-    if (PrintData.Range == eprSelectedOnly && E.SelLength().Index == 0) PrintData.Range = eprAll;
-    switch (PrintData.Range) {
+  if (s.pageCount > 0) {
+    if (printData.range == eprSelectedOnly && E.selLength().index == 0) printData.range = eprAll;
+    switch (printData.range) {
       case eprAll:
-        PrintData.StartPage = 1;
-        PrintData.EndPage = S.PageCount;
+        printData.startPage = 1;
+        printData.endPage = s.pageCount;
         break;
       case eprRange:
-        PrintData.StartPage = ClampValue(PrintData.StartPage, 1, S.PageCount);
-        PrintData.EndPage = PrintData.EndPage == 0 ? S.PageCount
-                                                   : ClampValue(PrintData.EndPage, PrintData.StartPage, S.PageCount);
+        printData.startPage = clampValue(printData.startPage, 1, s.pageCount);
+        printData.endPage =
+            printData.endPage == 0 ? s.pageCount : clampValue(printData.endPage, printData.startPage, s.pageCount);
         break;
       case eprSelectedOnly: {
         // Shift the page grid so that the first page begins with the row of
         // the first selected byte.
-        const int32_t lo = E.SelLow().Index;
-        const int32_t hi = E.SelHigh().Index;  // exclusive
-        const int32_t firstRow = lo / S.LineSize;
-        S.FirstLineOffset = firstRow % S.LinesPerPage;
-        S.LineCount = std::min(S.LineCount, DivRoundUp(hi, S.LineSize));
-        PrintData.StartPage = firstRow / S.LinesPerPage + 1;
-        PrintData.EndPage = DivRoundUp(S.LineCount - S.FirstLineOffset, S.LinesPerPage);
+        const int32_t lo = E.selLow().index;
+        const int32_t hi = E.selHigh().index;  // exclusive
+        const int32_t firstRow = lo / s.lineSize;
+        s.firstLineOffset = firstRow % s.linesPerPage;
+        s.lineCount = std::min(s.lineCount, divRoundUp(hi, s.lineSize));
+        printData.startPage = firstRow / s.linesPerPage + 1;
+        printData.endPage = divRoundUp(s.lineCount - s.firstLineOffset, s.linesPerPage);
         break;
       }
     }
   }
-  PrintData.PreviewPage = ClampValue(PrintData.PreviewPage, PrintData.StartPage, PrintData.EndPage);
-  Settings = S;
+  printData.previewPage = clampValue(printData.previewPage, printData.startPage, printData.endPage);
+  settings = s;
   return true;
 }
 
-int PrintJob::printedLineSize(int CharWidth, int PrintableWidth) const {
-  const RowGeometry row = m_editor->GetLayout();
+int PrintJob::printedLineSize(int charWidth, int printableWidth) const {
+  const RowGeometry row = m_editor->getLayout();
   const int lineSize = row.bytesPerRow();
-  auto fits = [&](int n) { return int64_t(row.withBytesPerRow(n).totalWidth()) * CharWidth <= PrintableWidth; };
-  if (CharWidth <= 0 || fits(lineSize)) return lineSize;
+  auto fits = [&](int n) { return int64_t(row.withBytesPerRow(n).totalWidth()) * charWidth <= printableWidth; };
+  if (charWidth <= 0 || fits(lineSize)) return lineSize;
   // Whole digit groups keep the columns of the screen; below one group,
   // single bytes.
   const int group = row.grouping();
@@ -149,134 +148,132 @@ int PrintJob::printedLineSize(int CharWidth, int PrintableWidth) const {
   return n;
 }
 
-int PrintJob::pageCount(TKHexEditorPrintData& data) {
-  TKHexEditorPrintSettings settings;
-  return measure(data, settings, false) ? settings.PageCount : 0;
+int PrintJob::pageCount(PrintData& data) {
+  PrintSettings settings;
+  return measure(data, settings, false) ? settings.pageCount : 0;
 }
 
 // ---------------------------------------------------------- page painting
 
-TKHexEditorPaintData PrintJob::pagePaintData(const TKHexEditorPrintData& data,
-                                            const TKHexEditorPrintSettings& settings) const {
-  TKHexEditorPaintData paint;
-  paint.PaintRect.Top = settings.MarginRect.Top;
-  paint.LeftChar = 0;
-  paint.CharWidth = settings.CharWidth;
-  paint.LineHeight = settings.LineHeight;
-  paint.Printing = true;
-  paint.PrintUnselected = data.Range != eprSelectedOnly;
-  paint.PrintColors = data.Options.testFlag(epoUseColor);
+RowPaintData PrintJob::pagePaintData(const PrintData& data, const PrintSettings& settings) const {
+  RowPaintData paint;
+  paint.paintRect.top = settings.marginRect.top;
+  paint.leftChar = 0;
+  paint.charWidth = settings.charWidth;
+  paint.lineHeight = settings.lineHeight;
+  paint.printing = true;
+  paint.printUnselected = data.range != eprSelectedOnly;
+  paint.printColors = data.options.testFlag(epoUseColor);
   return paint;
 }
 
-void PrintJob::paintPage(TCanvas& C, const TKHexEditorPrintData& PrintData, const TKHexEditorPrintSettings& Settings,
-                         const TKHexEditorPageCopyInfo& Info) {
-  TKHexEditorPaintData PD = pagePaintData(PrintData, Settings);
-  PD.Canvas = &C;
+void PrintJob::paintPage(Canvas& C, const PrintData& printData, const PrintSettings& settings,
+                         const PageCopyInfo& info) {
+  RowPaintData PD = pagePaintData(printData, settings);
+  PD.canvas = &C;
   auto pageFont = [&] {
-    C.Font().Assign(m_editor->Font());
-    C.Font().SetHeight(Settings.FontHeight);
+    C.font().assign(m_editor->viewFont());
+    C.font().setHeight(settings.fontHeight);
   };
   pageFont();
   // One character advances exactly one cell.
-  PD.CharExtra = Settings.CharWidth - C.TextMetrics().AveCharWidth;
+  PD.charExtra = settings.charWidth - C.textMetrics().aveCharWidth;
 
   // Rows of the page; a page outside the grid holds none.
-  const int64_t top = int64_t(Info.Page - 1) * Settings.LinesPerPage + Settings.FirstLineOffset;
-  if (Info.Page >= 1 && top >= 0 && top <= INT32_MAX) {
-    PD.TopLine = int32_t(top);
-    PD.BottomLine = ClampTo32(std::min<int64_t>(top + Settings.LinesPerPage, Settings.LineCount) - 1);
+  const int64_t top = int64_t(info.page - 1) * settings.linesPerPage + settings.firstLineOffset;
+  if (info.page >= 1 && top >= 0 && top <= INT32_MAX) {
+    PD.topLine = int32_t(top);
+    PD.bottomLine = clampTo32(std::min<int64_t>(top + settings.linesPerPage, settings.lineCount) - 1);
   } else {
-    PD.TopLine = 0;
-    PD.BottomLine = -1;
+    PD.topLine = 0;
+    PD.bottomLine = -1;
   }
-  if (PD.BottomLine < PD.TopLine) PD.BottomLine = PD.TopLine - 1;
+  if (PD.bottomLine < PD.topLine) PD.bottomLine = PD.topLine - 1;
 
-  const bool mirrored = PrintData.Options.testFlag(epoMirrorMargins) && Info.Page % 2 == 0;
-  const int32_t leftMargin = mirrored ? Settings.MarginRect.Right : Settings.MarginRect.Left;
-  const int32_t rightMargin = mirrored ? Settings.MarginRect.Left : Settings.MarginRect.Right;
-  PD.LineSize = Settings.LineSize;
-  PD.PaintRect.Left = leftMargin;
-  PD.PaintRect.Right = Settings.PageWidth - rightMargin;
-  PD.PaintRect.Bottom =
-      ClampTo32(int64_t(PD.PaintRect.Top) + int64_t(PD.BottomLine - PD.TopLine + 1) * Settings.LineHeight);
+  const bool mirrored = printData.options.testFlag(epoMirrorMargins) && info.page % 2 == 0;
+  const int32_t leftMargin = mirrored ? settings.marginRect.right : settings.marginRect.left;
+  const int32_t rightMargin = mirrored ? settings.marginRect.left : settings.marginRect.right;
+  PD.lineSize = settings.lineSize;
+  PD.paintRect.left = leftMargin;
+  PD.paintRect.right = settings.pageWidth - rightMargin;
+  PD.paintRect.bottom =
+      clampTo32(int64_t(PD.paintRect.top) + int64_t(PD.bottomLine - PD.topLine + 1) * settings.lineHeight);
 
-  emit paintingPage(Info, PD, Settings);
+  emit paintingPage(info, PD, settings);
 
   // The handler may have changed the font or left the brush clear.
   pageFont();
-  C.SetBrushStyle(Qt::SolidPattern);
-  m_editor->PaintLines(PD);
+  C.setBrushStyle(Qt::SolidPattern);
+  m_editor->paintLines(PD);
 
-  if (PrintData.Options.testFlag(epoPageNumbers)) {
-    C.SetBrushStyle(Qt::NoBrush);
-    C.Font().SetStyle({fsBold});
-    C.Font().SetColor(Qt::black);
-    C.SetCharExtra(0);
-    const std::string text = "- " + std::to_string(Info.Page) + " -";
-    const int32_t x = PD.PaintRect.Left + (PD.PaintRect.Right - PD.PaintRect.Left - C.TextWidth(text)) / 2;
-    const int32_t y = Settings.PageHeight - Settings.FontHeight - Settings.MarginRect.Bottom;
-    C.TextOut(x, y, text);
+  if (printData.options.testFlag(epoPageNumbers)) {
+    C.setBrushStyle(Qt::NoBrush);
+    C.font().setStyle({fsBold});
+    C.font().setColor(Qt::black);
+    C.setCharExtra(0);
+    const std::string text = "- " + std::to_string(info.page) + " -";
+    const int32_t x = PD.paintRect.left + (PD.paintRect.right - PD.paintRect.left - C.textWidth(text)) / 2;
+    const int32_t y = settings.pageHeight - settings.fontHeight - settings.marginRect.bottom;
+    C.textOut(x, y, text);
   }
 }
 
-void PrintJob::paintPreview(TCanvas& canvas, const TKHexEditorPrintData& data,
-                            const TKHexEditorPrintSettings& settings, int page) {
-  paintPage(canvas, data, settings, {page, settings.LinesPerPage > 0 ? data.EndPage - data.StartPage + 1 : 0, 1,
-                                     data.Copies});
+void PrintJob::paintPreview(Canvas& canvas, const PrintData& data, const PrintSettings& settings, int page) {
+  paintPage(canvas, data, settings,
+            {page, settings.linesPerPage > 0 ? data.endPage - data.startPage + 1 : 0, 1, data.copies});
 }
 
 // ---------------------------------------------------------------- the job
 
-bool PrintJob::canPrint() const { return m_editor->isEnabled() && m_editor->VisibleFlag(); }
+bool PrintJob::canPrint() const { return m_editor->isEnabled() && m_editor->visibleFlag(); }
 
-bool PrintJob::print(TKHexEditorPrintData& data) {
+bool PrintJob::print(PrintData& data) {
   if (!canPrint()) return false;
-  TKHexEditorPrintSettings settings;
+  PrintSettings settings;
   if (!measure(data, settings, true)) return false;
   return run(data, settings);
 }
 
-bool PrintJob::print(TKHexEditorPrintData& data, const TKHexEditorPrintSettings& settings) {
+bool PrintJob::print(PrintData& data, const PrintSettings& settings) {
   if (!canPrint()) return false;
   // A ready measurement must not print on Qt's PDF fallback either.
-  Printer().Refresh();
-  if (Printer().PrinterCount() == 0) return false;
+  systemPrinter().refresh();
+  if (systemPrinter().printerCount() == 0) return false;
   return run(data, settings);
 }
 
-bool PrintJob::run(TKHexEditorPrintData& PrintData, const TKHexEditorPrintSettings& Settings) {
+bool PrintJob::run(PrintData& printData, const PrintSettings& settings) {
   // When no row fits on a page, the pages of the range would be blank: the
   // job has none.
-  const bool rowsFit = Settings.LinesPerPage > 0;
-  TKHexEditorPageCopyInfo Info{0, rowsFit ? PrintData.EndPage - PrintData.StartPage + 1 : 0, 0, PrintData.Copies};
-  TPrinter& printer = Printer();
-  bool Abort = false;
-  printer.SetTitle(PrintJobTitle(PrintData.Title));
-  printer.BeginDoc();
+  const bool rowsFit = settings.linesPerPage > 0;
+  PageCopyInfo info{0, rowsFit ? printData.endPage - printData.startPage + 1 : 0, 0, printData.copies};
+  Printer& printer = systemPrinter();
+  bool abort = false;
+  printer.setTitle(printJobTitle(printData.title));
+  printer.beginDoc();
   try {
-    emit progress(epsBegin, Info, Abort);
-    for (int32_t copy = 1; rowsFit && !Abort && copy <= PrintData.Copies; ++copy) {
-      Info.Copy = copy;
-      for (int32_t page = PrintData.StartPage; !Abort && page <= PrintData.EndPage; ++page) {
-        Info.Page = page;
-        paintPage(printer.Canvas(), PrintData, Settings, Info);
-        emit progress(epsNewPage, Info, Abort);
-        if (!Abort && (page < PrintData.EndPage || copy < PrintData.Copies)) printer.NewPage();
+    emit progress(epsBegin, info, abort);
+    for (int32_t copy = 1; rowsFit && !abort && copy <= printData.copies; ++copy) {
+      info.Copy = copy;
+      for (int32_t page = printData.startPage; !abort && page <= printData.endPage; ++page) {
+        info.page = page;
+        paintPage(printer.canvas(), printData, settings, info);
+        emit progress(epsNewPage, info, abort);
+        if (!abort && (page < printData.endPage || copy < printData.copies)) printer.newPage();
       }
     }
-    Info.Page = 0;
-    Info.Copy = 0;
-    emit progress(epsEnd, Info, Abort);
+    info.page = 0;
+    info.Copy = 0;
+    emit progress(epsEnd, info, abort);
   } catch (...) {
     // The document is closed on every way out; the first error is the one
     // that is reported.
     try {
-      printer.EndDoc();
+      printer.endDoc();
     } catch (...) {
     }
     throw;
   }
-  printer.EndDoc();
+  printer.endDoc();
   return true;
 }

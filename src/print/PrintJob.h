@@ -11,7 +11,7 @@
 #include <QObject>
 
 #include "platform/Canvas.h"
-#include "print/KHexEditorPrint.h"
+#include "print/PrintData.h"
 
 class PrintJob : public QObject {
   Q_OBJECT
@@ -25,45 +25,42 @@ class PrintJob : public QObject {
   // Measures the pages of data for the installed printer (the default page
   // when there is none, unless needPrinter). Clamps the record's copies,
   // scale and page range into what the measurement allows.
-  bool measure(TKHexEditorPrintData& data, TKHexEditorPrintSettings& settings, bool needPrinter);
+  bool measure(PrintData& data, PrintSettings& settings, bool needPrinter);
   // Pages of data (0 when no row fits a page).
-  int pageCount(TKHexEditorPrintData& data);
+  int pageCount(PrintData& data);
   // Bytes per printed row whose cells of cellWidth fit in printableWidth.
   int printedLineSize(int cellWidth, int printableWidth) const;
 
   // Paints page info.Page of the measured job on canvas (one logical unit
   // is one printer pixel).
-  void paintPage(TCanvas& canvas, const TKHexEditorPrintData& data, const TKHexEditorPrintSettings& settings,
-                 const TKHexEditorPageCopyInfo& info);
+  void paintPage(Canvas& canvas, const PrintData& data, const PrintSettings& settings, const PageCopyInfo& info);
   // Paints page of an already measured job, as the printer would.
-  void paintPreview(TCanvas& canvas, const TKHexEditorPrintData& data, const TKHexEditorPrintSettings& settings,
-                    int page);
+  void paintPreview(Canvas& canvas, const PrintData& data, const PrintSettings& settings, int page);
 
   // Whether the editor can be printed now (enabled and shown).
   bool canPrint() const;
   // Prints data on the printer, measured for it; false when there is no
   // printer. An error raised while a page is painted ends the job with the
   // pages so far handed over, and is raised on.
-  bool print(TKHexEditorPrintData& data);
+  bool print(PrintData& data);
   // The same with a measurement made earlier.
-  bool print(TKHexEditorPrintData& data, const TKHexEditorPrintSettings& settings);
+  bool print(PrintData& data, const PrintSettings& settings);
 
  signals:
   // Room above and below the rows, in the record's margin units, added to
   // its top and bottom margins.
-  void spaceNeeded(const TKHexEditorPrintData& data, double& header, double& footer);
+  void spaceNeeded(const PrintData& data, double& header, double& footer);
   // The job began, finished a page, or ended; setting abort stops it after
   // the current page.
-  void progress(TKHexEditorPrintStatus status, const TKHexEditorPageCopyInfo& info, bool& abort);
+  void progress(PrintStatus status, const PageCopyInfo& info, bool& abort);
   // A page is about to be painted: a handler may paint under the rows.
-  void paintingPage(const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData& paint,
-                    const TKHexEditorPrintSettings& settings);
+  void paintingPage(const PageCopyInfo& info, const RowPaintData& paint, const PrintSettings& settings);
 
  private:
   explicit PrintJob(HexView* editor);
   // What every page shares: cells, rows and colours of the measurement.
-  TKHexEditorPaintData pagePaintData(const TKHexEditorPrintData& data, const TKHexEditorPrintSettings& settings) const;
-  bool run(TKHexEditorPrintData& data, const TKHexEditorPrintSettings& settings);
+  RowPaintData pagePaintData(const PrintData& data, const PrintSettings& settings) const;
+  bool run(PrintData& data, const PrintSettings& settings);
 
   HexView* m_editor;
 };

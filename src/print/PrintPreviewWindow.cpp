@@ -25,9 +25,9 @@
 namespace {
 
 // Percentages of the first eight items of the scale box.
-constexpr int32_t ScaleItems[] = {25, 50, 75, 100, 125, 150, 200, 500};
-constexpr int WholePageItem = 8;
-constexpr int PageWidthItem = 9;
+constexpr int32_t scaleItems[] = {25, 50, 75, 100, 125, 150, 200, 500};
+constexpr int wholePageItem = 8;
+constexpr int pageWidthItem = 9;
 
 QString percentText(int32_t value) { return QStringLiteral("%1 %").arg(value); }
 
@@ -124,7 +124,7 @@ PrintPreviewWindow::PrintPreviewWindow(HexView* editor, PrintProgressDialog* pro
   m_scaleBox = new ScaleComboBox(scalePanel);
   m_scaleBox->setObjectName(QStringLiteral("scale"));
   m_scaleBox->setMaxVisibleItems(16);
-  for (int32_t v : ScaleItems) m_scaleBox->addItem(percentText(v));
+  for (int32_t v : scaleItems) m_scaleBox->addItem(percentText(v));
   m_scaleBox->addItem(tr("Whole page"));
   m_scaleBox->addItem(tr("Page width"));
   m_scaleBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -140,32 +140,32 @@ PrintPreviewWindow::PrintPreviewWindow(HexView* editor, PrintProgressDialog* pro
   }
   layout->addWidget(m_toolBar);
 
-  m_preview = new TKHexEditorPrintPreview(this);
+  m_preview = new PrintPreview(this);
   m_preview->setObjectName(QStringLiteral("preview"));
-  m_preview->SetTabStop(true);
+  m_preview->setTabStop(true);
   layout->addWidget(m_preview, 1);
-  m_preview->SetHexEditor(editor);
-  m_preview->OnPageChanged = [this](TKHexEditorPrintPreview*, int32_t page) { pageChanged(page); };
-  m_preview->OnResize = [this](TKHexEditorPrintPreview*) { updateScaleText(); };
+  m_preview->setHexEditor(editor);
+  m_preview->onPageChanged = [this](PrintPreview*, int32_t page) { pageChanged(page); };
+  m_preview->onResize = [this](PrintPreview*) { updateScaleText(); };
 
-  connect(m_firstPage, &QAction::triggered, this, Reporting([this] { m_preview->FirstPage(); }));
-  connect(m_previousPage, &QAction::triggered, this, Reporting([this] { m_preview->PreviousPage(); }));
-  connect(m_nextPage, &QAction::triggered, this, Reporting([this] { m_preview->NextPage(); }));
-  connect(m_lastPage, &QAction::triggered, this, Reporting([this] { m_preview->LastPage(); }));
-  connect(m_print, &QAction::triggered, this, Reporting([this] { print(); }));
-  connect(m_close, &QAction::triggered, this, Reporting([this] { reject(); }));
+  connect(m_firstPage, &QAction::triggered, this, reporting([this] { m_preview->firstPage(); }));
+  connect(m_previousPage, &QAction::triggered, this, reporting([this] { m_preview->previousPage(); }));
+  connect(m_nextPage, &QAction::triggered, this, reporting([this] { m_preview->nextPage(); }));
+  connect(m_lastPage, &QAction::triggered, this, reporting([this] { m_preview->lastPage(); }));
+  connect(m_print, &QAction::triggered, this, reporting([this] { print(); }));
+  connect(m_close, &QAction::triggered, this, reporting([this] { reject(); }));
   connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) {
-    ReportErrors([&] {
-      if (page != m_preview->Page()) m_preview->SetPage(page);
+    reportErrors([&] {
+      if (page != m_preview->page()) m_preview->setPage(page);
     });
   });
-  connect(m_scaleBox, &ScaleComboBox::aboutToShowPopup, this, Reporting([this] { scaleListOpening(); }));
-  connect(m_scaleBox, &QComboBox::activated, this, Reporting([this] { scaleChosen(); }));
+  connect(m_scaleBox, &ScaleComboBox::aboutToShowPopup, this, reporting([this] { scaleListOpening(); }));
+  connect(m_scaleBox, &QComboBox::activated, this, reporting([this] { scaleChosen(); }));
   m_scaleBox->installEventFilter(this);
   m_scaleBox->lineEdit()->installEventFilter(this);
 
   // Page width, as the preview starts.
-  m_scaleBox->setItemIndex(PageWidthItem);
+  m_scaleBox->setItemIndex(pageWidthItem);
   setWindowState(Qt::WindowMaximized);
   updateActions();
 }
@@ -176,21 +176,21 @@ QToolButton* PrintPreviewWindow::button(QAction* action) const {
 
 PrintPreviewWindow::~PrintPreviewWindow() { qApp->removeEventFilter(this); }
 
-void PrintPreviewWindow::setData(const TKHexEditorPrintData& data) { m_preview->UpdatePrintData(data); }
+void PrintPreviewWindow::setData(const PrintData& data) { m_preview->updatePrintData(data); }
 
 void PrintPreviewWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Every key of the window comes here first (Escape closes it).
   qApp->installEventFilter(this);
-  ReportErrors([this] {
+  reportErrors([this] {
     // Pulls the page into the range of the record just handed over.
-    m_preview->SetPage(m_preview->Page());
+    m_preview->setPage(m_preview->page());
     {
       const QSignalBlocker quiet(m_pageBox);
-      m_pageBox->setRange(m_preview->StartPage(), std::max(m_preview->StartPage(), m_preview->EndPage()));
-      m_pageBox->setValue(m_preview->Page());
+      m_pageBox->setRange(m_preview->startPage(), std::max(m_preview->startPage(), m_preview->endPage()));
+      m_pageBox->setValue(m_preview->page());
     }
-    m_pageCount->setText(tr(" of %1").arg(m_preview->Settings().PageCount));
+    m_pageCount->setText(tr(" of %1").arg(m_preview->settings().pageCount));
     updateScaleText();
     updateActions();
     m_preview->setFocus(Qt::OtherFocusReason);
@@ -204,7 +204,7 @@ void PrintPreviewWindow::hideEvent(QHideEvent* e) {
 
 bool PrintPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
   bool filtered = false;
-  ReportErrors([&] { filtered = filterEvent(watched, event); });
+  reportErrors([&] { filtered = filterEvent(watched, event); });
   return filtered;
 }
 
@@ -235,49 +235,51 @@ void PrintPreviewWindow::pageChanged(int32_t page) {
 }
 
 void PrintPreviewWindow::updateActions() {
-  const int32_t page = m_preview->Page();
-  const bool back = m_preview->StartPage() < page;
-  const bool forward = page < m_preview->EndPage();
+  const int32_t page = m_preview->page();
+  const bool back = m_preview->startPage() < page;
+  const bool forward = page < m_preview->endPage();
   m_firstPage->setEnabled(back);
   m_previousPage->setEnabled(back);
   m_nextPage->setEnabled(forward);
   m_lastPage->setEnabled(forward);
-  m_print->setEnabled(m_preview->CanPrint());
+  m_print->setEnabled(m_preview->canPrint());
   m_close->setEnabled(true);
 }
 
 void PrintPreviewWindow::print() {
   updateActions();
   if (!m_print->isEnabled()) return;
-  TPrinter& printer = Printer();
-  printer.Refresh();
-  if (printer.PrinterCount() == 0) {
-    MessageBox(this, NoPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
+  Printer& printer = systemPrinter();
+  printer.refresh();
+  if (printer.printerCount() == 0) {
+    messageBox(this, noPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
     return;
   }
   // The pages as the job will print them: measured for the printer.
-  TKHexEditorPrintData pd = m_preview->PrintData();
-  TKHexEditorPrintSettings settings;
-  PrintJob::of(m_preview->HexEditor())->measure(pd, settings, true);
-  if (settings.PageCount <= 0) {
-    MessageBox(this, noRowFitsText(), QString(), QMessageBox::NoIcon, QMessageBox::Ok);
+  PrintData pd = m_preview->printData();
+  PrintSettings settings;
+  PrintJob::of(m_preview->hexEditor())->measure(pd, settings, true);
+  if (settings.pageCount <= 0) {
+    messageBox(this, noRowFitsText(), QString(), QMessageBox::NoIcon, QMessageBox::Ok);
     return;
   }
-  const int32_t pages = pd.EndPage - pd.StartPage + 1;
+  const int32_t pages = pd.endPage - pd.startPage + 1;
   QString what = pages == 1 ? tr("1 page") : tr("%1 pages").arg(pages);
-  if (pd.Copies > 1) what = tr("%1 copies of %2").arg(pd.Copies).arg(what);
-  const QString question = tr("Print %1 on \"%2\"?").arg(what, printer.Printers().value(printer.PrinterIndex()));
-  if (MessageBox(this, question, tr("Print"), QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) return;
+  if (pd.copies > 1) what = tr("%1 copies of %2").arg(pd.copies).arg(what);
+  const QString question = tr("Print %1 on \"%2\"?").arg(what, printer.printers().value(printer.printerIndex()));
+  if (messageBox(this, question, tr("Print"), QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) !=
+      QMessageBox::Ok)
+    return;
   bool printed;
   {
-    PrintProgressScope progress(m_preview->HexEditor(), m_progress);
-    printed = m_preview->PrintOut();
+    PrintProgressScope progress(m_preview->hexEditor(), m_progress);
+    printed = m_preview->printOut();
   }
-  if (!printed) MessageBox(this, NoPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
+  if (!printed) messageBox(this, noPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
 }
 
 void PrintPreviewWindow::updateScaleText() {
-  const QString s = percentText(m_preview->CurrentScale());
+  const QString s = percentText(m_preview->currentScale());
   if (s == m_scaleBox->currentText()) return;
   const int index = m_scaleBox->itemIndex();
   if (index < 0) {
@@ -291,27 +293,27 @@ void PrintPreviewWindow::updateScaleText() {
 
 void PrintPreviewWindow::scaleListOpening() {
   m_scaleBox->setItemIndex(-1);
-  m_scaleBox->setEditText(percentText(m_preview->CurrentScale()));
-  m_scaleBox->setItemText(WholePageItem, tr("Whole page"));
-  m_scaleBox->setItemText(PageWidthItem, tr("Page width"));
+  m_scaleBox->setEditText(percentText(m_preview->currentScale()));
+  m_scaleBox->setItemText(wholePageItem, tr("Whole page"));
+  m_scaleBox->setItemText(pageWidthItem, tr("Page width"));
 }
 
 void PrintPreviewWindow::scaleChosen() {
   const int index = m_scaleBox->itemIndex();
-  if (index >= 0 && index < int(std::size(ScaleItems))) {
-    m_preview->SetScale(ScaleItems[index]);
+  if (index >= 0 && index < int(std::size(scaleItems))) {
+    m_preview->setScale(scaleItems[index]);
   } else if (index < 0) {
     // "80 %", "80%" and "80" all mean 80.
     QString text = m_scaleBox->currentText();
     while (!text.isEmpty() && (text.back() < QLatin1Char('0') || text.back() > QLatin1Char('9'))) text.chop(1);
-    m_preview->SetScale(ClampValue(textToInt(text).value_or(100), 5, 1000));
+    m_preview->setScale(clampValue(textToInt(text).value_or(100), 5, 1000));
   }
-  if (index == WholePageItem) {
-    m_preview->SetScaleMode(smWholePage);
-  } else if (index == PageWidthItem) {
-    m_preview->SetScaleMode(smPageWidth);
+  if (index == wholePageItem) {
+    m_preview->setScaleMode(smWholePage);
+  } else if (index == pageWidthItem) {
+    m_preview->setScaleMode(smPageWidth);
   } else {
-    m_preview->SetScaleMode(smScale);
+    m_preview->setScaleMode(smScale);
   }
   updateScaleText();
   updateActions();

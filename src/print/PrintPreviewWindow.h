@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QDialog>
 
-#include "print/KHexEditorPrint.h"
-#include "print/KHexEditorPrintPreview.h"
+#include "print/PrintData.h"
+#include "print/PrintPreview.h"
 
 class QAction;
 class QLabel;
@@ -46,14 +46,14 @@ class PrintPreviewWindow : public QDialog {
   ~PrintPreviewWindow() override;
 
   // Hands a print record to the preview; the caller then shows the window.
-  void setData(const TKHexEditorPrintData& data);
+  void setData(const PrintData& data);
 
   // Names the printer and the pages and asks before printing.
   void print();
   // The enabled state of every action.
   void updateActions();
 
-  TKHexEditorPrintPreview* preview() const { return m_preview; }
+  PrintPreview* preview() const { return m_preview; }
   QToolBar* toolBar() const { return m_toolBar; }
   QLabel* pageLabel() const { return m_pageLabel; }
   QSpinBox* pageBox() const { return m_pageBox; }
@@ -82,7 +82,7 @@ class PrintPreviewWindow : public QDialog {
   void scaleChosen();
 
   PrintProgressDialog* m_progress;
-  TKHexEditorPrintPreview* m_preview;
+  PrintPreview* m_preview;
   QToolBar* m_toolBar;
   QLabel* m_pageLabel;
   QSpinBox* m_pageBox;

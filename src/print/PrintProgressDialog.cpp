@@ -28,7 +28,7 @@ PrintProgressDialog::PrintProgressDialog(QWidget* parent)
   buttons->setCenterButtons(true);
   m_abortButton = buttons->addButton(tr("&Abort"), QDialogButtonBox::RejectRole);
   m_abortButton->setObjectName(QStringLiteral("abort"));
-  connect(m_abortButton, &QPushButton::clicked, this, Reporting([this] { abort(); }));
+  connect(m_abortButton, &QPushButton::clicked, this, reporting([this] { abort(); }));
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_text);
@@ -45,7 +45,7 @@ void PrintProgressDialog::abort() {
 
 void PrintProgressDialog::reject() { abort(); }
 
-void PrintProgressDialog::follow(TKHexEditorPrintStatus status, const TKHexEditorPageCopyInfo& info, bool& abort) {
+void PrintProgressDialog::follow(PrintStatus status, const PageCopyInfo& info, bool& abort) {
   switch (status) {
     case epsBegin:
       m_aborted = false;
@@ -61,11 +61,11 @@ void PrintProgressDialog::follow(TKHexEditorPrintStatus status, const TKHexEdito
       ++m_pagesDone;
       if (!m_aborted) {
         m_text->setText(tr("Page %1 of copy %2 of %3 printed\n%4 of %5 pages done")
-                            .arg(info.Page)
+                            .arg(info.page)
                             .arg(info.Copy)
-                            .arg(info.CopyCount)
+                            .arg(info.copyCount)
                             .arg(m_pagesDone)
-                            .arg(qint64(info.PageCount) * info.CopyCount));
+                            .arg(qint64(info.pageCount) * info.copyCount));
       }
       break;
     case epsEnd:
@@ -80,9 +80,9 @@ void PrintProgressDialog::follow(TKHexEditorPrintStatus status, const TKHexEdito
 PrintProgressScope::PrintProgressScope(HexView* editor, PrintProgressDialog* dialog)
     : m_editor(editor), m_dialog(dialog) {
   if (!m_editor || !m_dialog) return;
-  m_connection = QObject::connect(PrintJob::of(m_editor), &PrintJob::progress, m_dialog,
-                                  [dialog](TKHexEditorPrintStatus status, const TKHexEditorPageCopyInfo& info,
-                                           bool& abort) { dialog->follow(status, info, abort); });
+  m_connection = QObject::connect(
+      PrintJob::of(m_editor), &PrintJob::progress, m_dialog,
+      [dialog](PrintStatus status, const PageCopyInfo& info, bool& abort) { dialog->follow(status, info, abort); });
 }
 
 PrintProgressScope::~PrintProgressScope() {

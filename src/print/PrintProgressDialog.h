@@ -7,7 +7,7 @@
 #include <QDialog>
 
 #include "editor/HexView.h"
-#include "print/KHexEditorPrint.h"
+#include "print/PrintData.h"
 
 class QLabel;
 class QPushButton;
@@ -26,7 +26,7 @@ class PrintProgressDialog : public QDialog {
 
   // Follows a print job: shown at the beginning, updated after every page,
   // hidden at the end; sets abort once the user asked for it.
-  void follow(TKHexEditorPrintStatus status, const TKHexEditorPageCopyInfo& info, bool& abort);
+  void follow(PrintStatus status, const PageCopyInfo& info, bool& abort);
 
   // Escape asks for the abort too; the window itself goes when the job ends.
   void reject() override;

@@ -31,22 +31,21 @@ struct UnitLook {
   int decimals;
   const char* symbol;
 };
-constexpr UnitLook UnitDisplay[] = {{0, "mm"}, {1, "cm"}, {2, "\""}, {0, "\".100"}};
+constexpr UnitLook unitDisplay[] = {{0, "mm"}, {1, "cm"}, {2, "\""}, {0, "\".100"}};
 
 // How a margin is asked for in each unit: its name and an example value.
 struct UnitHint {
   const char* name;
   double example;
 };
-constexpr UnitHint UnitHints[] = {{QT_TRANSLATE_NOOP("PrintSetupDialog", "millimeters"), 15},
-                                 {QT_TRANSLATE_NOOP("PrintSetupDialog", "centimeters"), 1.5},
-                                 {QT_TRANSLATE_NOOP("PrintSetupDialog", "inches"), 0.5},
-                                 {QT_TRANSLATE_NOOP("PrintSetupDialog", "hundredths of an inch"), 50}};
+constexpr UnitHint unitHints[] = {{QT_TRANSLATE_NOOP("PrintSetupDialog", "millimeters"), 15},
+                                  {QT_TRANSLATE_NOOP("PrintSetupDialog", "centimeters"), 1.5},
+                                  {QT_TRANSLATE_NOOP("PrintSetupDialog", "inches"), 0.5},
+                                  {QT_TRANSLATE_NOOP("PrintSetupDialog", "hundredths of an inch"), 50}};
 
-TKHexEditorMarginUnits knownUnits(int value) {
+MarginUnits knownUnits(int value) {
   // Values past the last unit convert like hundredths of an inch.
-  return value >= emuMillimeters && value <= emuHundredthsOfInch ? TKHexEditorMarginUnits(value)
-                                                                   : emuHundredthsOfInch;
+  return value >= emuMillimeters && value <= emuHundredthsOfInch ? MarginUnits(value) : emuHundredthsOfInch;
 }
 
 // Message boxes of the dialog belong to the window that opened it.
@@ -68,7 +67,7 @@ QLineEdit* numberEdit(QLineEdit* edit, const char* name, int digits) {
 // Tells what is wrong with an edit and puts the focus there.
 void rejectEdit(QLineEdit* edit, const QString& message, bool& valid) {
   valid = false;
-  MessageBox(messageOwner(edit->window()), message, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
+  messageBox(messageOwner(edit->window()), message, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
   if (edit->isEnabled() && edit->isVisibleTo(edit->window())) edit->setFocus(Qt::OtherFocusReason);
 }
 
@@ -87,14 +86,14 @@ int32_t checkIntegerEdit(QLineEdit* edit, int32_t min, int32_t max, bool& valid,
   return fallback;
 }
 
-double checkMarginEdit(QLineEdit* edit, TKHexEditorMarginUnits units, bool& valid, double fallback) {
+double checkMarginEdit(QLineEdit* edit, MarginUnits units, bool& valid, double fallback) {
   if (!valid) return fallback;
   const std::optional<double> value = textToFloat(edit->text());
   if (value && *value >= 0) return *value;
   const int known = knownUnits(units);
   const QString ask = PrintSetupDialog::tr("Type the margin in %1, for example %2.")
-                          .arg(PrintSetupDialog::tr(UnitHints[known].name),
-                               floatToText(UnitHints[known].example, UnitDisplay[known].decimals));
+                          .arg(PrintSetupDialog::tr(unitHints[known].name),
+                               floatToText(unitHints[known].example, unitDisplay[known].decimals));
   QString message;
   if (value) {
     message = PrintSetupDialog::tr("A margin can't be negative. ") + ask;
@@ -214,16 +213,16 @@ PrintSetupDialog::PrintSetupDialog(QWidget* parent) : QDialog(parent) {
   grid->addWidget(buttons, 3, 0, 1, 2);
   grid->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(m_fitToPage, &QCheckBox::clicked, this, Reporting([this] { settingChanged(m_fitToPage); }));
-  connect(m_pageNumbers, &QCheckBox::clicked, this, Reporting([this] { settingChanged(m_pageNumbers); }));
+  connect(m_fitToPage, &QCheckBox::clicked, this, reporting([this] { settingChanged(m_fitToPage); }));
+  connect(m_pageNumbers, &QCheckBox::clicked, this, reporting([this] { settingChanged(m_pageNumbers); }));
   for (QRadioButton* rb : {m_allPages, m_range, m_selectedOnly}) {
-    connect(rb, &QRadioButton::toggled, this, Reporting([this] { updateRangeEdits(); }));
+    connect(rb, &QRadioButton::toggled, this, reporting([this] { updateRangeEdits(); }));
   }
-  connect(m_marginUnitsBox, &QComboBox::activated, this, Reporting([this] { marginUnitsChanged(); }));
-  connect(m_printerSetupButton, &QPushButton::clicked, this, Reporting([this] { setUpPrinter(); }));
-  connect(m_previewButton, &QPushButton::clicked, this, Reporting([this] { showPreview(); }));
-  connect(m_printButton, &QPushButton::clicked, this, Reporting([this] { done(Accepted); }));
-  connect(m_cancelButton, &QPushButton::clicked, this, Reporting([this] { done(Rejected); }));
+  connect(m_marginUnitsBox, &QComboBox::activated, this, reporting([this] { marginUnitsChanged(); }));
+  connect(m_printerSetupButton, &QPushButton::clicked, this, reporting([this] { setUpPrinter(); }));
+  connect(m_previewButton, &QPushButton::clicked, this, reporting([this] { showPreview(); }));
+  connect(m_printButton, &QPushButton::clicked, this, reporting([this] { done(Accepted); }));
+  connect(m_cancelButton, &QPushButton::clicked, this, reporting([this] { done(Rejected); }));
   for (QLineEdit* e : {m_scale, m_left, m_right, m_top, m_bottom, m_rangeFrom, m_rangeTo}) {
     e->installEventFilter(this);
   }
@@ -235,7 +234,7 @@ bool PrintSetupDialog::eventFilter(QObject* watched, QEvent* event) {
     // losing the activation to a message box or a menu.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      ReportErrors([&] {
+      reportErrors([&] {
         if (watched == m_rangeFrom) {
           rangeFromLeft();
         } else if (watched == m_rangeTo) {
@@ -251,75 +250,76 @@ bool PrintSetupDialog::eventFilter(QObject* watched, QEvent* event) {
 
 // ------------------------------------------------------------------ data
 
-void PrintSetupDialog::setData(const TKHexEditorPrintData& data, bool selectionAvailable) {
+void PrintSetupDialog::setData(const PrintData& data, bool selectionAvailable) {
   {
     const QScopedValueRollback<bool> loading(m_loading, true);
-    m_margins = data.Margins;
-    m_marginUnits = data.MarginUnits;
+    m_margins = data.margins;
+    m_marginUnits = data.marginUnits;
     m_marginUnitsBox->setCurrentIndex(knownUnits(m_marginUnits));
 
-    m_fitToPage->setChecked(data.Options.testFlag(epoFitToPage));
-    m_pageNumbers->setChecked(data.Options.testFlag(epoPageNumbers));
-    m_useColor->setChecked(data.Options.testFlag(epoUseColor));
-    m_mirrorMargins->setChecked(data.Options.testFlag(epoMirrorMargins));
+    m_fitToPage->setChecked(data.options.testFlag(epoFitToPage));
+    m_pageNumbers->setChecked(data.options.testFlag(epoPageNumbers));
+    m_useColor->setChecked(data.options.testFlag(epoUseColor));
+    m_mirrorMargins->setChecked(data.options.testFlag(epoMirrorMargins));
 
     // A selection is offered every time there is one; a stored choice of the
     // selection without one shows as all pages.
     m_selectedOnly->setEnabled(selectionAvailable);
     if (selectionAvailable) {
       m_selectedOnly->setChecked(true);
-    } else if (data.Range == eprRange) {
+    } else if (data.range == eprRange) {
       m_range->setChecked(true);
     } else {
       m_allPages->setChecked(true);
     }
-    m_rangeFrom->setText(QString::number(data.StartPage));
-    m_rangeTo->setText(QString::number(data.EndPage));
+    m_rangeFrom->setText(QString::number(data.startPage));
+    m_rangeTo->setText(QString::number(data.endPage));
     // A range the user set stays as it was; otherwise the range shows all
     // pages, however many there are now.
-    if (data.Range != eprRange) m_rangeFrom->setText(QStringLiteral("1"));
-    m_rangeToEnd = data.Range != eprRange || data.EndPage <= 0;
+    if (data.range != eprRange) m_rangeFrom->setText(QStringLiteral("1"));
+    m_rangeToEnd = data.range != eprRange || data.endPage <= 0;
     updateRangeEdits();
 
-    m_copies->setText(QString::number(data.Copies));
+    m_copies->setText(QString::number(data.copies));
     m_scale->setEnabled(!m_fitToPage->isChecked());
-    m_scale->setText(QString::number(data.Scale));
-    m_printTitle = data.Title;
-    m_title->setText(minimizeName(data.Title, m_title->fontMetrics(), std::max(m_title->width(), m_title->minimumWidth())));
-    m_title->setToolTip(data.Title);
+    m_scale->setText(QString::number(data.scale));
+    m_printTitle = data.title;
+    m_title->setText(
+        minimizeName(data.title, m_title->fontMetrics(), std::max(m_title->width(), m_title->minimumWidth())));
+    m_title->setToolTip(data.title);
     showMargins();
   }
   updatePageCount();
 }
 
-void PrintSetupDialog::getData(TKHexEditorPrintData& data) {
+void PrintSetupDialog::getData(PrintData& data) {
   readMargins();
-  TKHexEditorPrintOptions options;
+  PrintOptions options;
   options.setFlag(epoFitToPage, m_fitToPage->isChecked());
   options.setFlag(epoPageNumbers, m_pageNumbers->isChecked());
   options.setFlag(epoUseColor, m_useColor->isChecked());
   options.setFlag(epoMirrorMargins, m_mirrorMargins->isChecked());
-  data.Options = options;
-  data.Range = m_allPages->isChecked() ? eprAll : m_range->isChecked() ? eprRange : eprSelectedOnly;
+  data.options = options;
+  data.range = m_allPages->isChecked() ? eprAll : m_range->isChecked() ? eprRange : eprSelectedOnly;
   auto read = [](QLineEdit* edit, int32_t& field) {
     if (const auto v = textToInt(edit->text())) field = *v;
   };
-  read(m_rangeFrom, data.StartPage);
-  read(m_rangeTo, data.EndPage);
-  read(m_copies, data.Copies);
-  read(m_scale, data.Scale);
-  data.MarginUnits = m_marginUnits;
-  data.Margins = m_margins;
+  read(m_rangeFrom, data.startPage);
+  read(m_rangeTo, data.endPage);
+  read(m_copies, data.copies);
+  read(m_scale, data.scale);
+  data.marginUnits = m_marginUnits;
+  data.margins = m_margins;
 }
 
 void PrintSetupDialog::readMargins() {
   auto read = [](QLineEdit* edit, double& field) {
     if (const auto v = textToFloat(edit->text())) field = *v;
   };
-  read(m_left, m_margins.Left);
-  read(m_right, m_margins.Right);
-  read(m_top, m_margins.Top);
-  read(m_bottom, m_margins.Bottom);
+  read(m_left, m_margins.left);
+  read(m_right, m_margins.right);
+  read(m_top, m_margins.top);
+  read(m_bottom, m_margins.bottom);
 }
 
 void PrintSetupDialog::checkMargins(bool& valid) {
@@ -328,35 +328,35 @@ void PrintSetupDialog::checkMargins(bool& valid) {
 
 void PrintSetupDialog::showMargins() {
   const int index = std::max(m_marginUnitsBox->currentIndex(), 0);
-  const UnitLook& d = UnitDisplay[knownUnits(index)];
-  m_left->setText(floatToText(m_margins.Left, d.decimals));
-  m_right->setText(floatToText(m_margins.Right, d.decimals));
-  m_top->setText(floatToText(m_margins.Top, d.decimals));
-  m_bottom->setText(floatToText(m_margins.Bottom, d.decimals));
+  const UnitLook& d = unitDisplay[knownUnits(index)];
+  m_left->setText(floatToText(m_margins.left, d.decimals));
+  m_right->setText(floatToText(m_margins.right, d.decimals));
+  m_top->setText(floatToText(m_margins.top, d.decimals));
+  m_bottom->setText(floatToText(m_margins.bottom, d.decimals));
   const QString symbol = QString::fromLatin1(d.symbol);
   for (QLabel* l : {m_leftUnit, m_rightUnit, m_topUnit, m_bottomUnit}) l->setText(symbol);
 }
 
 void PrintSetupDialog::updatePageCount() {
   if (m_loading) return;
-  const TKHexEditorPrintData pd = measureSettings();
-  const int32_t from = textToInt(m_rangeFrom->text()).value_or(pd.StartPage);
+  const PrintData pd = measureSettings();
+  const int32_t from = textToInt(m_rangeFrom->text()).value_or(pd.startPage);
   m_rangeFrom->setText(QString::number(std::min(from, m_pageCount)));
-  int32_t to = textToInt(m_rangeTo->text()).value_or(pd.EndPage);
+  int32_t to = textToInt(m_rangeTo->text()).value_or(pd.endPage);
   if (to <= 0 || m_rangeToEnd) to = m_pageCount;
   m_rangeTo->setText(QString::number(std::min(to, m_pageCount)));
   m_rangeToEnd = std::min(to, m_pageCount) == m_pageCount;
 }
 
-TKHexEditorPrintData PrintSetupDialog::measureSettings() {
-  TKHexEditorPrintData pd;
-  InitPrintData(pd);
+PrintData PrintSetupDialog::measureSettings() {
+  PrintData pd;
+  initPrintData(pd);
   getData(pd);
   int32_t lineSize = 0;
   if (m_measure) {
-    const TKHexEditorPrintSettings settings = m_measure(pd);
-    m_pageCount = settings.PageCount;
-    lineSize = settings.LineSize;
+    const PrintSettings settings = m_measure(pd);
+    m_pageCount = settings.pageCount;
+    lineSize = settings.lineSize;
   } else {
     m_pageCount = 1;
   }
@@ -379,7 +379,7 @@ void PrintSetupDialog::settingChanged(QObject* sender) {
     m_scale->setEnabled(!m_fitToPage->isChecked());
   } else if (sender == m_scale) {
     const int32_t v = textToInt(m_scale->text()).value_or(100);
-    m_scale->setText(QString::number(ClampValue(v, 10, 500)));
+    m_scale->setText(QString::number(clampValue(v, 10, 500)));
   }
   updatePageCount();
 }
@@ -393,11 +393,11 @@ void PrintSetupDialog::updateRangeEdits() {
 void PrintSetupDialog::rangeFromLeft() {
   const int32_t to = textToInt(m_rangeTo->text()).value_or(m_pageCount);
   const int32_t v = textToInt(m_rangeFrom->text()).value_or(1);
-  m_rangeFrom->setText(QString::number(ClampValue(v, 1, to)));
+  m_rangeFrom->setText(QString::number(clampValue(v, 1, to)));
 }
 
 void PrintSetupDialog::rangeToLeft() {
-  const int32_t v = ClampValue(textToInt(m_rangeTo->text()).value_or(m_pageCount), 1, m_pageCount);
+  const int32_t v = clampValue(textToInt(m_rangeTo->text()).value_or(m_pageCount), 1, m_pageCount);
   m_rangeTo->setText(QString::number(v));
   m_rangeToEnd = v == m_pageCount;
 }
@@ -412,33 +412,33 @@ void PrintSetupDialog::marginUnitsChanged() {
   }
   // The values shown are converted, so a change of unit rounds them.
   readMargins();
-  MarginsToHundredths(m_marginUnits, m_margins);
+  marginsToHundredths(m_marginUnits, m_margins);
   m_marginUnits = knownUnits(m_marginUnitsBox->currentIndex());
-  HundredthsToMargins(m_marginUnits, m_margins);
+  hundredthsToMargins(m_marginUnits, m_margins);
   showMargins();
 }
 
 void PrintSetupDialog::setUpPrinter() {
-  TPrinter& printer = Printer();
-  printer.Refresh();
-  if (printer.PrinterCount() == 0) {
-    MessageBox(messageOwner(this), NoPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
+  Printer& printer = systemPrinter();
+  printer.refresh();
+  if (printer.printerCount() == 0) {
+    messageBox(messageOwner(this), noPrinterText, QString(), QMessageBox::NoIcon, QMessageBox::Ok);
     return;
   }
   PrinterSetupDialog dialog(printer, this);
   // Another printer or paper changes the page.
-  if (ShowModal(&dialog) == Accepted) updatePageCount();
+  if (showModal(&dialog) == Accepted) updatePageCount();
 }
 
 void PrintSetupDialog::showPreview() {
   if (!validateInput() || !m_previewWindow) return;
-  TKHexEditorPrintData pd;
-  InitPrintData(pd);
+  PrintData pd;
+  initPrintData(pd);
   getData(pd);
   // Printed from the preview, the job keeps its name.
-  pd.Title = m_printTitle;
+  pd.title = m_printTitle;
   m_previewWindow->setData(pd);
-  ShowModal(m_previewWindow);
+  showModal(m_previewWindow);
 }
 
 bool PrintSetupDialog::validateInput() {

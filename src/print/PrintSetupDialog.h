@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-#include "print/KHexEditorPrint.h"
+#include "print/PrintData.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,9 +19,9 @@ class QPushButton;
 class QRadioButton;
 class PrintPreviewWindow;
 
-// The measurement of the record (its PageCount and the bytes of a printed
-// row, LineSize); the callee normalises the record as page measurement does.
-using PrintMeasure = std::function<TKHexEditorPrintSettings(TKHexEditorPrintData& data)>;
+// The measurement of the record (its pageCount and the bytes of a printed
+// row, lineSize); the callee normalises the record as page measurement does.
+using PrintMeasure = std::function<PrintSettings(PrintData& data)>;
 
 class PrintSetupDialog : public QDialog {
   Q_OBJECT
@@ -31,10 +31,10 @@ class PrintSetupDialog : public QDialog {
 
   // Fills the controls from the record; selectionAvailable tells whether
   // the editor has a selection to print.
-  void setData(const TKHexEditorPrintData& data, bool selectionAvailable);
+  void setData(const PrintData& data, bool selectionAvailable);
   // Stores the controls into the record; texts that are not numbers leave
   // the record's values.
-  void getData(TKHexEditorPrintData& data);
+  void getData(PrintData& data);
 
   // Counts the pages while the user edits (without it, one page).
   void setMeasure(PrintMeasure measure) { m_measure = std::move(measure); }
@@ -43,8 +43,8 @@ class PrintSetupDialog : public QDialog {
 
   // The page count last reported (1 without a measure).
   int32_t pageCount() const { return m_pageCount; }
-  TKHexEditorMarginUnits marginUnits() const { return m_marginUnits; }
-  const TKHexEditorMargins& margins() const { return m_margins; }
+  MarginUnits marginUnits() const { return m_marginUnits; }
+  const PrintMargins& margins() const { return m_margins; }
 
   QLabel* titleLabel() const { return m_title; }
   QCheckBox* fitToPageBox() const { return m_fitToPage; }
@@ -100,7 +100,7 @@ class PrintSetupDialog : public QDialog {
   void checkMargins(bool& valid);
   // Asks for the measurement of the dialog's settings and shows it; the
   // record measured is returned.
-  TKHexEditorPrintData measureSettings();
+  PrintData measureSettings();
   // Measure, then the range edits follow the page count.
   void updatePageCount();
 
@@ -133,8 +133,8 @@ class PrintSetupDialog : public QDialog {
 
   PrintMeasure m_measure;
   PrintPreviewWindow* m_previewWindow = nullptr;
-  TKHexEditorMargins m_margins;
-  TKHexEditorMarginUnits m_marginUnits = emuCentimeters;
+  PrintMargins m_margins;
+  MarginUnits m_marginUnits = emuCentimeters;
   int32_t m_pageCount = 1;
   // The range runs to the last page, and follows the page count.
   bool m_rangeToEnd = true;
@@ -150,4 +150,4 @@ class PrintSetupDialog : public QDialog {
 int32_t checkIntegerEdit(QLineEdit* edit, int32_t min, int32_t max, bool& valid, int32_t fallback);
 // The same for a margin edit: a number with the locale's decimal separator,
 // not negative, in units.
-double checkMarginEdit(QLineEdit* edit, TKHexEditorMarginUnits units, bool& valid, double fallback);
+double checkMarginEdit(QLineEdit* edit, MarginUnits units, bool& valid, double fallback);

@@ -10,7 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
 
-PrinterSetupDialog::PrinterSetupDialog(TPrinter& printer, QWidget* parent)
+PrinterSetupDialog::PrinterSetupDialog(Printer& printer, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_printer(printer) {
   setObjectName(QStringLiteral("PrinterSetupDialog"));
@@ -18,15 +18,15 @@ PrinterSetupDialog::PrinterSetupDialog(TPrinter& printer, QWidget* parent)
 
   m_printerBox = new QComboBox(this);
   m_printerBox->setObjectName(QStringLiteral("printerBox"));
-  m_printerBox->addItems(m_printer.Printers());
-  m_printerBox->setCurrentIndex(m_printer.PrinterIndex());
+  m_printerBox->addItems(m_printer.printers());
+  m_printerBox->setCurrentIndex(m_printer.printerIndex());
   m_paperBox = new QComboBox(this);
   m_paperBox->setObjectName(QStringLiteral("paperBox"));
   m_portrait = new QRadioButton(tr("P&ortrait"), this);
   m_portrait->setObjectName(QStringLiteral("portrait"));
   m_landscape = new QRadioButton(tr("&Landscape"), this);
   m_landscape->setObjectName(QStringLiteral("landscape"));
-  (m_printer.Orientation() == QPageLayout::Landscape ? m_landscape : m_portrait)->setChecked(true);
+  (m_printer.orientation() == QPageLayout::Landscape ? m_landscape : m_portrait)->setChecked(true);
 
   auto* orientation = new QHBoxLayout;
   orientation->addWidget(m_portrait);
@@ -50,10 +50,10 @@ PrinterSetupDialog::PrinterSetupDialog(TPrinter& printer, QWidget* parent)
 
 void PrinterSetupDialog::fillPapers() {
   const int chosen = m_paperBox->currentIndex();
-  const QPageSize keep = chosen >= 0 && chosen < m_papers.size() ? m_papers[chosen] : m_printer.PaperSize();
+  const QPageSize keep = chosen >= 0 && chosen < m_papers.size() ? m_papers[chosen] : m_printer.paperSize();
   const int printer = m_printerBox->currentIndex();
-  const QPageSize fallback = m_printer.DefaultPaperSize(printer);
-  m_papers = m_printer.PaperSizes(printer);
+  const QPageSize fallback = m_printer.defaultPaperSize(printer);
+  m_papers = m_printer.paperSizes(printer);
   m_paperBox->clear();
   int kept = -1;
   int standard = 0;
@@ -69,10 +69,10 @@ void PrinterSetupDialog::done(int result) {
   if (result == Accepted) {
     // The printer first: choosing it sets its own default paper.
     const int printer = m_printerBox->currentIndex();
-    if (printer >= 0) m_printer.SetPrinterIndex(printer);
+    if (printer >= 0) m_printer.setPrinterIndex(printer);
     const int paper = m_paperBox->currentIndex();
-    if (paper >= 0 && paper < m_papers.size()) m_printer.SetPaperSize(m_papers[paper]);
-    m_printer.SetOrientation(m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (paper >= 0 && paper < m_papers.size()) m_printer.setPaperSize(m_papers[paper]);
+    m_printer.setOrientation(m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
   }
   QDialog::done(result);
 }

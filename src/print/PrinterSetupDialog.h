@@ -9,14 +9,14 @@
 
 class QComboBox;
 class QRadioButton;
-class TPrinter;
+class Printer;
 
 class PrinterSetupDialog : public QDialog {
   Q_OBJECT
 
  public:
   // Shows the choice of printer as it stands; accepting applies it.
-  explicit PrinterSetupDialog(TPrinter& printer, QWidget* parent = nullptr);
+  explicit PrinterSetupDialog(Printer& printer, QWidget* parent = nullptr);
 
   QComboBox* printerBox() const { return m_printerBox; }
   QComboBox* paperBox() const { return m_paperBox; }
@@ -30,7 +30,7 @@ class PrinterSetupDialog : public QDialog {
   // chosen so far where that printer takes it.
   void fillPapers();
 
-  TPrinter& m_printer;
+  Printer& m_printer;
   QList<QPageSize> m_papers;
   QComboBox* m_printerBox;
   QComboBox* m_paperBox;

@@ -7,73 +7,73 @@
 #include "app/Startup.h"
 #include "app/MainWindow.h"
 
-TScriptedUser::TScriptedUser() {
-  DialogHandler = [this](const TDialogRequest& Request) {
-    Asked.push_back({Request.Kind, Request.Caption, Request.Text, Request.Type, Request.Filter, Request.FileName,
-                     Request.InitialDir, Request.Form, Request.Choices});
-    if (FAnswers.empty()) {
-      ADD_FAILURE() << "Unexpected question \"" << Request.Caption.toStdString() << "\": "
-                    << Request.Text.toStdString();
-      return TDialogAnswer{};
+ScriptedUser::ScriptedUser() {
+  dialogHandler = [this](const DialogRequest& request) {
+    asked.push_back({request.Kind, request.caption, request.text, request.type, request.filter, request.fileName,
+                     request.initialDir, request.form, request.choices});
+    if (m_answers.empty()) {
+      ADD_FAILURE() << "Unexpected question \"" << request.caption.toStdString()
+                    << "\": " << request.text.toStdString();
+      return DialogAnswer{};
     }
-    TAnswer answer = std::move(FAnswers.front());
-    FAnswers.pop_front();
-    return answer(Request);
+    Answer answer = std::move(m_answers.front());
+    m_answers.pop_front();
+    return answer(request);
   };
 }
 
-TScriptedUser::~TScriptedUser() { DialogHandler = nullptr; }
+ScriptedUser::~ScriptedUser() { dialogHandler = nullptr; }
 
-void TScriptedUser::Then(TAnswer Answer) { FAnswers.push_back(std::move(Answer)); }
+void ScriptedUser::then(Answer answer) { m_answers.push_back(std::move(answer)); }
 
-void TScriptedUser::ChooseFile(const QString& FileName) {
-  Then([FileName](const TDialogRequest& Request) {
-    EXPECT_TRUE(Request.Kind == dkOpenFile || Request.Kind == dkSaveFile) << "a file dialog was expected";
-    return TDialogAnswer{QDialog::Accepted, FileName};
+void ScriptedUser::chooseFile(const QString& fileName) {
+  then([fileName](const DialogRequest& request) {
+    EXPECT_TRUE(request.Kind == dkOpenFile || request.Kind == dkSaveFile) << "a file dialog was expected";
+    return DialogAnswer{QDialog::Accepted, fileName};
   });
 }
 
-void TScriptedUser::Answer(int ModalResult) {
-  Then([ModalResult](const TDialogRequest&) { return TDialogAnswer{ModalResult, QString()}; });
+void ScriptedUser::answer(int modalResult) {
+  then([modalResult](const DialogRequest&) { return DialogAnswer{modalResult, QString()}; });
 }
 
-void TScriptedUser::Choose(const QString& Button) {
-  Then([Button](const TDialogRequest& Request) {
-    EXPECT_EQ(Request.Kind, dkChoice) << "a question with buttons was expected, not \"" << Request.Caption.toStdString()
-                                      << "\": " << Request.Text.toStdString();
-    for (int i = 0; i < Request.Choices.size(); ++i) {
-      if (QString(Request.Choices[i]).remove(QLatin1Char('&')) == Button) return TDialogAnswer{i, QString()};
+void ScriptedUser::choose(const QString& button) {
+  then([button](const DialogRequest& request) {
+    EXPECT_EQ(request.Kind, dkChoice) << "a question with buttons was expected, not \"" << request.caption.toStdString()
+                                      << "\": " << request.text.toStdString();
+    for (int i = 0; i < request.choices.size(); ++i) {
+      if (QString(request.choices[i]).remove(QLatin1Char('&')) == button) return DialogAnswer{i, QString()};
     }
-    ADD_FAILURE() << "no button \"" << Button.toStdString() << "\" in " << Request.Choices.join(", ").toStdString();
-    return TDialogAnswer{-1, QString()};
+    ADD_FAILURE() << "no button \"" << button.toStdString() << "\" in " << request.choices.join(", ").toStdString();
+    return DialogAnswer{-1, QString()};
   });
 }
 
-void TScriptedUser::WorkForm(std::function<void(QDialog* Form)> Work, int Result) {
-  Then([Work = std::move(Work), Result](const TDialogRequest& Request) {
-    EXPECT_EQ(Request.Kind, dkModalForm);
-    if (Request.Form) Work(Request.Form);
-    return TDialogAnswer{Result, QString()};
+void ScriptedUser::workForm(std::function<void(QDialog* form)> work, int Result) {
+  then([work = std::move(work), Result](const DialogRequest& request) {
+    EXPECT_EQ(request.Kind, dkModalForm);
+    if (request.form) work(request.form);
+    return DialogAnswer{Result, QString()};
   });
 }
 
-std::vector<TAsked> TScriptedUser::Messages() const {
-  std::vector<TAsked> result;
-  for (const TAsked& a : Asked) {
+std::vector<Asked> ScriptedUser::messages() const {
+  std::vector<Asked> result;
+  for (const Asked& a : asked) {
     if (a.Kind == dkMessage) result.push_back(a);
   }
   return result;
 }
 
-std::vector<TAsked> TScriptedUser::Choices() const {
-  std::vector<TAsked> result;
-  for (const TAsked& a : Asked) {
+std::vector<Asked> ScriptedUser::choices() const {
+  std::vector<Asked> result;
+  for (const Asked& a : asked) {
     if (a.Kind == dkChoice) result.push_back(a);
   }
   return result;
 }
 
-void TAppTest::SetUp() {
+void AppTest::SetUp() {
   // Every test starts from nothing remembered (the test main keeps the
   // settings in a folder of its own).
   QSettings(QStringLiteral("Byteloom"), QStringLiteral("Byteloom")).clear();
@@ -81,55 +81,56 @@ void TAppTest::SetUp() {
   startProgram();
 }
 
-void TAppTest::TearDown() {
+void AppTest::TearDown() {
   endProgram();
-  EXPECT_EQ(User.Pending(), 0u) << "scripted answers left unused";
+  EXPECT_EQ(user.pending(), 0u) << "scripted answers left unused";
 }
 
-void TAppTest::startProgram() {
+void AppTest::startProgram() {
   m_window = std::make_unique<MainWindow>();
   rescueFrom(m_window.get());
 }
 
-void TAppTest::endProgram() {
+void AppTest::endProgram() {
   rescueFrom(nullptr);
   m_window.reset();
 }
 
-void TAppTest::restartProgram() {
+void AppTest::restartProgram() {
   endProgram();
   startProgram();
 }
 
-HexView& TAppTest::hex() { return *window()->editor(); }
+HexView& AppTest::hex() { return *window()->editor(); }
 
-void TAppTest::TypeDigit(int digit) { ASSERT_TRUE(hex().insertChar(digit)); }
+void AppTest::typeDigit(int digit) { ASSERT_TRUE(hex().insertChar(digit)); }
 
-QString TAppTest::File(const QString& name, const std::string& bytes) {
-  const QString path = Dir.Path(name);
-  TTempFolder::Write(path, bytes);
+QString AppTest::file(const QString& name, const std::string& bytes) {
+  const QString path = dir.path(name);
+  TempFolder::write(path, bytes);
   return path;
 }
 
-void TAppTest::Open(const QString& path) {
-  User.ChooseFile(path);
+void AppTest::open(const QString& path) {
+  user.chooseFile(path);
   window()->toolButton("Open")->click();
 }
 
-void TAppTest::Edit() {
-  hex().SetSelStart({0, 0});
-  hex().SetSelEnd({0, 0});
-  TypeDigit(4);
-  ASSERT_TRUE(hex().Modified());
+void AppTest::edit() {
+  hex().setSelStart({0, 0});
+  hex().setSelEnd({0, 0});
+  typeDigit(4);
+  ASSERT_TRUE(hex().modified());
 }
 
-void SetEditorState(HexView& Hex, std::string_view Markup) {
-  const TEditorState state = ParseMarkup(Markup);
-  Hex.SetData({reinterpret_cast<const uint8_t*>(state.Bytes.data()), int32_t(state.Bytes.size())});
-  Hex.SetSelStart(state.SelStart);
-  Hex.SetSelEnd(state.SelEnd);
+void setEditorState(HexView& hex, std::string_view markup) {
+  const EditorState state = parseMarkup(markup);
+  hex.setData({reinterpret_cast<const uint8_t*>(state.bytes.data()), int32_t(state.bytes.size())});
+  hex.setSelStart(state.selStart);
+  hex.setSelEnd(state.selEnd);
 }
 
-TEditorState EditorState(const HexView& Hex) {
-  return {std::string(reinterpret_cast<const char*>(Hex.Buffer()), size_t(Hex.Size())), Hex.SelStart(), Hex.SelEnd()};
+EditorState editorState(const HexView& hex) {
+  return {std::string(reinterpret_cast<const char*>(hex.buffer()), size_t(hex.dataSize())), hex.selStart(),
+          hex.selEnd()};
 }

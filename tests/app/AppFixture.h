@@ -22,56 +22,56 @@
 
 class QDialog;
 
-struct TAsked {
-  TDialogKind Kind = dkMessage;
-  QString Caption;
-  QString Text;
-  QMessageBox::Icon Type = QMessageBox::NoIcon;
-  QString Filter;
-  QString FileName;
-  QString InitialDir;
-  QDialog* Form = nullptr;
-  QStringList Choices;
+struct Asked {
+  DialogKind Kind = dkMessage;
+  QString caption;
+  QString text;
+  QMessageBox::Icon type = QMessageBox::NoIcon;
+  QString filter;
+  QString fileName;
+  QString initialDir;
+  QDialog* form = nullptr;
+  QStringList choices;
 };
 
-class TScriptedUser {
+class ScriptedUser {
  public:
-  using TAnswer = std::function<TDialogAnswer(const TDialogRequest&)>;
+  using Answer = std::function<DialogAnswer(const DialogRequest&)>;
 
-  TScriptedUser();
-  ~TScriptedUser();
-  TScriptedUser(const TScriptedUser&) = delete;
-  TScriptedUser& operator=(const TScriptedUser&) = delete;
+  ScriptedUser();
+  ~ScriptedUser();
+  ScriptedUser(const ScriptedUser&) = delete;
+  ScriptedUser& operator=(const ScriptedUser&) = delete;
 
   // The next question gets this answer.
-  void Then(TAnswer Answer);
+  void then(Answer answer);
   // Confirms the next file dialog with this file.
-  void ChooseFile(const QString& FileName);
+  void chooseFile(const QString& fileName);
   // Closes the next question with this result (QDialog::Rejected cancels
   // a file dialog, QMessageBox::Ok acknowledges a message).
-  void Answer(int ModalResult);
+  void answer(int modalResult);
   // Presses the button of the next question with buttons of its own whose
   // text, without its & marks, is Button.
-  void Choose(const QString& Button);
+  void choose(const QString& button);
   // Works the next modal form's controls; the form closes through a button
   // clicked in Work, or with Result when it is still shown afterwards.
-  void WorkForm(std::function<void(QDialog* Form)> Work, int Result = QDialog::Rejected);
+  void workForm(std::function<void(QDialog* form)> work, int Result = QDialog::Rejected);
 
-  std::vector<TAsked> Asked;
+  std::vector<Asked> asked;
   // Answers scripted but not used yet.
-  size_t Pending() const { return FAnswers.size(); }
+  size_t pending() const { return m_answers.size(); }
   // The messages asked so far.
-  std::vector<TAsked> Messages() const;
+  std::vector<Asked> messages() const;
   // The questions with buttons of their own asked so far.
-  std::vector<TAsked> Choices() const;
+  std::vector<Asked> choices() const;
 
  private:
-  std::deque<TAnswer> FAnswers;
+  std::deque<Answer> m_answers;
 };
 
 // The program's main window, started as at program start; every question
 // must be scripted through User.
-class TAppTest : public ::testing::Test {
+class AppTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -83,16 +83,16 @@ class TAppTest : public ::testing::Test {
   // The main window's editor.
   HexView& hex();
   // Types one hexadecimal digit at the caret.
-  void TypeDigit(int digit);
+  void typeDigit(int digit);
   // Writes a file of these bytes into Dir; returns its path.
-  QString File(const QString& name, const std::string& bytes);
+  QString file(const QString& name, const std::string& bytes);
   // Opens the file through the Open button.
-  void Open(const QString& path);
+  void open(const QString& path);
   // Changes the content (one digit typed at the start).
-  void Edit();
+  void edit();
 
-  TScriptedUser User;
-  TTempFolder Dir;
+  ScriptedUser user;
+  TempFolder dir;
 
  private:
   void startProgram();
@@ -101,5 +101,5 @@ class TAppTest : public ::testing::Test {
 };
 
 // An editor's bytes and selection, in the markup of TestEditor.h.
-void SetEditorState(HexView& Hex, std::string_view Markup);
-TEditorState EditorState(const HexView& Hex);
+void setEditorState(HexView& hex, std::string_view markup);
+EditorState editorState(const HexView& hex);

@@ -32,17 +32,17 @@ TEST(shortenText, CutsAfterMaxCharacters) {
   EXPECT_EQ(shortenText("", 40), "");
 }
 
-using FindDialogs = TAppTest;
+using FindDialogs = AppTest;
 
-void Type(QComboBox* combo, const QString& text) {
+void type(QComboBox* combo, const QString& text) {
   combo->lineEdit()->selectAll();
   QTest::keyClicks(combo->lineEdit(), text);
 }
 
 TEST_F(FindDialogs, ButtonsEndTheFormsWithTheirModalResults) {
   struct Case {
-    QDialog* Form;
-    QPushButton* Button;
+    QDialog* form;
+    QPushButton* button;
     int Result;
   };
   const Case cases[] = {
@@ -59,23 +59,24 @@ TEST_F(FindDialogs, ButtonsEndTheFormsWithTheirModalResults) {
   window()->findDialog()->findTextBox()->setEditText(QStringLiteral("x"));
   window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("x"));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Button->objectName().toStdString());
+    SCOPED_TRACE(c.button->objectName().toStdString());
     // This answer would show if the click did not close the dialog.
-    User.WorkForm([&](QDialog*) { c.Button->click(); }, 99);
-    EXPECT_EQ(ShowModal(c.Form), c.Result);
+    user.workForm([&](QDialog*) { c.button->click(); }, 99);
+    EXPECT_EQ(showModal(c.form), c.Result);
   }
 }
 
 TEST_F(FindDialogs, EnterFindsAndEscapeCancels) {
-  User.WorkForm([this](QDialog*) {
-    Type(window()->findDialog()->findTextBox(), QStringLiteral("abc"));
+  user.workForm([this](QDialog*) {
+    type(window()->findDialog()->findTextBox(), QStringLiteral("abc"));
     QTest::keyClick(window()->findDialog()->findTextBox()->lineEdit(), Qt::Key_Return);
   });
-  EXPECT_EQ(ShowModal(window()->findDialog()), FindDialog::Find);
-  User.WorkForm([this](QDialog*) { QTest::keyClick(window()->replaceDialog()->findTextBox()->lineEdit(), Qt::Key_Escape); }, 99);
-  EXPECT_EQ(ShowModal(window()->replaceDialog()), QDialog::Rejected);
-  User.WorkForm([](QDialog* form) { form->close(); }, 99);
-  EXPECT_EQ(ShowModal(window()->replacePrompt()), QDialog::Rejected);
+  EXPECT_EQ(showModal(window()->findDialog()), FindDialog::Find);
+  user.workForm(
+      [this](QDialog*) { QTest::keyClick(window()->replaceDialog()->findTextBox()->lineEdit(), Qt::Key_Escape); }, 99);
+  EXPECT_EQ(showModal(window()->replaceDialog()), QDialog::Rejected);
+  user.workForm([](QDialog* form) { form->close(); }, 99);
+  EXPECT_EQ(showModal(window()->replacePrompt()), QDialog::Rejected);
 }
 
 TEST_F(FindDialogs, FindButtonsNeedATextToFind) {
@@ -83,7 +84,7 @@ TEST_F(FindDialogs, FindButtonsNeedATextToFind) {
     SCOPED_TRACE(form->objectName().toStdString());
     form->show();
     EXPECT_FALSE(form->findButton()->isEnabled());
-    Type(form->findTextBox(), QStringLiteral("a"));
+    type(form->findTextBox(), QStringLiteral("a"));
     EXPECT_TRUE(form->findButton()->isEnabled());
     form->findTextBox()->lineEdit()->clear();
     EXPECT_FALSE(form->findButton()->isEnabled());
@@ -99,7 +100,7 @@ TEST_F(FindDialogs, FindButtonsNeedATextToFind) {
   EXPECT_FALSE(window()->replaceDialog()->replaceAllButton()->isEnabled());
 }
 
-QStringList Items(QComboBox* combo) {
+QStringList items(QComboBox* combo) {
   QStringList items;
   for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   return items;
@@ -107,35 +108,35 @@ QStringList Items(QComboBox* combo) {
 
 TEST_F(FindDialogs, FindKeepsEachTextOnceAtTheTopOfItsList) {
   for (const char* text : {"Abc", "xyz", "abc", "ABC"}) {
-    User.WorkForm([this, text](QDialog*) {
-      Type(window()->findDialog()->findTextBox(), QString::fromLatin1(text));
+    user.workForm([this, text](QDialog*) {
+      type(window()->findDialog()->findTextBox(), QString::fromLatin1(text));
       window()->findDialog()->findButton()->click();
     });
-    ShowModal(window()->findDialog());
+    showModal(window()->findDialog());
     EXPECT_EQ(window()->findDialog()->findTextBox()->currentText().toStdString(), text);
   }
-  EXPECT_EQ(Items(window()->findDialog()->findTextBox()), (QStringList{"xyz", "Abc"}));
+  EXPECT_EQ(items(window()->findDialog()->findTextBox()), (QStringList{"xyz", "Abc"}));
   // Cancel keeps the typed text but adds nothing.
-  User.WorkForm([this](QDialog*) {
-    Type(window()->findDialog()->findTextBox(), QStringLiteral("new"));
+  user.workForm([this](QDialog*) {
+    type(window()->findDialog()->findTextBox(), QStringLiteral("new"));
     window()->findDialog()->cancelButton()->click();
   });
-  ShowModal(window()->findDialog());
-  EXPECT_EQ(Items(window()->findDialog()->findTextBox()).size(), 2);
+  showModal(window()->findDialog());
+  EXPECT_EQ(items(window()->findDialog()->findTextBox()).size(), 2);
   EXPECT_EQ(window()->findDialog()->findTextBox()->currentText(), "new");
 }
 
 TEST_F(FindDialogs, ReplaceKeepsOnlyNonEmptyReplacements) {
   auto replace = [this](const char* find, const char* by, QPushButton* button) {
-    Type(window()->replaceDialog()->findTextBox(), QString::fromLatin1(find));
+    type(window()->replaceDialog()->findTextBox(), QString::fromLatin1(find));
     window()->replaceDialog()->replaceTextBox()->setEditText(QString::fromLatin1(by));
     button->click();
   };
-  User.WorkForm([&](QDialog*) { replace("a", "b", window()->replaceDialog()->findButton()); });
-  User.WorkForm([&](QDialog*) { replace("a", "", window()->replaceDialog()->findButton()); });
-  User.WorkForm([&](QDialog*) { replace("a", "c", window()->replaceDialog()->replaceAllButton()); });
-  for (int i = 0; i < 3; ++i) ShowModal(window()->replaceDialog());
-  EXPECT_EQ(Items(window()->replaceDialog()->replaceTextBox()), (QStringList{"b"}));
+  user.workForm([&](QDialog*) { replace("a", "b", window()->replaceDialog()->findButton()); });
+  user.workForm([&](QDialog*) { replace("a", "", window()->replaceDialog()->findButton()); });
+  user.workForm([&](QDialog*) { replace("a", "c", window()->replaceDialog()->replaceAllButton()); });
+  for (int i = 0; i < 3; ++i) showModal(window()->replaceDialog());
+  EXPECT_EQ(items(window()->replaceDialog()->replaceTextBox()), (QStringList{"b"}));
   EXPECT_EQ(window()->replaceDialog()->findTextBox()->count(), 0);
   // The two dialogs keep their own texts.
   EXPECT_EQ(window()->findDialog()->findTextBox()->count(), 0);

@@ -39,7 +39,7 @@
 
 namespace {
 
-class Desktop : public TAppTest {
+class Desktop : public AppTest {
  protected:
   QAction* Action(const char* name) {
     QAction* a = window()->action(name);
@@ -47,14 +47,12 @@ class Desktop : public TAppTest {
     return a;
   }
   // The window shown with the editor focused, for keys.
-  void Focus() {
+  void focus() {
     window()->show();
-    ASSERT_TRUE(GiveFocus(&hex()));
+    ASSERT_TRUE(giveFocus(&hex()));
   }
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(&hex(), key, modifiers);
-  }
-  std::string Bytes() { return EditorState(hex()).Bytes; }
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&hex(), key, modifiers); }
+  std::string bytes() { return editorState(hex()).bytes; }
 };
 
 // ---------------------------------------------------------- menus and keys
@@ -101,28 +99,30 @@ TEST_F(Desktop, StandardShortcutsAndNoKeyTwice) {
 }
 
 TEST_F(Desktop, CtrlSInTheTextColumnSavesAndTypesNothing) {
-  const QString path = File("data.bin", "abc");
-  Open(path);
-  Focus();
-  hex().SetEditArea(eaText);
+  const QString path = file("data.bin", "abc");
+  open(path);
+  focus();
+  hex().setEditArea(eaText);
   QTest::keyClicks(&hex(), QStringLiteral("Z"));  // "Zbc"
-  Key(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(TTempFolder::Read(path), "Zbc");
-  EXPECT_EQ(Bytes(), "Zbc");
-  EXPECT_FALSE(hex().Modified());
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(TempFolder::read(path), "Zbc");
+  EXPECT_EQ(bytes(), "Zbc");
+  EXPECT_FALSE(hex().modified());
 
   // A Ctrl+letter the window does not use still types its control code.
-  Key(Qt::Key_B, Qt::ControlModifier);
-  EXPECT_EQ(Bytes(), "Z\x02" "c");
+  key(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(bytes(),
+            "Z\x02"
+            "c");
   // One whose action is disabled types nothing either: Find Next before
   // any search is F3, Go to Offset's Ctrl+G is enabled; Find with no data.
-  User.Choose("Discard");
+  user.choose("Discard");
   window()->toolButton("New")->click();
   ASSERT_FALSE(Action("Search")->isEnabled());
-  hex().SetEditArea(eaText);
-  Key(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(Bytes(), "");
-  EXPECT_EQ(User.Pending(), 0u);
+  hex().setEditArea(eaText);
+  key(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(bytes(), "");
+  EXPECT_EQ(user.pending(), 0u);
 }
 
 TEST_F(Desktop, ActionsAreEnabledExactlyWhenTheirCommandCanRun) {
@@ -138,9 +138,9 @@ TEST_F(Desktop, ActionsAreEnabledExactlyWhenTheirCommandCanRun) {
   QGuiApplication::clipboard()->setText(QStringLiteral("41"));
   EXPECT_EQ(enabled(names), "0000010000") << "something to paste";
 
-  Open(File("data.bin", "abcdef"));
+  open(file("data.bin", "abcdef"));
   EXPECT_EQ(enabled(names), "0000011110");
-  hex().SetSelEnd({3, 0});
+  hex().setSelEnd({3, 0});
   EXPECT_EQ(enabled(names), "0011111110") << "a selection";
   window()->toolButton("Delete")->click();
   EXPECT_EQ(enabled(names), "1000011110") << "something to undo";
@@ -151,7 +151,7 @@ TEST_F(Desktop, ActionsAreEnabledExactlyWhenTheirCommandCanRun) {
   window()->toolButton("EditMode")->click();
   EXPECT_EQ(enabled(names), "0001001100");
   Action("SelectAll")->trigger();
-  EXPECT_EQ(hex().SelLength().Index, 6);
+  EXPECT_EQ(hex().selLength().index, 6);
   window()->toolButton("Copy")->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "616263646566");
 }
@@ -160,11 +160,11 @@ TEST_F(Desktop, ActionsAreEnabledExactlyWhenTheirCommandCanRun) {
 
 TEST_F(Desktop, TitleNamesTheFileAndMarksChanges) {
   EXPECT_EQ(window()->windowTitle(), "Untitled[*] - Byteloom");
-  const QString path = File("data.bin", "abc");
-  Open(path);
+  const QString path = file("data.bin", "abc");
+  open(path);
   EXPECT_EQ(window()->windowTitle(), "data.bin[*] - Byteloom");
   EXPECT_FALSE(window()->isWindowModified());
-  Edit();
+  edit();
   EXPECT_TRUE(window()->isWindowModified());
   window()->toolButton("Save")->click();
   EXPECT_FALSE(window()->isWindowModified());
@@ -173,30 +173,30 @@ TEST_F(Desktop, TitleNamesTheFileAndMarksChanges) {
 }
 
 TEST_F(Desktop, StatusBarFollowsTheCaretAndFitsItsTexts) {
-  Open(File("data.bin", std::string(300, 'x')));
-  Focus();
+  open(file("data.bin", std::string(300, 'x')));
+  focus();
   EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000000 (0)");
   EXPECT_EQ(window()->panelText(StatusPanel::selection), "No selection");
-  Key(Qt::Key_Down);
-  Key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
   EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000020 (32)");
-  Key(Qt::Key_Down, Qt::ShiftModifier);
+  key(Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000030 (48)");
   EXPECT_EQ(window()->panelText(StatusPanel::selection), "Selection: 0x00000020 (32), 16 bytes");
   // A click moves it too.
-  const QPoint p = hex().SelToPoint({0x41, 0}, eaDigits);
+  const QPoint p = hex().selToPoint({0x41, 0}, eaDigits);
   QTest::mouseClick(hex().viewport(), Qt::LeftButton, Qt::NoModifier, p + QPoint(2, 2));
   EXPECT_EQ(window()->panelText(StatusPanel::caret), "Offset: 0x00000041 (65)");
 
   EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Overwrite");
-  Key(Qt::Key_Insert);
+  key(Qt::Key_Insert);
   EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Insert");
   EXPECT_FALSE(Action("Overwrite")->isChecked());
   Action("Overwrite")->trigger();
-  EXPECT_TRUE(hex().States().testFlag(esOverwrite));
+  EXPECT_TRUE(hex().states().testFlag(esOverwrite));
   EXPECT_EQ(window()->panelText(StatusPanel::typingMode), "Overwrite");
 
-  Edit();
+  edit();
   window()->toolButton("EditMode")->click();  // "Read-Only"
   QApplication::processEvents();
   for (QLabel* panel : window()->statusBar()->findChildren<QLabel*>()) {
@@ -249,10 +249,10 @@ TEST(ResolveOffset, HexOrDecimalAbsoluteOrFromTheCaret) {
 }
 
 TEST_F(Desktop, GoToOffsetMovesOrExtendsAndExplainsAnOffsetPastTheEnd) {
-  Open(File("data.bin", std::string(0x100, 'x')));
-  Focus();
+  open(file("data.bin", std::string(0x100, 'x')));
+  focus();
   const auto go = [&](const QString& text, bool extendBox = false) {
-    User.WorkForm([=, this](QDialog*) {
+    user.workForm([=, this](QDialog*) {
       GoToOffsetDialog* d = window()->goToOffsetDialog();
       d->offsetEdit()->setText(text);
       d->extendBox()->setChecked(extendBox);
@@ -260,66 +260,65 @@ TEST_F(Desktop, GoToOffsetMovesOrExtendsAndExplainsAnOffsetPastTheEnd) {
     });
   };
   go("0x20");
-  Key(Qt::Key_G, Qt::ControlModifier);
-  EXPECT_EQ(hex().SelEnd(), (TKHexEditorSelection{0x20, 0}));
-  EXPECT_EQ(hex().SelStart(), (TKHexEditorSelection{0x20, 0}));
+  key(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(hex().selEnd(), (HexPosition{0x20, 0}));
+  EXPECT_EQ(hex().selStart(), (HexPosition{0x20, 0}));
   go("+16", true);
   Action("GoToOffset")->trigger();
-  EXPECT_EQ(hex().SelStart(), (TKHexEditorSelection{0x20, 0}));
-  EXPECT_EQ(hex().SelEnd(), (TKHexEditorSelection{0x30, 0}));
+  EXPECT_EQ(hex().selStart(), (HexPosition{0x20, 0}));
+  EXPECT_EQ(hex().selEnd(), (HexPosition{0x30, 0}));
 
   // Shift+Enter extends without the box.
-  User.WorkForm([this](QDialog*) {
+  user.workForm([this](QDialog*) {
     GoToOffsetDialog* d = window()->goToOffsetDialog();
     d->extendBox()->setChecked(false);
     d->offsetEdit()->setText(QStringLiteral("0x40"));
     QTest::keyClick(d->offsetEdit(), Qt::Key_Return, Qt::ShiftModifier);
   });
   Action("GoToOffset")->trigger();
-  EXPECT_EQ(hex().SelStart(), (TKHexEditorSelection{0x20, 0}));
-  EXPECT_EQ(hex().SelEnd(), (TKHexEditorSelection{0x40, 0}));
+  EXPECT_EQ(hex().selStart(), (HexPosition{0x20, 0}));
+  EXPECT_EQ(hex().selEnd(), (HexPosition{0x40, 0}));
 
   // Past the end: a message, and the dialog stays for a correction.
-  User.WorkForm([&](QDialog* d) {
+  user.workForm([&](QDialog* d) {
     auto* dialog = static_cast<GoToOffsetDialog*>(d);
     dialog->extendBox()->setChecked(false);
     dialog->offsetEdit()->setText(QStringLiteral("0x200"));
-    User.Answer(QMessageBox::Ok);  // the message
+    user.answer(QMessageBox::Ok);  // the message
     dialog->goButton()->click();
     EXPECT_TRUE(dialog->isVisible());
     dialog->offsetEdit()->setText(QStringLiteral("0x100"));
     dialog->goButton()->click();
   });
   Action("GoToOffset")->trigger();
-  ASSERT_EQ(User.Messages().size(), 1u);
-  EXPECT_EQ(User.Messages()[0].Text,
-            "The offset 0x200 (512) is past the end of the data, which ends at 0x100 (256).");
-  EXPECT_EQ(hex().SelEnd(), (TKHexEditorSelection{0x100, 0}));
-  EXPECT_EQ(hex().SelStart(), (TKHexEditorSelection{0x100, 0}));
+  ASSERT_EQ(user.messages().size(), 1u);
+  EXPECT_EQ(user.messages()[0].text, "The offset 0x200 (512) is past the end of the data, which ends at 0x100 (256).");
+  EXPECT_EQ(hex().selEnd(), (HexPosition{0x100, 0}));
+  EXPECT_EQ(hex().selStart(), (HexPosition{0x100, 0}));
 }
 
 // ----------------------------------------------------- Find Next, Previous
 
 TEST_F(Desktop, F3AndShiftF3RepeatTheSearchEitherWay) {
-  SetEditorState(hex(), "|61 62 00 61 62 00 61 62");
-  hex().SetEditArea(eaText);
-  Focus();
+  setEditorState(hex(), "|61 62 00 61 62 00 61 62");
+  hex().setEditArea(eaText);
+  focus();
   EXPECT_FALSE(Action("SearchAgain")->isEnabled()) << "nothing searched yet";
-  User.WorkForm([this](QDialog*) {
+  user.workForm([this](QDialog*) {
     window()->findDialog()->findTextBox()->setEditText(QStringLiteral("ab"));
     window()->findDialog()->findButton()->click();
   });
-  Key(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(EditorState(hex()), ParseMarkup("[61 62] 00 61 62 00 61 62"));
-  Key(Qt::Key_F3);
-  EXPECT_EQ(EditorState(hex()), ParseMarkup("61 62 00 [61 62] 00 61 62"));
-  Key(Qt::Key_F3);
-  EXPECT_EQ(EditorState(hex()), ParseMarkup("61 62 00 61 62 00 [61 62]"));
-  Key(Qt::Key_F3, Qt::ShiftModifier);
-  EXPECT_EQ(EditorState(hex()), ParseMarkup("61 62 00 [61 62] 00 61 62"));
+  key(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(editorState(hex()), parseMarkup("[61 62] 00 61 62 00 61 62"));
+  key(Qt::Key_F3);
+  EXPECT_EQ(editorState(hex()), parseMarkup("61 62 00 [61 62] 00 61 62"));
+  key(Qt::Key_F3);
+  EXPECT_EQ(editorState(hex()), parseMarkup("61 62 00 61 62 00 [61 62]"));
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(editorState(hex()), parseMarkup("61 62 00 [61 62] 00 61 62"));
   // The direction of the record is kept: F3 goes forward again.
-  Key(Qt::Key_F3);
-  EXPECT_EQ(EditorState(hex()), ParseMarkup("61 62 00 61 62 00 [61 62]"));
+  key(Qt::Key_F3);
+  EXPECT_EQ(editorState(hex()), parseMarkup("61 62 00 61 62 00 [61 62]"));
 }
 
 // ------------------------------------------------- remembered between runs
@@ -327,10 +326,10 @@ TEST_F(Desktop, F3AndShiftF3RepeatTheSearchEitherWay) {
 TEST_F(Desktop, RecentFilesKeepTheLastTenNewestFirst) {
   QStringList opened;
   for (int i = 0; i < 12; ++i) {
-    opened.prepend(File(QStringLiteral("f%1.bin").arg(i), "x"));
-    Open(opened.front());
+    opened.prepend(file(QStringLiteral("f%1.bin").arg(i), "x"));
+    open(opened.front());
   }
-  Open(opened[3]);  // again: moves to the top
+  open(opened[3]);  // again: moves to the top
   opened.move(3, 0);
   EXPECT_EQ(window()->recentFiles().paths(), opened.mid(0, 10));
 
@@ -351,7 +350,7 @@ TEST_F(Desktop, RecentFilesKeepTheLastTenNewestFirst) {
   entries[2]->trigger();
   EXPECT_EQ(window()->fileName(), opened[2]);
   ASSERT_TRUE(QFile::remove(opened[5]));
-  User.Answer(QMessageBox::Ok);  // the error box
+  user.answer(QMessageBox::Ok);  // the error box
   for (QAction* a : menu->actions()) {
     if (a->data().toString() == opened[5]) a->trigger();
   }
@@ -379,11 +378,11 @@ TEST_F(Desktop, WindowPlaceIsRemembered) {
 // --------------------------------------------------------------- the rest
 
 TEST_F(Desktop, AboutNamesVersionLicenceAndWebAddress) {
-  User.Answer(QMessageBox::Ok);
+  user.answer(QMessageBox::Ok);
   Action("About")->trigger();
-  ASSERT_EQ(User.Messages().size(), 1u);
-  EXPECT_EQ(User.Messages()[0].Caption, "About Byteloom");
-  const QString text = User.Messages()[0].Text;
+  ASSERT_EQ(user.messages().size(), 1u);
+  EXPECT_EQ(user.messages()[0].caption, "About Byteloom");
+  const QString text = user.messages()[0].text;
   EXPECT_TRUE(text.startsWith("Byteloom " BYTELOOM_TEST_VERSION "\n")) << text.toStdString();
   EXPECT_TRUE(text.contains(BYTELOOM_TEST_COPYRIGHT));
   EXPECT_TRUE(text.contains("Licence: " BYTELOOM_TEST_LICENSE));

@@ -17,118 +17,119 @@
 
 namespace {
 
-class MainWindowFiles : public TAppTest {
+class MainWindowFiles : public AppTest {
  protected:
   // The one message asked, which must be an error box.
-  QString ErrorShown() {
-    const auto messages = User.Messages();
-    if (messages.size() != 1u || messages[0].Type != QMessageBox::Critical) return QStringLiteral("(no single error box)");
-    return messages[0].Text;
+  QString errorShown() {
+    const auto messages = user.messages();
+    if (messages.size() != 1u || messages[0].type != QMessageBox::Critical)
+      return QStringLiteral("(no single error box)");
+    return messages[0].text;
   }
 };
 
 TEST_F(MainWindowFiles, SaveAsOntoTheFileThatIsOpen) {
-  const QString path = File("data.bin", "abc");
-  Open(path);
-  TypeDigit(4);  // "Abc"
-  User.ChooseFile(path);
+  const QString path = file("data.bin", "abc");
+  open(path);
+  typeDigit(4);  // "Abc"
+  user.chooseFile(path);
   window()->toolButton("SaveAs")->click();
-  EXPECT_EQ(User.Messages().size(), 0u);
-  EXPECT_EQ(TTempFolder::Read(path), "Abc");
-  EXPECT_EQ(EditorState(hex()).Bytes, "Abc");
+  EXPECT_EQ(user.messages().size(), 0u);
+  EXPECT_EQ(TempFolder::read(path), "Abc");
+  EXPECT_EQ(editorState(hex()).bytes, "Abc");
   EXPECT_EQ(window()->fileName(), path);
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
-  EXPECT_TRUE(hex().UndoList().CanPop());
-  EXPECT_EQ(Dir.Entries(), QStringList{"data.bin"});
+  EXPECT_TRUE(hex().undoList().canPop());
+  EXPECT_EQ(dir.entries(), QStringList{"data.bin"});
 }
 
 TEST_F(MainWindowFiles, OpeningAPipeIsRefusedAtOnce) {
   // It used to wait for a writer with the whole program frozen.
-  const QString good = File("good.bin", "good");
-  Open(good);
-  const QString pipe = Dir.Path("pipe");
+  const QString good = file("good.bin", "good");
+  open(good);
+  const QString pipe = dir.path("pipe");
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
-  User.ChooseFile(pipe);
-  User.Answer(QMessageBox::Ok);  // the error box
+  user.chooseFile(pipe);
+  user.answer(QMessageBox::Ok);  // the error box
   window()->toolButton("Open")->click();
-  EXPECT_EQ(ErrorShown(), QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe));
-  EXPECT_EQ(EditorState(hex()).Bytes, "good");
+  EXPECT_EQ(errorShown(), QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe));
+  EXPECT_EQ(editorState(hex()).bytes, "good");
   EXPECT_EQ(window()->fileName(), good);
 }
 
 TEST_F(MainWindowFiles, NameNotUtf8FromTheCommandLineOpensAndSaves) {
   // Such a name could be neither opened nor saved: Qt replaced its bytes.
-  const QByteArray name = encodeFileName(Dir.Path("")) + "/\xff\xfe.bin";
-  TTempFolder::Write(decodeFileName(name), "abc");
+  const QByteArray name = encodeFileName(dir.path("")) + "/\xff\xfe.bin";
+  TempFolder::write(decodeFileName(name), "abc");
   const CommandLine line = parseCommandLine({"byteloom", name});
   ASSERT_EQ(line.action, CommandLine::Action::Run);
   window()->openFile(line.fileName);
-  EXPECT_EQ(EditorState(hex()).Bytes, "abc");
-  TypeDigit(4);
+  EXPECT_EQ(editorState(hex()).bytes, "abc");
+  typeDigit(4);
   window()->toolButton("Save")->click();
-  EXPECT_EQ(User.Messages().size(), 0u);
-  EXPECT_EQ(TTempFolder::Read(decodeFileName(name)), "Abc");
-  EXPECT_EQ(Dir.Entries(), QStringList{decodeFileName("\xff\xfe.bin")});
+  EXPECT_EQ(user.messages().size(), 0u);
+  EXPECT_EQ(TempFolder::read(decodeFileName(name)), "Abc");
+  EXPECT_EQ(dir.entries(), QStringList{decodeFileName("\xff\xfe.bin")});
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
 }
 
-struct TInPlaceCase {
-  const char* Name;
-  TUser Saver;
-  gid_t FolderGroup;
-  mode_t FolderMode;
-  uid_t Owner;
-  gid_t Group;
-  mode_t Mode;
+struct InPlaceCase {
+  const char* name;
+  User saver;
+  gid_t folderGroup;
+  mode_t folderMode;
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
 };
 
-void PrintTo(const TInPlaceCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
 
-class MainWindowSavesInPlace : public TAppTest, public ::testing::WithParamInterface<TInPlaceCase> {};
+class MainWindowSavesInPlace : public AppTest, public ::testing::WithParamInterface<InPlaceCase> {};
 
 // A writable file that no new file could replace: it used to fail with
 // "Cannot create file ... Permission denied".
 TEST_P(MainWindowSavesInPlace, AFileThisUserMayWrite) {
-  const TInPlaceCase& c = GetParam();
+  const InPlaceCase& c = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
-  const QString folder = Dir.Path("shared");
+  const QString folder = dir.path("shared");
   const QByteArray native = encodeFileName(folder);
   ASSERT_EQ(::mkdir(native.constData(), 0755), 0);
   const QString path = folder + "/data.bin";
-  TTempFolder::Write(path, "abc");
-  ASSERT_EQ(::chown(encodeFileName(path).constData(), c.Owner, c.Group), 0);
-  ASSERT_EQ(::chmod(encodeFileName(path).constData(), c.Mode), 0);
-  ASSERT_EQ(::chown(native.constData(), 0, c.FolderGroup), 0);
-  ASSERT_EQ(::chmod(native.constData(), c.FolderMode), 0);
+  TempFolder::write(path, "abc");
+  ASSERT_EQ(::chown(encodeFileName(path).constData(), c.owner, c.group), 0);
+  ASSERT_EQ(::chmod(encodeFileName(path).constData(), c.mode), 0);
+  ASSERT_EQ(::chown(native.constData(), 0, c.folderGroup), 0);
+  ASSERT_EQ(::chmod(native.constData(), c.folderMode), 0);
   struct stat before;
   ASSERT_EQ(::stat(encodeFileName(path).constData(), &before), 0);
-  Open(path);
-  TypeDigit(4);
-  const TChildResult r = RunInChildAs(c.Saver, [&] {
+  open(path);
+  typeDigit(4);
+  const ChildResult r = runInChildAs(c.saver, [&] {
     window()->toolButton("Save")->click();
     std::string why;
-    for (const TAsked& asked : User.Messages()) why += "message: " + asked.Text.toStdString() + "\n";
+    for (const Asked& asked : user.messages()) why += "message: " + asked.text.toStdString() + "\n";
     if (window()->panelText(StatusPanel::modified) != "") why += "still marked modified\n";
     return why;
   });
-  if (r.Outcome == TChildResult::Unavailable) GTEST_SKIP() << r.Message;
-  ASSERT_EQ(r.Outcome, TChildResult::Passed) << r.Message;
+  if (r.outcome == ChildResult::unavailable) GTEST_SKIP() << r.message;
+  ASSERT_EQ(r.outcome, ChildResult::Passed) << r.message;
   struct stat after;
   ASSERT_EQ(::stat(encodeFileName(path).constData(), &after), 0);
-  EXPECT_EQ(TTempFolder::Read(path), "Abc");
+  EXPECT_EQ(TempFolder::read(path), "Abc");
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_uid, c.Owner);
-  EXPECT_EQ(after.st_gid, c.Group);
+  EXPECT_EQ(after.st_uid, c.owner);
+  EXPECT_EQ(after.st_gid, c.group);
   EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(TTempFolder::EntriesOf(folder), QStringList{"data.bin"});
+  EXPECT_EQ(TempFolder::entriesOf(folder), QStringList{"data.bin"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Save, MainWindowSavesInPlace,
-    ::testing::Values(TInPlaceCase{"FolderNotWritable", Nobody, 0, 0755, 0, 0, 0666},
-                      TInPlaceCase{"StickyFolderOtherUsersFile", Nobody, 0, 01777, 65533, 65533, 0666},
-                      TInPlaceCase{"GroupMemberSavesASharedFile", {65534, 65534, {2000}}, 2000, 02775, 65533, 2000,
-                                   0664}),
-    [](const ::testing::TestParamInfo<TInPlaceCase>& info) { return std::string(info.param.Name); });
+    ::testing::Values(InPlaceCase{"FolderNotWritable", nobody, 0, 0755, 0, 0, 0666},
+                      InPlaceCase{"StickyFolderOtherUsersFile", nobody, 0, 01777, 65533, 65533, 0666},
+                      InPlaceCase{
+                          "GroupMemberSavesASharedFile", {65534, 65534, {2000}}, 2000, 02775, 65533, 2000, 0664}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

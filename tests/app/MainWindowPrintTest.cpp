@@ -30,20 +30,20 @@
 
 namespace {
 
-class MainWindowPrint : public TAppTest {
+class MainWindowPrint : public AppTest {
  protected:
   void SetUp() override {
-    TAppTest::SetUp();
-    hex().SetData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
+    AppTest::SetUp();
+    hex().setData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
   }
 
   // The next print dialog runs Work and is confirmed with its Print button.
-  void ConfirmPrint(std::function<void(PrintSetupDialog*)> Work = {}) {
-    User.WorkForm([Work](QDialog* f) {
+  void confirmPrint(std::function<void(PrintSetupDialog*)> work = {}) {
+    user.workForm([work](QDialog* f) {
       auto* form = qobject_cast<PrintSetupDialog*>(f);
       ASSERT_NE(form, nullptr);
       QApplication::setActiveWindow(form);
-      if (Work) Work(form);
+      if (work) work(form);
       form->printButton()->click();
     });
   }
@@ -54,11 +54,11 @@ class MainWindowPrint : public TAppTest {
 };
 
 TEST_F(MainWindowPrint, PrintAfterNewIsUntitledWithALivePageCount) {
-  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  PrinterScope printer{std::make_unique<PdfPrinter>(pdf)};
   int32_t shownPages = 0, afterMargin = 0;
-  ConfirmPrint([&](PrintSetupDialog* form) {
+  confirmPrint([&](PrintSetupDialog* form) {
     EXPECT_EQ(form->titleLabel()->text(), "Untitled");
-    TKHexEditorPrintData defaults;
+    PrintData defaults;
     EXPECT_EQ(form->pageCount(), PrintJob::of(&hex())->pageCount(defaults));
     shownPages = form->pageCount();
     EXPECT_EQ(form->allPagesButton()->text(), QStringLiteral("All pages (%1)").arg(shownPages));
@@ -73,111 +73,111 @@ TEST_F(MainWindowPrint, PrintAfterNewIsUntitledWithALivePageCount) {
     afterMargin = form->pageCount();
   });
   window()->toolButton("Print")->click();
-  EXPECT_EQ(User.Pending(), 0u);
+  EXPECT_EQ(user.pending(), 0u);
   ASSERT_GT(shownPages, 0);
-  EXPECT_EQ(window()->printData().Margins.Top, 12.0) << "the dialog's settings are kept for the next time";
-  EXPECT_EQ(window()->printData().Copies, 2);
-  EXPECT_EQ(window()->printData().EndPage, afterMargin) << "measured by the print";
-  EXPECT_EQ(PdfPageCount(pdf), 2 * afterMargin);
-  EXPECT_EQ(Printer().Title(), "Untitled");
-  EXPECT_TRUE(User.Messages().empty());
+  EXPECT_EQ(window()->printData().margins.top, 12.0) << "the dialog's settings are kept for the next time";
+  EXPECT_EQ(window()->printData().copies, 2);
+  EXPECT_EQ(window()->printData().endPage, afterMargin) << "measured by the print";
+  EXPECT_EQ(pdfPageCount(pdf), 2 * afterMargin);
+  EXPECT_EQ(systemPrinter().title(), "Untitled");
+  EXPECT_TRUE(user.messages().empty());
 }
 
 TEST_F(MainWindowPrint, CancelKeepsTheRecordButTheTitle) {
-  const QString file = Dir.Path("data.bin");
-  TTempFolder::Write(file, bytes);
-  User.ChooseFile(file);
+  const QString file = dir.path("data.bin");
+  TempFolder::write(file, bytes);
+  user.chooseFile(file);
   window()->toolButton("Open")->click();
-  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
-  User.WorkForm([&](QDialog* f) {
+  PrinterScope printer{std::make_unique<PdfPrinter>(pdf)};
+  user.workForm([&](QDialog* f) {
     auto* form = qobject_cast<PrintSetupDialog*>(f);
     EXPECT_EQ(form->titleLabel()->text(), window()->fileName());
     form->copiesEdit()->setText("3");
     form->cancelButton()->click();
   });
   window()->toolButton("Print")->click();
-  EXPECT_EQ(window()->printData().Copies, 1);
-  EXPECT_EQ(window()->printData().Title, window()->fileName());
-  EXPECT_EQ(PdfPageCount(pdf), -1) << "nothing printed";
+  EXPECT_EQ(window()->printData().copies, 1);
+  EXPECT_EQ(window()->printData().title, window()->fileName());
+  EXPECT_EQ(pdfPageCount(pdf), -1) << "nothing printed";
 }
 
 TEST_F(MainWindowPrint, WithoutPrinterPrintSaysSo) {
-  TPrinterScope printer{std::make_unique<TNoPrinter>()};
-  ConfirmPrint([](PrintSetupDialog* form) { EXPECT_GT(form->pageCount(), 0) << "counted on the default page"; });
-  User.Answer(QMessageBox::Ok);
+  PrinterScope printer{std::make_unique<NoPrinter>()};
+  confirmPrint([](PrintSetupDialog* form) { EXPECT_GT(form->pageCount(), 0) << "counted on the default page"; });
+  user.answer(QMessageBox::Ok);
   window()->toolButton("Print")->click();
-  const std::vector<TAsked> messages = User.Messages();
+  const std::vector<Asked> messages = user.messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Text, "No printer is installed on this computer.");
-  EXPECT_EQ(messages[0].Caption, QString());
-  EXPECT_EQ(messages[0].Type, QMessageBox::NoIcon);
+  EXPECT_EQ(messages[0].text, "No printer is installed on this computer.");
+  EXPECT_EQ(messages[0].caption, QString());
+  EXPECT_EQ(messages[0].type, QMessageBox::NoIcon);
 }
 
 TEST_F(MainWindowPrint, SelectionIsOfferedAndPrinted) {
-  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
-  SetEditorState(hex(), "00 [01 02] 03");
-  ConfirmPrint([](PrintSetupDialog* form) {
+  PrinterScope printer{std::make_unique<PdfPrinter>(pdf)};
+  setEditorState(hex(), "00 [01 02] 03");
+  confirmPrint([](PrintSetupDialog* form) {
     EXPECT_TRUE(form->selectedOnlyButton()->isEnabled());
     EXPECT_TRUE(form->selectedOnlyButton()->isChecked());
   });
   window()->toolButton("Print")->click();
-  EXPECT_EQ(window()->printData().Range, eprSelectedOnly);
-  EXPECT_EQ(PdfPageCount(pdf), 1);
+  EXPECT_EQ(window()->printData().range, eprSelectedOnly);
+  EXPECT_EQ(pdfPageCount(pdf), 1);
 }
 
 // The job carries the name of the file shown, from the start and from
 // either Print button; the folders stay out of the queue.
 TEST_F(MainWindowPrint, JobIsNamedAfterTheFileShown) {
-  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  PrinterScope printer{std::make_unique<PdfPrinter>(pdf)};
   auto printFromPreview = [&] {
-    User.WorkForm([](QDialog* f) {
+    user.workForm([](QDialog* f) {
       auto* preview = qobject_cast<PrintPreviewWindow*>(f);
       ASSERT_NE(preview, nullptr);
       preview->printAction()->trigger();
     });
-    User.Answer(QMessageBox::Ok);  // the confirmation
+    user.answer(QMessageBox::Ok);  // the confirmation
     window()->toolButton("PrintPreview")->click();
   };
   printFromPreview();
-  EXPECT_EQ(Printer().Title(), "Untitled") << "before any Print";
+  EXPECT_EQ(systemPrinter().title(), "Untitled") << "before any Print";
 
-  Open(File("first.bin", bytes));
+  open(file("first.bin", bytes));
   printFromPreview();
-  EXPECT_EQ(Printer().Title(), "first.bin");
-  Open(File("second.bin", "ab"));
-  ConfirmPrint();
+  EXPECT_EQ(systemPrinter().title(), "first.bin");
+  open(file("second.bin", "ab"));
+  confirmPrint();
   window()->toolButton("Print")->click();
-  EXPECT_EQ(Printer().Title(), "second.bin");
-  Open(File("third.bin", "abc"));
+  EXPECT_EQ(systemPrinter().title(), "second.bin");
+  open(file("third.bin", "abc"));
   printFromPreview();
-  EXPECT_EQ(Printer().Title(), "third.bin") << "not the name of the last Print";
-  EXPECT_EQ(PdfPageCount(pdf), 1) << "the bytes of the third file";
-  const std::vector<TAsked> asked = User.Messages();
+  EXPECT_EQ(systemPrinter().title(), "third.bin") << "not the name of the last Print";
+  EXPECT_EQ(pdfPageCount(pdf), 1) << "the bytes of the third file";
+  const std::vector<Asked> asked = user.messages();
   ASSERT_EQ(asked.size(), 3u);
-  for (const TAsked& a : asked) EXPECT_TRUE(a.Text.startsWith("Print ")) << a.Text.toStdString();
+  for (const Asked& a : asked) EXPECT_TRUE(a.text.startsWith("Print ")) << a.text.toStdString();
 }
 
 TEST_F(MainWindowPrint, NewAndTheNextRunKeepTheLastPrintSettings) {
-  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
-  ConfirmPrint([](PrintSetupDialog* form) {
+  PrinterScope printer{std::make_unique<PdfPrinter>(pdf)};
+  confirmPrint([](PrintSetupDialog* form) {
     form->copiesEdit()->setText("4");
     form->useColorBox()->click();
     form->topEdit()->setText("2.5");
   });
   window()->toolButton("Print")->click();
-  ASSERT_EQ(window()->printData().Copies, 4);
-  const TKHexEditorPrintData printed = window()->printData();
-  TKHexEditorPrintData defaults;
+  ASSERT_EQ(window()->printData().copies, 4);
+  const PrintData printed = window()->printData();
+  PrintData defaults;
   const auto expectRemembered = [&] {
-    EXPECT_EQ(window()->printData().Copies, 4);
-    EXPECT_EQ(window()->printData().Options, printed.Options);
-    EXPECT_NE(window()->printData().Options, defaults.Options);
-    EXPECT_EQ(window()->printData().Margins, printed.Margins);
-    EXPECT_EQ(window()->printData().MarginUnits, printed.MarginUnits);
+    EXPECT_EQ(window()->printData().copies, 4);
+    EXPECT_EQ(window()->printData().options, printed.options);
+    EXPECT_NE(window()->printData().options, defaults.options);
+    EXPECT_EQ(window()->printData().margins, printed.margins);
+    EXPECT_EQ(window()->printData().marginUnits, printed.marginUnits);
     // What belongs to one document starts afresh.
-    EXPECT_EQ(window()->printData().EndPage, defaults.EndPage);
-    EXPECT_EQ(window()->printData().Range, defaults.Range);
-    EXPECT_EQ(window()->printData().Title, QString());
+    EXPECT_EQ(window()->printData().endPage, defaults.endPage);
+    EXPECT_EQ(window()->printData().range, defaults.range);
+    EXPECT_EQ(window()->printData().title, QString());
   };
   window()->toolButton("New")->click();
   expectRemembered();
@@ -189,20 +189,20 @@ TEST(PrintSettingsStore, ValuesOutOfRangeKeepTheField) {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ByteloomTest"),
                      QStringLiteral("print-store"));
   settings.clear();
-  TKHexEditorPrintData data;
-  data.Scale = 250;
-  data.Copies = 3;
-  data.MarginUnits = emuInches;
-  data.Margins = {0.5, 1, 1.5, 2};
-  data.Options = {epoMirrorMargins};
+  PrintData data;
+  data.scale = 250;
+  data.copies = 3;
+  data.marginUnits = emuInches;
+  data.margins = {0.5, 1, 1.5, 2};
+  data.options = {epoMirrorMargins};
   savePrintSettings(settings, data);
-  TKHexEditorPrintData read;
+  PrintData read;
   loadPrintSettings(settings, read);
-  EXPECT_EQ(read.Scale, 250);
-  EXPECT_EQ(read.Copies, 3);
-  EXPECT_EQ(read.MarginUnits, emuInches);
-  EXPECT_EQ(read.Margins, data.Margins);
-  EXPECT_EQ(read.Options, data.Options);
+  EXPECT_EQ(read.scale, 250);
+  EXPECT_EQ(read.copies, 3);
+  EXPECT_EQ(read.marginUnits, emuInches);
+  EXPECT_EQ(read.margins, data.margins);
+  EXPECT_EQ(read.options, data.options);
 
   // Hand-edited nonsense: each bad value leaves its field alone.
   settings.setValue("Print/Scale", 5000);
@@ -211,37 +211,37 @@ TEST(PrintSettingsStore, ValuesOutOfRangeKeepTheField) {
   settings.setValue("Print/MarginLeft", -1);
   settings.setValue("Print/MarginTop", "nan");
   settings.setValue("Print/Options", 1 << 10);
-  TKHexEditorPrintData kept;
+  PrintData kept;
   loadPrintSettings(settings, kept);
-  TKHexEditorPrintData defaults;
-  EXPECT_EQ(kept.Scale, defaults.Scale);
-  EXPECT_EQ(kept.Copies, defaults.Copies);
-  EXPECT_EQ(kept.MarginUnits, defaults.MarginUnits);
-  EXPECT_EQ(kept.Margins.Left, defaults.Margins.Left);
-  EXPECT_EQ(kept.Margins.Top, defaults.Margins.Top);
-  EXPECT_EQ(kept.Margins.Right, 1.5);
-  EXPECT_EQ(kept.Options, defaults.Options);
+  PrintData defaults;
+  EXPECT_EQ(kept.scale, defaults.scale);
+  EXPECT_EQ(kept.copies, defaults.copies);
+  EXPECT_EQ(kept.marginUnits, defaults.marginUnits);
+  EXPECT_EQ(kept.margins.left, defaults.margins.left);
+  EXPECT_EQ(kept.margins.top, defaults.margins.top);
+  EXPECT_EQ(kept.margins.right, 1.5);
+  EXPECT_EQ(kept.options, defaults.options);
   settings.clear();
 }
 
 TEST_F(MainWindowPrint, AbortInTheStatusWindowStopsTheJob) {
-  TPrinterScope printer{std::make_unique<TPdfPrinter>(pdf)};
+  PrinterScope printer{std::make_unique<PdfPrinter>(pdf)};
   bool shown = false;
   const QMetaObject::Connection painting = QObject::connect(
       PrintJob::of(&hex()), &PrintJob::paintingPage,
-      [&](const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData&, const TKHexEditorPrintSettings&) {
+      [&](const PageCopyInfo& info, const RowPaintData&, const PrintSettings&) {
         shown = shown || window()->printProgressDialog()->isVisible();
         // Pressed while the first page prints; answered between pages.
-        if (info.Page == 1) {
+        if (info.page == 1) {
           QMetaObject::invokeMethod(window()->printProgressDialog()->abortButton(), &QPushButton::click, Qt::QueuedConnection);
         }
       });
-  ConfirmPrint([](PrintSetupDialog* form) { ASSERT_GT(form->pageCount(), 1); });
+  confirmPrint([](PrintSetupDialog* form) { ASSERT_GT(form->pageCount(), 1); });
   window()->toolButton("Print")->click();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(window()->printProgressDialog()->aborted());
   EXPECT_FALSE(window()->printProgressDialog()->isVisible());
-  EXPECT_EQ(PdfPageCount(pdf), 1);
+  EXPECT_EQ(pdfPageCount(pdf), 1);
   QObject::disconnect(painting);
 }
 

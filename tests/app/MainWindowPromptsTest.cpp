@@ -22,18 +22,18 @@
 
 namespace {
 
-class Prompts : public TAppTest {
+class Prompts : public AppTest {
  protected:
   // a.bin opened and edited: "abc" on disk, "Abc" in the window.
-  void OpenEdited() {
-    a = File("a.bin", "abc");
-    b = File("b.bin", "bbb");
-    Open(a);
-    Edit();
+  void openEdited() {
+    a = file("a.bin", "abc");
+    b = file("b.bin", "bbb");
+    open(a);
+    edit();
   }
-  std::string Shown() { return EditorState(hex()).Bytes; }
+  std::string shown() { return editorState(hex()).bytes; }
   // Rewrites a file as another program would, in place.
-  static void Rewrite(const QString& path, const std::string& bytes) { TTempFolder::Write(path, bytes); }
+  static void rewrite(const QString& path, const std::string& bytes) { TempFolder::write(path, bytes); }
 
   QString a, b;
 };
@@ -51,7 +51,7 @@ struct UnsavedCase {
 class UnsavedChanges : public Prompts, public ::testing::WithParamInterface<UnsavedCase> {
  protected:
   // Runs the trigger; for Open the file dialog chooses b.bin.
-  void Run(Trigger t) {
+  void run(Trigger t) {
     switch (t) {
       case Trigger::close:
         window()->show();
@@ -85,21 +85,21 @@ class UnsavedChanges : public Prompts, public ::testing::WithParamInterface<Unsa
 
 TEST_P(UnsavedChanges, AskFirstAndDoWhatTheAnswerSays) {
   const UnsavedCase& c = GetParam();
-  OpenEdited();
+  openEdited();
   const bool goesOn = std::string(c.answer) != "Cancel";
-  User.Choose(c.answer);
-  if (c.trigger == Trigger::open && goesOn) User.ChooseFile(b);
-  Run(c.trigger);
+  user.choose(c.answer);
+  if (c.trigger == Trigger::open && goesOn) user.chooseFile(b);
+  run(c.trigger);
 
-  const auto asked = User.Choices();
+  const auto asked = user.choices();
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_TRUE(asked[0].Text.startsWith("Save changes to \"a.bin\"?")) << asked[0].Text.toStdString();
-  EXPECT_EQ(asked[0].Choices, (QStringList{"&Save", "&Discard", "Cancel"}));
-  EXPECT_EQ(TTempFolder::Read(a), std::string(c.answer) == "Save" ? "Abc" : "abc");
+  EXPECT_TRUE(asked[0].text.startsWith("Save changes to \"a.bin\"?")) << asked[0].text.toStdString();
+  EXPECT_EQ(asked[0].choices, (QStringList{"&Save", "&Discard", "Cancel"}));
+  EXPECT_EQ(TempFolder::read(a), std::string(c.answer) == "Save" ? "Abc" : "abc");
   if (!goesOn) {
     // Everything as it was.
-    EXPECT_EQ(Shown(), "Abc");
-    EXPECT_TRUE(hex().Modified());
+    EXPECT_EQ(shown(), "Abc");
+    EXPECT_TRUE(hex().modified());
     EXPECT_EQ(window()->fileName(), a);
     EXPECT_EQ(window()->panelText(StatusPanel::modified), "MODIFIED");
     if (c.trigger == Trigger::close) {
@@ -113,11 +113,11 @@ TEST_P(UnsavedChanges, AskFirstAndDoWhatTheAnswerSays) {
       EXPECT_TRUE(closed);
       break;
     case Trigger::newDocument:
-      EXPECT_TRUE(hex().Empty());
+      EXPECT_TRUE(hex().empty());
       EXPECT_TRUE(window()->fileName().isEmpty());
       break;
     default:
-      EXPECT_EQ(Shown(), "bbb");
+      EXPECT_EQ(shown(), "bbb");
       EXPECT_EQ(window()->fileName(), b);
       break;
   }
@@ -141,62 +141,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnsavedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Prompts, NothingToSaveAsksNothing) {
-  a = File("a.bin", "abc");
-  Open(a);
-  window()->openFile(File("b.bin", "bbb"));
+  a = file("a.bin", "abc");
+  open(a);
+  window()->openFile(file("b.bin", "bbb"));
   window()->toolButton("New")->click();
   window()->show();
   EXPECT_TRUE(window()->close());
-  EXPECT_TRUE(User.Choices().empty());
+  EXPECT_TRUE(user.choices().empty());
 }
 
 TEST_F(Prompts, ASaveThatDoesNotHappenKeepsEverything) {
   // An untitled content: Save asks for a name; cancelling that dialog, or a
   // name that can't be written, stays.
-  hex().SetData({reinterpret_cast<const uint8_t*>("xyz"), 3});
-  Edit();
-  User.Choose("Save");
-  User.Answer(QDialog::Rejected);  // the Save As dialog
+  hex().setData({reinterpret_cast<const uint8_t*>("xyz"), 3});
+  edit();
+  user.choose("Save");
+  user.answer(QDialog::Rejected);  // the Save As dialog
   window()->show();
   EXPECT_FALSE(window()->close());
   EXPECT_TRUE(window()->isVisible());
 
-  User.Choose("Save");
-  User.ChooseFile(Dir.Path("no-such-folder/x.bin"));
-  User.Answer(QMessageBox::Ok);  // the error box
+  user.choose("Save");
+  user.chooseFile(dir.path("no-such-folder/x.bin"));
+  user.answer(QMessageBox::Ok);  // the error box
   window()->toolButton("New")->click();
-  EXPECT_EQ(Shown(), "Hyz");
-  EXPECT_TRUE(hex().Modified());
-  ASSERT_EQ(User.Messages().size(), 1u);
-  EXPECT_EQ(User.Messages()[0].Type, QMessageBox::Critical);
+  EXPECT_EQ(shown(), "Hyz");
+  EXPECT_TRUE(hex().modified());
+  ASSERT_EQ(user.messages().size(), 1u);
+  EXPECT_EQ(user.messages()[0].type, QMessageBox::Critical);
 }
 
 // ---------------------------------------------------------------- Save As
 
 TEST_F(Prompts, SaveAsAsksBeforeReplacingAnotherFile) {
-  OpenEdited();
-  User.ChooseFile(b);
-  User.Choose("Cancel");
+  openEdited();
+  user.chooseFile(b);
+  user.choose("Cancel");
   window()->toolButton("SaveAs")->click();
-  ASSERT_EQ(User.Choices().size(), 1u);
-  EXPECT_TRUE(User.Choices()[0].Text.startsWith("\"b.bin\" already exists")) << User.Choices()[0].Text.toStdString();
-  EXPECT_EQ(TTempFolder::Read(b), "bbb");
+  ASSERT_EQ(user.choices().size(), 1u);
+  EXPECT_TRUE(user.choices()[0].text.startsWith("\"b.bin\" already exists")) << user.choices()[0].text.toStdString();
+  EXPECT_EQ(TempFolder::read(b), "bbb");
   EXPECT_EQ(window()->fileName(), a);
-  EXPECT_TRUE(hex().Modified());
+  EXPECT_TRUE(hex().modified());
 
-  User.ChooseFile(b);
-  User.Choose("Replace");
+  user.chooseFile(b);
+  user.choose("Replace");
   window()->toolButton("SaveAs")->click();
-  EXPECT_EQ(TTempFolder::Read(b), "Abc");
-  EXPECT_EQ(TTempFolder::Read(a), "abc");
+  EXPECT_EQ(TempFolder::read(b), "Abc");
+  EXPECT_EQ(TempFolder::read(a), "abc");
   EXPECT_EQ(window()->fileName(), b);
-  EXPECT_FALSE(hex().Modified());
+  EXPECT_FALSE(hex().modified());
 
   // A new name asks nothing.
-  User.ChooseFile(Dir.Path("c.bin"));
+  user.chooseFile(dir.path("c.bin"));
   window()->toolButton("SaveAs")->click();
-  EXPECT_EQ(TTempFolder::Read(Dir.Path("c.bin")), "Abc");
-  EXPECT_EQ(User.Choices().size(), 2u);
+  EXPECT_EQ(TempFolder::read(dir.path("c.bin")), "Abc");
+  EXPECT_EQ(user.choices().size(), 2u);
 }
 
 // ---------------------------------------------------------- changed on disk
@@ -211,39 +211,38 @@ class ChangedOnDisk : public Prompts, public ::testing::WithParamInterface<DiskC
 
 // Each way of changing the file is noticed before Save writes over it.
 TEST_P(ChangedOnDisk, IsNoticedBeforeSave) {
-  OpenEdited();
+  openEdited();
   GetParam().change(a);
-  const std::string theirs = TTempFolder::Read(a);
-  User.Choose("Cancel");
+  const std::string theirs = TempFolder::read(a);
+  user.choose("Cancel");
   window()->toolButton("Save")->click();
-  ASSERT_EQ(User.Choices().size(), 1u);
-  EXPECT_TRUE(User.Choices()[0].Text.contains("changed on disk")) << User.Choices()[0].Text.toStdString();
-  EXPECT_EQ(TTempFolder::Read(a), theirs) << "nothing written";
-  EXPECT_TRUE(hex().Modified());
+  ASSERT_EQ(user.choices().size(), 1u);
+  EXPECT_TRUE(user.choices()[0].text.contains("changed on disk")) << user.choices()[0].text.toStdString();
+  EXPECT_EQ(TempFolder::read(a), theirs) << "nothing written";
+  EXPECT_TRUE(hex().modified());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, ChangedOnDisk,
-    ::testing::Values(
-        DiskChangeCase{"RewrittenInPlace", [](const QString& p) { TTempFolder::Write(p, "their bytes"); }},
-        DiskChangeCase{"SameSizeSameInodeLaterTime",
-                       [](const QString& p) {
-                         TTempFolder::Write(p, "xyz");
-                         struct timespec later[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-                         later[1].tv_sec = time(nullptr) + 10;
-                         later[1].tv_nsec = 0;
-                         ::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), later, 0);
-                       }},
-        DiskChangeCase{"ReplacedByRenameKeepingSizeAndTime",
-                       [](const QString& p) {
-                         struct stat before {};
-                         ::stat(QFile::encodeName(p).constData(), &before);
-                         const QString other = p + ".new";
-                         TTempFolder::Write(other, "xyz");
-                         const struct timespec times[2] = {before.st_atim, before.st_mtim};
-                         ::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0);
-                         ::rename(QFile::encodeName(other).constData(), QFile::encodeName(p).constData());
-                       }}),
+    ::testing::Values(DiskChangeCase{"RewrittenInPlace", [](const QString& p) { TempFolder::write(p, "their bytes"); }},
+                      DiskChangeCase{"SameSizeSameInodeLaterTime",
+                                     [](const QString& p) {
+                                       TempFolder::write(p, "xyz");
+                                       struct timespec later[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+                                       later[1].tv_sec = time(nullptr) + 10;
+                                       later[1].tv_nsec = 0;
+                                       ::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), later, 0);
+                                     }},
+                      DiskChangeCase{"ReplacedByRenameKeepingSizeAndTime",
+                                     [](const QString& p) {
+                                       struct stat before {};
+                                       ::stat(QFile::encodeName(p).constData(), &before);
+                                       const QString other = p + ".new";
+                                       TempFolder::write(other, "xyz");
+                                       const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                                       ::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0);
+                                       ::rename(QFile::encodeName(other).constData(), QFile::encodeName(p).constData());
+                                     }}),
     [](const ::testing::TestParamInfo<DiskChangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Prompts, ChangedOnDiskAnswers) {
@@ -261,121 +260,122 @@ TEST_F(Prompts, ChangedOnDiskAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    OpenEdited();
-    Rewrite(a, "their bytes");
-    User.Choose(c.answer);
-    const QString other = Dir.Path(QStringLiteral("saved-as-%1.bin").arg(QString::fromLatin1(c.answer).remove(' ').remove('.')));
-    if (std::string(c.answer) == "Save As...") User.ChooseFile(other);
+    openEdited();
+    rewrite(a, "their bytes");
+    user.choose(c.answer);
+    const QString other =
+        dir.path(QStringLiteral("saved-as-%1.bin").arg(QString::fromLatin1(c.answer).remove(' ').remove('.')));
+    if (std::string(c.answer) == "Save As...") user.chooseFile(other);
     window()->toolButton("Save")->click();
-    const auto asked = User.Choices();
+    const auto asked = user.choices();
     ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.back().Choices, (QStringList{"&Reload", "&Keep Mine", "Save &As...", "Cancel"}));
-    EXPECT_TRUE(asked.back().Text.contains("Reload drops your unsaved changes"));
-    EXPECT_EQ(TTempFolder::Read(a), c.onDisk);
-    EXPECT_EQ(Shown(), c.shown);
-    EXPECT_EQ(hex().Modified(), c.modified);
+    EXPECT_EQ(asked.back().choices, (QStringList{"&Reload", "&Keep Mine", "Save &As...", "Cancel"}));
+    EXPECT_TRUE(asked.back().text.contains("Reload drops your unsaved changes"));
+    EXPECT_EQ(TempFolder::read(a), c.onDisk);
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(hex().modified(), c.modified);
     if (std::string(c.answer) == "Save As...") {
-      EXPECT_EQ(TTempFolder::Read(other), "Abc");
+      EXPECT_EQ(TempFolder::read(other), "Abc");
       EXPECT_EQ(window()->fileName(), other);
     } else {
       EXPECT_EQ(window()->fileName(), a);
     }
     // Start the next case from an unmodified window.
-    if (hex().Modified()) User.Choose("Discard");
+    if (hex().modified()) user.choose("Discard");
     window()->toolButton("New")->click();
   }
 }
 
 TEST_F(Prompts, KeepMineHoldsUntilTheFileChangesAgain) {
-  OpenEdited();
-  Rewrite(a, "theirs 1");
-  User.Choose("Keep Mine");
+  openEdited();
+  rewrite(a, "theirs 1");
+  user.choose("Keep Mine");
   window()->toolButton("Save")->click();
-  EXPECT_EQ(TTempFolder::Read(a), "Abc");
+  EXPECT_EQ(TempFolder::read(a), "Abc");
 
   // Our own save is no change of theirs: no question, also from the watcher.
-  TypeDigit(5);  // the low digit of the first byte
+  typeDigit(5);  // the low digit of the first byte
   window()->toolButton("Save")->click();
-  EXPECT_EQ(TTempFolder::Read(a), "Ebc");
+  EXPECT_EQ(TempFolder::read(a), "Ebc");
   QTest::qWait(400);
   window()->checkFileOnDisk();
-  EXPECT_EQ(User.Choices().size(), 1u);
+  EXPECT_EQ(user.choices().size(), 1u);
 
-  Rewrite(a, "theirs 2");
-  TypeDigit(7);
-  User.Choose("Cancel");
+  rewrite(a, "theirs 2");
+  typeDigit(7);
+  user.choose("Cancel");
   window()->toolButton("Save")->click();
-  EXPECT_EQ(User.Choices().size(), 2u);
-  EXPECT_EQ(TTempFolder::Read(a), "theirs 2");
+  EXPECT_EQ(user.choices().size(), 2u);
+  EXPECT_EQ(TempFolder::read(a), "theirs 2");
 }
 
 TEST_F(Prompts, ADeletedFileCanBeWrittenAgainOrSavedElsewhere) {
-  OpenEdited();
+  openEdited();
   ASSERT_EQ(::unlink(QFile::encodeName(a).constData()), 0);
-  User.Choose("Keep Mine");
+  user.choose("Keep Mine");
   window()->toolButton("Save")->click();
-  ASSERT_EQ(User.Choices().size(), 1u);
-  EXPECT_TRUE(User.Choices()[0].Text.contains("deleted or moved away")) << User.Choices()[0].Text.toStdString();
-  EXPECT_EQ(User.Choices()[0].Choices, (QStringList{"&Keep Mine", "Save &As...", "Cancel"})) << "nothing to reload";
-  EXPECT_EQ(TTempFolder::Read(a), "Abc");
+  ASSERT_EQ(user.choices().size(), 1u);
+  EXPECT_TRUE(user.choices()[0].text.contains("deleted or moved away")) << user.choices()[0].text.toStdString();
+  EXPECT_EQ(user.choices()[0].choices, (QStringList{"&Keep Mine", "Save &As...", "Cancel"})) << "nothing to reload";
+  EXPECT_EQ(TempFolder::read(a), "Abc");
 }
 
 TEST_F(Prompts, TheWatcherNoticesAChangeWithoutASave) {
-  a = File("a.bin", "abc");
-  Open(a);
-  Rewrite(a, "their bytes");
-  User.Choose("Reload");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !User.Choices().empty(); }, 5000)) << "no question after the change";
-  const auto asked = User.Choices();
-  EXPECT_TRUE(asked[0].Text.contains("was changed on disk by another program"));
-  EXPECT_EQ(asked[0].Choices, (QStringList{"&Reload", "&Keep Mine", "Save &As..."}));
-  EXPECT_EQ(Shown(), "their bytes");
-  EXPECT_FALSE(hex().Modified());
+  a = file("a.bin", "abc");
+  open(a);
+  rewrite(a, "their bytes");
+  user.choose("Reload");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !user.choices().empty(); }, 5000)) << "no question after the change";
+  const auto asked = user.choices();
+  EXPECT_TRUE(asked[0].text.contains("was changed on disk by another program"));
+  EXPECT_EQ(asked[0].choices, (QStringList{"&Reload", "&Keep Mine", "Save &As..."}));
+  EXPECT_EQ(shown(), "their bytes");
+  EXPECT_FALSE(hex().modified());
 
   // Closing the question decides nothing: Save asks again.
-  Rewrite(a, "theirs again");
-  User.Answer(-1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return User.Choices().size() == 2; }, 5000));
-  Edit();
-  User.Choose("Cancel");
+  rewrite(a, "theirs again");
+  user.answer(-1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return user.choices().size() == 2; }, 5000));
+  edit();
+  user.choose("Cancel");
   window()->toolButton("Save")->click();
-  EXPECT_EQ(User.Choices().size(), 3u);
-  EXPECT_EQ(TTempFolder::Read(a), "theirs again");
+  EXPECT_EQ(user.choices().size(), 3u);
+  EXPECT_EQ(TempFolder::read(a), "theirs again");
 }
 
 TEST_F(Prompts, AClosedQuestionComesBackOnlyForTheFilesNextChange) {
-  OpenEdited();
-  Rewrite(a, "theirs 1");
-  User.Answer(-1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return User.Choices().size() == 1; }, 5000)) << "no question after the change";
+  openEdited();
+  rewrite(a, "theirs 1");
+  user.answer(-1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return user.choices().size() == 1; }, 5000)) << "no question after the change";
 
   // Other files in the folder (watched for a file replaced by renaming)
   // change; the file does not.
   for (int i = 0; i < 3; ++i) {
-    File(QStringLiteral("beside-%1.bin").arg(i), "x");
+    file(QStringLiteral("beside-%1.bin").arg(i), "x");
     QTest::qWait(400);
   }
   window()->checkFileOnDisk();
-  EXPECT_EQ(User.Choices().size(), 1u);
+  EXPECT_EQ(user.choices().size(), 1u);
 
-  Rewrite(a, "theirs, longer 2");
-  User.Answer(-1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return User.Choices().size() == 2; }, 5000)) << "the next change went unnoticed";
-  EXPECT_EQ(Shown(), "Abc");
-  EXPECT_TRUE(hex().Modified());
+  rewrite(a, "theirs, longer 2");
+  user.answer(-1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return user.choices().size() == 2; }, 5000)) << "the next change went unnoticed";
+  EXPECT_EQ(shown(), "Abc");
+  EXPECT_TRUE(hex().modified());
 }
 
 TEST_F(Prompts, AFileThatBecameAFolderIsGoneFromTheEditorsView) {
-  OpenEdited();
+  openEdited();
   ASSERT_EQ(::unlink(QFile::encodeName(a).constData()), 0);
   ASSERT_EQ(::mkdir(QFile::encodeName(a).constData(), 0755), 0);
-  User.Choose("Keep Mine");
-  User.Answer(QMessageBox::Ok);  // the error box
+  user.choose("Keep Mine");
+  user.answer(QMessageBox::Ok);  // the error box
   window()->toolButton("Save")->click();
-  ASSERT_EQ(User.Messages().size(), 1u);
-  EXPECT_EQ(User.Messages()[0].Text, QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(a));
+  ASSERT_EQ(user.messages().size(), 1u);
+  EXPECT_EQ(user.messages()[0].text, QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(a));
   EXPECT_TRUE(QFileInfo(a).isDir());
-  EXPECT_TRUE(hex().Modified());
+  EXPECT_TRUE(hex().modified());
 }
 
 }  // namespace

@@ -24,15 +24,15 @@
 
 namespace {
 
-class MainWindowSearch : public TAppTest {
+class MainWindowSearch : public AppTest {
  protected:
-  TEditorState State() { return EditorState(hex()); }
-  std::string Bytes() { return State().Bytes; }
+  EditorState state() { return editorState(hex()); }
+  std::string bytes() { return state().bytes; }
 
   // The user types Text into the dialog and presses Button (the Find or
   // Replace button when none is given).
-  void Confirm(FindDialog* form, const QString& text, QPushButton* button = nullptr, const QString& by = {}) {
-    User.WorkForm([=](QDialog*) {
+  void confirm(FindDialog* form, const QString& text, QPushButton* button = nullptr, const QString& by = {}) {
+    user.workForm([=](QDialog*) {
       form->findTextBox()->setEditText(text);
       if (auto* replace = qobject_cast<ReplaceDialog*>(form)) replace->replaceTextBox()->setEditText(by);
       (button ? button : form->findButton())->click();
@@ -41,79 +41,78 @@ class MainWindowSearch : public TAppTest {
   // Searches for text from the Find Text dialog; a message that follows is
   // acknowledged when messageExpected.
   void Find(const QString& text, bool messageExpected = false) {
-    Confirm(window()->findDialog(), text);
-    if (messageExpected) User.Answer(QMessageBox::Ok);
+    confirm(window()->findDialog(), text);
+    if (messageExpected) user.answer(QMessageBox::Ok);
     window()->toolButton("Search")->click();
   }
   // Expects exactly one information box since the last call, with Text.
-  void ExpectMessage(const QString& text) {
-    const auto messages = User.Messages();
-    ASSERT_EQ(messages.size(), FSeenMessages + 1);
-    EXPECT_EQ(messages.back().Caption, "Information");
-    EXPECT_EQ(messages.back().Type, QMessageBox::Information);
-    EXPECT_EQ(messages.back().Text, text);
-    FSeenMessages = messages.size();
+  void expectMessage(const QString& text) {
+    const auto messages = user.messages();
+    ASSERT_EQ(messages.size(), m_seenMessages + 1);
+    EXPECT_EQ(messages.back().caption, "Information");
+    EXPECT_EQ(messages.back().type, QMessageBox::Information);
+    EXPECT_EQ(messages.back().text, text);
+    m_seenMessages = messages.size();
   }
-  void ExpectNoNewMessage() { EXPECT_EQ(User.Messages().size(), FSeenMessages); }
-  void AcknowledgeMessage() { User.Answer(QMessageBox::Ok); }
+  void expectNoNewMessage() { EXPECT_EQ(user.messages().size(), m_seenMessages); }
+  void acknowledgeMessage() { user.answer(QMessageBox::Ok); }
 
  private:
-  size_t FSeenMessages = 0;
+  size_t m_seenMessages = 0;
 };
 
 TEST_F(MainWindowSearch, TheDialogFollowsTheCaretsColumn) {
   struct Case {
-    TKHexEditorArea Area;
-    const char* Typed;
-    bool BinaryChecked;
-    const char* Expected;
+    EditArea area;
+    const char* typed;
+    bool binaryChecked;
+    const char* expected;
   };
   const Case cases[] = {
       {eaDigits, "4D5A", false, "00 [4D 5A] 6D 7A"},
       {eaText, "mz", true, "00 4D 5A [6D 7A]"},  // letters in either case from the caret on
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Typed);
-    SetEditorState(hex(), "|00 4D 5A 6D 7A");
-    if (c.Area == eaText) hex().SetSelStart({3, 0}), hex().SetSelEnd({3, 0});
-    hex().SetEditArea(c.Area);
-    bool binaryShown = !c.BinaryChecked;
-    User.WorkForm([&](QDialog*) {
+    SCOPED_TRACE(c.typed);
+    setEditorState(hex(), "|00 4D 5A 6D 7A");
+    if (c.area == eaText) hex().setSelStart({3, 0}), hex().setSelEnd({3, 0});
+    hex().setEditArea(c.area);
+    bool binaryShown = !c.binaryChecked;
+    user.workForm([&](QDialog*) {
       binaryShown = window()->findDialog()->binarySearchBox()->isChecked();
-      window()->findDialog()->findTextBox()->setEditText(QString::fromLatin1(c.Typed));
+      window()->findDialog()->findTextBox()->setEditText(QString::fromLatin1(c.typed));
       window()->findDialog()->findButton()->click();
     });
     window()->toolButton("Search")->click();
-    EXPECT_EQ(binaryShown, c.BinaryChecked);
-    EXPECT_EQ(State(), ParseMarkup(c.Expected));
+    EXPECT_EQ(binaryShown, c.binaryChecked);
+    EXPECT_EQ(state(), parseMarkup(c.expected));
     EXPECT_TRUE(window()->toolButton("SearchAgain")->isEnabled());
   }
-  ExpectNoNewMessage();
+  expectNoNewMessage();
 }
 
 TEST_F(MainWindowSearch, DialogsShowAndReturnTheRecordsOptions) {
-  const TKHexEditorSearchOptions shown{esoMatchCase, esoBackward, esoEntireScope, esoSelectedOnly,
-                                        esoPromptOnReplace};
-  for (const TKHexEditorSearchOptions options : {TKHexEditorSearchOptions{}, shown}) {
+  const SearchOptions shown{esoMatchCase, esoBackward, esoEntireScope, esoSelectedOnly, esoPromptOnReplace};
+  for (const SearchOptions options : {SearchOptions{}, shown}) {
     for (FindDialog* form : {window()->findDialog(), static_cast<FindDialog*>(window()->replaceDialog())}) {
-      TKHexEditorSearchData data;
-      data.Options = options | TKHexEditorSearchOptions{esoReplaceAll, esoNewSearch, esoHexConverted};
-      data.ErrorReason = eseNotFound;
-      data.ScopeStart = 2;
-      data.ScopeEnd = 5;
+      SearchRequest data;
+      data.options = options | SearchOptions{esoReplaceAll, esoNewSearch, esoHexConverted};
+      data.errorReason = eseNotFound;
+      data.scopeStart = 2;
+      data.scopeEnd = 5;
       form->setData(data, true);
       form->getData(data);
       const bool replace = form == window()->replaceDialog();
-      EXPECT_EQ(data.Options, replace ? options : (options & ~TKHexEditorSearchOptions{esoPromptOnReplace}))
+      EXPECT_EQ(data.options, replace ? options : (options & ~SearchOptions{esoPromptOnReplace}))
           << form->objectName().toStdString() << " " << options.toInt();
-      EXPECT_EQ(data.ErrorReason, eseNotFound);
-      EXPECT_EQ(data.ScopeStart, 2);
-      EXPECT_EQ(data.ScopeEnd, 5);
+      EXPECT_EQ(data.errorReason, eseNotFound);
+      EXPECT_EQ(data.scopeStart, 2);
+      EXPECT_EQ(data.scopeEnd, 5);
     }
   }
   // Without a selection the scope is global whatever the record says.
-  TKHexEditorSearchData data;
-  data.Options = {esoSelectedOnly};
+  SearchRequest data;
+  data.options = {esoSelectedOnly};
   window()->findDialog()->setData(data, false);
   EXPECT_TRUE(window()->findDialog()->globalButton()->isChecked());
   EXPECT_FALSE(window()->findDialog()->selectedOnlyButton()->isEnabled());
@@ -123,55 +122,55 @@ TEST_F(MainWindowSearch, DialogsShowAndReturnTheRecordsOptions) {
 }
 
 TEST_F(MainWindowSearch, FailuresAreReportedWithTheShortenedText) {
-  SetEditorState(hex(), "|41 42 43");
+  setEditorState(hex(), "|41 42 43");
   Find("4G", true);
-  ExpectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
-  EXPECT_EQ(State(), ParseMarkup("|41 42 43"));
+  expectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
+  EXPECT_EQ(state(), parseMarkup("|41 42 43"));
 
   const QString text41 = QString(41, QLatin1Char('7'));
   Find(text41, true);
-  ExpectMessage("The text \"" + QString(40, QLatin1Char('7')) + "...\" was not found.");
-  EXPECT_EQ(State(), ParseMarkup("|41 42 43"));
+  expectMessage("The text \"" + QString(40, QLatin1Char('7')) + "...\" was not found.");
+  EXPECT_EQ(state(), parseMarkup("|41 42 43"));
 
   // Search Again repeats the failure and its message.
   Find("4G", true);
-  ExpectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
-  AcknowledgeMessage();
+  expectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
+  acknowledgeMessage();
   window()->toolButton("SearchAgain")->click();
-  ExpectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
+  expectMessage("The text \"4G\" can't be interpreted as hexadecimal digits.");
 }
 
 TEST_F(MainWindowSearch, SearchAgainGoesOnFromTheOccurrenceFound) {
-  SetEditorState(hex(), "|61 62 61 62 61 62");
-  hex().SetEditArea(eaText);
-  User.WorkForm([this](QDialog*) {
+  setEditorState(hex(), "|61 62 61 62 61 62");
+  hex().setEditArea(eaText);
+  user.workForm([this](QDialog*) {
     window()->findDialog()->findTextBox()->setEditText(QStringLiteral("ab"));
     window()->findDialog()->entireScopeButton()->setChecked(true);
     window()->findDialog()->findButton()->click();
   });
   window()->toolButton("Search")->click();
-  EXPECT_EQ(State(), ParseMarkup("[61 62] 61 62 61 62"));
+  EXPECT_EQ(state(), parseMarkup("[61 62] 61 62 61 62"));
   window()->toolButton("SearchAgain")->click();
-  EXPECT_EQ(State(), ParseMarkup("61 62 [61 62] 61 62"));
+  EXPECT_EQ(state(), parseMarkup("61 62 [61 62] 61 62"));
 
   // A dialog opened from the digit column and cancelled leaves the record
   // as it was: the text is still searched as typed.
-  hex().SetEditArea(eaDigits);
-  User.Answer(QDialog::Rejected);
+  hex().setEditArea(eaDigits);
+  user.answer(QDialog::Rejected);
   window()->toolButton("Search")->click();
   window()->toolButton("SearchAgain")->click();
-  EXPECT_EQ(State(), ParseMarkup("61 62 61 62 [61 62]"));
-  AcknowledgeMessage();
+  EXPECT_EQ(state(), parseMarkup("61 62 61 62 [61 62]"));
+  acknowledgeMessage();
   window()->toolButton("SearchAgain")->click();
-  ExpectMessage("The text \"ab\" was not found.");
+  expectMessage("The text \"ab\" was not found.");
 }
 
 TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
   struct Case {
-    QPushButton* Button;
-    bool Prompt;
-    std::vector<int> Answers;  // of the Confirm form, one per occurrence asked
-    const char* Expected;
+    QPushButton* button;
+    bool prompt;
+    std::vector<int> answers;  // of the Confirm form, one per occurrence asked
+    const char* expected;
   };
   const Case cases[] = {
       {window()->replaceDialog()->findButton(), false, {}, "[78 78] 61 61 61"},
@@ -183,53 +182,54 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
       {window()->replaceDialog()->replaceAllButton(), true, {ReplacePrompt::Yes, ReplacePrompt::All}, "78 78 78 78 78 78 [78 78]"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Expected);
-    SetEditorState(hex(), "|61 61 61 61");
-    hex().SetEditArea(eaText);
-    User.WorkForm([&](QDialog*) {
+    SCOPED_TRACE(c.expected);
+    setEditorState(hex(), "|61 61 61 61");
+    hex().setEditArea(eaText);
+    user.workForm([&](QDialog*) {
       window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("a"));
       window()->replaceDialog()->replaceTextBox()->setEditText(QStringLiteral("xx"));
-      window()->replaceDialog()->promptOnReplaceBox()->setChecked(c.Prompt);
-      c.Button->click();
+      window()->replaceDialog()->promptOnReplaceBox()->setChecked(c.prompt);
+      c.button->click();
     });
-    for (int answer : c.Answers) {
-      User.WorkForm([this](QDialog* form) { EXPECT_EQ(form, window()->replacePrompt()); }, answer);
+    for (int answer : c.answers) {
+      user.workForm([this](QDialog* form) { EXPECT_EQ(form, window()->replacePrompt()); }, answer);
     }
     window()->toolButton("Replace")->click();
-    EXPECT_EQ(User.Pending(), 0u);
-    EXPECT_EQ(State(), ParseMarkup(c.Expected));
-    EXPECT_EQ(window()->searchData().Options.testFlag(esoReplaceAll), c.Button == window()->replaceDialog()->replaceAllButton());
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_EQ(state(), parseMarkup(c.expected));
+    EXPECT_EQ(window()->searchData().options.testFlag(esoReplaceAll),
+              c.button == window()->replaceDialog()->replaceAllButton());
     // The whole run is one undo step.
     window()->undo();
-    EXPECT_EQ(Bytes(), "aaaa");
+    EXPECT_EQ(bytes(), "aaaa");
   }
   EXPECT_EQ(window()->replacePrompt()->questionLabel()->text(), "Replace this occurence of \"a\"?");
-  ExpectNoNewMessage();
+  expectNoNewMessage();
 }
 
 // The error stops at the button that ran the dialog: one box, captioned
 // with the program's name, and the editor as it was.
 TEST_F(MainWindowSearch, ReplaceAllShortOfMemoryIsShownAndChangesNothing) {
-  SetEditorState(hex(), "|61 61 61 61");
-  hex().SetEditArea(eaText);
-  User.WorkForm([&](QDialog*) {
+  setEditorState(hex(), "|61 61 61 61");
+  hex().setEditArea(eaText);
+  user.workForm([&](QDialog*) {
     window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("a"));
     window()->replaceDialog()->replaceTextBox()->setEditText(QStringLiteral("xyz"));
     window()->replaceDialog()->promptOnReplaceBox()->setChecked(false);
     window()->replaceDialog()->replaceAllButton()->click();
   });
-  AcknowledgeMessage();
+  acknowledgeMessage();
   // The new buffer, taken once every occurrence is found.
-  FailNthBlock(1);
+  failNthBlock(1);
   window()->toolButton("Replace")->click();
-  FailNthBlock(0);
-  const auto messages = User.Messages();
+  failNthBlock(0);
+  const auto messages = user.messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Type, QMessageBox::Critical);
-  EXPECT_EQ(messages[0].Caption, QStringLiteral("Byteloom"));
-  EXPECT_EQ(messages[0].Text, QStringLiteral("Not enough memory to replace 1 byte with 3 bytes."));
-  EXPECT_EQ(State(), ParseMarkup("|61 61 61 61"));
-  EXPECT_FALSE(hex().UndoList().CanPop());
+  EXPECT_EQ(messages[0].type, QMessageBox::Critical);
+  EXPECT_EQ(messages[0].caption, QStringLiteral("Byteloom"));
+  EXPECT_EQ(messages[0].text, QStringLiteral("Not enough memory to replace 1 byte with 3 bytes."));
+  EXPECT_EQ(state(), parseMarkup("|61 61 61 61"));
+  EXPECT_FALSE(hex().undoList().canPop());
 }
 
 // A Replace All that runs a while shows its progress in a window-modal
@@ -237,10 +237,10 @@ TEST_F(MainWindowSearch, ReplaceAllShortOfMemoryIsShownAndChangesNothing) {
 TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
   const QScopedValueRollback<int> delay(MainWindow::s_progressDelay, 0);
   const std::string zeros(size_t(24) << 20, '\0');
-  hex().SetData({reinterpret_cast<const uint8_t*>(zeros.data()), int32_t(zeros.size())});
+  hex().setData({reinterpret_cast<const uint8_t*>(zeros.data()), int32_t(zeros.size())});
   int seen = 0;
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, [&] {
+  QTimer userTimer;
+  QObject::connect(&userTimer, &QTimer::timeout, [&] {
     auto* progress = window()->findChild<QProgressDialog*>(QStringLiteral("replaceProgress"));
     if (!progress || !progress->isVisible()) return;
     ++seen;
@@ -248,84 +248,85 @@ TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
     EXPECT_EQ(progress->labelText(), "Replacing \"00\"...");
     progress->cancel();
   });
-  user.start(0);
-  User.WorkForm([this](QDialog*) {
+  userTimer.start(0);
+  user.workForm([this](QDialog*) {
     window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("00"));
     window()->replaceDialog()->replaceTextBox()->setEditText(QStringLiteral("11 22"));
     window()->replaceDialog()->promptOnReplaceBox()->setChecked(false);
     window()->replaceDialog()->replaceAllButton()->click();
   });
   window()->toolButton("Replace")->click();
-  user.stop();
+  userTimer.stop();
   EXPECT_GT(seen, 0);
-  EXPECT_EQ(hex().Size(), int32_t(zeros.size()));
-  EXPECT_EQ(Bytes(), zeros);
+  EXPECT_EQ(hex().dataSize(), int32_t(zeros.size()));
+  EXPECT_EQ(bytes(), zeros);
   EXPECT_FALSE(hex().canRun(HexCommand::Undo));
   EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
-  ExpectNoNewMessage();
+  expectNoNewMessage();
 }
 
 TEST_F(MainWindowSearch, AReplacementThatIsNotDigitsIsReported) {
-  SetEditorState(hex(), "|41 42");
-  Confirm(window()->replaceDialog(), QStringLiteral("41"), window()->replaceDialog()->findButton(), QStringLiteral("ZZ"));
-  AcknowledgeMessage();
+  setEditorState(hex(), "|41 42");
+  confirm(window()->replaceDialog(), QStringLiteral("41"), window()->replaceDialog()->findButton(),
+          QStringLiteral("ZZ"));
+  acknowledgeMessage();
   window()->toolButton("Replace")->click();
-  ExpectMessage("The text \"ZZ\" can't be interpreted as hexadecimal digits.");
-  EXPECT_EQ(State(), ParseMarkup("|41 42"));
+  expectMessage("The text \"ZZ\" can't be interpreted as hexadecimal digits.");
+  EXPECT_EQ(state(), parseMarkup("|41 42"));
 }
 
 TEST_F(MainWindowSearch, TheDialogsShareTheirOptionsButNotThePrompt) {
-  SetEditorState(hex(), "|61 62");
-  User.WorkForm([this](QDialog*) {
+  setEditorState(hex(), "|61 62");
+  user.workForm([this](QDialog*) {
     window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("zz"));
     window()->replaceDialog()->backwardButton()->setChecked(true);
     window()->replaceDialog()->matchCaseBox()->setChecked(true);
     window()->replaceDialog()->findButton()->click();
   });
-  AcknowledgeMessage();  // not found
+  acknowledgeMessage();  // not found
   window()->toolButton("Replace")->click();
   bool backward = false, matchCase = false;
-  User.WorkForm([&](QDialog*) {
+  user.workForm([&](QDialog*) {
     backward = window()->findDialog()->backwardButton()->isChecked();
     matchCase = window()->findDialog()->matchCaseBox()->isChecked();
     window()->findDialog()->findTextBox()->setEditText(QStringLiteral("zz"));
     window()->findDialog()->findButton()->click();
   });
-  AcknowledgeMessage();
+  acknowledgeMessage();
   window()->toolButton("Search")->click();
   EXPECT_TRUE(backward);
   EXPECT_TRUE(matchCase);
   bool prompt = true;
-  User.WorkForm([&](QDialog*) { prompt = window()->replaceDialog()->promptOnReplaceBox()->isChecked(); });
+  user.workForm([&](QDialog*) { prompt = window()->replaceDialog()->promptOnReplaceBox()->isChecked(); });
   window()->toolButton("Replace")->click();
   EXPECT_FALSE(prompt);
 }
 
 TEST_F(MainWindowSearch, NewForgetsTheSearchButTheDialogsKeepTheirTexts) {
-  SetEditorState(hex(), "|61 62");
-  hex().SetEditArea(eaText);
+  setEditorState(hex(), "|61 62");
+  hex().setEditArea(eaText);
   Find("b");
   ASSERT_TRUE(window()->toolButton("SearchAgain")->isEnabled());
   window()->toolButton("New")->click();
   EXPECT_FALSE(window()->toolButton("SearchAgain")->isEnabled());
   EXPECT_TRUE(window()->shortTextToFind().empty());
-  TKHexEditorSearchData initial;
-  InitSearchData(initial);
-  EXPECT_EQ(window()->searchData().Options, initial.Options);
-  EXPECT_EQ(window()->searchData().TextToFind, "");
+  SearchRequest initial;
+  initSearchData(initial);
+  EXPECT_EQ(window()->searchData().options, initial.options);
+  EXPECT_EQ(window()->searchData().textToFind, "");
   EXPECT_EQ(window()->findDialog()->findTextBox()->currentText(), "b");
 }
 
 TEST_F(MainWindowSearch, ACommandThatCantRunShowsNoEarlierOutcome) {
-  SetEditorState(hex(), "|61 62");
+  setEditorState(hex(), "|61 62");
   Find("7A", true);
-  ExpectMessage("The text \"7A\" was not found.");
+  expectMessage("The text \"7A\" was not found.");
   // Replacing in read-only mode is not offered: no dialog, no message.
   window()->toolButton("EditMode")->click();
   EXPECT_FALSE(window()->toolButton("Replace")->isEnabled());
   window()->toolButton("Replace")->click();
-  ExpectNoNewMessage();
-  EXPECT_EQ(State(), ParseMarkup("|61 62"));
+  expectNoNewMessage();
+  EXPECT_EQ(state(), parseMarkup("|61 62"));
 }
 
 }  // namespace

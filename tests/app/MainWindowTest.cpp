@@ -19,15 +19,15 @@
 
 namespace {
 
-class MainWindowTest : public TAppTest {
+class MainWindowTest : public AppTest {
  protected:
-  std::string Bytes() { return std::string(reinterpret_cast<const char*>(hex().Buffer()), size_t(hex().Size())); }
+  std::string bytes() { return std::string(reinterpret_cast<const char*>(hex().buffer()), size_t(hex().dataSize())); }
 };
 
 TEST_F(MainWindowTest, ToolBarHoldsSixteenButtonsWithHintsAndPictures) {
   struct Row {
-    const char* Name;
-    const char* Hint;
+    const char* name;
+    const char* hint;
     const char* Icon;  // the theme's name, and our picture's
   };
   const Row expected[] = {
@@ -54,10 +54,10 @@ TEST_F(MainWindowTest, ToolBarHoldsSixteenButtonsWithHintsAndPictures) {
   std::sort(buttons.begin(), buttons.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
   ASSERT_EQ(buttons.size(), 16);
   for (int i = 0; i < 16; ++i) {
-    SCOPED_TRACE(expected[i].Name);
+    SCOPED_TRACE(expected[i].name);
     QToolButton* b = buttons[i];
-    EXPECT_EQ(b->objectName().toStdString(), expected[i].Name);
-    EXPECT_EQ(b->toolTip().toStdString(), expected[i].Hint);
+    EXPECT_EQ(b->objectName().toStdString(), expected[i].name);
+    EXPECT_EQ(b->toolTip().toStdString(), expected[i].hint);
     EXPECT_TRUE(iconShows(b->icon(), QSize(24, 24)));
     const QString icon = QString::fromLatin1(expected[i].Icon);
     // Our picture where the theme gave none.
@@ -100,26 +100,26 @@ TEST_F(MainWindowTest, StartsWithAnEmptyEditableDocument) {
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
   EXPECT_EQ(window()->panelText(StatusPanel::file), "");
   EXPECT_TRUE(window()->fileName().isEmpty());
-  EXPECT_TRUE(hex().Empty());
-  EXPECT_FALSE(hex().ReadOnly());
-  EXPECT_TRUE(hex().States().testFlag(esOverwrite));
+  EXPECT_TRUE(hex().empty());
+  EXPECT_FALSE(hex().readOnly());
+  EXPECT_TRUE(hex().states().testFlag(esOverwrite));
   EXPECT_TRUE(window()->toolButton("EditMode")->isChecked());
   EXPECT_FALSE(window()->toolButton("SearchAgain")->isEnabled());
-  EXPECT_EQ(hex().Options(), (TKHexEditorOptions{eoGroupUndo, eoUndoAfterSave, eoDropFiles}));
-  EXPECT_EQ(hex().Font().Name(), "Courier");
-  EXPECT_EQ(hex().Font().Height(), -15);
-  EXPECT_EQ(hex().Font().Style(), TFontStyles{fsBold});
-  EXPECT_EQ(hex().Font().Pitch(), fpFixed);
+  EXPECT_EQ(hex().options(), (HexOptions{eoGroupUndo, eoUndoAfterSave, eoDropFiles}));
+  EXPECT_EQ(hex().viewFont().name(), "Courier");
+  EXPECT_EQ(hex().viewFont().height(), -15);
+  EXPECT_EQ(hex().viewFont().style(), FontStyles{fsBold});
+  EXPECT_EQ(hex().viewFont().pitch(), fpFixed);
   EXPECT_EQ(window()->centralWidget(), &hex());
   EXPECT_EQ(window()->size(), QSize(734, 514));
-  EXPECT_TRUE(User.Asked.empty());
+  EXPECT_TRUE(user.asked.empty());
 }
 
 TEST(centeredPosition, CentresOrFallsBackToZero) {
   struct Case {
-    QRect Area;  // left, top, width, height
-    int Width, Height;
-    QPoint Expected;
+    QRect area;  // left, top, width, height
+    int width, height;
+    QPoint expected;
   };
   const Case cases[] = {
       {{0, 0, 1024, 768}, 734, 514, {145, 127}},
@@ -129,193 +129,193 @@ TEST(centeredPosition, CentresOrFallsBackToZero) {
       {{20, 30, 1980, 513}, 734, 514, {20 + 623, 0}},           // too low
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(centeredPosition(c.Area, c.Width, c.Height), c.Expected) << c.Area.left() << "," << c.Area.top();
+    EXPECT_EQ(centeredPosition(c.area, c.width, c.height), c.expected) << c.area.left() << "," << c.area.top();
   }
 }
 
 TEST_F(MainWindowTest, EditModeButtonSwitchesReadOnly) {
   window()->toolButton("EditMode")->click();
-  EXPECT_TRUE(hex().ReadOnly());
+  EXPECT_TRUE(hex().readOnly());
   EXPECT_EQ(window()->panelText(StatusPanel::editMode), "Read-Only");
   EXPECT_FALSE(hex().canRun(HexCommand::InsertChar));
   window()->toolButton("EditMode")->click();
-  EXPECT_FALSE(hex().ReadOnly());
+  EXPECT_FALSE(hex().readOnly());
   EXPECT_EQ(window()->panelText(StatusPanel::editMode), "Edit Mode");
   EXPECT_TRUE(hex().canRun(HexCommand::InsertChar));
 }
 
 TEST_F(MainWindowTest, NewReturnsToTheStartState) {
-  Open(File("a.bin", "abc"));
-  TypeDigit(4);
+  open(file("a.bin", "abc"));
+  typeDigit(4);
   hex().setOverwriteMode(false);
   window()->toolButton("EditMode")->click();
   ASSERT_EQ(window()->panelText(StatusPanel::modified), "MODIFIED");
 
-  User.Choose("Discard");
+  user.choose("Discard");
   window()->toolButton("New")->click();
-  EXPECT_TRUE(hex().Empty());
-  EXPECT_FALSE(hex().Modified());
-  EXPECT_FALSE(hex().UndoList().CanPop());
-  EXPECT_TRUE(hex().States().testFlag(esOverwrite));
-  EXPECT_FALSE(hex().ReadOnly());
+  EXPECT_TRUE(hex().empty());
+  EXPECT_FALSE(hex().modified());
+  EXPECT_FALSE(hex().undoList().canPop());
+  EXPECT_TRUE(hex().states().testFlag(esOverwrite));
+  EXPECT_FALSE(hex().readOnly());
   EXPECT_TRUE(window()->toolButton("EditMode")->isChecked());
   EXPECT_EQ(window()->panelText(StatusPanel::editMode), "Edit Mode");
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
   EXPECT_EQ(window()->panelText(StatusPanel::file), "");
   EXPECT_TRUE(window()->fileName().isEmpty());
-  EXPECT_EQ(User.Asked.size(), 2u) << "the open dialog and the question about the changes";
+  EXPECT_EQ(user.asked.size(), 2u) << "the open dialog and the question about the changes";
 }
 
 TEST_F(MainWindowTest, OpenLoadsTheChosenFileAndKeepsTheModes) {
-  const QString path = File("data.bin", "\x01\x02\x03");
+  const QString path = file("data.bin", "\x01\x02\x03");
   hex().setOverwriteMode(false);
   window()->toolButton("EditMode")->click();  // read-only: loading is not an edit
-  Open(path);
-  ASSERT_EQ(User.Asked.size(), 1u);
-  EXPECT_EQ(User.Asked[0].Kind, dkOpenFile);
-  EXPECT_EQ(User.Asked[0].Caption, "Open File for Editing...");
-  EXPECT_EQ(User.Asked[0].Filter, "All Files (*.*)|*.*");
-  EXPECT_EQ(Bytes(), "\x01\x02\x03");
+  open(path);
+  ASSERT_EQ(user.asked.size(), 1u);
+  EXPECT_EQ(user.asked[0].Kind, dkOpenFile);
+  EXPECT_EQ(user.asked[0].caption, "Open File for Editing...");
+  EXPECT_EQ(user.asked[0].filter, "All Files (*.*)|*.*");
+  EXPECT_EQ(bytes(), "\x01\x02\x03");
   EXPECT_EQ(window()->fileName(), path);
   EXPECT_EQ(window()->panelText(StatusPanel::file), path);
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
-  EXPECT_TRUE(hex().ReadOnly());
+  EXPECT_TRUE(hex().readOnly());
   EXPECT_EQ(window()->panelText(StatusPanel::editMode), "Read-Only");
-  EXPECT_FALSE(hex().States().testFlag(esOverwrite));
+  EXPECT_FALSE(hex().states().testFlag(esOverwrite));
 }
 
 TEST_F(MainWindowTest, CancelledOpenChangesNothing) {
-  const QString path = File("data.bin", "abc");
-  Open(path);
-  User.Answer(QDialog::Rejected);
+  const QString path = file("data.bin", "abc");
+  open(path);
+  user.answer(QDialog::Rejected);
   window()->toolButton("Open")->click();
-  EXPECT_EQ(Bytes(), "abc");
+  EXPECT_EQ(bytes(), "abc");
   EXPECT_EQ(window()->fileName(), path);
 }
 
 TEST_F(MainWindowTest, FailedOpenShowsTheErrorAndKeepsTheCurrentFile) {
-  const QString good = File("good.bin", "good");
-  Open(good);
-  const QString missing = Dir.Path("missing.bin");
-  User.ChooseFile(missing);
-  User.Answer(QMessageBox::Ok);  // the error box
+  const QString good = file("good.bin", "good");
+  open(good);
+  const QString missing = dir.path("missing.bin");
+  user.chooseFile(missing);
+  user.answer(QMessageBox::Ok);  // the error box
   window()->toolButton("Open")->click();
 
-  const auto messages = User.Messages();
+  const auto messages = user.messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Type, QMessageBox::Critical);
-  EXPECT_EQ(messages[0].Caption, "Byteloom");
-  EXPECT_TRUE(messages[0].Text.startsWith("Cannot open file \"" + missing + "\". ")) << messages[0].Text.toStdString();
-  EXPECT_EQ(Bytes(), "good");
+  EXPECT_EQ(messages[0].type, QMessageBox::Critical);
+  EXPECT_EQ(messages[0].caption, "Byteloom");
+  EXPECT_TRUE(messages[0].text.startsWith("Cannot open file \"" + missing + "\". ")) << messages[0].text.toStdString();
+  EXPECT_EQ(bytes(), "good");
   EXPECT_EQ(window()->fileName(), good);
   EXPECT_EQ(window()->panelText(StatusPanel::file), good);
 
   // Save goes to the file that is shown, never to the one that failed.
   window()->toolButton("Save")->click();
-  EXPECT_EQ(TTempFolder::Read(good), "good");
+  EXPECT_EQ(TempFolder::read(good), "good");
   EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST_F(MainWindowTest, OpeningAnEmptyFileShowsItEmpty) {
-  Open(File("full.bin", "old bytes"));
-  const QString empty = File("empty.bin", "");
-  Open(empty);
-  EXPECT_TRUE(hex().Empty());
+  open(file("full.bin", "old bytes"));
+  const QString empty = file("empty.bin", "");
+  open(empty);
+  EXPECT_TRUE(hex().empty());
   EXPECT_EQ(window()->fileName(), empty);
   EXPECT_EQ(window()->panelText(StatusPanel::file), empty);
   window()->toolButton("Save")->click();
-  EXPECT_EQ(TTempFolder::Read(empty), "");
+  EXPECT_EQ(TempFolder::read(empty), "");
 }
 
 TEST_F(MainWindowTest, SaveWithoutAFileAsksLikeSaveAs) {
-  const QString path = Dir.Path("new.bin");
-  hex().SetData({reinterpret_cast<const uint8_t*>("xyz"), 3});
-  User.ChooseFile(path);
+  const QString path = dir.path("new.bin");
+  hex().setData({reinterpret_cast<const uint8_t*>("xyz"), 3});
+  user.chooseFile(path);
   window()->toolButton("Save")->click();
-  ASSERT_EQ(User.Asked.size(), 1u);
-  EXPECT_EQ(User.Asked[0].Kind, dkSaveFile);
-  EXPECT_EQ(User.Asked[0].Caption, "Save File As...");
-  EXPECT_EQ(User.Asked[0].Filter, "All Files (*.*)|*.*");
-  EXPECT_EQ(User.Asked[0].FileName, "");
-  EXPECT_EQ(TTempFolder::Read(path), "xyz");
+  ASSERT_EQ(user.asked.size(), 1u);
+  EXPECT_EQ(user.asked[0].Kind, dkSaveFile);
+  EXPECT_EQ(user.asked[0].caption, "Save File As...");
+  EXPECT_EQ(user.asked[0].filter, "All Files (*.*)|*.*");
+  EXPECT_EQ(user.asked[0].fileName, "");
+  EXPECT_EQ(TempFolder::read(path), "xyz");
   EXPECT_EQ(window()->fileName(), path);
   EXPECT_EQ(window()->panelText(StatusPanel::file), path);
 }
 
 TEST_F(MainWindowTest, SaveAsProposesTheNameWithoutItsFolder) {
-  const QString path = File("source.bin", "abc");
-  Open(path);
-  User.Answer(QDialog::Rejected);
+  const QString path = file("source.bin", "abc");
+  open(path);
+  user.answer(QDialog::Rejected);
   window()->toolButton("SaveAs")->click();
-  ASSERT_EQ(User.Asked.size(), 2u);
-  EXPECT_EQ(User.Asked[1].FileName, "source.bin");
-  EXPECT_EQ(User.Asked[1].InitialDir, QFileInfo(path).absolutePath());
+  ASSERT_EQ(user.asked.size(), 2u);
+  EXPECT_EQ(user.asked[1].fileName, "source.bin");
+  EXPECT_EQ(user.asked[1].initialDir, QFileInfo(path).absolutePath());
   EXPECT_EQ(window()->fileName(), path);
 }
 
 TEST_F(MainWindowTest, SavingClearsTheModifiedMarkAndKeepsUndo) {
-  const QString path = File("data.bin", "abc");
-  Open(path);
-  TypeDigit(4);  // overwrites the high digit of 'a'
+  const QString path = file("data.bin", "abc");
+  open(path);
+  typeDigit(4);  // overwrites the high digit of 'a'
   ASSERT_EQ(window()->panelText(StatusPanel::modified), "MODIFIED");
   window()->toolButton("Save")->click();
-  EXPECT_TRUE(User.Asked.size() == 1u) << "Save with a current file asks nothing";
-  EXPECT_EQ(TTempFolder::Read(path), "Abc");
-  EXPECT_FALSE(hex().Modified());
+  EXPECT_TRUE(user.asked.size() == 1u) << "Save with a current file asks nothing";
+  EXPECT_EQ(TempFolder::read(path), "Abc");
+  EXPECT_FALSE(hex().modified());
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
-  EXPECT_TRUE(hex().UndoList().CanPop());
+  EXPECT_TRUE(hex().undoList().canPop());
 
-  const QString other = Dir.Path("other.bin");
-  TypeDigit(2);  // the low digit: "Bbc"
+  const QString other = dir.path("other.bin");
+  typeDigit(2);  // the low digit: "Bbc"
   ASSERT_EQ(window()->panelText(StatusPanel::modified), "MODIFIED");
-  User.ChooseFile(other);
+  user.chooseFile(other);
   window()->toolButton("SaveAs")->click();
-  EXPECT_EQ(TTempFolder::Read(other), "Bbc");
-  EXPECT_FALSE(hex().Modified());
+  EXPECT_EQ(TempFolder::read(other), "Bbc");
+  EXPECT_FALSE(hex().modified());
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "");
 }
 
 TEST_F(MainWindowTest, EditingButtonsRunTheirCommands) {
-  SetEditorState(hex(), "00 [11 22] 33");
+  setEditorState(hex(), "00 [11 22] 33");
   window()->toolButton("Delete")->click();
-  EXPECT_EQ(EditorState(hex()), ParseMarkup("00 |33"));
+  EXPECT_EQ(editorState(hex()), parseMarkup("00 |33"));
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "MODIFIED");
   window()->toolButton("Undo")->click();
-  EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 11 22 33"));
+  EXPECT_EQ(editorState(hex()).bytes, hexBytes("00 11 22 33"));
   window()->toolButton("Redo")->click();
-  EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 33"));
+  EXPECT_EQ(editorState(hex()).bytes, hexBytes("00 33"));
 
-  SetEditorState(hex(), "[00 11] 22 33");
+  setEditorState(hex(), "[00 11] 22 33");
   window()->toolButton("Copy")->click();
-  hex().SetSelStart({4, 0});
-  hex().SetSelEnd({4, 0});
+  hex().setSelStart({4, 0});
+  hex().setSelEnd({4, 0});
   window()->toolButton("Paste")->click();
-  EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 11 22 33 00 11"));
-  hex().SetSelStart({1, 0});
-  hex().SetSelEnd({3, 0});
+  EXPECT_EQ(editorState(hex()).bytes, hexBytes("00 11 22 33 00 11"));
+  hex().setSelStart({1, 0});
+  hex().setSelEnd({3, 0});
   window()->toolButton("Cut")->click();
-  EXPECT_EQ(EditorState(hex()).Bytes, HexBytes("00 33 00 11"));
+  EXPECT_EQ(editorState(hex()).bytes, hexBytes("00 33 00 11"));
 
   // Buttons that can't act do nothing and say nothing.
   window()->toolButton("EditMode")->click();
-  SetEditorState(hex(), "[00 33]");
+  setEditorState(hex(), "[00 33]");
   for (QToolButton* b : {window()->toolButton("Delete"), window()->toolButton("Undo"), window()->toolButton("Redo")}) b->click();
-  EXPECT_EQ(EditorState(hex()), ParseMarkup("[00 33]"));
-  EXPECT_TRUE(User.Asked.empty());
+  EXPECT_EQ(editorState(hex()), parseMarkup("[00 33]"));
+  EXPECT_TRUE(user.asked.empty());
 }
 
 TEST_F(MainWindowTest, FailedSaveAsKeepsTheOldName) {
-  const QString path = File("data.bin", "abc");
-  Open(path);
-  TypeDigit(4);
-  const QString bad = Dir.Path("no-such-folder/out.bin");
-  User.ChooseFile(bad);
-  User.Answer(QMessageBox::Ok);  // the error box
+  const QString path = file("data.bin", "abc");
+  open(path);
+  typeDigit(4);
+  const QString bad = dir.path("no-such-folder/out.bin");
+  user.chooseFile(bad);
+  user.answer(QMessageBox::Ok);  // the error box
   window()->toolButton("SaveAs")->click();
-  const auto messages = User.Messages();
+  const auto messages = user.messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].Type, QMessageBox::Critical);
-  EXPECT_TRUE(messages[0].Text.startsWith("Cannot create file")) << messages[0].Text.toStdString();
+  EXPECT_EQ(messages[0].type, QMessageBox::Critical);
+  EXPECT_TRUE(messages[0].text.startsWith("Cannot create file")) << messages[0].text.toStdString();
   EXPECT_EQ(window()->fileName(), path);
   EXPECT_EQ(window()->panelText(StatusPanel::file), path);
   EXPECT_EQ(window()->panelText(StatusPanel::modified), "MODIFIED");

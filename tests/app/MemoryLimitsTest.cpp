@@ -35,183 +35,183 @@
 
 namespace {
 
-const char* const RoleVariable = "BYTELOOM_MEMORY_LIMIT";
-const char* const GroupVariable = "BYTELOOM_MEMORY_LIMIT_GROUP";
-const char* const FilesVariable = "BYTELOOM_MEMORY_LIMIT_FILES";
+const char* const roleVariable = "BYTELOOM_MEMORY_LIMIT";
+const char* const groupVariable = "BYTELOOM_MEMORY_LIMIT_GROUP";
+const char* const filesVariable = "BYTELOOM_MEMORY_LIMIT_FILES";
 
-constexpr int64_t MiB = int64_t(1) << 20;
+constexpr int64_t miB = int64_t(1) << 20;
 // The open file, the block the large actions move, and what the limit
-// leaves: a large block must leave 64 MiB over, so 96 MiB take up to 32.
-constexpr int64_t FileSize = 72 * MiB;
-constexpr int64_t Large = 64 * MiB;
-constexpr int64_t Room = 96 * MiB;
+// leaves: a large block must leave 64 miB over, so 96 miB take up to 32.
+constexpr int64_t fileSize = 72 * miB;
+constexpr int64_t large = 64 * miB;
+constexpr int64_t room = 96 * miB;
 // Replace All puts this many bytes in place of each of the file's 01 bytes,
-// which stand 1 MiB apart at its start.
-constexpr int64_t Replacement = 8 * MiB;
-constexpr int Occurrences = 16;
+// which stand 1 miB apart at its start.
+constexpr int64_t replacement = 8 * miB;
+constexpr int occurrences = 16;
 
-size_t Hash(const void* data, size_t size) {
+size_t hash(const void* data, size_t size) {
   return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(data), size));
 }
 
-std::string Digest(const TKHexEditorChangeList& list, int32_t last) {
+std::string digest(const UndoList& list, int32_t last) {
   std::ostringstream o;
-  o << list.Index() << ":";
-  for (int32_t i = 0; i <= last && i < list.Count(); ++i) {
-    const TKHexEditorChangeItem& r = list.Item(i);
-    o << " " << int(r.Reason) << r.Inserted << "/" << r.Group << "/" << int(r.GroupReason) << "/" << r.SelStart.Index
-      << "." << r.SelStart.Digit << "-" << r.SelEnd.Index << "." << r.SelEnd.Digit << "/" << r.Data.size() << "#"
-      << Hash(r.Data.data(), r.Data.size());
+  o << list.index() << ":";
+  for (int32_t i = 0; i <= last && i < list.count(); ++i) {
+    const UndoRecord& r = list.item(i);
+    o << " " << int(r.reason) << r.inserted << "/" << r.group << "/" << int(r.groupReason) << "/" << r.selStart.index
+      << "." << r.selStart.digit << "-" << r.selEnd.index << "." << r.selEnd.digit << "/" << r.data.size() << "#"
+      << hash(r.data.data(), r.data.size());
   }
   return o.str();
 }
 
 // Everything an action that fails must leave as it was, in a line.
-std::string Digest(HexView& hex) {
+std::string digest(HexView& hex) {
   std::ostringstream o;
-  o << "bytes " << hex.Size() << "#" << Hash(hex.Buffer(), size_t(hex.Size())) << " sel " << hex.SelStart().Index
-    << "." << hex.SelStart().Digit << "-" << hex.SelEnd().Index << "." << hex.SelEnd().Digit << " area "
-    << int(hex.EditArea()) << " modified " << hex.Modified();
-  o << " undo " << Digest(hex.UndoList(), hex.UndoList().Index() + hex.RedoList().Index() + 1);
-  o << " redo " << Digest(hex.RedoList(), hex.RedoList().Index());
+  o << "bytes " << hex.dataSize() << "#" << hash(hex.buffer(), size_t(hex.dataSize())) << " sel "
+    << hex.selStart().index << "." << hex.selStart().digit << "-" << hex.selEnd().index << "." << hex.selEnd().digit
+    << " area " << int(hex.editArea()) << " modified " << hex.modified();
+  o << " undo " << digest(hex.undoList(), hex.undoList().index() + hex.redoList().index() + 1);
+  o << " redo " << digest(hex.redoList(), hex.redoList().index());
   if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData()) {
     for (const QString& f : mime->formats()) {
       const QByteArray data = mime->data(f);
-      o << " clip " << f.toStdString() << " " << data.size() << "#" << Hash(data.constData(), size_t(data.size()));
+      o << " clip " << f.toStdString() << " " << data.size() << "#" << hash(data.constData(), size_t(data.size()));
     }
   }
   return o.str();
 }
 
-struct TAction {
-  const char* Name;
+struct Action {
+  const char* name;
   // Done without a limit first (another action, to undo or redo).
-  std::function<void(class MemoryLimitsRole&)> Before;
-  std::function<void(class MemoryLimitsRole&)> Run;
+  std::function<void(class MemoryLimitsRole&)> before;
+  std::function<void(class MemoryLimitsRole&)> run;
   // "completes", or what the message says.
-  const char* Expected;
+  const char* expected;
 };
 
-class MemoryLimitsRole : public TAppTest {
+class MemoryLimitsRole : public AppTest {
  public:
-  using TAppTest::hex;
-  using TAppTest::Open;
-  void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+  using AppTest::hex;
+  using AppTest::open;
+  void sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(&hex(), &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(&hex(), &release);
   }
-  void SelectLarge() {
-    hex().SetSelStart({int32_t(MiB), 0});
-    hex().SetSelEnd({int32_t(MiB + Large), 0});
+  void selectLarge() {
+    hex().setSelStart({int32_t(miB), 0});
+    hex().setSelEnd({int32_t(miB + large), 0});
   }
-  void PutLargeBlockOnClipboard() {
+  void putLargeBlockOnClipboard() {
     auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(ClipboardBinaryFormat), QByteArray(qsizetype(Large), '\x33'));
+    mime->setData(QString::fromLatin1(clipboardBinaryFormat), QByteArray(qsizetype(large), '\x33'));
     QGuiApplication::clipboard()->setMimeData(mime);
   }
   // Through Search Again with the record the dialog leaves: a text of
-  // 8 MiB in an edit line would take Qt a long time to lay out.
+  // 8 miB in an edit line would take Qt a long time to lay out.
   void ReplaceAll() {
-    TKHexEditorSearchData& sd = window()->searchData();
-    sd.Options = {esoReplaceAll, esoEntireScope, esoNewSearch};
-    sd.TextToFind = std::string(1, '\x01');
-    sd.TextToReplace = std::string(size_t(Replacement), 'C');
+    SearchRequest& sd = window()->searchData();
+    sd.options = {esoReplaceAll, esoEntireScope, esoNewSearch};
+    sd.textToFind = std::string(1, '\x01');
+    sd.textToReplace = std::string(size_t(replacement), 'C');
     window()->setLastSearchCommand(HexCommand::Replace);
-    ReportErrors([this] { window()->findNext(); });  // as the button does
+    reportErrors([this] { window()->findNext(); });  // as the button does
   }
-  void TypeAtTheEnd() {
-    hex().SetSelStart({hex().Size(), 0});
-    hex().SetSelEnd({hex().Size(), 0});
-    SendKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  void typeAtTheEnd() {
+    hex().setSelStart({hex().dataSize(), 0});
+    hex().setSelEnd({hex().dataSize(), 0});
+    sendKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
   }
-  QString BigFile;
+  QString bigFile;
 };
 
-const TAction Actions[] = {
-    {"open", nullptr, [](MemoryLimitsRole& t) { t.Open(t.BigFile); },
+const Action actions[] = {
+    {"open", nullptr, [](MemoryLimitsRole& t) { t.open(t.bigFile); },
      "Cannot open file \".*big.bin\". Not enough memory to load its 64 MiB."},
-    {"paste", [](MemoryLimitsRole& t) { t.PutLargeBlockOnClipboard(); },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_V, Qt::ControlModifier); },
+    {"paste", [](MemoryLimitsRole& t) { t.putLargeBlockOnClipboard(); },
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_V, Qt::ControlModifier); },
      "Not enough memory to (read 64 MiB from the clipboard|paste 64 MiB)."},
-    {"cut", [](MemoryLimitsRole& t) { t.SelectLarge(); },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_X, Qt::ControlModifier); },
+    {"cut", [](MemoryLimitsRole& t) { t.selectLarge(); },
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_X, Qt::ControlModifier); },
      "Not enough memory to copy 64 MiB to the clipboard."},
-    {"copy", [](MemoryLimitsRole& t) { t.SelectLarge(); },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_C, Qt::ControlModifier); },
+    {"copy", [](MemoryLimitsRole& t) { t.selectLarge(); },
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_C, Qt::ControlModifier); },
      "Not enough memory to copy 64 MiB to the clipboard."},
-    {"typing at the end", nullptr, [](MemoryLimitsRole& t) { t.TypeAtTheEnd(); }, "completes"},
+    {"typing at the end", nullptr, [](MemoryLimitsRole& t) { t.typeAtTheEnd(); }, "completes"},
     {"Replace All", nullptr, [](MemoryLimitsRole& t) { t.ReplaceAll(); },
      "Not enough memory to replace 1 byte with 8.0 MiB."},
     {"undo of cut",
      [](MemoryLimitsRole& t) {
-       t.SelectLarge();
-       t.SendKey(Qt::Key_X, Qt::ControlModifier);
+       t.selectLarge();
+       t.sendKey(Qt::Key_X, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); },
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier); },
      "Not enough memory to undo a change of 64 MiB."},
     {"redo of cut",
      [](MemoryLimitsRole& t) {
-       t.SelectLarge();
-       t.SendKey(Qt::Key_X, Qt::ControlModifier);
-       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+       t.selectLarge();
+       t.sendKey(Qt::Key_X, Qt::ControlModifier);
+       t.sendKey(Qt::Key_Z, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
     {"undo of paste",
      [](MemoryLimitsRole& t) {
-       t.PutLargeBlockOnClipboard();
-       t.SendKey(Qt::Key_V, Qt::ControlModifier);
+       t.putLargeBlockOnClipboard();
+       t.sendKey(Qt::Key_V, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
     {"redo of paste",
      [](MemoryLimitsRole& t) {
-       t.PutLargeBlockOnClipboard();
-       t.SendKey(Qt::Key_V, Qt::ControlModifier);
-       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+       t.putLargeBlockOnClipboard();
+       t.sendKey(Qt::Key_V, Qt::ControlModifier);
+       t.sendKey(Qt::Key_Z, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
      "Not enough memory to redo a change of 64 MiB."},
-    {"undo of typing", [](MemoryLimitsRole& t) { t.TypeAtTheEnd(); },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
+    {"undo of typing", [](MemoryLimitsRole& t) { t.typeAtTheEnd(); },
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
     {"redo of typing",
      [](MemoryLimitsRole& t) {
-       t.TypeAtTheEnd();
-       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+       t.typeAtTheEnd();
+       t.sendKey(Qt::Key_Z, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
     // Replace All is one undo step. Undoing it gives memory back; redoing
-    // it grows the buffer by 16 x 8 MiB, more than the limit leaves.
+    // it grows the buffer by 16 x 8 miB, more than the limit leaves.
     {"undo of Replace All", [](MemoryLimitsRole& t) { t.ReplaceAll(); },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
     {"redo of Replace All",
      [](MemoryLimitsRole& t) {
        t.ReplaceAll();
-       t.SendKey(Qt::Key_Z, Qt::ControlModifier);
+       t.sendKey(Qt::Key_Z, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.SendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
      "Not enough memory to redo a change of 128 MiB."},
 };
 
 // Sets the limit on this process; returns what went wrong, if anything.
-std::string Limit(const std::string& kind) {
+std::string limit(const std::string& kind) {
   if (kind == "address space") {
-    const std::string statm = TTempFolder::Read(QStringLiteral("/proc/self/statm"));
+    const std::string statm = TempFolder::read(QStringLiteral("/proc/self/statm"));
     const int64_t used = std::stoll(statm) * int64_t(sysconf(_SC_PAGESIZE));
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = rlim_t(used + Room);
+    limit.rlim_cur = rlim_t(used + room);
     return setrlimit(RLIMIT_AS, &limit) == 0 ? std::string() : "setrlimit failed";
   }
   // Joins the group the parent made: what the process holds stays charged
   // where it was, so the group's limit is the room left.
-  QFile procs(qEnvironmentVariable(GroupVariable) + QStringLiteral("/cgroup.procs"));
+  QFile procs(qEnvironmentVariable(groupVariable) + QStringLiteral("/cgroup.procs"));
   if (!procs.open(QIODevice::WriteOnly) || procs.write(QByteArray::number(qint64(getpid()))) <= 0 || !procs.flush())
     return "could not join the group";
   return {};
 }
 
-void Unlimit(const std::string& kind) {
+void unlimit(const std::string& kind) {
   if (kind == "address space") {
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
@@ -220,79 +220,79 @@ void Unlimit(const std::string& kind) {
     return;
   }
   // Back to the group above, which has no limit of ours.
-  const QString group = qEnvironmentVariable(GroupVariable);
+  const QString group = qEnvironmentVariable(groupVariable);
   QFile procs(group.left(group.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/cgroup.procs"));
   if (procs.open(QIODevice::WriteOnly)) procs.write(QByteArray::number(qint64(getpid())));
 }
 
 TEST_F(MemoryLimitsRole, Run) {
-  const QString role = qEnvironmentVariable(RoleVariable);
+  const QString role = qEnvironmentVariable(roleVariable);
   if (role.isEmpty()) GTEST_SKIP() << "runs only as the limited side of MemoryLimits";
   const std::string kind = role.section(QLatin1Char(':'), 0, 0).toStdString();
   const QString name = role.section(QLatin1Char(':'), 1);
-  const TAction* action = nullptr;
-  for (const TAction& a : Actions)
-    if (name == QLatin1String(a.Name)) action = &a;
+  const Action* action = nullptr;
+  for (const Action& a : actions)
+    if (name == QLatin1String(a.name)) action = &a;
   ASSERT_TRUE(action);
 
   // The parent's files: work.bin open in the text column, big.bin to open.
-  const QDir files(qEnvironmentVariable(FilesVariable));
-  BigFile = files.filePath(QStringLiteral("big.bin"));
+  const QDir files(qEnvironmentVariable(filesVariable));
+  bigFile = files.filePath(QStringLiteral("big.bin"));
   window()->openFile(files.filePath(QStringLiteral("work.bin")));
-  hex().SetEditArea(eaText);
+  hex().setEditArea(eaText);
   QStringList shown;
-  ErrorReporter = [&](const QString& m) { shown << m; };
-  if (action->Before) action->Before(*this);
+  errorReporter = [&](const QString& m) { shown << m; };
+  if (action->before) action->before(*this);
   ASSERT_TRUE(shown.isEmpty()) << "setting up: " << shown.join('\n').toStdString();
 
-  const std::string failure = Limit(kind);
+  const std::string failure = limit(kind);
   if (!failure.empty()) {
     std::printf("outcome: unavailable: %s\n", failure.c_str());
     return;
   }
   std::string outcome = "completes";
-  const std::string before = Digest(hex());
-  action->Run(*this);
-  const std::string after = Digest(hex());
+  const std::string before = digest(hex());
+  action->run(*this);
+  const std::string after = digest(hex());
   if (!shown.isEmpty()) {
     outcome = shown.join(QStringLiteral(" / ")).toStdString() + (after == before ? "" : " (but the editor changed)");
   } else if (after == before) {
     outcome = "completes (but nothing changed)";
   }
-  Unlimit(kind);
+  unlimit(kind);
   std::printf("outcome: %s\n", outcome.c_str());
   std::fflush(stdout);
 }
 
 // A memory cgroup for the limited side, removed when the test ends.
-class TMemoryGroup {
+class MemoryGroup {
  public:
-  TMemoryGroup() {
-    const QString mine = QString::fromLatin1(TTempFolder::Read(QStringLiteral("/proc/self/cgroup")));
-    const QString mounts = QString::fromLatin1(TTempFolder::Read(QStringLiteral("/proc/self/mountinfo")));
+  MemoryGroup() {
+    const QString mine = QString::fromLatin1(TempFolder::read(QStringLiteral("/proc/self/cgroup")));
+    const QString mounts = QString::fromLatin1(TempFolder::read(QStringLiteral("/proc/self/mountinfo")));
     const QString name = QStringLiteral("/byteloom-test-%1").arg(getpid());
     // cgroup v2: the memory controller must reach the new group.
-    if (const QString v2 = Mount(mounts, QStringLiteral("cgroup2"), QString()); !v2.isEmpty()) {
-      const QString own = v2 + Member(mine, QStringLiteral("0"), QString());
-      if (Make(own + name, QStringLiteral("memory.max"))) return;
-      Why += "cgroup v2: no memory controller for a group below " + own.toStdString() + "; ";
+    if (const QString v2 = mount(mounts, QStringLiteral("cgroup2"), QString()); !v2.isEmpty()) {
+      const QString own = v2 + member(mine, QStringLiteral("0"), QString());
+      if (make(own + name, QStringLiteral("memory.max"))) return;
+      why += "cgroup v2: no memory controller for a group below " + own.toStdString() + "; ";
     }
-    if (const QString v1 = Mount(mounts, QStringLiteral("cgroup"), QStringLiteral("memory")); !v1.isEmpty()) {
-      const QString own = v1 + Member(mine, QString(), QStringLiteral("memory"));
-      if (Make(own + name, QStringLiteral("memory.limit_in_bytes"))) return;
-      Why += "cgroup v1: no group can be made below " + own.toStdString();
+    if (const QString v1 = mount(mounts, QStringLiteral("cgroup"), QStringLiteral("memory")); !v1.isEmpty()) {
+      const QString own = v1 + member(mine, QString(), QStringLiteral("memory"));
+      if (make(own + name, QStringLiteral("memory.limit_in_bytes"))) return;
+      why += "cgroup v1: no group can be made below " + own.toStdString();
     }
-    if (Why.empty()) Why = "no memory cgroup is mounted";
+    if (why.empty()) why = "no memory cgroup is mounted";
   }
-  ~TMemoryGroup() {
-    if (!Path.isEmpty()) QDir().rmdir(Path);
+  ~MemoryGroup() {
+    if (!path.isEmpty()) QDir().rmdir(path);
   }
-  QString Path;
-  std::string Why;
+  QString path;
+  std::string why;
 
  private:
   // The mount point of a hierarchy of Type (with Option among its options).
-  static QString Mount(const QString& mounts, const QString& type, const QString& option) {
+  static QString mount(const QString& mounts, const QString& type, const QString& option) {
     for (const QString& line : mounts.split(QLatin1Char('\n'))) {
       const QStringList right = line.section(QStringLiteral(" - "), 1).split(QLatin1Char(' '));
       const QStringList left = line.section(QStringLiteral(" - "), 0, 0).split(QLatin1Char(' '));
@@ -303,7 +303,7 @@ class TMemoryGroup {
     }
     return {};
   }
-  static QString Member(const QString& mine, const QString& id, const QString& controller) {
+  static QString member(const QString& mine, const QString& id, const QString& controller) {
     for (const QString& line : mine.split(QLatin1Char('\n'))) {
       const QStringList f = line.split(QLatin1Char(':'));
       if (f.size() < 3) continue;
@@ -313,11 +313,11 @@ class TMemoryGroup {
     }
     return {};
   }
-  bool Make(const QString& dir, const QString& limitFile) {
+  bool make(const QString& dir, const QString& limitFile) {
     if (!QDir().mkdir(dir)) return false;
     QFile limit(dir + QLatin1Char('/') + limitFile);
-    if (limit.open(QIODevice::WriteOnly) && limit.write(QByteArray::number(Room)) > 0 && limit.flush()) {
-      Path = dir;
+    if (limit.open(QIODevice::WriteOnly) && limit.write(QByteArray::number(room)) > 0 && limit.flush()) {
+      path = dir;
       return true;
     }
     QDir().rmdir(dir);
@@ -326,12 +326,12 @@ class TMemoryGroup {
 };
 
 // What a limited side said.
-QString RunLimited(const std::string& kind, const TAction& action, const QString& group, const QString& files) {
+QString runLimited(const std::string& kind, const Action& action, const QString& group, const QString& files) {
   QProcess side;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(FilesVariable, files);
-  env.insert(RoleVariable, QString::fromStdString(kind) + QLatin1Char(':') + QLatin1String(action.Name));
-  if (!group.isEmpty()) env.insert(GroupVariable, group);
+  env.insert(filesVariable, files);
+  env.insert(roleVariable, QString::fromStdString(kind) + QLatin1Char(':') + QLatin1String(action.name));
+  if (!group.isEmpty()) env.insert(groupVariable, group);
   side.setProcessEnvironment(env);
   side.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MemoryLimitsRole.Run")});
   if (!side.waitForFinished(180000)) {
@@ -347,39 +347,39 @@ QString RunLimited(const std::string& kind, const TAction& action, const QString
 }
 
 TEST(MemoryLimits, EveryActionCompletesOrSaysWhatItNeedsAndChangesNothing) {
-  if (!qEnvironmentVariableIsEmpty(RoleVariable)) GTEST_SKIP();
+  if (!qEnvironmentVariableIsEmpty(roleVariable)) GTEST_SKIP();
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' allocator does not meet memory limits as the program does";
 #endif
-  TMemoryGroup group;
+  MemoryGroup group;
   // A file of 5A bytes with 01 here and there, and one to open.
-  TTempFolder files;
-  std::string bytes(size_t(FileSize), '\x5A');
-  for (int i = 0; i < Occurrences; ++i) bytes[size_t(i) * size_t(MiB)] = '\x01';
-  TTempFolder::Write(files.Path(QStringLiteral("work.bin")), bytes);
-  TTempFolder::Write(files.Path(QStringLiteral("big.bin")), std::string(size_t(Large), '\x44'));
+  TempFolder files;
+  std::string bytes(size_t(fileSize), '\x5A');
+  for (int i = 0; i < occurrences; ++i) bytes[size_t(i) * size_t(miB)] = '\x01';
+  TempFolder::write(files.path(QStringLiteral("work.bin")), bytes);
+  TempFolder::write(files.path(QStringLiteral("big.bin")), std::string(size_t(large), '\x44'));
   bytes = std::string();
   std::ostringstream matrix;
   matrix << "| Action | address-space limit | memory cgroup |\n|---|---|---|\n";
-  for (const TAction& action : Actions) {
-    matrix << "| " << action.Name;
+  for (const Action& action : actions) {
+    matrix << "| " << action.name;
     for (const std::string kind : {"address space", "cgroup"}) {
-      if (kind == "cgroup" && group.Path.isEmpty()) {
+      if (kind == "cgroup" && group.path.isEmpty()) {
         matrix << " | skipped";
         continue;
       }
-      const QString outcome = RunLimited(kind, action, group.Path, files.Path(QString()));
+      const QString outcome = runLimited(kind, action, group.path, files.path(QString()));
       matrix << " | " << outcome.toStdString();
-      const QString expected = QString::fromLatin1(action.Expected);
+      const QString expected = QString::fromLatin1(action.expected);
       const bool ok = expected == QLatin1String("completes")
                           ? outcome == expected
                           : QRegularExpression(QStringLiteral("^%1$").arg(expected)).match(outcome).hasMatch();
-      EXPECT_TRUE(ok) << action.Name << " under " << kind << ": " << outcome.toStdString();
+      EXPECT_TRUE(ok) << action.name << " under " << kind << ": " << outcome.toStdString();
     }
     matrix << " |\n";
   }
   std::cout << matrix.str();
-  if (group.Path.isEmpty()) std::cout << "memory cgroup skipped: " << group.Why << "\n";
+  if (group.path.isEmpty()) std::cout << "memory cgroup skipped: " << group.why << "\n";
 }
 
 }  // namespace

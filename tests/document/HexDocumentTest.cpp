@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "document/HexDocument.h"
-#include "document/KHexEditorSearchScan.h"
+#include "document/SearchScan.h"
 #include "platform/Errors.h"
 
 namespace {
 
-QByteArray Bytes(const HexDocument& doc) {
+QByteArray bytes(const HexDocument& doc) {
   return doc.isEmpty() ? QByteArray() : QByteArray(reinterpret_cast<const char*>(doc.data()), doc.size());
 }
 
@@ -55,11 +55,11 @@ TEST_P(Primitives, ChangeTheBytesAndReportTheRange) {
     case 'r': doc.remove(c.offset, c.count); break;
     case 'o': doc.overwrite(c.offset, QByteArray(c.bytes)); break;
   }
-  EXPECT_EQ(Bytes(doc), QByteArray(c.after));
+  EXPECT_EQ(bytes(doc), QByteArray(c.after));
   EXPECT_EQ(doc.size(), qint64(std::strlen(c.after)));
   EXPECT_EQ(log.changes, c.changes);
   // Unrecorded: the history is the caller's.
-  EXPECT_FALSE(doc.undoList().CanPop());
+  EXPECT_FALSE(doc.undoList().canPop());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,25 +87,25 @@ TEST(HexDocument, RecordedEditsUndoAndRedoWithoutAView) {
 
   doc.insertRecorded(10, QByteArray("AB"));
   doc.removeRecorded(2, 3);
-  EXPECT_EQ(Bytes(doc), QByteArray("0156789AB"));
+  EXPECT_EQ(bytes(doc), QByteArray("0156789AB"));
   EXPECT_TRUE(doc.isModified());
   EXPECT_EQ(log.modified, std::vector<bool>{true});
 
   // Two separate edits of different kinds: two steps.
   std::optional<HexCursor> cursor = doc.undo();
   ASSERT_TRUE(cursor);
-  EXPECT_EQ(Bytes(doc), QByteArray("0123456789AB"));
-  EXPECT_EQ(std::min(cursor->selStart.Index, cursor->selEnd.Index), 2);
+  EXPECT_EQ(bytes(doc), QByteArray("0123456789AB"));
+  EXPECT_EQ(std::min(cursor->selStart.index, cursor->selEnd.index), 2);
   cursor = doc.undo();
   ASSERT_TRUE(cursor);
-  EXPECT_EQ(Bytes(doc), QByteArray("0123456789"));
-  EXPECT_EQ(cursor->selEnd.Index, 10);
+  EXPECT_EQ(bytes(doc), QByteArray("0123456789"));
+  EXPECT_EQ(cursor->selEnd.index, 10);
   EXPECT_FALSE(doc.isModified());
   EXPECT_FALSE(doc.undo());
 
   ASSERT_TRUE(doc.redo());
   ASSERT_TRUE(doc.redo());
-  EXPECT_EQ(Bytes(doc), QByteArray("0156789AB"));
+  EXPECT_EQ(bytes(doc), QByteArray("0156789AB"));
   EXPECT_FALSE(doc.redo());
   EXPECT_TRUE(doc.isModified());
   EXPECT_EQ(log.modified, (std::vector<bool>{true, false, true}));
@@ -124,9 +124,9 @@ TEST(HexDocument, SavePointClearsTheHistoryUnlessUndoAfterSave) {
   doc.setData(QByteArray("abc"));
   doc.insertRecorded(0, QByteArray("x"));
   doc.setModified(false);
-  EXPECT_FALSE(doc.undoList().CanPop());
+  EXPECT_FALSE(doc.undoList().canPop());
   EXPECT_FALSE(doc.undo());
-  EXPECT_EQ(Bytes(doc), QByteArray("xabc"));
+  EXPECT_EQ(bytes(doc), QByteArray("xabc"));
 }
 
 // A replacement reports the span from its first piece to the end of its
@@ -137,9 +137,9 @@ TEST(HexDocument, ReplacementReportsItsSpanAndComesBack) {
   ChangeLog log(doc);
   ReplaceChange change = ReplaceChange::pieces({2, 6}, 2, "XYZ", 3);
   ReplaceChange back = doc.apply(change);
-  EXPECT_EQ(Bytes(doc), QByteArray("abXYZefXYZij"));
+  EXPECT_EQ(bytes(doc), QByteArray("abXYZefXYZij"));
   doc.apply(back);
-  EXPECT_EQ(Bytes(doc), QByteArray("abcdefghij"));
+  EXPECT_EQ(bytes(doc), QByteArray("abcdefghij"));
   EXPECT_EQ(log.changes, (std::vector<std::tuple<qint64, qint64, qint64>>{{2, 6, 8}, {2, 8, 6}}));
 }
 
@@ -158,13 +158,13 @@ TEST(HexDocument, LoadsAndSavesFiles) {
 
   HexDocument other;
   other.loadFromFile(path);
-  EXPECT_EQ(Bytes(other), QByteArray("\x00\x01\xfe\xffz", 5));
+  EXPECT_EQ(bytes(other), QByteArray("\x00\x01\xfe\xffz", 5));
   EXPECT_FALSE(other.isModified());
 
   resets = 0;
-  EXPECT_THROW(doc.loadFromFile(dir.filePath("missing.bin")), EPlatformError);
-  EXPECT_EQ(Bytes(doc), QByteArray("\x00\x01\xfe\xffz", 5));
-  EXPECT_TRUE(doc.undoList().CanPop());
+  EXPECT_THROW(doc.loadFromFile(dir.filePath("missing.bin")), PlatformError);
+  EXPECT_EQ(bytes(doc), QByteArray("\x00\x01\xfe\xffz", 5));
+  EXPECT_TRUE(doc.undoList().canPop());
   EXPECT_EQ(resets, 0);
 }
 
@@ -172,7 +172,7 @@ TEST(HexDocument, LoadsAndSavesFiles) {
 // run past the end does not match.
 TEST(HexDocument, FindsTheLowestOrHighestStartInTheRange) {
   HexDocument doc;
-  const TKHexEditorPattern bc("bc", false);
+  const SearchPattern bc("bc", false);
   EXPECT_EQ(doc.find(bc, 0, 10, false), -1);  // no bytes
   doc.setData(QByteArray("abcabcabc"));
   const struct {
@@ -185,13 +185,13 @@ TEST(HexDocument, FindsTheLowestOrHighestStartInTheRange) {
     SCOPED_TRACE(testing::Message() << c.low << ".." << c.high << (c.backward ? " backward" : ""));
     EXPECT_EQ(doc.find(bc, c.low, c.high, c.backward), c.found);
   }
-  EXPECT_EQ(doc.find(TKHexEditorPattern("BC", true), 2, 8, false), 4);
+  EXPECT_EQ(doc.find(SearchPattern("BC", true), 2, 8, false), 4);
 }
 
 // A document refuses to grow past what it holds, before anything changes.
 TEST(HexDocument, GrowthPastTheLimitChangesNothing) {
-  EXPECT_THROW(CheckGrowth(KHexEditorMaxSize - 1, 2), EPlatformError);
-  EXPECT_NO_THROW(CheckGrowth(KHexEditorMaxSize - 2, 2));
+  EXPECT_THROW(checkGrowth(HexMaxSize - 1, 2), PlatformError);
+  EXPECT_NO_THROW(checkGrowth(HexMaxSize - 2, 2));
 }
 
 }  // namespace

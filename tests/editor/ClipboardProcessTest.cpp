@@ -2,7 +2,7 @@
 // (Xvfb), and paste of another program's plain text.
 //
 // The test program plays both sides: the parent starts itself again with
-// BYTELOOM_CLIPBOARD_ROLE set, which runs ClipboardRole.Run only.
+// BYTELOOM_CLIPBOARD_ROLE set, which runs clipboardRole.Run only.
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@
 
 namespace {
 
-const char* const RoleVariable = "BYTELOOM_CLIPBOARD_ROLE";
+const char* const roleVariable = "BYTELOOM_CLIPBOARD_ROLE";
 
-std::string Hex(const std::string& bytes) {
+std::string hexString(const std::string& bytes) {
   static const char* digits = "0123456789ABCDEF";
   std::string s;
   for (unsigned char c : bytes) s += {digits[c >> 4], digits[c & 15], ' '};
@@ -36,24 +36,24 @@ std::string Hex(const std::string& bytes) {
 //   paste-digits / paste-text: pastes into an empty editor and prints the
 //     bytes in hex.
 TEST(ClipboardRole, Run) {
-  const QByteArray role = qgetenv(RoleVariable);
+  const QByteArray role = qgetenv(roleVariable);
   if (role.isEmpty()) GTEST_SKIP() << "runs only as a side of ClipboardBetweenProcesses";
-  TTestHexEditor hex;
+  TestHexEditor hex;
   if (role.startsWith("copy")) {
-    hex.SetEditArea(role == "copy-text" ? eaText : eaDigits);
-    hex.SetBytes(std::string("A\0B\xE9z", 5));
-    hex.SetSelStart({0, 0});
-    hex.SetSelEnd({5, 0});
+    hex.setEditArea(role == "copy-text" ? eaText : eaDigits);
+    hex.setBytes(std::string("A\0B\xE9z", 5));
+    hex.setSelStart({0, 0});
+    hex.setSelEnd({5, 0});
     ASSERT_TRUE(hex.copy());
   } else if (role == "set-text") {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("12 ab caf\xC3\xA9"));
   } else {
-    hex.SetEditArea(role == "paste-text" ? eaText : eaDigits);
+    hex.setEditArea(role == "paste-text" ? eaText : eaDigits);
     // The clipboard's owner answers through the event loop.
     QElapsedTimer waited;
     waited.start();
     while (!hex.paste() && waited.elapsed() < 10000) QCoreApplication::processEvents();
-    std::printf("bytes: %s\n", Hex(hex.Bytes()).c_str());
+    std::printf("bytes: %s\n", hexString(hex.bytes()).c_str());
     return;
   }
   std::printf("ready\n");
@@ -65,28 +65,28 @@ TEST(ClipboardRole, Run) {
 class ClipboardBetweenProcesses : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!qEnvironmentVariableIsEmpty(RoleVariable)) GTEST_SKIP();
+    if (!qEnvironmentVariableIsEmpty(roleVariable)) GTEST_SKIP();
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    FServer.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    ASSERT_TRUE(FServer.waitForStarted(10000));
+    m_server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(m_server.waitForStarted(10000));
     QByteArray display;
-    while (!display.contains('\n') && FServer.waitForReadyRead(10000)) display += FServer.readAllStandardOutput();
-    FDisplay = ":" + QString::fromLatin1(display.trimmed());
-    ASSERT_NE(FDisplay, ":");
+    while (!display.contains('\n') && m_server.waitForReadyRead(10000)) display += m_server.readAllStandardOutput();
+    m_display = ":" + QString::fromLatin1(display.trimmed());
+    ASSERT_NE(m_display, ":");
   }
 
   void TearDown() override {
-    if (FServer.state() != QProcess::NotRunning) {
-      FServer.terminate();
-      FServer.waitForFinished(5000);
+    if (m_server.state() != QProcess::NotRunning) {
+      m_server.terminate();
+      m_server.waitForFinished(5000);
     }
   }
 
-  void Start(QProcess& side, const char* role) {
+  void start(QProcess& side, const char* role) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(RoleVariable, role);
-    env.insert("DISPLAY", FDisplay);
+    env.insert(roleVariable, role);
+    env.insert("DISPLAY", m_display);
     env.insert("QT_QPA_PLATFORM", "xcb");
     // Under AddressSanitizer, strict string checks trip over a strndup in
     // libxkbcommon-x11 (it bounds the read; the check assumes a terminated
@@ -101,13 +101,13 @@ class ClipboardBetweenProcesses : public ::testing::Test {
 
   // Runs the copying side until it is ready, then a pasting side; returns
   // what the paste inserted.
-  std::string Transfer(const char* copyRole, const char* pasteRole) {
+  std::string transfer(const char* copyRole, const char* pasteRole) {
     QProcess owner, paster;
-    Start(owner, copyRole);
+    start(owner, copyRole);
     QByteArray out;
     while (!out.contains("ready") && owner.waitForReadyRead(20000)) out += owner.readAllStandardOutput();
     EXPECT_TRUE(out.contains("ready")) << out.toStdString();
-    Start(paster, pasteRole);
+    start(paster, pasteRole);
     EXPECT_TRUE(paster.waitForFinished(30000));
     const QByteArray pasted = paster.readAllStandardOutput();
     owner.kill();
@@ -117,20 +117,20 @@ class ClipboardBetweenProcesses : public ::testing::Test {
     return pasted.mid(at + 7, pasted.indexOf('\n', at) - at - 7).toStdString();
   }
 
-  QProcess FServer;
-  QString FDisplay;
+  QProcess m_server;
+  QString m_display;
 };
 
 TEST_F(ClipboardBetweenProcesses, RawBytesWinOverText) {
-  EXPECT_EQ(Transfer("copy-text", "paste-digits"), "41 00 42 E9 7A ");
+  EXPECT_EQ(transfer("copy-text", "paste-digits"), "41 00 42 E9 7A ");
 }
 
 TEST_F(ClipboardBetweenProcesses, DigitsAsText) {
-  EXPECT_EQ(Transfer("copy-digits", "paste-digits"), "41 00 42 E9 7A ");
+  EXPECT_EQ(transfer("copy-digits", "paste-digits"), "41 00 42 E9 7A ");
 }
 
 TEST_F(ClipboardBetweenProcesses, AnotherProgramsText) {
-  EXPECT_EQ(Transfer("set-text", "paste-text"), "31 32 20 61 62 20 63 61 66 E9 ");
+  EXPECT_EQ(transfer("set-text", "paste-text"), "31 32 20 61 62 20 63 61 66 E9 ");
 }
 
 }  // namespace

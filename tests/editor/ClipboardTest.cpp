@@ -14,21 +14,21 @@
 
 namespace {
 
-void ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+void clearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 // Compares long texts whole; a failure names the first difference instead
 // of printing megabytes.
-void ExpectSameText(const std::string& actual, const std::string& expected) {
+void expectSameText(const std::string& actual, const std::string& expected) {
   const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
   EXPECT_TRUE(a == actual.end() && e == expected.end())
       << "sizes " << actual.size() << " and " << expected.size() << ", first difference at " << (a - actual.begin());
 }
 
-std::string ClipboardBytes() { return ClipboardData(ClipboardBinaryFormat); }
+std::string clipboardBytes() { return clipboardData(clipboardBinaryFormat); }
 
 struct CopyCase {
   const char* name;
-  TKHexEditorArea area;
+  EditArea area;
   const char* markup;
   const char* text;    // the clipboard's text afterwards
   std::string binary;  // the private block; empty when there must be none
@@ -38,16 +38,16 @@ class Copy : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(Copy, PlacesTheSelection) {
   const CopyCase& c = GetParam();
-  ClearClipboard();
-  TTestHexEditor hex;
-  hex.SetEditArea(c.area);
-  hex.SetState(c.markup);
+  clearClipboard();
+  TestHexEditor hex;
+  hex.setEditArea(c.area);
+  hex.setState(c.markup);
   ASSERT_TRUE(hex.copy());
-  EXPECT_EQ(ClipboardAsText(), c.text);
-  EXPECT_EQ(ClipboardHasFormat(ClipboardBinaryFormat), !c.binary.empty());
-  EXPECT_EQ(ClipboardBytes(), c.binary);
+  EXPECT_EQ(clipboardAsText(), c.text);
+  EXPECT_EQ(clipboardHasFormat(clipboardBinaryFormat), !c.binary.empty());
+  EXPECT_EQ(clipboardBytes(), c.binary);
   // Copying changes neither the bytes nor the selection.
-  EXPECT_EQ(hex.State(), ParseMarkup(c.markup));
+  EXPECT_EQ(hex.state(), parseMarkup(c.markup));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,82 +68,82 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyText, UsesTheCharacterMapping) {
-  ClearClipboard();
-  TTestHexEditor hex;
-  TKHexEditorCharMapping mapping = hex.CharMapping();
+  clearClipboard();
+  TestHexEditor hex;
+  CharMapping mapping = hex.charMapping();
   mapping['A'] = '*';
-  hex.SetCharMapping(mapping);
-  hex.SetEditArea(eaText);
-  hex.SetState("[41 42]");
+  hex.setCharMapping(mapping);
+  hex.setEditArea(eaText);
+  hex.setState("[41 42]");
   hex.copy();
-  EXPECT_EQ(ClipboardAsText(), "*B");
-  EXPECT_EQ(ClipboardBytes(), "AB");
+  EXPECT_EQ(clipboardAsText(), "*B");
+  EXPECT_EQ(clipboardBytes(), "AB");
 }
 
 // In the text area a selection that differs only in the digit holds no
 // byte: the copy runs but places nothing.
 TEST(CopyText, DigitOnlySelectionPlacesNothing) {
   QGuiApplication::clipboard()->setText("before");
-  TTestHexEditor hex;
-  hex.SetEditArea(eaText);
-  hex.SetState("[4]1 42");
+  TestHexEditor hex;
+  hex.setEditArea(eaText);
+  hex.setState("[4]1 42");
   EXPECT_TRUE(hex.copy());
-  EXPECT_EQ(ClipboardAsText(), "before");
-  EXPECT_FALSE(ClipboardHasFormat(ClipboardBinaryFormat));
+  EXPECT_EQ(clipboardAsText(), "before");
+  EXPECT_FALSE(clipboardHasFormat(clipboardBinaryFormat));
 }
 
 TEST(CopyEnabled, NeedsDataAndASelection) {
   QGuiApplication::clipboard()->setText("before");
-  TTestHexEditor hex;
+  TestHexEditor hex;
   EXPECT_FALSE(hex.copy());  // empty buffer
-  hex.SetState("41 4|2");
+  hex.setState("41 4|2");
   EXPECT_FALSE(hex.copy());  // no selection
-  EXPECT_EQ(ClipboardAsText(), "before");
-  hex.SetReadOnly(true);
-  hex.SetState("[41] 42");
+  EXPECT_EQ(clipboardAsText(), "before");
+  hex.setReadOnly(true);
+  hex.setState("[41] 42");
   EXPECT_TRUE(hex.copy());  // copying reads only
-  EXPECT_EQ(ClipboardAsText(), "41");
+  EXPECT_EQ(clipboardAsText(), "41");
 }
 
 TEST(HexTextBuilder, DigitRanges) {
   const uint8_t bytes[] = {0x12, 0xAB, 0x3C};
   struct {
-    TKHexEditorSelection lo, hi;
+    HexPosition lo, hi;
     const char* text;
   } cases[] = {
       {{0, 1}, {2, 1}, "2AB3"}, {{0, 0}, {3, 0}, "12AB3C"}, {{1, 0}, {1, 1}, "A"}, {{1, 1}, {1, 1}, ""},
       {{1, 1}, {1, 0}, ""},     {{2, 1}, {3, 0}, "C"},      {{3, 0}, {3, 0}, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(HexText(bytes, 3, c.lo, c.hi), c.text) << c.lo.Index << "." << c.lo.Digit << " " << c.hi.Index << "."
-                                                     << c.hi.Digit;
+    EXPECT_EQ(hexText(bytes, 3, c.lo, c.hi), c.text)
+        << c.lo.index << "." << c.lo.digit << " " << c.hi.index << "." << c.hi.digit;
 }
 
-// A selection of several MiB goes out whole in both forms (the time large
+// A selection of several miB goes out whole in both forms (the time large
 // copies take is measured by bench_clipboard).
 TEST(CopyLarge, WholeSelectionInBothForms) {
-  ClearClipboard();
+  clearClipboard();
   const int32_t n = 6 << 20;
   std::string bytes(size_t(n), '\0');
   for (int32_t i = 0; i < n; ++i) bytes[size_t(i)] = char((i * 7) ^ (i >> 13));
-  TTestHexEditor hex;
-  hex.SetBytes(bytes);
-  hex.SetEditArea(eaText);
-  hex.SetSelStart({1, 0});
-  hex.SetSelEnd({n - 1, 0});
+  TestHexEditor hex;
+  hex.setBytes(bytes);
+  hex.setEditArea(eaText);
+  hex.setSelStart({1, 0});
+  hex.setSelEnd({n - 1, 0});
   ASSERT_TRUE(hex.copy());
-  EXPECT_EQ(ClipboardBytes(), bytes.substr(1, size_t(n) - 2));
+  EXPECT_EQ(clipboardBytes(), bytes.substr(1, size_t(n) - 2));
   // Every byte but the first and the last, shown through the (default)
   // mapping.
   std::string shown;
-  for (int32_t i = 1; i < n - 1; ++i) shown += hex.CharMapping()[uint8_t(bytes[size_t(i)])];
-  ExpectSameText(ClipboardAsText(), shown);
+  for (int32_t i = 1; i < n - 1; ++i) shown += hex.charMapping()[uint8_t(bytes[size_t(i)])];
+  expectSameText(clipboardAsText(), shown);
 
-  hex.SetEditArea(eaDigits);
-  hex.SetSelStart({0, 1});
-  hex.SetSelEnd({n, 0});
+  hex.setEditArea(eaDigits);
+  hex.setSelStart({0, 1});
+  hex.setSelEnd({n, 0});
   ASSERT_TRUE(hex.copy());
-  const std::string text = ClipboardAsText();
+  const std::string text = clipboardAsText();
   ASSERT_EQ(text.size(), size_t(2 * n - 1));
   // Two digits a byte, upper case, from the first byte's low digit on.
   const char* digits = "0123456789ABCDEF";
@@ -155,11 +155,11 @@ TEST(CopyLarge, WholeSelectionInBothForms) {
   expected.erase(0, 1);
   EXPECT_EQ(text.substr(0, 5), expected.substr(0, 5));
   EXPECT_EQ(text.substr(text.size() - 4), expected.substr(expected.size() - 4));
-  ExpectSameText(text, expected);
+  expectSameText(text, expected);
 }
 
 // What a paste finds on the clipboard.
-struct TClip {
+struct Clip {
   std::string binary;  // under the private format
   bool hasBinary = false;
   std::string text;  // Latin-1
@@ -168,22 +168,23 @@ struct TClip {
   bool hasOther = false;
 };
 
-TClip Binary(std::string b) { return {std::move(b), true, "", false, "", false}; }
-TClip Text(std::string t) { return {"", false, std::move(t), true, "", false}; }
-TClip Other(std::string o) { return {"", false, "", false, std::move(o), true}; }
+Clip binary(std::string b) { return {std::move(b), true, "", false, "", false}; }
+Clip text(std::string t) { return {"", false, std::move(t), true, "", false}; }
+Clip other(std::string o) { return {"", false, "", false, std::move(o), true}; }
 
-void Put(const TClip& clip) {
+void put(const Clip& clip) {
   auto* mime = new QMimeData;
   if (clip.hasOther) mime->setData("application/x-other-program", QByteArray(clip.other.data(), qsizetype(clip.other.size())));
-  if (clip.hasBinary) mime->setData(ClipboardBinaryFormat, QByteArray(clip.binary.data(), qsizetype(clip.binary.size())));
+  if (clip.hasBinary)
+    mime->setData(clipboardBinaryFormat, QByteArray(clip.binary.data(), qsizetype(clip.binary.size())));
   if (clip.hasText) mime->setText(QString::fromLatin1(clip.text.data(), qsizetype(clip.text.size())));
   QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 struct PasteCase {
   const char* name;
-  TKHexEditorArea area;
-  TClip clip;
+  EditArea area;
+  Clip clip;
   const char* before;
   const char* after;
 };
@@ -192,82 +193,85 @@ class Paste : public ::testing::TestWithParam<PasteCase> {};
 
 TEST_P(Paste, InsertsAndMovesTheCaretPastIt) {
   const PasteCase& c = GetParam();
-  Put(c.clip);
-  TTestHexEditor hex;
-  hex.SetEditArea(c.area);
-  hex.SetState(c.before);
+  put(c.clip);
+  TestHexEditor hex;
+  hex.setEditArea(c.area);
+  hex.setState(c.before);
   EXPECT_TRUE(hex.paste());
-  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+  EXPECT_EQ(hex.state(), parseMarkup(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Paste,
     ::testing::Values(
         // The private block wins over text, in either area.
-        PasteCase{"BlockInTextArea", eaText, {std::string("A\0B", 3), true, "A.B", true, "", false}, "00 |FF",
+        PasteCase{"BlockInTextArea",
+                  eaText,
+                  {std::string("A\0B", 3), true, "A.B", true, "", false},
+                  "00 |FF",
                   "00 41 00 42 |FF"},
         PasteCase{"BlockInDigitsArea", eaDigits, {"12", true, "34", true, "", false}, "00 |FF", "00 31 32 |FF"},
-        PasteCase{"BlockAtTheSecondDigitGoesBeforeTheByte", eaDigits, Binary("AB"), "00 F|F", "00 41 42 |FF"},
-        PasteCase{"EmptyBlockPastesNothing", eaText, Binary(""), "00 |FF", "00 |FF"},
+        PasteCase{"BlockAtTheSecondDigitGoesBeforeTheByte", eaDigits, binary("AB"), "00 F|F", "00 41 42 |FF"},
+        PasteCase{"EmptyBlockPastesNothing", eaText, binary(""), "00 |FF", "00 |FF"},
         // Text in the digits area is read as digits where it can be.
-        PasteCase{"DigitPairsAtAByte", eaDigits, Text("12 34"), "00 |FF", "00 12 34 |FF"},
-        PasteCase{"OddDigitDropped", eaDigits, Text("abc"), "00 |FF", "00 AB |FF"},
-        PasteCase{"OneDigitReplacesTheHighDigit", eaDigits, Text("a"), "00 |FF", "00 A|F"},
-        PasteCase{"OneDigitAtTheLowDigit", eaDigits, Text("a"), "00 F|F 11", "00 FA |11"},
-        PasteCase{"DigitsAtTheLowDigitSplitTheByte", eaDigits, Text("ab"), "00 7|E", "00 7A B|E"},
-        PasteCase{"DigitsAtTheEnd", eaDigits, Text("0102"), "00|", "00 01 02|"},
-        PasteCase{"NotDigitsGoInAsCharacters", eaDigits, Text("hello"), "00 |FF", "00 68 65 6C 6C 6F |FF"},
-        PasteCase{"TextAreaTakesCharacters", eaText, Text("12"), "00 |FF", "00 31 32 |FF"},
-        PasteCase{"TextBeyondAsciiAsLatin1", eaText, Text("\xE9\xFF"), "|00", "E9 FF |00"},
-        PasteCase{"EmptyTextPastesNothing", eaDigits, Text(""), "00 |FF", "00 |FF"},
+        PasteCase{"DigitPairsAtAByte", eaDigits, text("12 34"), "00 |FF", "00 12 34 |FF"},
+        PasteCase{"OddDigitDropped", eaDigits, text("abc"), "00 |FF", "00 AB |FF"},
+        PasteCase{"OneDigitReplacesTheHighDigit", eaDigits, text("a"), "00 |FF", "00 A|F"},
+        PasteCase{"OneDigitAtTheLowDigit", eaDigits, text("a"), "00 F|F 11", "00 FA |11"},
+        PasteCase{"DigitsAtTheLowDigitSplitTheByte", eaDigits, text("ab"), "00 7|E", "00 7A B|E"},
+        PasteCase{"DigitsAtTheEnd", eaDigits, text("0102"), "00|", "00 01 02|"},
+        PasteCase{"NotDigitsGoInAsCharacters", eaDigits, text("hello"), "00 |FF", "00 68 65 6C 6C 6F |FF"},
+        PasteCase{"TextAreaTakesCharacters", eaText, text("12"), "00 |FF", "00 31 32 |FF"},
+        PasteCase{"TextBeyondAsciiAsLatin1", eaText, text("\xE9\xFF"), "|00", "E9 FF |00"},
+        PasteCase{"EmptyTextPastesNothing", eaDigits, text(""), "00 |FF", "00 |FF"},
         // Otherwise the first format's raw bytes.
-        PasteCase{"OtherFormatRawBytes", eaDigits, Other(std::string("\x01\0", 2)), "|FF", "01 00 |FF"},
-        PasteCase{"OtherFormatEmpty", eaText, Other(""), "|FF", "|FF"},
+        PasteCase{"OtherFormatRawBytes", eaDigits, other(std::string("\x01\0", 2)), "|FF", "01 00 |FF"},
+        PasteCase{"OtherFormatEmpty", eaText, other(""), "|FF", "|FF"},
         // A selection goes first, at digit precision.
-        PasteCase{"ReplacesTheSelection", eaText, Binary("AB"), "00 [11 22] 33", "00 41 42 |33"},
-        PasteCase{"ReplacesDigitsOfTheSelection", eaDigits, Text("ab"), "1[2 34 5]6", "1A B|6"}),
+        PasteCase{"ReplacesTheSelection", eaText, binary("AB"), "00 [11 22] 33", "00 41 42 |33"},
+        PasteCase{"ReplacesDigitsOfTheSelection", eaDigits, text("ab"), "1[2 34 5]6", "1A B|6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PasteEnabled, NeedsAFormatAWritableEditorAndAnArea) {
-  TTestHexEditor hex;
-  hex.SetState("00 |FF");
+  TestHexEditor hex;
+  hex.setState("00 |FF");
   QGuiApplication::clipboard()->clear();
   EXPECT_FALSE(hex.paste());
-  Put(Binary("A"));
-  hex.SetReadOnly(true);
+  put(binary("A"));
+  hex.setReadOnly(true);
   EXPECT_FALSE(hex.paste());
-  hex.SetReadOnly(false);
-  hex.SetDrawStyles({edAddress});
+  hex.setReadOnly(false);
+  hex.setDrawStyles({edAddress});
   EXPECT_FALSE(hex.paste());
-  EXPECT_EQ(hex.Bytes(), HexBytes("00 FF"));
+  EXPECT_EQ(hex.bytes(), hexBytes("00 FF"));
 }
 
 // Bytes copied in the text area of one editor arrive whole in another,
 // zero bytes included; digits copied and pasted back give the same bytes.
 TEST(CopyPaste, RoundTrips) {
-  TTestHexEditor from, to;
-  from.SetEditArea(eaText);
-  from.SetState("[41 00 42] 43");
+  TestHexEditor from, to;
+  from.setEditArea(eaText);
+  from.setState("[41 00 42] 43");
   ASSERT_TRUE(from.copy());
-  to.SetState("FF|");
+  to.setState("FF|");
   ASSERT_TRUE(to.paste());
-  EXPECT_EQ(to.State(), ParseMarkup("FF 41 00 42|"));
+  EXPECT_EQ(to.state(), parseMarkup("FF 41 00 42|"));
 
-  from.SetEditArea(eaDigits);
-  from.SetState("[12 AB] 3C");
+  from.setEditArea(eaDigits);
+  from.setState("[12 AB] 3C");
   ASSERT_TRUE(from.copy());
-  from.SetSelStart({3, 0});
-  from.SetSelEnd({3, 0});
+  from.setSelStart({3, 0});
+  from.setSelEnd({3, 0});
   ASSERT_TRUE(from.paste());
-  EXPECT_EQ(from.State(), ParseMarkup("12 AB 3C 12 AB|"));
+  EXPECT_EQ(from.state(), parseMarkup("12 AB 3C 12 AB|"));
   // One undo takes the paste back.
   ASSERT_TRUE(from.undo());
-  EXPECT_EQ(from.Bytes(), HexBytes("12 AB 3C"));
+  EXPECT_EQ(from.bytes(), hexBytes("12 AB 3C"));
 }
 
 struct CutCase {
   const char* name;
-  TKHexEditorArea area;
+  EditArea area;
   const char* before;
   const char* after;
   const char* text;
@@ -277,13 +281,13 @@ class Cut : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(Cut, CopiesThenDeletes) {
   const CutCase& c = GetParam();
-  ClearClipboard();
-  TTestHexEditor hex;
-  hex.SetEditArea(c.area);
-  hex.SetState(c.before);
+  clearClipboard();
+  TestHexEditor hex;
+  hex.setEditArea(c.area);
+  hex.setState(c.before);
   EXPECT_TRUE(hex.cut());
-  EXPECT_EQ(ClipboardAsText(), c.text);
-  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+  EXPECT_EQ(clipboardAsText(), c.text);
+  EXPECT_EQ(hex.state(), parseMarkup(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,12 +302,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CutEnabled, NotWhenReadOnly) {
   QGuiApplication::clipboard()->setText("before");
-  TTestHexEditor hex;
-  hex.SetState("[41] 42");
-  hex.SetReadOnly(true);
+  TestHexEditor hex;
+  hex.setState("[41] 42");
+  hex.setReadOnly(true);
   EXPECT_FALSE(hex.cut());
-  EXPECT_EQ(ClipboardAsText(), "before");
-  EXPECT_EQ(hex.Bytes(), "AB");
+  EXPECT_EQ(clipboardAsText(), "before");
+  EXPECT_EQ(hex.bytes(), "AB");
 }
 
 }  // namespace

@@ -13,144 +13,144 @@
 
 namespace {
 
-struct TLighten {
-  QColor In;
-  TKLightenMode Mode;
-  float Amount;
-  QColor Out;
+struct Lighten {
+  QColor in;
+  LightenMode mode;
+  float amount;
+  QColor out;
 };
 
-class LightenColorCases : public ::testing::TestWithParam<TLighten> {};
+class LightenColorCases : public ::testing::TestWithParam<Lighten> {};
 
 TEST_P(LightenColorCases, GivesTheListedColour) {
-  const TLighten& c = GetParam();
-  EXPECT_EQ(LightenColor(c.In, c.Mode, c.Amount), c.Out);
+  const Lighten& c = GetParam();
+  EXPECT_EQ(lightenColor(c.in, c.mode, c.amount), c.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , LightenColorCases,
     ::testing::Values(
         // Half the remainder, as the faded mode uses it.
-        TLighten{QColor(0x00, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0x80, 0x80, 0x80)},  // 127.5 rounds to even
-        TLighten{QColor(0xFF, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80)},
-        TLighten{QColor(0x80, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0x40, 0x40)},
-        TLighten{QColor(0xFF, 0xFF, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0xFF, 0x80)},
-        TLighten{QColor(0xFF, 0xFF, 0xFF), lmOfRemainder, 0.5f, QColor(0xFF, 0xFF, 0xFF)},
-        TLighten{QColor(0xFF, 0x00, 0x00, 0x7F), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80, 0x7F)},  // alpha stays
-        TLighten{QColor::fromHsv(0, 255, 255), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80)},  // HSV in, RGB out
+        Lighten{QColor(0x00, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0x80, 0x80, 0x80)},  // 127.5 rounds to even
+        Lighten{QColor(0xFF, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80)},
+        Lighten{QColor(0x80, 0x00, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0x40, 0x40)},
+        Lighten{QColor(0xFF, 0xFF, 0x00), lmOfRemainder, 0.5f, QColor(0xFF, 0xFF, 0x80)},
+        Lighten{QColor(0xFF, 0xFF, 0xFF), lmOfRemainder, 0.5f, QColor(0xFF, 0xFF, 0xFF)},
+        Lighten{QColor(0xFF, 0x00, 0x00, 0x7F), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80, 0x7F)},  // alpha stays
+        Lighten{QColor::fromHsv(0, 255, 255), lmOfRemainder, 0.5f, QColor(0xFF, 0x80, 0x80)},  // HSV in, RGB out
         // The other two modes scale the amount differently.
-        TLighten{QColor(0x80, 0x80, 0x80), lmAbsolute, 0.25f, QColor(0xC0, 0xC0, 0xC0)},
-        TLighten{QColor(0x80, 0x00, 0x00), lmOfLightness, 0.5f, QColor(0xC0, 0x00, 0x00)},
+        Lighten{QColor(0x80, 0x80, 0x80), lmAbsolute, 0.25f, QColor(0xC0, 0xC0, 0xC0)},
+        Lighten{QColor(0x80, 0x00, 0x00), lmOfLightness, 0.5f, QColor(0xC0, 0x00, 0x00)},
         // More than the remaining lightness ends at white.
-        TLighten{QColor(0xFF, 0x00, 0x00), lmAbsolute, 2.0f, QColor(0xFF, 0xFF, 0xFF)}));
+        Lighten{QColor(0xFF, 0x00, 0x00), lmAbsolute, 2.0f, QColor(0xFF, 0xFF, 0xFF)}));
 
-const ColorSetting GrayText(QPalette::Text, QPalette::Disabled);
+const ColorSetting grayText(QPalette::Text, QPalette::Disabled);
 
 TEST(Colors, NewSetHasTheDefaults) {
-  TKHexEditorColors colors(nullptr);
-  EXPECT_EQ(colors.AddressText(), ColorSetting(QPalette::Text));
-  EXPECT_EQ(colors.BkGnd(), ColorSetting(QPalette::Base));
-  EXPECT_EQ(colors.DigitTextEven(), ColorSetting(QColor(0x80, 0x00, 0x00)));
-  EXPECT_EQ(colors.DigitTextOdd(), ColorSetting(Qt::red));
-  EXPECT_EQ(colors.InactiveCaretText(), ColorSetting(Qt::yellow));
-  EXPECT_EQ(colors.InactiveCaretBkGnd(), ColorSetting(Qt::black));
-  EXPECT_EQ(colors.SelBkGnd(), GrayText);
-  EXPECT_EQ(colors.SelBkGndFocused(), ColorSetting(QPalette::Highlight));
-  EXPECT_EQ(colors.LinesHighLight(), ColorSetting(QPalette::HighlightedText));
-  for (int i = 0; i < KHexEditorColorCount; ++i) {
-    EXPECT_EQ(colors.StoredColor(i), ColorSpecs()[size_t(i)].DefaultColor) << i;
-    EXPECT_FALSE(ColorSpecs()[size_t(i)].DisplayName.isEmpty()) << i;
+  HexColors colors(nullptr);
+  EXPECT_EQ(colors.addressText(), ColorSetting(QPalette::Text));
+  EXPECT_EQ(colors.background(), ColorSetting(QPalette::Base));
+  EXPECT_EQ(colors.digitTextEven(), ColorSetting(QColor(0x80, 0x00, 0x00)));
+  EXPECT_EQ(colors.digitTextOdd(), ColorSetting(Qt::red));
+  EXPECT_EQ(colors.inactiveCaretText(), ColorSetting(Qt::yellow));
+  EXPECT_EQ(colors.inactiveCaretBackground(), ColorSetting(Qt::black));
+  EXPECT_EQ(colors.selBackground(), grayText);
+  EXPECT_EQ(colors.selBackgroundFocused(), ColorSetting(QPalette::Highlight));
+  EXPECT_EQ(colors.linesHighLight(), ColorSetting(QPalette::HighlightedText));
+  for (int i = 0; i < HexColorCount; ++i) {
+    EXPECT_EQ(colors.storedColor(i), colorSpecs()[size_t(i)].defaultColor) << i;
+    EXPECT_FALSE(colorSpecs()[size_t(i)].displayName.isEmpty()) << i;
   }
-  EXPECT_EQ(ColorSpecs()[ciSelBkGndFocused].DisplayName, "Focused selection background");
+  EXPECT_EQ(colorSpecs()[ciSelBackgroundFocused].displayName, "Focused selection background");
 }
 
 // Backgrounds turn white or window-coloured, everything else black or gray.
 TEST(Colors, MonochromeAndGrayedModesSplitBackgroundsFromTheRest) {
-  TKHexEditorColors colors(nullptr);
-  const TKHexEditorColorIndex backgrounds[] = {ciAddressBkGnd,        ciBkGnd,          ciDigitBkGnd,
-                                               ciInactiveCaretBkGnd,  ciInactiveCaretSelBkGnd,
-                                               ciSelBkGnd,            ciSelBkGndFocused, ciTextBkgnd};
+  HexColors colors(nullptr);
+  const HexColorIndex backgrounds[] = {
+      ciAddressBackground,          ciBackground,    ciDigitBackground,      ciInactiveCaretBackground,
+      ciInactiveCaretSelBackground, ciSelBackground, ciSelBackgroundFocused, ciTextBackground};
   for (bool single : {false, true}) {
-    colors.SingleBkGnd = single;
-    for (int i = 0; i < KHexEditorColorCount; ++i) {
+    colors.singleBackground = single;
+    for (int i = 0; i < HexColorCount; ++i) {
       const bool background = std::find(std::begin(backgrounds), std::end(backgrounds), i) != std::end(backgrounds);
-      colors.ColorMode = ecmBlackWhite;
-      EXPECT_EQ(colors.GetColor(i), ColorSetting(background ? Qt::white : Qt::black)) << i;
-      colors.ColorMode = ecmGrayed;
-      EXPECT_EQ(colors.GetColor(i), background ? ColorSetting(QPalette::Base) : GrayText) << i;
+      colors.colorMode = ecmBlackWhite;
+      EXPECT_EQ(colors.getColor(i), ColorSetting(background ? Qt::white : Qt::black)) << i;
+      colors.colorMode = ecmGrayed;
+      EXPECT_EQ(colors.getColor(i), background ? ColorSetting(QPalette::Base) : grayText) << i;
     }
   }
 }
 
 TEST(Colors, EachModeAnswersForTheSameIndex) {
-  TKHexEditorColors colors(nullptr);
+  HexColors colors(nullptr);
   struct {
-    TKHexEditorColorMode Mode;
-    ColorSetting Odd;
-    ColorSetting Focused;
+    HexColorMode mode;
+    ColorSetting odd;
+    ColorSetting focused;
   } const cases[] = {
       {ecmNormal, Qt::red, QPalette::Highlight},
       {ecmFaded, QColor(0xFF, 0x80, 0x80),
-       LightenColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight), lmOfRemainder, 0.5f)},
-      {ecmGrayed, GrayText, QPalette::Base},
+       lightenColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight), lmOfRemainder, 0.5f)},
+      {ecmGrayed, grayText, QPalette::Base},
       {ecmBlackWhite, Qt::black, Qt::white},
   };
   for (const auto& c : cases) {
-    colors.ColorMode = c.Mode;
-    EXPECT_EQ(colors.GetColor(ciDigitTextOdd), c.Odd) << int(c.Mode);
-    EXPECT_EQ(colors.GetColor(ciSelBkGndFocused), c.Focused) << int(c.Mode);
+    colors.colorMode = c.mode;
+    EXPECT_EQ(colors.getColor(ciDigitTextOdd), c.odd) << int(c.mode);
+    EXPECT_EQ(colors.getColor(ciSelBackgroundFocused), c.focused) << int(c.mode);
   }
 }
 
 TEST(Colors, SingleBackgroundRedirectsTheThreeColumnBackgrounds) {
-  TKHexEditorColors colors(nullptr);
+  HexColors colors(nullptr);
   const QColor editor(0x30, 0x20, 0x10), digits(0x60, 0x50, 0x40);
-  colors.SetBkGnd(editor);
-  colors.SetDigitBkGnd(digits);
-  colors.SingleBkGnd = true;
-  EXPECT_EQ(colors.AddressBkGnd(), ColorSetting(editor));
-  EXPECT_EQ(colors.DigitBkGnd(), ColorSetting(editor));
-  EXPECT_EQ(colors.TextBkgnd(), ColorSetting(editor));
-  EXPECT_EQ(colors.InactiveCaretBkGnd(), ColorSetting(Qt::black));  // not a column background
-  EXPECT_EQ(colors.StoredColor(ciDigitBkGnd), ColorSetting(digits));
+  colors.setBackground(editor);
+  colors.setDigitBackground(digits);
+  colors.singleBackground = true;
+  EXPECT_EQ(colors.addressBackground(), ColorSetting(editor));
+  EXPECT_EQ(colors.digitBackground(), ColorSetting(editor));
+  EXPECT_EQ(colors.textBackground(), ColorSetting(editor));
+  EXPECT_EQ(colors.inactiveCaretBackground(), ColorSetting(Qt::black));  // not a column background
+  EXPECT_EQ(colors.storedColor(ciDigitBackground), ColorSetting(digits));
   // Faded, the redirected colour is the faded editor background, also when
   // the digit background's own faded form was never asked for.
-  colors.ColorMode = ecmFaded;
-  EXPECT_EQ(colors.GetColor(ciDigitBkGnd), ColorSetting(LightenColor(editor, lmOfRemainder, 0.5f)));
-  colors.SingleBkGnd = false;
-  EXPECT_EQ(colors.GetColor(ciDigitBkGnd), ColorSetting(LightenColor(digits, lmOfRemainder, 0.5f)));
+  colors.colorMode = ecmFaded;
+  EXPECT_EQ(colors.getColor(ciDigitBackground), ColorSetting(lightenColor(editor, lmOfRemainder, 0.5f)));
+  colors.singleBackground = false;
+  EXPECT_EQ(colors.getColor(ciDigitBackground), ColorSetting(lightenColor(digits, lmOfRemainder, 0.5f)));
 }
 
 TEST(Colors, FadedCacheFollowsChanges) {
-  TKHexEditorColors colors(nullptr);
-  colors.ColorMode = ecmFaded;
-  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), ColorSetting(QColor(0xFF, 0x80, 0x80)));
-  colors.SetDigitTextOdd(Qt::black);
-  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), ColorSetting(QColor(0x80, 0x80, 0x80)));
+  HexColors colors(nullptr);
+  colors.colorMode = ecmFaded;
+  EXPECT_EQ(colors.getColor(ciDigitTextOdd), ColorSetting(QColor(0xFF, 0x80, 0x80)));
+  colors.setDigitTextOdd(Qt::black);
+  EXPECT_EQ(colors.getColor(ciDigitTextOdd), ColorSetting(QColor(0x80, 0x80, 0x80)));
 
-  TKHexEditorColors other(nullptr);
-  other.SetDigitTextOdd(Qt::yellow);
-  colors.Assign(other);
-  EXPECT_EQ(colors.GetColor(ciDigitTextOdd), ColorSetting(QColor(0xFF, 0xFF, 0x80)));
-  colors.ColorMode = ecmNormal;
-  EXPECT_EQ(colors.DigitTextOdd(), ColorSetting(Qt::yellow));
+  HexColors other(nullptr);
+  other.setDigitTextOdd(Qt::yellow);
+  colors.assign(other);
+  EXPECT_EQ(colors.getColor(ciDigitTextOdd), ColorSetting(QColor(0xFF, 0xFF, 0x80)));
+  colors.colorMode = ecmNormal;
+  EXPECT_EQ(colors.digitTextOdd(), ColorSetting(Qt::yellow));
 }
 
 // A desktop palette change reaches the faded forms of palette roles.
 TEST(Colors, PaletteChangeRecomputesFadedSystemColours) {
-  TTestHexEditor hex;
+  TestHexEditor hex;
   const QPalette saved = QGuiApplication::palette();
   auto fadedWindow = [&] {
-    hex.Colors().ColorMode = ecmFaded;
-    const ColorSetting c = hex.Colors().GetColor(ciDigitBkGnd);
-    hex.Colors().ColorMode = ecmNormal;
+    hex.colors().colorMode = ecmFaded;
+    const ColorSetting c = hex.colors().getColor(ciDigitBackground);
+    hex.colors().colorMode = ecmNormal;
     return c;
   };
   QPalette pal = saved;
   pal.setColor(QPalette::Active, QPalette::Base, QColor(0x20, 0x20, 0x20));
   QGuiApplication::setPalette(pal);
   QApplication::processEvents();
-  EXPECT_EQ(fadedWindow(), ColorSetting(LightenColor(QColor(0x20, 0x20, 0x20), lmOfRemainder, 0.5f)));
+  EXPECT_EQ(fadedWindow(), ColorSetting(lightenColor(QColor(0x20, 0x20, 0x20), lmOfRemainder, 0.5f)));
   pal.setColor(QPalette::Active, QPalette::Base, QColor(0x00, 0x00, 0x80));
   QGuiApplication::setPalette(pal);
   QApplication::processEvents();
@@ -159,9 +159,9 @@ TEST(Colors, PaletteChangeRecomputesFadedSystemColours) {
 }
 
 TEST(Colors, ColourChangeRepaintsTheEditor) {
-  TTestHexEditor hex;
+  TestHexEditor hex;
   int paints = 0;
-  hex.SetData({reinterpret_cast<const uint8_t*>("ab"), 2});
+  hex.setData({reinterpret_cast<const uint8_t*>("ab"), 2});
   QApplication::processEvents();
   struct Counter : QObject {
     int& n;
@@ -172,11 +172,11 @@ TEST(Colors, ColourChangeRepaintsTheEditor) {
     }
   } counter(paints);
   hex.viewport()->installEventFilter(&counter);
-  hex.Colors().SetDigitBkGnd(QColor(0x56, 0x34, 0x12));
+  hex.colors().setDigitBackground(QColor(0x56, 0x34, 0x12));
   QApplication::processEvents();
   EXPECT_GT(paints, 0);
   paints = 0;
-  hex.Colors().SetDigitBkGnd(QColor(0x56, 0x34, 0x12));  // unchanged: no repaint
+  hex.colors().setDigitBackground(QColor(0x56, 0x34, 0x12));  // unchanged: no repaint
   QApplication::processEvents();
   EXPECT_EQ(paints, 0);
 }

@@ -19,43 +19,43 @@
 
 namespace edit_model {
 
-using TSel = TKHexEditorSelection;
+using Sel = HexPosition;
 
-struct TModelState {
-  std::string Bytes;
-  TSel SelStart;
-  TSel SelEnd;
-  TKHexEditorArea Area = eaDigits;
+struct ModelState {
+  std::string bytes;
+  Sel selStart;
+  Sel selEnd;
+  EditArea area = eaDigits;
 };
 
 // What one undo takes back at least: a command's group, or a record made
 // outside any group.
-struct TEntry {
-  uint8_t GroupReason = 0;
-  int DataChanges = 0;         // records that emit changed()
-  bool EndsWithCaret = false;  // its newest record only records the caret
-  TModelState Before;          // what undo restores
-  TModelState After;           // what redo restores; taken at the undo
+struct Entry {
+  uint8_t groupReason = 0;
+  int dataChanges = 0;         // records that emit changed()
+  bool endsWithCaret = false;  // its newest record only records the caret
+  ModelState before;           // what undo restores
+  ModelState after;            // what redo restores; taken at the undo
 };
 
 // The commands stated on bytes and digits (nibbles), with no undo list.
-class TModel {
+class Model {
  public:
-  TModelState S;
-  bool Overwrite = false;
-  bool GroupUndo = true;
-  int32_t LineSize = 8;
-  std::vector<TEntry> Undo, Redo;
-  int64_t Changes = 0;
+  ModelState current;
+  bool overwrite = false;
+  bool groupUndo = true;
+  int32_t lineSize = 8;
+  std::vector<Entry> undo, redo;
+  int64_t changes = 0;
 
-  int32_t Size() const { return int32_t(S.Bytes.size()); }
-  int32_t SelBytes() const { return std::abs(S.SelEnd.Index - S.SelStart.Index); }
-  TSel Low() const { return S.SelEnd.Index < S.SelStart.Index ? S.SelEnd : S.SelStart; }
-  TSel High() const { return S.SelEnd.Index < S.SelStart.Index ? S.SelStart : S.SelEnd; }
-  bool Data() const { return !S.Bytes.empty(); }
-  void Collapse(TSel at) { S.SelStart = S.SelEnd = at; }
+  int32_t size() const { return int32_t(current.bytes.size()); }
+  int32_t selBytes() const { return std::abs(current.selEnd.index - current.selStart.index); }
+  Sel low() const { return current.selEnd.index < current.selStart.index ? current.selEnd : current.selStart; }
+  Sel high() const { return current.selEnd.index < current.selStart.index ? current.selStart : current.selEnd; }
+  bool hasBytes() const { return !current.bytes.empty(); }
+  void collapse(Sel at) { current.selStart = current.selEnd = at; }
 
-  static std::vector<uint8_t> Nibbles(const std::string& bytes) {
+  static std::vector<uint8_t> nibbles(const std::string& bytes) {
     std::vector<uint8_t> n;
     for (const char c : bytes) {
       n.push_back(uint8_t(c) >> 4);
@@ -63,69 +63,70 @@ class TModel {
     }
     return n;
   }
-  static std::string Join(const std::vector<uint8_t>& n) {
+  static std::string join(const std::vector<uint8_t>& n) {
     std::string bytes;
     for (size_t i = 0; i + 1 < n.size(); i += 2) bytes.push_back(char(n[i] << 4 | n[i + 1]));
     return bytes;
   }
 
-  void Record(const TModelState& before, uint8_t groupReason, int data, bool endsWithCaret,
+  void record(const ModelState& before, uint8_t groupReason, int data, bool endsWithCaret,
               bool mergesWithCaret = false) {
-    if (mergesWithCaret && !Undo.empty() && Undo.back().EndsWithCaret) return;
-    Undo.push_back({groupReason, data, endsWithCaret, before, {}});
-    Redo.clear();
-    Changes += data;
+    if (mergesWithCaret && !undo.empty() && undo.back().endsWithCaret) return;
+    undo.push_back({groupReason, data, endsWithCaret, before, {}});
+    redo.clear();
+    changes += data;
   }
 
   // The selected bytes go; returns the data records made.
-  int ClearIndexSelection(uint8_t* reason) {
-    const TSel lo = Low();
-    const int32_t n = SelBytes();
-    S.Bytes.erase(size_t(lo.Index), size_t(n));
-    Collapse({lo.Index, 0});
+  int clearIndexSelection(uint8_t* reason) {
+    const Sel lo = low();
+    const int32_t n = selBytes();
+    current.bytes.erase(size_t(lo.index), size_t(n));
+    collapse({lo.index, 0});
     if (reason) *reason = ecrDeleteString;
     return n > 0 ? 1 : 0;
   }
 
   // The selected digits go, an even number of them: with an odd count the
   // last one stays.
-  int ClearSelection(uint8_t* reason) {
-    const TSel lo = Low(), hi = High();
-    if (lo.Digit == 0) return ClearIndexSelection(reason);
-    std::vector<uint8_t> n = Nibbles(S.Bytes);
-    const int32_t from = 2 * lo.Index + 1;
-    int32_t count = 2 * hi.Index + hi.Digit - from;
+  int clearSelection(uint8_t* reason) {
+    const Sel lo = low(), hi = high();
+    if (lo.digit == 0) return clearIndexSelection(reason);
+    std::vector<uint8_t> n = nibbles(current.bytes);
+    const int32_t from = 2 * lo.index + 1;
+    int32_t count = 2 * hi.index + hi.digit - from;
     count -= count % 2;
     n.erase(n.begin() + from, n.begin() + from + count);
-    S.Bytes = Join(n);
-    Collapse(lo);
+    current.bytes = join(n);
+    collapse(lo);
     if (reason) *reason = 2;
     return (count > 0 ? 1 : 0) + 1;
   }
 
-  bool InsertChar(int32_t v) {
-    const TModelState before = S;
+  bool insertChar(int32_t v) {
+    const ModelState before = current;
     int data = 1;
-    if (SelBytes() > 0) data += ClearSelection(nullptr);
-    TSel at = S.SelEnd;
-    if (!Data() || (at.Digit == 0 && (!Overwrite || at.Index == Size()))) S.Bytes.insert(size_t(at.Index), 1, '\0');
-    uint8_t& b = reinterpret_cast<uint8_t&>(S.Bytes[size_t(at.Index)]);
-    if (S.Area == eaDigits) {
-      b = at.Digit == 0 ? uint8_t((b & 0x0F) | (v & 15) << 4) : uint8_t((b & 0xF0) | (v & 15));
-      at = at.Digit == 0 ? TSel{at.Index, 1} : TSel{at.Index + 1, 0};
-    } else if (S.Area == eaText) {
+    if (selBytes() > 0) data += clearSelection(nullptr);
+    Sel at = current.selEnd;
+    if (!hasBytes() || (at.digit == 0 && (!overwrite || at.index == size())))
+      current.bytes.insert(size_t(at.index), 1, '\0');
+    uint8_t& b = reinterpret_cast<uint8_t&>(current.bytes[size_t(at.index)]);
+    if (current.area == eaDigits) {
+      b = at.digit == 0 ? uint8_t((b & 0x0F) | (v & 15) << 4) : uint8_t((b & 0xF0) | (v & 15));
+      at = at.digit == 0 ? Sel{at.index, 1} : Sel{at.index + 1, 0};
+    } else if (current.area == eaText) {
       b = uint8_t(v);
-      ++at.Index;
-      if (at.Index == Size()) at.Digit = 0;
+      ++at.index;
+      if (at.index == size()) at.digit = 0;
     }
     // In the address column the byte is made (in insert mode) but nothing is
     // stored in it and the caret stays.
-    Collapse(at);
-    Record(before, 4, data, false);
+    collapse(at);
+    record(before, 4, data, false);
     return true;
   }
 
-  bool InsertDigits(const std::string& text) {
+  bool insertDigits(const std::string& text) {
     std::vector<uint8_t> d;
     for (const char c : text) {
       if (c == ' ' || c == '\t') continue;
@@ -133,147 +134,159 @@ class TModel {
       d.push_back(uint8_t(std::stoi(std::string(1, c), nullptr, 16)));
     }
     if (text.empty()) return false;
-    const TModelState before = S;
-    const bool hadSelection = SelBytes() > 0;
-    int data = hadSelection ? ClearSelection(nullptr) : 0;
+    const ModelState before = current;
+    const bool hadSelection = selBytes() > 0;
+    int data = hadSelection ? clearSelection(nullptr) : 0;
     const bool multi = d.size() >= 2;
     if (multi && d.size() % 2) d.pop_back();
-    const TSel at = S.SelEnd;
-    std::vector<uint8_t> n = Nibbles(S.Bytes);
-    if (Data() && (!multi || at.Digit > 0)) {
-      if (at.Index == Size()) {
+    const Sel at = current.selEnd;
+    std::vector<uint8_t> n = nibbles(current.bytes);
+    if (hasBytes() && (!multi || at.digit > 0)) {
+      if (at.index == size()) {
         // No byte to merge with: a zero byte stands in, nothing is removed.
         n.push_back(d.empty() ? 0 : d[0]);
         n.push_back(0);
         data += 1;
       } else {
-        if (d.size() == 1) n[size_t(2 * at.Index + at.Digit)] = d[0];
-        if (multi) n.insert(n.begin() + 2 * at.Index + 1, d.begin(), d.end());
+        if (d.size() == 1) n[size_t(2 * at.index + at.digit)] = d[0];
+        if (multi) n.insert(n.begin() + 2 * at.index + 1, d.begin(), d.end());
         data += 2;  // the byte is removed and put back changed
       }
     } else if (multi) {
-      n.insert(n.begin() + 2 * at.Index, d.begin(), d.end());
+      n.insert(n.begin() + 2 * at.index, d.begin(), d.end());
       data += 1;
     }
-    S.Bytes = Join(n);
-    Collapse(at);
-    if (hadSelection || data > 0) Record(before, 5, data, false);
+    current.bytes = join(n);
+    collapse(at);
+    if (hadSelection || data > 0) record(before, 5, data, false);
     return true;
   }
 
-  bool InsertString(const std::string& s) {
+  bool insertString(const std::string& s) {
     if (s.empty()) return false;
-    const TModelState before = S;
+    const ModelState before = current;
     int data = 1;
-    if (SelBytes() > 0) data += ClearIndexSelection(nullptr);
-    S.Bytes.insert(size_t(S.SelEnd.Index), s);
-    Collapse(S.SelEnd);
-    Record(before, 6, data, false);
+    if (selBytes() > 0) data += clearIndexSelection(nullptr);
+    current.bytes.insert(size_t(current.selEnd.index), s);
+    collapse(current.selEnd);
+    record(before, 6, data, false);
     return true;
   }
 
   bool Delete(HexCommand command) {
-    const int32_t e = S.SelEnd.Index, col = e % LineSize, lineStart = e - col;
-    const int32_t lineEnd = std::min(lineStart + LineSize, Size());
-    bool enabled = SelBytes() > 0;
+    const int32_t e = current.selEnd.index, col = e % lineSize, lineStart = e - col;
+    const int32_t lineEnd = std::min(lineStart + lineSize, size());
+    bool enabled = selBytes() > 0;
     int32_t a = 0, b = 0;
     switch (command) {
       case HexCommand::DeleteLastChar: enabled |= e > 0; a = e - 1; b = e; break;
-      case HexCommand::DeleteChar: enabled |= e < Size(); a = e; b = e + 1; break;
+      case HexCommand::DeleteChar:
+        enabled |= e < size();
+        a = e;
+        b = e + 1;
+        break;
       case HexCommand::DeleteToLineStart: enabled |= col > 0; a = lineStart; b = e; break;
-      case HexCommand::DeleteToLineEnd: enabled |= col < std::min(LineSize, Size()); a = e; b = lineEnd; break;
-      default: enabled |= col > 0 || e < Size(); a = lineStart; b = lineEnd; break;
+      case HexCommand::DeleteToLineEnd:
+        enabled |= col < std::min(lineSize, size());
+        a = e;
+        b = lineEnd;
+        break;
+      default:
+        enabled |= col > 0 || e < size();
+        a = lineStart;
+        b = lineEnd;
+        break;
     }
-    if (!Data() || !enabled) return false;
-    const TModelState before = S;
-    if (SelBytes() > 0) {
+    if (!hasBytes() || !enabled) return false;
+    const ModelState before = current;
+    if (selBytes() > 0) {
       uint8_t reason = 0;
-      const int data = ClearSelection(&reason);
-      Record(before, reason, data, false);
+      const int data = clearSelection(&reason);
+      record(before, reason, data, false);
       return true;
     }
     if (b > a) {
-      S.Bytes.erase(size_t(a), size_t(b - a));
-      Collapse({a, 0});
+      current.bytes.erase(size_t(a), size_t(b - a));
+      collapse({a, 0});
     }
-    Record(before, 3, b > a ? 1 : 0, b <= a);
+    record(before, 3, b > a ? 1 : 0, b <= a);
     return true;
   }
 
-  bool ClearSelectionCommand(bool digitExact) {
-    if (!Data() || SelBytes() == 0) return false;
-    const TModelState before = S;
+  bool clearSelectionCommand(bool digitExact) {
+    if (!hasBytes() || selBytes() == 0) return false;
+    const ModelState before = current;
     uint8_t reason = 0;
-    const int data = digitExact ? ClearSelection(&reason) : ClearIndexSelection(&reason);
-    Record(before, reason, data, false);
+    const int data = digitExact ? clearSelection(&reason) : clearIndexSelection(&reason);
+    record(before, reason, data, false);
     return true;
   }
 
-  bool SelectAll() {
-    if (!Data()) return false;
-    Record(S, 0, 0, true);
-    S.SelStart = {0, 0};
-    S.SelEnd = {Size(), 0};
+  bool selectAll() {
+    if (!hasBytes()) return false;
+    record(current, 0, 0, true);
+    current.selStart = {0, 0};
+    current.selEnd = {size(), 0};
     return true;
   }
 
-  bool ClearAll() {
-    if (!SelectAll()) return false;
-    const TModelState before = S;
-    ClearIndexSelection(nullptr);
-    Record(before, ecrDeleteString, 1, false);
+  bool clearAll() {
+    if (!selectAll()) return false;
+    const ModelState before = current;
+    clearIndexSelection(nullptr);
+    record(before, ecrDeleteString, 1, false);
     return true;
   }
 
-  void MoveCaret(TSel start, TSel end) {
-    Record(S, 0, 0, true, true);
-    S.SelStart = start;
-    S.SelEnd = end;
+  void moveCaret(Sel start, Sel end) {
+    record(current, 0, 0, true, true);
+    current.selStart = start;
+    current.selEnd = end;
   }
 
-  bool UndoStep() {
-    if (Undo.empty()) return false;
-    const uint8_t first = Undo.back().GroupReason;
+  bool undoStep() {
+    if (undo.empty()) return false;
+    const uint8_t first = undo.back().groupReason;
     do {
-      TEntry e = Undo.back();
-      Undo.pop_back();
-      e.After = S;
-      S = e.Before;
-      Changes += e.DataChanges;
-      Redo.push_back(e);
-    } while (GroupUndo && !Undo.empty() && Undo.back().GroupReason == first);
+      Entry e = undo.back();
+      undo.pop_back();
+      e.after = current;
+      current = e.before;
+      changes += e.dataChanges;
+      redo.push_back(e);
+    } while (groupUndo && !undo.empty() && undo.back().groupReason == first);
     return true;
   }
 
-  bool RedoStep() {
-    if (Redo.empty()) return false;
-    const uint8_t first = Redo.back().GroupReason;
+  bool redoStep() {
+    if (redo.empty()) return false;
+    const uint8_t first = redo.back().groupReason;
     do {
-      TEntry e = Redo.back();
-      Redo.pop_back();
-      S = e.After;
-      Changes += e.DataChanges;
-      Undo.push_back(e);
-    } while (GroupUndo && !Redo.empty() && Redo.back().GroupReason == first);
+      Entry e = redo.back();
+      redo.pop_back();
+      current = e.after;
+      changes += e.dataChanges;
+      undo.push_back(e);
+    } while (groupUndo && !redo.empty() && redo.back().groupReason == first);
     return true;
   }
 };
 
 // Deterministic on every platform: plain modulo on the raw engine.
-class TDice {
+class Dice {
  public:
-  explicit TDice(uint32_t seed) : FEngine(seed) {}
-  int32_t Below(int32_t n) { return int32_t(FEngine() % uint32_t(n)); }
-  bool Chance(int32_t percent) { return Below(100) < percent; }
+  explicit Dice(uint32_t seed) : m_engine(seed) {}
+  int32_t below(int32_t n) { return int32_t(m_engine() % uint32_t(n)); }
+  bool chance(int32_t percent) { return below(100) < percent; }
 
  private:
-  std::mt19937 FEngine;
+  std::mt19937 m_engine;
 };
 
 // ------------------------------------------------------------ helpers
 
 // The area the editor settles on for the draw styles shown.
-inline TKHexEditorArea SettledArea(TKHexEditorArea a, TKHexEditorDrawStyles d) {
+inline EditArea settledArea(EditArea a, DrawStyles d) {
   if (a == eaNone) a = eaDigits;
   if (a == eaAddress && !d.testFlag(edAddress)) a = eaDigits;
   if (a == eaDigits && !d.testFlag(edDigits)) a = eaText;
@@ -281,19 +294,19 @@ inline TKHexEditorArea SettledArea(TKHexEditorArea a, TKHexEditorDrawStyles d) {
   return a;
 }
 
-inline bool ValidPosition(TSel s, TKHexEditorArea area, int32_t size) {
-  if (area == eaNone) return s == TSel{-1, 0};
-  return s.Index >= 0 && s.Index <= size && (s.Digit == 0 || s.Digit == 1) && !(s.Index == size && s.Digit != 0);
+inline bool validPosition(Sel s, EditArea area, int32_t size) {
+  if (area == eaNone) return s == Sel{-1, 0};
+  return s.index >= 0 && s.index <= size && (s.digit == 0 || s.digit == 1) && !(s.index == size && s.digit != 0);
 }
 
-inline TSel Clamped(TSel s, TKHexEditorArea area, int32_t size) {
+inline Sel clamped(Sel s, EditArea area, int32_t size) {
   if (area == eaNone) return {-1, 0};
-  s.Index = std::clamp(s.Index, 0, size);
-  s.Digit = s.Index == size ? 0 : std::clamp(s.Digit, 0, 1);
+  s.index = std::clamp(s.index, 0, size);
+  s.digit = s.index == size ? 0 : std::clamp(s.digit, 0, 1);
   return s;
 }
 
-inline std::string ShowBytes(const std::string& b) {
+inline std::string showBytes(const std::string& b) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;
   for (size_t i = 0; i < b.size() && i < 96; ++i) {
@@ -307,58 +320,58 @@ inline std::string ShowBytes(const std::string& b) {
 
 // The digits from position Lo up to Hi, as a copy in the digits area puts
 // them on the clipboard.
-inline std::string DigitText(const std::string& bytes, TSel lo, TSel hi) {
+inline std::string digitText(const std::string& bytes, Sel lo, Sel hi) {
   static const char* digits = "0123456789ABCDEF";
   std::string all;
   for (const char c : bytes) {
     all += digits[uint8_t(c) >> 4];
     all += digits[uint8_t(c) & 15];
   }
-  const int64_t from = std::max<int64_t>(0, 2 * int64_t(lo.Index) + lo.Digit);
-  const int64_t to = std::min<int64_t>(2 * int64_t(hi.Index) + hi.Digit, int64_t(all.size()));
+  const int64_t from = std::max<int64_t>(0, 2 * int64_t(lo.index) + lo.digit);
+  const int64_t to = std::min<int64_t>(2 * int64_t(hi.index) + hi.digit, int64_t(all.size()));
   return to > from ? all.substr(size_t(from), size_t(to - from)) : std::string();
 }
 
 // Digit texts: blanks and tabs skipped, anything else must be a digit.
-inline bool ParsedDigits(const std::string& t, std::vector<uint8_t>* out) {
+inline bool parsedDigits(const std::string& t, std::vector<uint8_t>* out) {
   out->clear();
   for (const char c : t) {
     if (c == ' ' || c == '\t') continue;
-    const int32_t v = DigitValue(c);
+    const int32_t v = digitValue(c);
     if (v < 0) return false;
     out->push_back(uint8_t(v));
   }
   return true;
 }
 
-inline std::string PackedDigits(const std::vector<uint8_t>& d) {
+inline std::string packedDigits(const std::vector<uint8_t>& d) {
   if (d.size() == 1) return std::string(1, char(d[0]));
   std::string bytes;
   for (size_t i = 0; i < d.size(); i += 2) bytes.push_back(char(d[i] << 4 | (i + 1 < d.size() ? d[i + 1] : 0)));
   return bytes;
 }
 
-inline uint8_t Folded(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
+inline uint8_t folded(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
 
 // Whether Pat stands wholly in Bytes at P, letters folded when asked.
-inline bool PlainMatchAt(const std::string& bytes, const std::string& pat, int64_t p, bool fold) {
+inline bool plainMatchAt(const std::string& bytes, const std::string& pat, int64_t p, bool fold) {
   if (p < 0 || p + int64_t(pat.size()) > int64_t(bytes.size())) return false;
   for (size_t i = 0; i < pat.size(); ++i) {
     const uint8_t a = uint8_t(bytes[size_t(p) + i]), b = uint8_t(pat[i]);
-    if (fold ? Folded(a) != Folded(b) : a != b) return false;
+    if (fold ? folded(a) != folded(b) : a != b) return false;
   }
   return true;
 }
 
 // The occurrences of Pat that start at From .. Limit (backward: From down
 // to Limit), each clear of the one before it, in the order of travel.
-inline std::vector<int64_t> PlainOccurrences(const std::string& bytes, const std::string& pat, bool fold,
-                                             bool backward, int64_t from, int64_t limit) {
+inline std::vector<int64_t> plainOccurrences(const std::string& bytes, const std::string& pat, bool fold, bool backward,
+                                             int64_t from, int64_t limit) {
   std::vector<int64_t> at;
   const int64_t n = int64_t(pat.size());
   if (n == 0) return at;
   for (int64_t p = from; backward ? p >= limit : p <= limit;) {
-    if (PlainMatchAt(bytes, pat, p, fold)) {
+    if (plainMatchAt(bytes, pat, p, fold)) {
       at.push_back(p);
       p += backward ? -n : n;
     } else {
@@ -369,63 +382,63 @@ inline std::vector<int64_t> PlainOccurrences(const std::string& bytes, const std
 }
 
 // What a search or replace does, stated plainly on the bytes.
-struct TSearchOutcome {
-  TKHexEditorSearchData Record;
-  std::string Bytes;
-  bool Matched = false;
-  TSel SelStart, SelEnd;                  // before the editor's final clamp
-  std::vector<std::pair<TKHexEditorReplaceAction, int64_t>> Prompts;  // incoming action, position
-  int64_t Replaced = 0;                   // occurrences replaced
-  int64_t PatternLength = 0;
+struct SearchOutcome {
+  SearchRequest record;
+  std::string bytes;
+  bool matched = false;
+  Sel selStart, selEnd;                                    // before the editor's final clamp
+  std::vector<std::pair<ReplaceAction, int64_t>> Prompts;  // incoming action, position
+  int64_t replaced = 0;                                    // occurrences replaced
+  int64_t patternLength = 0;
   std::string Find, Replace;
 };
 
-inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const std::string& bytes, TSel selStart,
-                           TSel selEnd, bool prompting, const std::vector<TKHexEditorReplaceAction>& script) {
-  TSearchOutcome r;
-  r.Bytes = bytes;
-  r.SelStart = selStart;
-  r.SelEnd = selEnd;
-  TKHexEditorSearchOptions& o = sd.Options;
+inline SearchOutcome modelSearch(SearchRequest sd, bool replace, const std::string& bytes, Sel selStart, Sel selEnd,
+                                 bool prompting, const std::vector<ReplaceAction>& script) {
+  SearchOutcome r;
+  r.bytes = bytes;
+  r.selStart = selStart;
+  r.selEnd = selEnd;
+  SearchOptions& o = sd.options;
   const bool newSearch = o.testFlag(esoNewSearch);
-  const TSel lo = selEnd.Index < selStart.Index ? selEnd : selStart;
-  const TSel hi = selEnd.Index < selStart.Index ? selStart : selEnd;
+  const Sel lo = selEnd.index < selStart.index ? selEnd : selStart;
+  const Sel hi = selEnd.index < selStart.index ? selStart : selEnd;
   const int64_t size = int64_t(bytes.size());
-  sd.ErrorReason = eseOk;
-  std::string F = sd.TextToFind, R = replace ? sd.TextToReplace : std::string();
+  sd.errorReason = eseOk;
+  std::string F = sd.textToFind, with = replace ? sd.textToReplace : std::string();
   if (o.testFlag(esoSelectedOnly)) {
     if (newSearch) {
-      sd.ScopeStart = lo.Index;
-      sd.ScopeEnd = hi.Index;
+      sd.scopeStart = lo.index;
+      sd.scopeEnd = hi.index;
     } else {
-      sd.ScopeStart = int32_t(std::clamp<int64_t>(sd.ScopeStart, 0, size));
-      sd.ScopeEnd = int32_t(std::clamp<int64_t>(sd.ScopeEnd, 0, size));
+      sd.scopeStart = int32_t(std::clamp<int64_t>(sd.scopeStart, 0, size));
+      sd.scopeEnd = int32_t(std::clamp<int64_t>(sd.scopeEnd, 0, size));
     }
   }
   if (newSearch) o.setFlag(esoHexConverted, false);
   bool ok = true;
   if (o.testFlag(esoHexDigits)) {
     std::vector<uint8_t> fd, rd;
-    if (!ParsedDigits(F, &fd)) {
-      sd.ErrorReason = eseFindNotHex;
+    if (!parsedDigits(F, &fd)) {
+      sd.errorReason = eseFindNotHex;
       ok = false;
-    } else if (replace && !ParsedDigits(R, &rd)) {
-      sd.ErrorReason = eseReplaceNotHex;
+    } else if (replace && !parsedDigits(with, &rd)) {
+      sd.errorReason = eseReplaceNotHex;
       ok = false;
     } else {
-      F = PackedDigits(fd);
-      if (replace) R = PackedDigits(rd), sd.TextToReplace = R;
-      sd.TextToFind = F;
+      F = packedDigits(fd);
+      if (replace) with = packedDigits(rd), sd.textToReplace = with;
+      sd.textToFind = F;
       o.setFlag(esoHexDigits, false);
       o.setFlag(esoHexConverted);
     }
   }
   r.Find = F;
-  r.Replace = R;
-  const int64_t L = int64_t(F.size());
-  r.PatternLength = L;
-  if (ok && L == 0) {
-    sd.ErrorReason = eseNotFound;
+  r.Replace = with;
+  const int64_t l = int64_t(F.size());
+  r.patternLength = l;
+  if (ok && l == 0) {
+    sd.errorReason = eseNotFound;
     ok = false;
   }
   if (ok) {
@@ -435,43 +448,43 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
     int64_t first = 0, last = 0;
     bool empty = false;
     if (!backward) {
-      int64_t start = fromEnd ? 0 : hi.Index, limit = size;
+      int64_t start = fromEnd ? 0 : hi.index, limit = size;
       if (scoped) {
-        limit = sd.ScopeEnd;
-        if (newSearch) start = sd.ScopeStart;
+        limit = sd.scopeEnd;
+        if (newSearch) start = sd.scopeStart;
       }
       first = std::max<int64_t>(start, 0);
-      last = std::min(limit - 1, size - L);
+      last = std::min(limit - 1, size - l);
       empty = first > last;
     } else {
-      int64_t top = fromEnd ? size : int64_t(lo.Index) - 1, bottom = 0;
+      int64_t top = fromEnd ? size : int64_t(lo.index) - 1, bottom = 0;
       if (scoped) {
-        bottom = sd.ScopeStart;
-        if (newSearch) top = sd.ScopeEnd;
+        bottom = sd.scopeStart;
+        if (newSearch) top = sd.scopeEnd;
       }
-      first = std::min(top, size - L);
+      first = std::min(top, size - l);
       last = std::max<int64_t>(bottom, 0);
       empty = first < last;
     }
     const bool exact = o.testFlag(esoMatchCase) || o.testFlag(esoHexConverted);
-    std::string& B = r.Bytes;
-    auto matches = [&](int64_t p) { return PlainMatchAt(B, F, p, !exact); };
-    TKHexEditorReplaceAction action = eraYes;
+    std::string& B = r.bytes;
+    auto matches = [&](int64_t p) { return plainMatchAt(B, F, p, !exact); };
+    ReplaceAction action = eraYes;
     size_t scriptAt = 0;
     bool matched = false;
-    const int64_t d = int64_t(R.size()) - L;
+    const int64_t d = int64_t(with.size()) - l;
     // Occurrences are looked for in the bytes as replaced so far, never
     // inside a replacement; forward, the range's end moves with them.
     for (int64_t at = first; !empty;) {
       int64_t p = -1;
       if (!backward) {
-        for (int64_t q = at; q <= std::min<int64_t>(last, int64_t(B.size()) - L); ++q)
+        for (int64_t q = at; q <= std::min<int64_t>(last, int64_t(B.size()) - l); ++q)
           if (matches(q)) {
             p = q;
             break;
           }
       } else {
-        for (int64_t q = std::min<int64_t>(at, int64_t(B.size()) - L); q >= last; --q)
+        for (int64_t q = std::min<int64_t>(at, int64_t(B.size()) - l); q >= last; --q)
           if (matches(q)) {
             p = q;
             break;
@@ -479,8 +492,8 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
       }
       if (p < 0) break;
       matched = true;
-      r.SelStart = {int32_t(p), 0};
-      r.SelEnd = {int32_t(p + L), 0};
+      r.selStart = {int32_t(p), 0};
+      r.selEnd = {int32_t(p + l), 0};
       if (!replace) break;
       // After All nothing more is asked.
       if (prompting && o.testFlag(esoPromptOnReplace) && action != eraAll) {
@@ -491,84 +504,84 @@ inline TSearchOutcome ModelSearch(TKHexEditorSearchData sd, bool replace, const 
       }
       if (action == eraCancel) break;
       if (action == eraYes || action == eraAll) {
-        B.replace(size_t(p), size_t(L), R);
-        ++r.Replaced;
-        r.SelStart = {int32_t(p), 0};
-        r.SelEnd = {int32_t(p + int64_t(R.size())), 0};
+        B.replace(size_t(p), size_t(l), with);
+        ++r.replaced;
+        r.selStart = {int32_t(p), 0};
+        r.selEnd = {int32_t(p + int64_t(with.size())), 0};
         if (action == eraAll) o.setFlag(esoReplaceAll);
-        at = backward ? p - L : p + int64_t(R.size());
+        at = backward ? p - l : p + int64_t(with.size());
         if (!backward) last += d;
       } else {
         at = backward ? p - 1 : p + 1;
       }
       if (!o.testFlag(esoReplaceAll)) break;
     }
-    if (scoped && r.Replaced > 0)
-      sd.ScopeEnd = int32_t(std::clamp<int64_t>(sd.ScopeEnd + r.Replaced * d, sd.ScopeStart, int64_t(B.size())));
-    r.Matched = matched;
-    if (!matched) sd.ErrorReason = eseNotFound;
+    if (scoped && r.replaced > 0)
+      sd.scopeEnd = int32_t(std::clamp<int64_t>(sd.scopeEnd + r.replaced * d, sd.scopeStart, int64_t(B.size())));
+    r.matched = matched;
+    if (!matched) sd.errorReason = eseNotFound;
   }
   o.setFlag(esoNewSearch, false);
-  r.Record = sd;
-  if (!r.Matched) {
-    r.SelStart = selStart;
-    r.SelEnd = selEnd;
+  r.record = sd;
+  if (!r.matched) {
+    r.selStart = selStart;
+    r.selEnd = selEnd;
   }
   return r;
 }
 
 // What the clipboard offers, read through the platform layer.
-struct TClipboardContent {
-  std::vector<std::string> Formats;
-  bool HasBinary = false, HasText = false;
-  std::string Binary, Text, FirstData;
+struct ClipboardContent {
+  std::vector<std::string> formats;
+  bool hasBinary = false, hasText = false;
+  std::string binary, text, firstData;
 };
 
-inline TClipboardContent ReadClipboardContent() {
-  TClipboardContent c;
-  c.Formats = ClipboardFormats();
-  c.HasBinary = ClipboardHasFormat(ClipboardBinaryFormat);
-  c.HasText = ClipboardHasText();
-  c.Binary = ClipboardData(ClipboardBinaryFormat);
-  c.Text = ClipboardAsText();
-  if (!c.Formats.empty()) c.FirstData = ClipboardData(c.Formats.front());
+inline ClipboardContent readClipboardContent() {
+  ClipboardContent c;
+  c.formats = clipboardFormats();
+  c.hasBinary = clipboardHasFormat(clipboardBinaryFormat);
+  c.hasText = clipboardHasText();
+  c.binary = clipboardData(clipboardBinaryFormat);
+  c.text = clipboardAsText();
+  if (!c.formats.empty()) c.firstData = clipboardData(c.formats.front());
   return c;
 }
 
 // A paste of Clip into the model, which must allow it (writable, an area,
 // something on the clipboard). Middle gets the bytes after a selection
 // was deleted first.
-inline void ModelPaste(TModel& m, const TClipboardContent& clip, std::vector<std::string>* middle) {
-  if (m.SelBytes() > 0) {
-    m.ClearSelectionCommand(true);
-    if (middle) middle->push_back(m.S.Bytes);
+inline void modelPaste(Model& m, const ClipboardContent& clip, std::vector<std::string>* middle) {
+  if (m.selBytes() > 0) {
+    m.clearSelectionCommand(true);
+    if (middle) middle->push_back(m.current.bytes);
   }
   std::string s;
-  if (clip.HasBinary) {
-    s = clip.Binary;
-  } else if (clip.HasText) {
-    s = clip.Text;
+  if (clip.hasBinary) {
+    s = clip.binary;
+  } else if (clip.hasText) {
+    s = clip.text;
     if (s.empty()) return;
-    if (m.S.Area == eaDigits && m.InsertDigits(s)) {
+    if (m.current.area == eaDigits && m.insertDigits(s)) {
       // After what was inserted: a byte per digit pair, or a lone digit.
       int64_t digits = 0;
-      for (const char ch : s) digits += DigitValue(ch) >= 0;
-      TSel end = m.S.SelEnd;
+      for (const char ch : s) digits += digitValue(ch) >= 0;
+      Sel end = m.current.selEnd;
       if (digits >= 2) {
-        end.Index = int32_t(std::min<int64_t>(end.Index + digits / 2, m.Size()));
+        end.index = int32_t(std::min<int64_t>(end.index + digits / 2, m.size()));
       } else {
-        end.Digit += int32_t(digits);
-        if (end.Digit >= 2) end.Index += 1, end.Digit %= 2;
+        end.digit += int32_t(digits);
+        if (end.digit >= 2) end.index += 1, end.digit %= 2;
       }
-      m.Collapse(Clamped(end, m.S.Area, m.Size()));
+      m.collapse(clamped(end, m.current.area, m.size()));
       return;
     }
   } else {
-    s = clip.FirstData;
+    s = clip.firstData;
   }
   if (s.empty()) return;
-  m.InsertString(s);
-  m.Collapse({int32_t(std::min<int64_t>(int64_t(m.S.SelEnd.Index) + int64_t(s.size()), m.Size())), 0});
+  m.insertString(s);
+  m.collapse({int32_t(std::min<int64_t>(int64_t(m.current.selEnd.index) + int64_t(s.size()), m.size())), 0});
 }
 
 }  // namespace edit_model
@@ -576,22 +589,22 @@ inline void ModelPaste(TModel& m, const TClipboardContent& clip, std::vector<std
 namespace edit_model {
 
 // The records of a list up to Last; those above its index are undone.
-inline std::string RenderRecords(const TKHexEditorChangeList& list, int32_t last) {
+inline std::string renderRecords(const UndoList& list, int32_t last) {
   std::ostringstream o;
-  o << "index " << list.Index() << ":";
-  for (int32_t i = 0; i <= last && i < list.Count(); ++i) {
-    const TKHexEditorChangeItem& r = list.Item(i);
-    o << " [" << int(r.Reason) << (r.Inserted ? "+" : "") << " g" << r.Group << "/" << int(r.GroupReason) << " "
-      << r.SelStart.Index << "." << r.SelStart.Digit << "-" << r.SelEnd.Index << "." << r.SelEnd.Digit << " a"
-      << int(r.EditArea) << " " << ShowBytes(r.Data);
-    if (const ReplaceChange* c = r.Replaced.get()) {
+  o << "index " << list.index() << ":";
+  for (int32_t i = 0; i <= last && i < list.count(); ++i) {
+    const UndoRecord& r = list.item(i);
+    o << " [" << int(r.reason) << (r.inserted ? "+" : "") << " g" << r.group << "/" << int(r.groupReason) << " "
+      << r.selStart.index << "." << r.selStart.digit << "-" << r.selEnd.index << "." << r.selEnd.digit << " a"
+      << int(r.editArea) << " " << showBytes(r.data);
+    if (const ReplaceChange* c = r.replaced.get()) {
       if (c->isWhole()) {
         o << " whole";
       } else {
         o << " pieces " << c->removedLength() << "->" << c->insertedLength() << " at";
         for (const int32_t at : c->offsets()) o << " " << at;
         for (size_t i = 0; i < c->offsets().size(); ++i)
-          o << " " << ShowBytes(std::string(c->insertedBytes(i), size_t(c->insertedLength())));
+          o << " " << showBytes(std::string(c->insertedBytes(i), size_t(c->insertedLength())));
       }
     }
     o << "]";
@@ -602,33 +615,33 @@ inline std::string RenderRecords(const TKHexEditorChangeList& list, int32_t last
 // Everything a command that fails must leave as it was: bytes, selection,
 // area, the history as far as undo and redo reach (slots above an index
 // that no redo brings back are dead), the modified mark, the clipboard.
-struct TSnapshot {
-  TEditorState State;
-  TKHexEditorArea Area = eaNone;
-  std::string Undo, Redo;
-  bool Modified = false;
-  std::vector<std::string> Formats;
-  std::string Text, Binary;
-  bool operator==(const TSnapshot&) const = default;
+struct Snapshot {
+  EditorState state;
+  EditArea area = eaNone;
+  std::string undo, redo;
+  bool modified = false;
+  std::vector<std::string> formats;
+  std::string text, binary;
+  bool operator==(const Snapshot&) const = default;
 };
 
-inline TSnapshot Snap(TTestHexEditor& hex) {
-  const TClipboardContent clip = ReadClipboardContent();
-  const TKHexEditorChangeList& undo = hex.UndoList();
-  const TKHexEditorChangeList& redo = hex.RedoList();
-  return {hex.State(),
-          hex.EditArea(),
-          RenderRecords(undo, undo.Index() + redo.Index() + 1),
-          RenderRecords(redo, redo.Index()),
-          hex.Modified(),
-          clip.Formats,
-          clip.Text,
-          clip.Binary};
+inline Snapshot snap(TestHexEditor& hex) {
+  const ClipboardContent clip = readClipboardContent();
+  const UndoList& undo = hex.undoList();
+  const UndoList& redo = hex.redoList();
+  return {hex.state(),
+          hex.editArea(),
+          renderRecords(undo, undo.index() + redo.index() + 1),
+          renderRecords(redo, redo.index()),
+          hex.modified(),
+          clip.formats,
+          clip.text,
+          clip.binary};
 }
 
-inline void PrintTo(const TSnapshot& s, std::ostream* os) {
-  *os << RenderMarkup(s.State) << " area " << int(s.Area) << "\n  undo " << s.Undo << "\n  redo " << s.Redo
-      << "\n  modified " << s.Modified << " clipboard text " << ShowBytes(s.Text) << " block " << ShowBytes(s.Binary);
+inline void PrintTo(const Snapshot& s, std::ostream* os) {
+  *os << renderMarkup(s.state) << " area " << int(s.area) << "\n  undo " << s.undo << "\n  redo " << s.redo
+      << "\n  modified " << s.modified << " clipboard text " << showBytes(s.text) << " block " << showBytes(s.binary);
 }
 
 }  // namespace edit_model

@@ -25,13 +25,13 @@ class DeleteCommands : public ::testing::TestWithParam<DeleteCase> {};
 // Four bytes per line keep the line commands readable.
 TEST_P(DeleteCommands, GiveTheExpectedBytesAndCaret) {
   const DeleteCase& c = GetParam();
-  TTestHexEditor hex;
-  hex.SetLineSize(4);
-  hex.SetState(c.before);
-  TChangeCounter changes(hex);
+  TestHexEditor hex;
+  hex.setLineSize(4);
+  hex.setState(c.before);
+  ChangeCounter changes(hex);
   EXPECT_EQ(hex.runCommand(c.command), c.result);
-  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
-  EXPECT_EQ(changes.Count, c.changes);
+  EXPECT_EQ(hex.state(), parseMarkup(c.after));
+  EXPECT_EQ(changes.count, c.changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,12 +78,12 @@ class ClearSelectionCases : public ::testing::TestWithParam<ClearCase> {};
 
 TEST_P(ClearSelectionCases, RemovesTheSelectedDigits) {
   const ClearCase& c = GetParam();
-  TTestHexEditor hex;
-  hex.SetState(c.before);
-  TChangeCounter changes(hex);
+  TestHexEditor hex;
+  hex.setState(c.before);
+  ChangeCounter changes(hex);
   EXPECT_TRUE(hex.clearSelection());
-  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
-  EXPECT_EQ(changes.Count, c.changes);
+  EXPECT_EQ(hex.state(), parseMarkup(c.after));
+  EXPECT_EQ(changes.count, c.changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,145 +99,145 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClearSelectionCommand, NeedsTheEndsOnDifferentBytes) {
-  TTestHexEditor hex;
-  hex.SetState("00 [1]1 22");
+  TestHexEditor hex;
+  hex.setState("00 [1]1 22");
   EXPECT_FALSE(hex.canRun(HexCommand::ClearSelection));
   EXPECT_FALSE(hex.canRun(HexCommand::ClearIndexSelection));
   EXPECT_TRUE(hex.canRun(HexCommand::Copy));
 }
 
 TEST(ClearIndexSelectionCommand, IgnoresTheDigitsOfBothEnds) {
-  TTestHexEditor hex;
-  hex.SetState("0[0 11 2]2 33");
-  TChangeCounter changes(hex);
+  TestHexEditor hex;
+  hex.setState("0[0 11 2]2 33");
+  ChangeCounter changes(hex);
   EXPECT_TRUE(hex.clearIndexSelection());
-  EXPECT_EQ(hex.State(), ParseMarkup("|22 33"));
-  EXPECT_EQ(changes.Count, 1);
+  EXPECT_EQ(hex.state(), parseMarkup("|22 33"));
+  EXPECT_EQ(changes.count, 1);
 }
 
 // ------------------------------------------------- select all and clear all
 
 TEST(SelectAllCommand, SelectsEveryByteAndRecordsTheCaret) {
-  TTestHexEditor hex;
-  hex.SetState("00 1|1 22");
-  TChangeCounter changes(hex);
+  TestHexEditor hex;
+  hex.setState("00 1|1 22");
+  ChangeCounter changes(hex);
   EXPECT_TRUE(hex.selectAll());
-  EXPECT_EQ(hex.State(), ParseMarkup("[00 11 22 ]"));
-  EXPECT_EQ(changes.Count, 0);
-  ASSERT_EQ(hex.UndoList().Index(), 0);
-  EXPECT_EQ(hex.UndoList().Item(0).Reason, ecrCaretPos);
-  EXPECT_EQ(hex.UndoList().Item(0).SelEnd, (TKHexEditorSelection{1, 1}));
+  EXPECT_EQ(hex.state(), parseMarkup("[00 11 22 ]"));
+  EXPECT_EQ(changes.count, 0);
+  ASSERT_EQ(hex.undoList().index(), 0);
+  EXPECT_EQ(hex.undoList().item(0).reason, ecrCaretPos);
+  EXPECT_EQ(hex.undoList().item(0).selEnd, (HexPosition{1, 1}));
 }
 
 TEST(SelectAllCommand, DisabledWhenEmptySelectsInReadOnlyMode) {
-  TTestHexEditor hex;
-  hex.SetState("|");
+  TestHexEditor hex;
+  hex.setState("|");
   EXPECT_FALSE(hex.selectAll());
   EXPECT_FALSE(hex.clearAll());
-  hex.SetState("|00 11");
-  hex.SetReadOnly(true);
+  hex.setState("|00 11");
+  hex.setReadOnly(true);
   EXPECT_TRUE(hex.selectAll());
-  EXPECT_EQ(hex.State(), ParseMarkup("[00 11 ]"));
+  EXPECT_EQ(hex.state(), parseMarkup("[00 11 ]"));
   EXPECT_FALSE(hex.clearAll());
-  EXPECT_EQ(hex.Bytes(), HexBytes("00 11"));
+  EXPECT_EQ(hex.bytes(), hexBytes("00 11"));
 }
 
 TEST(ClearAllCommand, EmptiesTheBuffer) {
-  TTestHexEditor hex;
-  hex.SetState("0|0");
-  TChangeCounter changes(hex);
+  TestHexEditor hex;
+  hex.setState("0|0");
+  ChangeCounter changes(hex);
   EXPECT_TRUE(hex.clearAll());
-  EXPECT_TRUE(hex.Empty());
-  EXPECT_EQ(hex.Buffer(), nullptr);
-  EXPECT_EQ(hex.State(), ParseMarkup("|"));
-  EXPECT_EQ(changes.Count, 1);
+  EXPECT_TRUE(hex.empty());
+  EXPECT_EQ(hex.buffer(), nullptr);
+  EXPECT_EQ(hex.state(), parseMarkup("|"));
+  EXPECT_EQ(changes.count, 1);
 }
 
 // -------------------------------------------------------- buffer primitives
 
 TEST(BufferPrimitives, InsertAndDeleteIgnoreRangesOutsideTheBuffer) {
-  TTestHexEditor hex;
-  hex.SetState("00 11 |22");
-  hex.InsertBytes(-1, "x", 1);
-  hex.InsertBytes(4, "x", 1);
-  hex.InsertBytes(1, "", 1);
-  hex.InsertBytes(1, "x", 0);
-  hex.DeleteBytes(-1, 1);
-  hex.DeleteBytes(2, 2);
-  hex.DeleteBytes(1, 0);
-  hex.DeleteBytes(INT32_MAX, 2);
-  hex.DeleteBytes(1, INT32_MAX);
-  EXPECT_EQ(hex.Bytes(), HexBytes("00 11 22"));
+  TestHexEditor hex;
+  hex.setState("00 11 |22");
+  hex.insertBytes(-1, "x", 1);
+  hex.insertBytes(4, "x", 1);
+  hex.insertBytes(1, "", 1);
+  hex.insertBytes(1, "x", 0);
+  hex.deleteBytes(-1, 1);
+  hex.deleteBytes(2, 2);
+  hex.deleteBytes(1, 0);
+  hex.deleteBytes(INT32_MAX, 2);
+  hex.deleteBytes(1, INT32_MAX);
+  EXPECT_EQ(hex.bytes(), hexBytes("00 11 22"));
 }
 
 TEST(BufferPrimitives, InsertNeverReadsPastTheString) {
-  TTestHexEditor hex;
-  hex.SetState("|00");
-  hex.InsertBytes(1, "AB", 1000);
-  EXPECT_EQ(hex.Bytes(), HexBytes("00 41 42"));
+  TestHexEditor hex;
+  hex.setState("|00");
+  hex.insertBytes(1, "AB", 1000);
+  EXPECT_EQ(hex.bytes(), hexBytes("00 41 42"));
 }
 
 TEST(BufferPrimitives, InsertAndDeleteAtBothEnds) {
-  TTestHexEditor hex;
-  hex.SetState("|");
-  hex.InsertByte(0, 0x22);
-  hex.InsertBytes(0, HexBytes("00 11"), 2);
-  hex.InsertByte(3, 0x33);
-  EXPECT_EQ(hex.Bytes(), HexBytes("00 11 22 33"));
-  hex.DeleteByte(0);
-  hex.DeleteByte(2);
-  EXPECT_EQ(hex.Bytes(), HexBytes("11 22"));
-  hex.DeleteBytes(0, 2);
-  EXPECT_TRUE(hex.Empty());
-  EXPECT_EQ(hex.Size(), 0);
+  TestHexEditor hex;
+  hex.setState("|");
+  hex.insertByte(0, 0x22);
+  hex.insertBytes(0, hexBytes("00 11"), 2);
+  hex.insertByte(3, 0x33);
+  EXPECT_EQ(hex.bytes(), hexBytes("00 11 22 33"));
+  hex.deleteByte(0);
+  hex.deleteByte(2);
+  EXPECT_EQ(hex.bytes(), hexBytes("11 22"));
+  hex.deleteBytes(0, 2);
+  EXPECT_TRUE(hex.empty());
+  EXPECT_EQ(hex.dataSize(), 0);
 }
 
 // Large blocks are mapped and shrink in place; small results get a fresh
 // block. Both paths keep the bytes around the deleted range.
 TEST(BufferPrimitives, DeleteAcrossTheLargeBlockSize) {
-  TTestHexEditor hex;
+  TestHexEditor hex;
   std::string data(size_t(3) << 20, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7 + i / 4096);
-  hex.SetBytes(data);
-  hex.DeleteBytes(10, 1 << 20);
+  hex.setBytes(data);
+  hex.deleteBytes(10, 1 << 20);
   data.erase(10, 1 << 20);
-  ASSERT_EQ(hex.Bytes(), data);
-  hex.DeleteBytes(100, int32_t(data.size()) - 200);
+  ASSERT_EQ(hex.bytes(), data);
+  hex.deleteBytes(100, int32_t(data.size()) - 200);
   data.erase(100, data.size() - 200);
-  EXPECT_EQ(hex.Bytes(), data);
+  EXPECT_EQ(hex.bytes(), data);
 }
 
 // A buffer at the largest size refuses to grow with a clear error and no
 // change, while typing over its bytes goes on.
 TEST(BufferPrimitives, NeverGrowsPastTheLargestSize) {
-  TTestHexEditor hex;
+  TestHexEditor hex;
   // Mapped, not touched: only the pages written below take memory.
-  hex.AdoptZeroBuffer(KHexEditorMaxSize);
-  hex.SetEditArea(eaText);
-  TChangeCounter changes(hex);
+  hex.adoptZeroBuffer(HexMaxSize);
+  hex.setEditArea(eaText);
+  ChangeCounter changes(hex);
   auto refused = [&](auto&& edit) {
     try {
       edit();
-    } catch (const EPlatformError& e) {
-      return e.Message().contains(QStringLiteral("at most"));
+    } catch (const PlatformError& e) {
+      return e.message().contains(QStringLiteral("at most"));
     }
     return false;
   };
-  EXPECT_TRUE(refused([&] { TypeValue(hex, 'x'); }));
-  EXPECT_TRUE(refused([&] { InsertString(hex, "ab"); }));
-  EXPECT_TRUE(refused([&] { hex.InsertByte(0, 1); }));
-  hex.SetEditArea(eaDigits);
-  EXPECT_TRUE(refused([&] { InsertDigits(hex, "1234"); }));
-  hex.SetEditArea(eaText);
-  EXPECT_EQ(hex.Size(), KHexEditorMaxSize);
-  EXPECT_EQ(hex.UndoList().Count(), 0);
-  EXPECT_EQ(hex.UndoList().GroupLevel(), 0);
-  EXPECT_EQ(changes.Count, 0);
+  EXPECT_TRUE(refused([&] { typeValue(hex, 'x'); }));
+  EXPECT_TRUE(refused([&] { insertString(hex, "ab"); }));
+  EXPECT_TRUE(refused([&] { hex.insertByte(0, 1); }));
+  hex.setEditArea(eaDigits);
+  EXPECT_TRUE(refused([&] { insertDigits(hex, "1234"); }));
+  hex.setEditArea(eaText);
+  EXPECT_EQ(hex.dataSize(), HexMaxSize);
+  EXPECT_EQ(hex.undoList().count(), 0);
+  EXPECT_EQ(hex.undoList().groupLevel(), 0);
+  EXPECT_EQ(changes.count, 0);
 
   hex.setOverwriteMode(true);
-  EXPECT_TRUE(TypeValue(hex, 'x'));
-  EXPECT_EQ(hex.Buffer()[0], 'x');
-  EXPECT_EQ(hex.Size(), KHexEditorMaxSize);
+  EXPECT_TRUE(typeValue(hex, 'x'));
+  EXPECT_EQ(hex.buffer()[0], 'x');
+  EXPECT_EQ(hex.dataSize(), HexMaxSize);
 }
 
 }  // namespace

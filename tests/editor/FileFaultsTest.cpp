@@ -22,74 +22,74 @@
 namespace {
 
 // An empty text when Cond holds, otherwise What.
-std::string Expect(bool cond, const std::string& what) { return cond ? std::string() : what + "\n"; }
+std::string expect(bool cond, const std::string& what) { return cond ? std::string() : what + "\n"; }
 
-std::string Quoted(const QString& s) { return "\"" + s.toStdString() + "\""; }
+std::string quoted(const QString& s) { return "\"" + s.toStdString() + "\""; }
 
 class FileFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    hex.SetState("00 [11 22] 33");
+    hex.setState("00 [11 22] 33");
     hex.clearSelection();  // a change to undo
-    hex.SetSelEnd({2, 1});
-    ASSERT_TRUE(hex.Modified());
-    state = hex.State();
+    hex.setSelEnd({2, 1});
+    ASSERT_TRUE(hex.modified());
+    state = hex.state();
   }
 
   // What differs from the editor as it was before the fault.
-  std::string EditorIntact() {
-    std::string why = Expect(hex.State() == state, "editor now " + RenderMarkup(hex.State()));
-    why += Expect(hex.Modified(), "no longer modified");
-    why += Expect(hex.UndoList().CanPop(), "history lost");
+  std::string editorIntact() {
+    std::string why = expect(hex.state() == state, "editor now " + renderMarkup(hex.state()));
+    why += expect(hex.modified(), "no longer modified");
+    why += expect(hex.undoList().canPop(), "history lost");
     return why;
   }
 
   // Runs Load or save, which must raise an error of type E with Message.
   template <typename E, typename F>
-  std::string Raises(F&& f, const QString& message) {
+  std::string raises(F&& f, const QString& message) {
     try {
       f();
     } catch (const E& e) {
-      return Expect(e.Message() == message, "message " + Quoted(e.Message()) + ", expected " + Quoted(message));
+      return expect(e.message() == message, "message " + quoted(e.message()) + ", expected " + quoted(message));
     } catch (const std::exception& e) {
       return std::string("another error: ") + e.what() + "\n";
     }
     return "no error\n";
   }
 
-  TTempFolder dir;
-  TTestHexEditor hex;
-  TEditorState state;
+  TempFolder dir;
+  TestHexEditor hex;
+  EditorState state;
 };
 
-void ExpectPassed(const TChildResult& r) {
-  if (r.Outcome == TChildResult::Unavailable) GTEST_SKIP() << r.Message;
-  EXPECT_EQ(r.Outcome, TChildResult::Passed) << r.Message;
+void expectPassed(const ChildResult& r) {
+  if (r.outcome == ChildResult::unavailable) GTEST_SKIP() << r.message;
+  EXPECT_EQ(r.outcome, ChildResult::Passed) << r.message;
 }
 
 TEST_F(FileFaults, NoReadPermission) {
-  const QString path = dir.Path("secret.bin");
-  TTempFolder::Write(path, "secret");
+  const QString path = dir.path("secret.bin");
+  TempFolder::write(path, "secret");
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0000), 0);
-  ExpectPassed(RunInChildUnprivileged([&] {
-    return Raises<EFOpenError>([&] { hex.LoadFromFile(path); },
-                               QStringLiteral("Cannot open file \"%1\". Permission denied.").arg(path)) +
-           EditorIntact();
+  expectPassed(runInChildUnprivileged([&] {
+    return raises<FileOpenError>([&] { hex.loadFromFile(path); },
+                                 QStringLiteral("Cannot open file \"%1\". Permission denied.").arg(path)) +
+           editorIntact();
   }));
-  EXPECT_EQ(TTempFolder::Read(path), "secret");
+  EXPECT_EQ(TempFolder::read(path), "secret");
 }
 
 TEST_F(FileFaults, NoWritePermissionOnTheFile) {
-  const QString path = dir.Path("locked.bin");
-  TTempFolder::Write(path, "keep me");
+  const QString path = dir.path("locked.bin");
+  TempFolder::write(path, "keep me");
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-  ExpectPassed(RunInChildUnprivileged([&] {
-    return Raises<EFCreateError>([&] { hex.SaveToFile(path); },
-                                 QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path)) +
-           EditorIntact();
+  expectPassed(runInChildUnprivileged([&] {
+    return raises<FileCreateError>([&] { hex.saveToFile(path); },
+                                   QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path)) +
+           editorIntact();
   }));
-  EXPECT_EQ(TTempFolder::Read(path), "keep me");
-  EXPECT_EQ(dir.Entries(), QStringList{"locked.bin"});
+  EXPECT_EQ(TempFolder::read(path), "keep me");
+  EXPECT_EQ(dir.entries(), QStringList{"locked.bin"});
 }
 
 TEST_F(FileFaults, FullFilesystemDuringSave) {
@@ -98,126 +98,125 @@ TEST_F(FileFaults, FullFilesystemDuringSave) {
   // as a write in place (a file with a second name). The message says how
   // much is needed and where; nothing on disk changes. A write in place
   // needs room only for what the file grows by: the tiny one fits.
-  struct TCase {
-    const char* Name;
-    bool FillFirst;
+  struct Case {
+    const char* name;
+    bool fillFirst;
     bool HardLink;
   };
-  for (const TCase& c : {TCase{"fills up during the save", false, false}, TCase{"full before the save", true, false},
-                         TCase{"fills up, in place", false, true}, TCase{"full, smaller in place", true, true}}) {
-    SCOPED_TRACE(c.Name);
-    ExpectPassed(RunOnSmallFilesystem(256 << 10, [&](const QString& folder) {
+  for (const Case& c : {Case{"fills up during the save", false, false}, Case{"full before the save", true, false},
+                        Case{"fills up, in place", false, true}, Case{"full, smaller in place", true, true}}) {
+    SCOPED_TRACE(c.name);
+    expectPassed(runOnSmallFilesystem(256 << 10, [&](const QString& folder) {
       const QString path = folder + "/data.bin";
       const std::string old(1000, 'o');
-      TTempFolder::Write(path, old);
+      TempFolder::write(path, old);
       if (c.HardLink) ::link(QFile::encodeName(path).constData(), QFile::encodeName(folder + "/link.bin").constData());
-      if (c.FillFirst) {
-        TTempFolder::Write(folder + "/filler", std::string(512 << 10, 'f'));  // stops where the disk ends
+      if (c.fillFirst) {
+        TempFolder::write(folder + "/filler", std::string(512 << 10, 'f'));  // stops where the disk ends
       } else {
-        hex.SetBytes(std::string(1 << 20, 'n'));
+        hex.setBytes(std::string(1 << 20, 'n'));
         std::string typed = "x";
         hex.insertBytes(QByteArrayView(typed.data(), qsizetype(typed.size())));  // modified, with a history
-        state = hex.State();
+        state = hex.state();
       }
-      const int64_t needed = c.HardLink ? hex.Size() - 4096 : hex.Size();  // in place: what the file grows by
+      const int64_t needed = c.HardLink ? hex.dataSize() - 4096 : hex.dataSize();  // in place: what the file grows by
       std::string why;
       try {
-        hex.SaveToFile(path);
+        hex.saveToFile(path);
         if (needed <= 0) {
-          return Expect(TTempFolder::Read(folder + "/link.bin") == hex.Bytes(), "not saved in place") +
-                 EditorIntact();
+          return expect(TempFolder::read(folder + "/link.bin") == hex.bytes(), "not saved in place") + editorIntact();
         }
         why = "no error\n";
-      } catch (const EStreamError& e) {
+      } catch (const StreamError& e) {
         const QRegularExpression expected(
             QStringLiteral("^Cannot write file \"%1\". No space left on device. Saving it needs %2 bytes.* more in "
                            "\"%3\", where \\d+ bytes.* are free.$")
                 .arg(QRegularExpression::escape(path))
                 .arg(needed)
                 .arg(QRegularExpression::escape(folder)));
-        why = Expect(expected.match(e.Message()).hasMatch(), "message " + Quoted(e.Message()));
+        why = expect(expected.match(e.message()).hasMatch(), "message " + quoted(e.message()));
       }
-      why += Expect(TTempFolder::Read(path) == old, "the old file changed");
-      QStringList left = TTempFolder::EntriesOf(folder);
+      why += expect(TempFolder::read(path) == old, "the old file changed");
+      QStringList left = TempFolder::entriesOf(folder);
       left.removeAll("filler");
       left.removeAll("link.bin");
-      why += Expect(left == QStringList{"data.bin"}, "left behind: " + left.join(", ").toStdString());
-      return why + EditorIntact();
+      why += expect(left == QStringList{"data.bin"}, "left behind: " + left.join(", ").toStdString());
+      return why + editorIntact();
     }));
     if (HasFailure() || IsSkipped()) return;
   }
 }
 
 TEST_F(FileFaults, ReadOnlyFilesystem) {
-  ExpectPassed(RunOnSmallFilesystem(64 << 10, [&](const QString& folder) {
+  expectPassed(runOnSmallFilesystem(64 << 10, [&](const QString& folder) {
     const QString path = folder + "/data.bin";
-    TTempFolder::Write(path, "on a read-only disk");
+    TempFolder::write(path, "on a read-only disk");
     const QByteArray name = QFile::encodeName(folder);
     if (mount(nullptr, name.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
       return std::string("remount failed");
     }
-    std::string why = Raises<EFCreateError>(
-        [&] { hex.SaveToFile(path); }, QStringLiteral("Cannot create file \"%1\". Read-only file system.").arg(path));
-    why += Raises<EFCreateError>(
-        [&] { hex.SaveToFile(folder + "/new.bin"); },
+    std::string why = raises<FileCreateError>(
+        [&] { hex.saveToFile(path); }, QStringLiteral("Cannot create file \"%1\". Read-only file system.").arg(path));
+    why += raises<FileCreateError>(
+        [&] { hex.saveToFile(folder + "/new.bin"); },
         QStringLiteral("Cannot create file \"%1\". Read-only file system.").arg(folder + "/new.bin"));
-    why += Expect(TTempFolder::Read(path) == "on a read-only disk", "the old file changed");
-    why += EditorIntact();
+    why += expect(TempFolder::read(path) == "on a read-only disk", "the old file changed");
+    why += editorIntact();
     // Loading still works.
-    hex.LoadFromFile(path);
-    return why + Expect(hex.Bytes() == "on a read-only disk", "not loaded");
+    hex.loadFromFile(path);
+    return why + expect(hex.bytes() == "on a read-only disk", "not loaded");
   }));
 }
 
 TEST_F(FileFaults, NamedPipeOrDevice) {
   // Opening a pipe used to wait for a writer, freezing the program; a
   // device loaded nothing and said nothing.
-  const QString fifo = dir.Path("pipe");
+  const QString fifo = dir.path("pipe");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
   for (const QString& path : {fifo, QStringLiteral("/dev/null")}) {
-    EXPECT_EQ(Raises<EFOpenError>([&] { hex.LoadFromFile(path); },
-                                  QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path)),
+    EXPECT_EQ(raises<FileOpenError>([&] { hex.loadFromFile(path); },
+                                    QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path)),
               "");
   }
-  EXPECT_EQ(EditorIntact(), "");
+  EXPECT_EQ(editorIntact(), "");
 }
 
 TEST_F(FileFaults, SaveAsOntoTheFileThatIsOpen) {
-  const QString path = dir.Path("open.bin");
-  TTempFolder::Write(path, HexBytes("00 11 22 33"));
-  hex.LoadFromFile(path);
-  hex.SetSelEnd({1, 0});
+  const QString path = dir.path("open.bin");
+  TempFolder::write(path, hexBytes("00 11 22 33"));
+  hex.loadFromFile(path);
+  hex.setSelEnd({1, 0});
   int32_t v = 0xA;
   hex.insertChar(v);
-  const TEditorState edited = hex.State();
-  hex.SaveToFile(path);
-  EXPECT_EQ(TTempFolder::Read(path), hex.Bytes());
-  EXPECT_EQ(hex.State(), edited);
-  EXPECT_TRUE(hex.UndoList().CanPop());
-  EXPECT_EQ(dir.Entries(), QStringList{"open.bin"});
+  const EditorState edited = hex.state();
+  hex.saveToFile(path);
+  EXPECT_EQ(TempFolder::read(path), hex.bytes());
+  EXPECT_EQ(hex.state(), edited);
+  EXPECT_TRUE(hex.undoList().canPop());
+  EXPECT_EQ(dir.entries(), QStringList{"open.bin"});
   // The file saved is the one open now: saving again, and loading it, agree.
-  hex.SaveToFile(path);
-  TTestHexEditor other;
-  other.LoadFromFile(path);
-  EXPECT_EQ(other.Bytes(), hex.Bytes());
+  hex.saveToFile(path);
+  TestHexEditor other;
+  other.loadFromFile(path);
+  EXPECT_EQ(other.bytes(), hex.bytes());
 }
 
 TEST_F(FileFaults, SymbolicLinkLoop) {
   // Saving used to replace one of the links with a plain file.
-  const QString a = dir.Path("a.bin"), b = dir.Path("b.bin");
+  const QString a = dir.path("a.bin"), b = dir.path("b.bin");
   ASSERT_EQ(::symlink("b.bin", QFile::encodeName(a).constData()), 0);
   ASSERT_EQ(::symlink("a.bin", QFile::encodeName(b).constData()), 0);
   const QString loop = QStringLiteral("Too many levels of symbolic links.");
-  EXPECT_EQ(Raises<EFCreateError>([&] { hex.SaveToFile(a); },
-                                  QStringLiteral("Cannot create file \"%1\". %2").arg(a, loop)),
-            "");
-  EXPECT_EQ(Raises<EFOpenError>([&] { hex.LoadFromFile(a); },
-                                QStringLiteral("Cannot open file \"%1\". %2").arg(a, loop)),
-            "");
+  EXPECT_EQ(
+      raises<FileCreateError>([&] { hex.saveToFile(a); }, QStringLiteral("Cannot create file \"%1\". %2").arg(a, loop)),
+      "");
+  EXPECT_EQ(
+      raises<FileOpenError>([&] { hex.loadFromFile(a); }, QStringLiteral("Cannot open file \"%1\". %2").arg(a, loop)),
+      "");
   EXPECT_TRUE(QFileInfo(a).isSymLink());
   EXPECT_TRUE(QFileInfo(b).isSymLink());
-  EXPECT_EQ(dir.Entries(), (QStringList{"a.bin", "b.bin"}));
-  EXPECT_EQ(EditorIntact(), "");
+  EXPECT_EQ(dir.entries(), (QStringList{"a.bin", "b.bin"}));
+  EXPECT_EQ(editorIntact(), "");
 }
 
 }  // namespace

@@ -24,227 +24,227 @@ class Files : public ::testing::Test {
   void SetUp() override {
     QObject::connect(&hex, &HexView::changed, [this] { ++changes; });
   }
-  TTempFolder dir;
-  TTestHexEditor hex;
+  TempFolder dir;
+  TestHexEditor hex;
   int changes = 0;
 };
 
 TEST_F(Files, LoadReplacesContentAndStartsFreshHistory) {
-  const QString path = dir.Path("data.bin");
-  TTempFolder::Write(path, HexBytes("00 11 22 33 44"));
-  hex.LoadFromFile(path);
-  EXPECT_EQ(hex.State(), ParseMarkup("|00 11 22 33 44"));
+  const QString path = dir.path("data.bin");
+  TempFolder::write(path, hexBytes("00 11 22 33 44"));
+  hex.loadFromFile(path);
+  EXPECT_EQ(hex.state(), parseMarkup("|00 11 22 33 44"));
   EXPECT_EQ(changes, 1);  // into an empty control
 
-  hex.SetSelEnd({3, 1});
-  hex.UndoList().AddChange(ecrInsertChar, "x", true);
+  hex.setSelEnd({3, 1});
+  hex.undoList().addChange(ecrInsertChar, "x", true);
   changes = 0;
-  hex.LoadFromFile(path);
+  hex.loadFromFile(path);
   EXPECT_EQ(changes, 2);  // discard, then load
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{0, 0}));
-  EXPECT_FALSE(hex.UndoList().CanPop());
-  EXPECT_FALSE(hex.RedoList().CanPop());
-  EXPECT_FALSE(hex.Modified());
-  EXPECT_EQ(hex.TopLine(), 0);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{0, 0}));
+  EXPECT_FALSE(hex.undoList().canPop());
+  EXPECT_FALSE(hex.redoList().canPop());
+  EXPECT_FALSE(hex.modified());
+  EXPECT_EQ(hex.topLine(), 0);
 }
 
 TEST_F(Files, ExplicitModifiedMarkSurvivesLoading) {
-  const QString path = dir.Path("data.bin");
-  TTempFolder::Write(path, "abc");
-  hex.SetModified(true);
-  hex.LoadFromFile(path);
-  EXPECT_TRUE(hex.Modified());
-  hex.Clear();
-  EXPECT_TRUE(hex.Modified());
+  const QString path = dir.path("data.bin");
+  TempFolder::write(path, "abc");
+  hex.setModified(true);
+  hex.loadFromFile(path);
+  EXPECT_TRUE(hex.modified());
+  hex.clear();
+  EXPECT_TRUE(hex.modified());
 }
 
 TEST_F(Files, EmptySourceChangesNothing) {
-  hex.SetState("00 [11 22] 33");
-  hex.UndoList().AddChange(ecrInsertChar, "x", true);
+  hex.setState("00 [11 22] 33");
+  hex.undoList().addChange(ecrInsertChar, "x", true);
   changes = 0;
-  const QString path = dir.Path("empty.bin");
-  TTempFolder::Write(path, "");
-  hex.LoadFromFile(path);
-  TMemoryStream atEnd("abc");
-  atEnd.Seek(3);
-  hex.LoadFromStream(atEnd);
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22] 33"));
-  EXPECT_TRUE(hex.UndoList().CanPop());
+  const QString path = dir.path("empty.bin");
+  TempFolder::write(path, "");
+  hex.loadFromFile(path);
+  MemoryStream atEnd("abc");
+  atEnd.seek(3);
+  hex.loadFromStream(atEnd);
+  EXPECT_EQ(hex.state(), parseMarkup("00 [11 22] 33"));
+  EXPECT_TRUE(hex.undoList().canPop());
   EXPECT_EQ(changes, 0);
 }
 
 TEST_F(Files, StreamLoadsFromItsPosition) {
-  TMemoryStream stream(HexBytes("00 01 02 03 04 05 06 07 08 09"));
-  stream.Seek(4);
-  hex.LoadFromStream(stream);
-  EXPECT_EQ(hex.Bytes(), HexBytes("04 05 06 07 08 09"));
+  MemoryStream stream(hexBytes("00 01 02 03 04 05 06 07 08 09"));
+  stream.seek(4);
+  hex.loadFromStream(stream);
+  EXPECT_EQ(hex.bytes(), hexBytes("04 05 06 07 08 09"));
 }
 
 TEST_F(Files, ClearNotifiesOnlyWhenThereWasContent) {
-  hex.Clear();
+  hex.clear();
   EXPECT_EQ(changes, 0);
-  hex.SetState("00 11 [22 33]");
+  hex.setState("00 11 [22 33]");
   changes = 0;
-  hex.Clear();
+  hex.clear();
   EXPECT_EQ(changes, 1);
-  EXPECT_TRUE(hex.Empty());
-  EXPECT_EQ(hex.Size(), 0);
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{0, 0}));
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{0, 0}));
+  EXPECT_TRUE(hex.empty());
+  EXPECT_EQ(hex.dataSize(), 0);
+  EXPECT_EQ(hex.selStart(), (HexPosition{0, 0}));
+  EXPECT_EQ(hex.selEnd(), (HexPosition{0, 0}));
 
-  hex.SetState("00 11");
-  hex.SetDrawStyles({edAddress});
-  hex.Clear();
-  EXPECT_EQ(hex.SelEnd(), NoSelection);
+  hex.setState("00 11");
+  hex.setDrawStyles({edAddress});
+  hex.clear();
+  EXPECT_EQ(hex.selEnd(), noSelection);
 }
 
 TEST_F(Files, SaveWritesTheBytesAndChangesNothing) {
-  hex.SetState("00 [11 22] 33");
-  hex.SetModified(true);
+  hex.setState("00 [11 22] 33");
+  hex.setModified(true);
   changes = 0;
-  const QString path = dir.Path("out.bin");
-  hex.SaveToFile(path);
-  EXPECT_EQ(TTempFolder::Read(path), HexBytes("00 11 22 33"));
-  hex.SaveToFile(path);
-  EXPECT_EQ(TTempFolder::Read(path), HexBytes("00 11 22 33"));
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22] 33"));
-  EXPECT_TRUE(hex.Modified());
+  const QString path = dir.path("out.bin");
+  hex.saveToFile(path);
+  EXPECT_EQ(TempFolder::read(path), hexBytes("00 11 22 33"));
+  hex.saveToFile(path);
+  EXPECT_EQ(TempFolder::read(path), hexBytes("00 11 22 33"));
+  EXPECT_EQ(hex.state(), parseMarkup("00 [11 22] 33"));
+  EXPECT_TRUE(hex.modified());
   EXPECT_EQ(changes, 0);
-  EXPECT_EQ(dir.Entries(), QStringList{"out.bin"});  // no temporary file left
+  EXPECT_EQ(dir.entries(), QStringList{"out.bin"});  // no temporary file left
 }
 
 TEST_F(Files, SavingAnEmptyControlTruncates) {
-  const QString path = dir.Path("out.bin");
-  TTempFolder::Write(path, "old content");
-  hex.SaveToFile(path);
-  EXPECT_EQ(TTempFolder::Read(path), "");
+  const QString path = dir.path("out.bin");
+  TempFolder::write(path, "old content");
+  hex.saveToFile(path);
+  EXPECT_EQ(TempFolder::read(path), "");
 }
 
 TEST_F(Files, OpenFaultsLeaveTheControlAlone) {
-  hex.SetState("00 [11 22] 33");
+  hex.setState("00 [11 22] 33");
   changes = 0;
-  const QString missing = dir.Path("missing.bin");
+  const QString missing = dir.path("missing.bin");
   try {
-    hex.LoadFromFile(missing);
+    hex.loadFromFile(missing);
     FAIL() << "no error";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing));
+  } catch (const FileOpenError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing));
   }
   try {
-    hex.LoadFromFile(dir.Path(""));
+    hex.loadFromFile(dir.path(""));
     FAIL() << "no error";
-  } catch (const EFOpenError& e) {
-    EXPECT_TRUE(e.Message().contains("Is a directory")) << e.Message().toStdString();
+  } catch (const FileOpenError& e) {
+    EXPECT_TRUE(e.message().contains("Is a directory")) << e.message().toStdString();
   }
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22] 33"));
+  EXPECT_EQ(hex.state(), parseMarkup("00 [11 22] 33"));
   EXPECT_EQ(changes, 0);
 }
 
 TEST_F(Files, TooLargeFileIsRefusedWhole) {
-  hex.SetState("00 [11 22] 33");
+  hex.setState("00 [11 22] 33");
   changes = 0;
-  const QString path = dir.Path("huge.bin");
-  TTempFolder::Write(path, "");
+  const QString path = dir.path("huge.bin");
+  TempFolder::write(path, "");
   // Sparse: 2 GiB without using the disk.
   ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(1) << 31), 0);
   try {
-    hex.LoadFromFile(path);
+    hex.loadFromFile(path);
     FAIL() << "no error";
-  } catch (const EFOpenError& e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot open file \"%1\".").arg(path)));
-    EXPECT_TRUE(e.Message().contains(QString::number(KHexEditorMaxSize))) << e.Message().toStdString();
+  } catch (const FileOpenError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open file \"%1\".").arg(path)));
+    EXPECT_TRUE(e.message().contains(QString::number(HexMaxSize))) << e.message().toStdString();
   }
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22] 33"));
+  EXPECT_EQ(hex.state(), parseMarkup("00 [11 22] 33"));
   EXPECT_EQ(changes, 0);
 }
 
 // A stream that fails after a number of bytes, as a disk does when full.
-class TFailingStream : public TMemoryStream {
+class FailingStream : public MemoryStream {
  public:
-  explicit TFailingStream(size_t failAfter) : FFailAfter(failAfter) {}
-  size_t Write(const void* buffer, size_t count) override {
-    if (Data().size() + count > FFailAfter) throw EStreamError("Cannot write stream. No space left on device.");
-    return TMemoryStream::Write(buffer, count);
+  explicit FailingStream(size_t failAfter) : m_failAfter(failAfter) {}
+  size_t write(const void* buffer, size_t count) override {
+    if (data().size() + count > m_failAfter) throw StreamError("Cannot write stream. No space left on device.");
+    return MemoryStream::write(buffer, count);
   }
 
  private:
-  size_t FFailAfter;
+  size_t m_failAfter;
 };
 
 TEST_F(Files, FailingWriteRaisesAndKeepsTheContent) {
-  hex.SetState("00 [11 22] 33");
-  TFailingStream stream(2);
-  EXPECT_THROW(hex.SaveToStream(stream), EStreamError);
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22] 33"));
+  hex.setState("00 [11 22] 33");
+  FailingStream stream(2);
+  EXPECT_THROW(hex.saveToStream(stream), StreamError);
+  EXPECT_EQ(hex.state(), parseMarkup("00 [11 22] 33"));
 }
 
 TEST_F(Files, FailedReadKeepsTheOldContent) {
   // A stream that claims more bytes than it delivers.
-  class TShortStream : public TMemoryStream {
+  class ShortStream : public MemoryStream {
    public:
-    using TMemoryStream::TMemoryStream;
-    int64_t Size() override { return TMemoryStream::Size() + 10; }
+    using MemoryStream::MemoryStream;
+    int64_t size() override { return MemoryStream::size() + 10; }
   } stream("abc");
-  hex.SetState("00 [11 22] 33");
+  hex.setState("00 [11 22] 33");
   changes = 0;
-  EXPECT_THROW(hex.LoadFromStream(stream), EStreamError);
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22] 33"));
+  EXPECT_THROW(hex.loadFromStream(stream), StreamError);
+  EXPECT_EQ(hex.state(), parseMarkup("00 [11 22] 33"));
   EXPECT_EQ(changes, 0);
 }
 
 TEST_F(Files, SaveThroughSymbolicLinkKeepsTheLink) {
-  const QString target = dir.Path("target.bin");
-  const QString link = dir.Path("link.bin");
-  TTempFolder::Write(target, "old");
+  const QString target = dir.path("target.bin");
+  const QString link = dir.path("link.bin");
+  TempFolder::write(target, "old");
   ASSERT_EQ(::symlink("target.bin", QFile::encodeName(link).constData()), 0);
-  hex.SetBytes("new bytes");
-  hex.SaveToFile(link);
+  hex.setBytes("new bytes");
+  hex.saveToFile(link);
   EXPECT_TRUE(QFileInfo(link).isSymLink());
-  EXPECT_EQ(TTempFolder::Read(target), "new bytes");
+  EXPECT_EQ(TempFolder::read(target), "new bytes");
 
   // A dangling link creates the file it points to.
-  const QString dangling = dir.Path("dangling.bin");
+  const QString dangling = dir.path("dangling.bin");
   ASSERT_EQ(::symlink("created.bin", QFile::encodeName(dangling).constData()), 0);
-  hex.SaveToFile(dangling);
-  EXPECT_EQ(TTempFolder::Read(dir.Path("created.bin")), "new bytes");
+  hex.saveToFile(dangling);
+  EXPECT_EQ(TempFolder::read(dir.path("created.bin")), "new bytes");
   EXPECT_TRUE(QFileInfo(dangling).isSymLink());
 }
 
 TEST_F(Files, SaveKeepsPermissionBits) {
-  const QString path = dir.Path("mode.bin");
-  TTempFolder::Write(path, "old");
+  const QString path = dir.path("mode.bin");
+  TempFolder::write(path, "old");
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-  hex.SetBytes("new");
-  hex.SaveToFile(path);
+  hex.setBytes("new");
+  hex.saveToFile(path);
   struct stat st;
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(Files, CreateFaults) {
-  hex.SetBytes("data");
-  const QString inMissingFolder = dir.Path("no/such/folder/out.bin");
+  hex.setBytes("data");
+  const QString inMissingFolder = dir.path("no/such/folder/out.bin");
   try {
-    hex.SaveToFile(inMissingFolder);
+    hex.saveToFile(inMissingFolder);
     FAIL() << "no error";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(),
+  } catch (const FileCreateError& e) {
+    EXPECT_EQ(e.message(),
               QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(inMissingFolder));
   }
-  EXPECT_THROW(hex.SaveToFile(dir.Path("")), EFCreateError);
-  EXPECT_EQ(hex.Bytes(), "data");
+  EXPECT_THROW(hex.saveToFile(dir.path("")), FileCreateError);
+  EXPECT_EQ(hex.bytes(), "data");
 }
 
 TEST_F(Files, DropTargetFollowsTheOption) {
   EXPECT_FALSE(hex.viewport()->acceptDrops());
-  hex.SetOptions({eoGroupUndo, eoDropFiles});
+  hex.setOptions({eoGroupUndo, eoDropFiles});
   EXPECT_TRUE(hex.viewport()->acceptDrops());
-  hex.SetOptions({eoGroupUndo});
+  hex.setOptions({eoGroupUndo});
   EXPECT_FALSE(hex.viewport()->acceptDrops());
 }
 
 TEST_F(Files, DroppedFilesArriveWholeWithTheClientPoint) {
-  hex.SetOptions({eoGroupUndo, eoDropFiles});
+  hex.setOptions({eoGroupUndo, eoDropFiles});
   QStringList got;
   QPoint at;
   int calls = 0;

@@ -12,9 +12,9 @@ struct MoveCase {
   const char* name;
   HexCommand command;
   int32_t size;
-  TKHexEditorSelection from;
-  TKHexEditorSelection to;
-  TKHexEditorArea area = eaDigits;
+  HexPosition from;
+  HexPosition to;
+  EditArea area = eaDigits;
   int32_t topLine = 0;
   int clientWidth = 800;
   int clientHeight = 400;
@@ -62,214 +62,214 @@ const MoveCase kMoveCases[] = {
 
 TEST(Movement, CaretTable) {
   for (const MoveCase& c : kMoveCases) {
-    TTestHexEditor hex(c.clientWidth, c.clientHeight);
-    hex.SetBytes(std::string(size_t(c.size), 'x'));
-    hex.SetEditArea(c.area);
-    hex.SetTopLine(c.topLine);
-    hex.SetRawSelection(c.from, c.from);
+    TestHexEditor hex(c.clientWidth, c.clientHeight);
+    hex.setBytes(std::string(size_t(c.size), 'x'));
+    hex.setEditArea(c.area);
+    hex.setTopLine(c.topLine);
+    hex.setRawSelection(c.from, c.from);
     ASSERT_TRUE(hex.runCommand(c.command)) << c.name;
-    EXPECT_EQ(hex.SelEnd(), c.to) << c.name;
-    EXPECT_EQ(hex.SelStart(), c.to) << c.name << ": a plain movement collapses";
-    EXPECT_TRUE(hex.CaretInView()) << c.name;
+    EXPECT_EQ(hex.selEnd(), c.to) << c.name;
+    EXPECT_EQ(hex.selStart(), c.to) << c.name << ": a plain movement collapses";
+    EXPECT_TRUE(hex.caretInView()) << c.name;
   }
 }
 
 TEST(Movement, PlainMovesCollapseOntoTheMovedCaretTwinsKeepTheAnchor) {
-  TTestHexEditor hex;
-  hex.SetState("00 [11 22 3]3 44");
+  TestHexEditor hex;
+  hex.setState("00 [11 22 3]3 44");
   ASSERT_TRUE(hex.moveRight());
-  EXPECT_EQ(hex.State(), ParseMarkup("00 11 22 33 |44"));
+  EXPECT_EQ(hex.state(), parseMarkup("00 11 22 33 |44"));
 
-  hex.SetState("00 [11 22 3]3 44");
+  hex.setState("00 [11 22 3]3 44");
   ASSERT_TRUE(hex.moveRight(true));
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22 33 ]44"));
+  EXPECT_EQ(hex.state(), parseMarkup("00 [11 22 33 ]44"));
   ASSERT_TRUE(hex.moveToStart(true));
-  EXPECT_EQ(hex.State(), ParseMarkup("]00 [11 22 33 44"));
+  EXPECT_EQ(hex.state(), parseMarkup("]00 [11 22 33 44"));
   ASSERT_TRUE(hex.moveToEnd(true));
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [11 22 33 44]"));
+  EXPECT_EQ(hex.state(), parseMarkup("00 [11 22 33 44]"));
   ASSERT_TRUE(hex.moveLeft());
-  EXPECT_EQ(hex.State(), ParseMarkup("00 11 22 33 4|4"));
+  EXPECT_EQ(hex.state(), parseMarkup("00 11 22 33 4|4"));
 }
 
 TEST(Movement, CaretIsScrolledIntoView) {
-  TTestHexEditor hex(300, 400);  // 30 cells across, 20 rows
-  hex.SetBytes(std::string(1000, 'x'));
+  TestHexEditor hex(300, 400);  // 30 cells across, 20 rows
+  hex.setBytes(std::string(1000, 'x'));
   ASSERT_TRUE(hex.moveToEnd());
-  EXPECT_EQ(hex.TopLine(), 62 - 19);
-  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.topLine(), 62 - 19);
+  EXPECT_TRUE(hex.caretInView());
   // Horizontally too: the end position's digit cell lies right of the view.
-  hex.SetEditArea(eaText);
+  hex.setEditArea(eaText);
   ASSERT_TRUE(hex.moveToLineStart());
-  EXPECT_TRUE(hex.CaretInView());
-  EXPECT_GT(hex.LeftChar(), 0);
+  EXPECT_TRUE(hex.caretInView());
+  EXPECT_GT(hex.leftChar(), 0);
   ASSERT_TRUE(hex.moveToStart());
-  EXPECT_EQ(hex.TopLine(), 0);
-  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.topLine(), 0);
+  EXPECT_TRUE(hex.caretInView());
 }
 
 TEST(Movement, EditorTopAndBottomBringACaretAlreadyThereBackIntoView) {
-  TTestHexEditor hex(300, 400);
-  hex.SetBytes(std::string(1000, 'x'));
+  TestHexEditor hex(300, 400);
+  hex.setBytes(std::string(1000, 'x'));
   // The view was scrolled away (wheel, scroll bar) from the caret at byte 0.
-  hex.ScrollBy(0, 30, true);
-  ASSERT_FALSE(hex.CaretInView());
+  hex.scrollBy(0, 30, true);
+  ASSERT_FALSE(hex.caretInView());
   ASSERT_TRUE(hex.moveToStart());
-  EXPECT_EQ(hex.TopLine(), 0);
-  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.topLine(), 0);
+  EXPECT_TRUE(hex.caretInView());
 
   ASSERT_TRUE(hex.moveToEnd());
-  hex.ScrollBy(0, -30, true);
-  ASSERT_FALSE(hex.CaretInView());
+  hex.scrollBy(0, -30, true);
+  ASSERT_FALSE(hex.caretInView());
   ASSERT_TRUE(hex.moveToEnd(true));
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{1000, 0}));
-  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.selEnd(), (HexPosition{1000, 0}));
+  EXPECT_TRUE(hex.caretInView());
   // In view and already there: nothing to do.
   EXPECT_FALSE(hex.canRun(HexCommand::EditorBottom));
 }
 
 TEST(Movement, GotoXYSwitchesTheArea) {
-  TTestHexEditor hex;
-  hex.SetBytes(std::string(100, 'x'));
+  TestHexEditor hex;
+  hex.setBytes(std::string(100, 'x'));
   QPoint address{50, 65};  // row 3
   ASSERT_TRUE(hex.gotoPoint(address));
-  EXPECT_EQ(hex.EditArea(), eaAddress);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0}));
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{48, 0}));
+  EXPECT_EQ(hex.editArea(), eaAddress);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{48, 0}));
+  EXPECT_EQ(hex.selStart(), (HexPosition{48, 0}));
 
   QPoint text{585, 25};  // right half of the character of byte 21
   ASSERT_TRUE(hex.gotoPoint(text, true));
-  EXPECT_EQ(hex.EditArea(), eaText);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{22, 0}));
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{48, 0}));
+  EXPECT_EQ(hex.editArea(), eaText);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{22, 0}));
+  EXPECT_EQ(hex.selStart(), (HexPosition{48, 0}));
 
   QPoint offRight{700, 5};
   EXPECT_FALSE(hex.gotoPoint(offRight));
-  EXPECT_EQ(hex.EditArea(), eaText);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{22, 0}));
+  EXPECT_EQ(hex.editArea(), eaText);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{22, 0}));
 }
 
 TEST(Movement, ArrowsInTheAddressAreaStepByBytesAndLines) {
-  TTestHexEditor hex;
-  hex.SetBytes(std::string(100, 'x'));
+  TestHexEditor hex;
+  hex.setBytes(std::string(100, 'x'));
   QPoint address{50, 25};  // row 1
   ASSERT_TRUE(hex.gotoPoint(address));
   ASSERT_TRUE(hex.moveDown());
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{32, 0}));
-  EXPECT_EQ(hex.EditArea(), eaAddress);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{32, 0}));
+  EXPECT_EQ(hex.editArea(), eaAddress);
 }
 
 // ------------------------------------------------------------------- scrolling
 
 TEST(ScrollCommands, UpTakesTheCaretOnTheLastVisibleLineAlong) {
-  TTestHexEditor hex(800, 400);  // 20 rows
-  hex.SetBytes(std::string(1000, 'x'));
-  hex.SetTopLine(10);
-  hex.SetRawSelection({300, 0}, {469, 1});  // caret on row 29, the last visible one
+  TestHexEditor hex(800, 400);  // 20 rows
+  hex.setBytes(std::string(1000, 'x'));
+  hex.setTopLine(10);
+  hex.setRawSelection({300, 0}, {469, 1});  // caret on row 29, the last visible one
   ASSERT_TRUE(hex.scrollUp());
-  EXPECT_EQ(hex.TopLine(), 9);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{453, 1}));
-  EXPECT_EQ(hex.SelStart(), hex.SelEnd());
+  EXPECT_EQ(hex.topLine(), 9);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{453, 1}));
+  EXPECT_EQ(hex.selStart(), hex.selEnd());
 
   // Elsewhere in the view only the view moves.
-  hex.SetRawSelection({300, 0}, {200, 1});
+  hex.setRawSelection({300, 0}, {200, 1});
   ASSERT_TRUE(hex.scrollUp());
-  EXPECT_EQ(hex.TopLine(), 8);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{200, 1}));
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{300, 0}));
+  EXPECT_EQ(hex.topLine(), 8);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{200, 1}));
+  EXPECT_EQ(hex.selStart(), (HexPosition{300, 0}));
 }
 
 TEST(ScrollCommands, DownTakesTheCaretOnTheFirstVisibleLineAlong) {
-  TTestHexEditor hex(800, 400);
-  hex.SetBytes(std::string(1000, 'x'));
-  hex.SetTopLine(10);
-  hex.SetRawSelection({165, 0}, {165, 0});
+  TestHexEditor hex(800, 400);
+  hex.setBytes(std::string(1000, 'x'));
+  hex.setTopLine(10);
+  hex.setRawSelection({165, 0}, {165, 0});
   ASSERT_TRUE(hex.scrollDown());
-  EXPECT_EQ(hex.TopLine(), 11);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{181, 0}));
+  EXPECT_EQ(hex.topLine(), 11);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{181, 0}));
   ASSERT_TRUE(hex.scrollDown());
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{197, 0}));
-  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.selEnd(), (HexPosition{197, 0}));
+  EXPECT_TRUE(hex.caretInView());
 }
 
 TEST(ScrollCommands, Sideways) {
   // 30 cells across: the digit column starts at cell 12 and byte 11's high
   // digit sits at cell 39.
-  TTestHexEditor hex(300, 400);
-  hex.SetBytes(std::string(100, 'x'));
+  TestHexEditor hex(300, 400);
+  hex.setBytes(std::string(100, 'x'));
 
-  hex.SetLeftChar(10);  // cells 10..39 visible
-  hex.SetRawSelection({11, 0}, {11, 0});
+  hex.setLeftChar(10);  // cells 10..39 visible
+  hex.setRawSelection({11, 0}, {11, 0});
   ASSERT_TRUE(hex.scrollLeft());
-  EXPECT_EQ(hex.LeftChar(), 9);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{10, 1})) << "the caret left the view on the right";
-  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.leftChar(), 9);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{10, 1})) << "the caret left the view on the right";
+  EXPECT_TRUE(hex.caretInView());
 
-  hex.SetLeftChar(12);  // byte 0's high digit at the left edge
-  hex.SetRawSelection({0, 0}, {0, 0});
+  hex.setLeftChar(12);  // byte 0's high digit at the left edge
+  hex.setRawSelection({0, 0}, {0, 0});
   ASSERT_TRUE(hex.scrollRight());
-  EXPECT_EQ(hex.LeftChar(), 13);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{0, 1}));
-  EXPECT_TRUE(hex.CaretInView());
+  EXPECT_EQ(hex.leftChar(), 13);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{0, 1}));
+  EXPECT_TRUE(hex.caretInView());
 
   // In the text column (cells 53..68) a scroll that would push the column's
   // first cell out of view on the right is refused.
-  hex.SetEditArea(eaText);
-  hex.SetLeftChar(25);
-  hex.SetRawSelection({0, 0}, {0, 0});
+  hex.setEditArea(eaText);
+  hex.setLeftChar(25);
+  hex.setRawSelection({0, 0}, {0, 0});
   ASSERT_TRUE(hex.scrollLeft());
-  EXPECT_EQ(hex.LeftChar(), 24);
+  EXPECT_EQ(hex.leftChar(), 24);
   ASSERT_TRUE(hex.scrollLeft());
-  EXPECT_EQ(hex.LeftChar(), 24);
+  EXPECT_EQ(hex.leftChar(), 24);
 }
 
 TEST(ScrollCommands, CenterBringsTheCaretToTheMiddle) {
-  TTestHexEditor hex(800, 400);
-  hex.SetBytes(std::string(2000, 'x'));
-  hex.SetRawSelection({1600, 0}, {1600, 0});  // row 100, far below
+  TestHexEditor hex(800, 400);
+  hex.setBytes(std::string(2000, 'x'));
+  hex.setRawSelection({1600, 0}, {1600, 0});  // row 100, far below
   ASSERT_TRUE(hex.scrollCenter());
-  EXPECT_EQ(hex.TopLine(), 90);
-  EXPECT_EQ(hex.SelToPoint(hex.SelEnd(), eaDigits).y(), 200);
+  EXPECT_EQ(hex.topLine(), 90);
+  EXPECT_EQ(hex.selToPoint(hex.selEnd(), eaDigits).y(), 200);
   EXPECT_FALSE(hex.canRun(HexCommand::ScrollCenter));
 }
 
 TEST(ScrollCommands, LeaveTheSelectionAndRecordNothing) {
-  TTestHexEditor hex(800, 400);
-  hex.SetBytes(std::string(1000, 'x'));
-  hex.SetRawSelection({100, 0}, {120, 1});
+  TestHexEditor hex(800, 400);
+  hex.setBytes(std::string(1000, 'x'));
+  hex.setRawSelection({100, 0}, {120, 1});
   ASSERT_TRUE(hex.scrollDown());
   ASSERT_TRUE(hex.scrollDown());
   ASSERT_TRUE(hex.scrollUp());
-  EXPECT_EQ(hex.TopLine(), 1);
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{100, 0}));
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{120, 1}));
-  EXPECT_EQ(hex.UndoList().Count(), 0);
+  EXPECT_EQ(hex.topLine(), 1);
+  EXPECT_EQ(hex.selStart(), (HexPosition{100, 0}));
+  EXPECT_EQ(hex.selEnd(), (HexPosition{120, 1}));
+  EXPECT_EQ(hex.undoList().count(), 0);
 }
 
 TEST(Movement, MoveCaretToCentresAFarTargetAndExtendsOnRequest) {
-  TTestHexEditor hex(800, 400);  // 20 rows
-  hex.SetBytes(std::string(1600, 'x'));
-  hex.SetRawSelection({3, 1}, {3, 1});
-  hex.MoveCaretTo(800, false);
-  EXPECT_EQ(hex.State().SelStart, (TKHexEditorSelection{800, 0}));
-  EXPECT_EQ(hex.State().SelEnd, (TKHexEditorSelection{800, 0}));
-  EXPECT_TRUE(hex.CaretInView());
-  EXPECT_EQ(hex.TopLine(), 50 - 10) << "row 50 in the middle of the view";
-  ASSERT_EQ(hex.UndoList().Count(), 1);
-  EXPECT_EQ(hex.UndoList().Item(0).SelEnd, (TKHexEditorSelection{3, 1})) << "undone like a caret movement";
+  TestHexEditor hex(800, 400);  // 20 rows
+  hex.setBytes(std::string(1600, 'x'));
+  hex.setRawSelection({3, 1}, {3, 1});
+  hex.moveCaretTo(800, false);
+  EXPECT_EQ(hex.state().selStart, (HexPosition{800, 0}));
+  EXPECT_EQ(hex.state().selEnd, (HexPosition{800, 0}));
+  EXPECT_TRUE(hex.caretInView());
+  EXPECT_EQ(hex.topLine(), 50 - 10) << "row 50 in the middle of the view";
+  ASSERT_EQ(hex.undoList().count(), 1);
+  EXPECT_EQ(hex.undoList().item(0).selEnd, (HexPosition{3, 1})) << "undone like a caret movement";
 
-  hex.MoveCaretTo(810, true);
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{800, 0}));
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{810, 0}));
-  EXPECT_EQ(hex.TopLine(), 40) << "a near target does not scroll";
-  hex.MoveCaretTo(5000, true);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{1600, 0})) << "clamped to the end position";
-  EXPECT_TRUE(hex.CaretInView());
+  hex.moveCaretTo(810, true);
+  EXPECT_EQ(hex.selStart(), (HexPosition{800, 0}));
+  EXPECT_EQ(hex.selEnd(), (HexPosition{810, 0}));
+  EXPECT_EQ(hex.topLine(), 40) << "a near target does not scroll";
+  hex.moveCaretTo(5000, true);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{1600, 0})) << "clamped to the end position";
+  EXPECT_TRUE(hex.caretInView());
 }
 
 TEST(Movement, SelectionChangedFollowsEveryWayTheEndsMove) {
-  TTestHexEditor hex;
+  TestHexEditor hex;
   QSignalSpy spy(&hex, &HexView::selectionChanged);
-  hex.SetBytes(std::string(100, 'x'));  // the caret stays at 0
+  hex.setBytes(std::string(100, 'x'));  // the caret stays at 0
   EXPECT_EQ(spy.count(), 0);
   ASSERT_TRUE(hex.moveRight());
   EXPECT_EQ(spy.count(), 1);
@@ -277,7 +277,7 @@ TEST(Movement, SelectionChangedFollowsEveryWayTheEndsMove) {
   EXPECT_EQ(spy.count(), 2);
   QPoint p{250, 45};  // a click and a drag
   ASSERT_TRUE(hex.gotoPoint(p));
-  hex.SetSelEndFromPoint({300, 45}, false);
+  hex.setSelEndFromPoint({300, 45}, false);
   EXPECT_EQ(spy.count(), 4);
   // Typing over the selection deletes it, then moves on: one signal.
   int32_t digit = 7;
@@ -291,29 +291,29 @@ TEST(Movement, SelectionChangedFollowsEveryWayTheEndsMove) {
 // ------------------------------------------------------------ large buffers
 
 TEST(Movement, FarPositionsInTheLargestBuffer) {
-  TTestHexEditor hex(800, 400);
-  hex.SetLineSize(1);
-  hex.AdoptZeroBuffer(KHexEditorMaxSize);
-  const int32_t maxTop = hex.GetMaxTopLine(0);
-  ASSERT_EQ(maxTop, KHexEditorMaxSize + 1 - 20 + 1);
+  TestHexEditor hex(800, 400);
+  hex.setLineSize(1);
+  hex.adoptZeroBuffer(HexMaxSize);
+  const int32_t maxTop = hex.getMaxTopLine(0);
+  ASSERT_EQ(maxTop, HexMaxSize + 1 - 20 + 1);
 
   ASSERT_TRUE(hex.moveToEnd());
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{KHexEditorMaxSize, 0}));
-  EXPECT_TRUE(hex.CaretInView());
-  EXPECT_EQ(hex.TopLine(), KHexEditorMaxSize - 19);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{HexMaxSize, 0}));
+  EXPECT_TRUE(hex.caretInView());
+  EXPECT_EQ(hex.topLine(), HexMaxSize - 19);
 
   // The caret two billion rows above the view: rows times pixels overflow 32 bits.
-  hex.SetRawSelection({5, 0}, {5, 0});
+  hex.setRawSelection({5, 0}, {5, 0});
   ASSERT_TRUE(hex.moveToPageTop());
-  EXPECT_EQ(hex.SelEnd().Index, KHexEditorMaxSize - 19);
-  EXPECT_EQ(hex.TopLine(), KHexEditorMaxSize - 19);
+  EXPECT_EQ(hex.selEnd().index, HexMaxSize - 19);
+  EXPECT_EQ(hex.topLine(), HexMaxSize - 19);
 
-  hex.SetTopLine(0);
-  hex.SetRawSelection({2000000000, 0}, {2000000000, 0});
+  hex.setTopLine(0);
+  hex.setRawSelection({2000000000, 0}, {2000000000, 0});
   ASSERT_TRUE(hex.moveToPageBottom());
-  EXPECT_EQ(hex.SelEnd().Index, 19);
+  EXPECT_EQ(hex.selEnd().index, 19);
   ASSERT_TRUE(hex.movePageDown());
-  EXPECT_EQ(hex.SelEnd().Index, 39);
+  EXPECT_EQ(hex.selEnd().index, 39);
 }
 
 }  // namespace

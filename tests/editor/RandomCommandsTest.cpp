@@ -1,6 +1,6 @@
 // A seeded random run over the whole command set: movement, typing, editing,
 // clipboard, search and replace, modes, focus, undo and redo, keys, mouse and
-// wheel, and property changes (LineSize, DrawStyles, EditArea, the view's
+// wheel, and property changes (lineSize, drawStyles, editArea, the view's
 // size ...) in between. After every step the selection and the view keep
 // their invariants and the bytes match a plain byte string kept beside the
 // editor; every undo lands on bytes the history really had, and at the end
@@ -8,10 +8,10 @@
 //
 // The suite runs a fixed seed. For a long run (BYTELOOM_RANDOM_SEED picks
 // another seed):
-//   BYTELOOM_RANDOM_COMMANDS=1000000 build/tests/test_editor --gtest_filter='RandomCommands.*'
+//   BYTELOOM_RANDOM_COMMANDS=1000000 build/tests/test_editor --gtest_filter='randomCommands.*'
 //
 // In its failure mode one of the data blocks a command asks for fails now
-// and then (FailNthBlock): the command must then say so, naming the action
+// and then (failNthBlock): the command must then say so, naming the action
 // and its size, and leave everything as it was; otherwise it must do what
 // the model says.
 
@@ -44,23 +44,23 @@
 namespace {
 
 // The argument of a command that takes one.
-struct TArg {
-  int32_t Value = 0;
-  std::string Text;
-  QPoint Point;
+struct Arg {
+  int32_t value = 0;
+  std::string text;
+  QPoint point;
 };
 
 // Runs C through its typed method.
-bool RunTyped(HexView& hex, HexCommand c, const TArg& arg) {
+bool runTyped(HexView& hex, HexCommand c, const Arg& arg) {
   switch (c) {
     case HexCommand::GotoPoint: case HexCommand::SelGotoPoint:
-      return hex.gotoPoint(arg.Point, c == HexCommand::SelGotoPoint);
+      return hex.gotoPoint(arg.point, c == HexCommand::SelGotoPoint);
     case HexCommand::InsertChar:
-      return hex.insertChar(arg.Value);
+      return hex.insertChar(arg.value);
     case HexCommand::InsertDigits:
-      return hex.insertDigits(QByteArrayView(arg.Text.data(), qsizetype(arg.Text.size())));
+      return hex.insertDigits(QByteArrayView(arg.text.data(), qsizetype(arg.text.size())));
     case HexCommand::InsertBytes:
-      return hex.insertBytes(QByteArrayView(arg.Text.data(), qsizetype(arg.Text.size())));
+      return hex.insertBytes(QByteArrayView(arg.text.data(), qsizetype(arg.text.size())));
     default:
       return hex.runCommand(c);
   }
@@ -68,467 +68,476 @@ bool RunTyped(HexView& hex, HexCommand c, const TArg& arg) {
 
 using namespace edit_model;
 
-std::string ShowSel(TSel s) { return "{" + std::to_string(s.Index) + "," + std::to_string(s.Digit) + "}"; }
+std::string showSel(Sel s) { return "{" + std::to_string(s.index) + "," + std::to_string(s.digit) + "}"; }
 
 // ---------------------------------------------------------------- the run
 
 // The editor's state before a step.
-struct TBefore {
-  std::string Bytes;
-  TSel SelStart, SelEnd;
-  TKHexEditorArea Area = eaDigits;
-  bool Overwrite = false;
-  bool Writable = true;
-  bool Enabled = true;
-  int32_t LineSize = 16;
-  int32_t UndoIndex = -1;
-  int32_t SelBytes() const { return std::abs(SelEnd.Index - SelStart.Index); }
-  int32_t SelDigits() const { return std::abs(SelEnd.Digit - SelStart.Digit); }
-  TSel Low() const { return SelEnd.Index < SelStart.Index ? SelEnd : SelStart; }
-  TSel High() const { return SelEnd.Index < SelStart.Index ? SelStart : SelEnd; }
+struct Before {
+  std::string bytes;
+  Sel selStart, selEnd;
+  EditArea area = eaDigits;
+  bool overwrite = false;
+  bool writable = true;
+  bool enabled = true;
+  int32_t lineSize = 16;
+  int32_t undoIndex = -1;
+  int32_t selBytes() const { return std::abs(selEnd.index - selStart.index); }
+  int32_t selDigits() const { return std::abs(selEnd.digit - selStart.digit); }
+  Sel low() const { return selEnd.index < selStart.index ? selEnd : selStart; }
+  Sel high() const { return selEnd.index < selStart.index ? selStart : selEnd; }
 };
 
 // What a step must do.
-struct TExpected {
+struct Expected {
   std::optional<bool> Result;
-  bool BytesKnown = false;
-  std::string Bytes;
-  std::optional<std::pair<TSel, TSel>> Selection;  // before the final clamp
-  std::vector<std::string> Middle;
+  bool bytesKnown = false;
+  std::string bytes;
+  std::optional<std::pair<Sel, Sel>> selection;  // before the final clamp
+  std::vector<std::string> middle;
   // What an undo back to the step's first record restores; none when the
   // step's first record holds no selection worth checking.
-  std::optional<std::pair<TSel, TSel>> UndoSelection;
-  TKHexEditorArea UndoArea = eaDigits;
-  std::optional<bool> Overwrite;
+  std::optional<std::pair<Sel, Sel>> undoSelection;
+  EditArea undoArea = eaDigits;
+  std::optional<bool> overwrite;
 };
 
 // The records of one step: where an undo or redo may stop and the bytes
 // that belong there.
-struct TSpan {
-  int32_t First = 0, Last = 0;
-  std::string Before, After;
-  std::vector<std::string> Middle;
-  bool Loose = false;  // no prediction was made: the middle is not known
-  std::optional<std::pair<TSel, TSel>> UndoSelection;
-  TKHexEditorArea UndoArea = eaDigits;
+struct Span {
+  int32_t first = 0, last = 0;
+  std::string before, after;
+  std::vector<std::string> middle;
+  bool loose = false;  // no prediction was made: the middle is not known
+  std::optional<std::pair<Sel, Sel>> undoSelection;
+  EditArea undoArea = eaDigits;
 };
 
-class TCommandRun {
+class CommandRun {
  public:
-  explicit TCommandRun(uint32_t seed, bool faults = false)
-      : Seed(seed), Faults(faults), Dice(seed), Hex(400, 200), FReporter(ErrorReporter) {
+  explicit CommandRun(uint32_t seed, bool faults = false)
+      : seed(seed), faults(faults), dice(seed), hex(400, 200), m_reporter(errorReporter) {
     // Errors a key raises are shown at the control: collected here.
-    ErrorReporter = [this](const QString& m) { Reported << m; };
+    errorReporter = [this](const QString& m) { reported << m; };
     // What earlier tests left there may be megabytes: each step keeps copies
     // of the bytes.
     QGuiApplication::clipboard()->clear();
-    Hex.SetUndoLimit(10000);
-    Hex.SetLineSize(8);
-    QObject::connect(&Hex, &HexView::replaceAsked, [this](const std::string& f, const std::string& r, TKHexEditorReplaceAction* actionOut) {
-      Prompted(&Hex, f, r, *actionOut);
-    });
-    GiveFocus(&Hex);
-    NewStretch();
+    hex.setUndoLimit(10000);
+    hex.setLineSize(8);
+    QObject::connect(&hex, &HexView::replaceAsked,
+                     [this](const std::string& f, const std::string& r, ReplaceAction* actionOut) {
+                       prompted(&hex, f, r, *actionOut);
+                     });
+    giveFocus(&hex);
+    newStretch();
   }
 
   // Runs steps until Count commands have run or a check fails.
-  void Run(int64_t count) {
-    while (Commands < count && !Failed) {
+  void run(int64_t count) {
+    while (commandCount < count && !failed) {
       Step();
-      if (++StretchSteps >= StretchLength || Hex.UndoList().Count() > 6000) EndStretch();
-      if ((Steps & 7) == 0 && !Failed) Hex.viewport()->repaint();
-      if ((Steps & 255) == 0) QApplication::processEvents();
+      if (++stretchSteps >= stretchLength || hex.undoList().count() > 6000) endStretch();
+      if ((steps & 7) == 0 && !failed) hex.viewport()->repaint();
+      if ((steps & 255) == 0) QApplication::processEvents();
     }
-    if (!Failed) EndStretch();
+    if (!failed) endStretch();
   }
 
-  ~TCommandRun() {
-    FailNthBlock(0);
-    ErrorReporter = FReporter;
+  ~CommandRun() {
+    failNthBlock(0);
+    errorReporter = m_reporter;
   }
 
-  uint32_t Seed;
-  bool Faults;
-  TDice Dice;
-  TTestHexEditor Hex;
-  std::string Bytes;  // the plain byte string beside the editor
-  bool Failed = false;
-  int64_t Steps = 0, Commands = 0, Stretches = 0, Undos = 0, Redos = 0, Matches = 0, Replacements = 0;
-  int64_t BlocksFailed = 0;
-  int64_t WholeRecords = 0, PieceRecords = 0;  // replace records of either kind
+  uint32_t seed;
+  bool faults;
+  Dice dice;
+  TestHexEditor hex;
+  std::string plainBytes;  // the plain byte string beside the editor
+  bool failed = false;
+  int64_t steps = 0, commandCount = 0, stretches = 0, undos = 0, redos = 0, matches = 0, replacements = 0;
+  int64_t blocksFailed = 0;
+  int64_t wholeRecords = 0, pieceRecords = 0;  // replace records of either kind
 
  private:
-  std::function<void(const QString&)> FReporter;
-  QStringList Reported;
+  std::function<void(const QString&)> m_reporter;
+  QStringList reported;
   // Whether a block failed in the last command run through Faulted.
-  bool LastFaulted = false;
+  bool lastFaulted = false;
   // ------------------------------------------------------------ reporting
-  void Fail(const std::string& what) {
-    if (Failed) return;
-    Failed = true;
+  void fail(const std::string& what) {
+    if (failed) return;
+    failed = true;
     std::ostringstream o;
-    o << what << "\nseed " << Seed << ", step " << Steps << " (command " << Commands << ")\nlast steps:";
-    for (const std::string& s : Recent) o << "\n  " << s;
-    o << "\neditor: " << RenderMarkup(Hex.State()) << " area " << int(Hex.EditArea()) << " line size "
-      << Hex.LineSize() << "\nmodel:  " << ShowBytes(Bytes);
+    o << what << "\nseed " << seed << ", step " << steps << " (command " << commandCount << ")\nlast steps:";
+    for (const std::string& s : recent) o << "\n  " << s;
+    o << "\neditor: " << renderMarkup(hex.state()) << " area " << int(hex.editArea()) << " line size " << hex.lineSize()
+      << "\nmodel:  " << showBytes(plainBytes);
     ADD_FAILURE() << o.str();
   }
-  void Note(std::string what) {
-    Recent.push_back(std::move(what));
-    if (Recent.size() > 16) Recent.pop_front();
+  void note(std::string what) {
+    recent.push_back(std::move(what));
+    if (recent.size() > 16) recent.pop_front();
   }
-#define RUN_CHECK(cond, detail)                                   \
-  do {                                                            \
-    if (!(cond)) {                                                \
-      std::ostringstream detail_;                                 \
-      detail_ << #cond << ": " << detail;                         \
-      Fail(detail_.str());                                        \
-      return;                                                     \
-    }                                                             \
+#define RUN_CHECK(cond, detail)           \
+  do {                                    \
+    if (!(cond)) {                        \
+      std::ostringstream detail_;         \
+      detail_ << #cond << ": " << detail; \
+      fail(detail_.str());                \
+      return;                             \
+    }                                     \
   } while (0)
 
   // --------------------------------------------------------------- state
-  TBefore Before() {
-    TBefore b;
-    b.Bytes = Bytes;
-    b.SelStart = Hex.SelStart();
-    b.SelEnd = Hex.SelEnd();
-    b.Area = Hex.EditArea();
-    b.Overwrite = Hex.States().testFlag(esOverwrite);
-    b.Writable = !Hex.ReadOnly();
-    b.Enabled = Hex.isEnabled();
-    b.LineSize = Hex.LineSize();
-    b.UndoIndex = Hex.UndoList().Index();
+  Before before() {
+    Before b;
+    b.bytes = plainBytes;
+    b.selStart = hex.selStart();
+    b.selEnd = hex.selEnd();
+    b.area = hex.editArea();
+    b.overwrite = hex.states().testFlag(esOverwrite);
+    b.writable = !hex.readOnly();
+    b.enabled = hex.isEnabled();
+    b.lineSize = hex.lineSize();
+    b.undoIndex = hex.undoList().index();
     return b;
   }
 
-  TModel ModelOf(const TBefore& b) const {
-    TModel m;
-    m.S = {b.Bytes, b.SelStart, b.SelEnd, b.Area};
-    m.Overwrite = b.Overwrite;
-    m.LineSize = b.LineSize;
+  Model modelOf(const Before& b) const {
+    Model m;
+    m.current = {b.bytes, b.selStart, b.selEnd, b.area};
+    m.overwrite = b.overwrite;
+    m.lineSize = b.lineSize;
     return m;
   }
 
-  // A model step of TModel: bytes, selection and result.
-  static void FromModel(TExpected& e, const TModel& m, bool result) {
+  // A model step of Model: bytes, selection and result.
+  static void fromModel(Expected& e, const Model& m, bool result) {
     e.Result = result;
-    e.BytesKnown = true;
-    e.Bytes = m.S.Bytes;
-    e.Selection = {{m.S.SelStart, m.S.SelEnd}};
+    e.bytesKnown = true;
+    e.bytes = m.current.bytes;
+    e.selection = {{m.current.selStart, m.current.selEnd}};
   }
 
-  void Unchanged(TExpected& e, const TBefore& b) {
-    e.BytesKnown = true;
-    e.Bytes = b.Bytes;
+  void unchanged(Expected& e, const Before& b) {
+    e.bytesKnown = true;
+    e.bytes = b.bytes;
   }
 
-  void CheckInvariants() {
-    const int32_t size = Hex.Size();
-    RUN_CHECK((size == 0) == (Hex.Buffer() == nullptr) && Hex.Empty() == (size == 0), "size " << size);
-    RUN_CHECK(Hex.Bytes() == Bytes, "\neditor " << ShowBytes(Hex.Bytes()) << "\nmodel  " << ShowBytes(Bytes));
-    const TKHexEditorArea area = Hex.EditArea();
-    RUN_CHECK(SettledArea(area, Hex.DrawStyles()) == area, "area " << int(area));
-    RUN_CHECK(ValidPosition(Hex.SelStart(), area, size), "SelStart " << ShowSel(Hex.SelStart()));
-    RUN_CHECK(ValidPosition(Hex.SelEnd(), area, size), "SelEnd " << ShowSel(Hex.SelEnd()));
-    RUN_CHECK(Hex.TopLine() >= 0 && Hex.TopLine() <= Hex.GetMaxTopLine(0), "TopLine " << Hex.TopLine());
-    RUN_CHECK(Hex.LeftChar() >= 0 && Hex.LeftChar() <= Hex.GetMaxLeftChar(0), "LeftChar " << Hex.LeftChar());
-    const TKHexEditorChangeList& undo = Hex.UndoList();
-    RUN_CHECK(undo.Index() >= -1 && undo.Index() < undo.Count(), "undo index " << undo.Index());
-    RUN_CHECK(undo.GroupLevel() == 0, "an undo group left open");
-    RUN_CHECK(!Hex.States().testFlag(esCaretUpdating), "caret update left running");
+  void checkInvariants() {
+    const int32_t size = hex.dataSize();
+    RUN_CHECK((size == 0) == (hex.buffer() == nullptr) && hex.empty() == (size == 0), "size " << size);
+    RUN_CHECK(hex.bytes() == plainBytes, "\neditor " << showBytes(hex.bytes()) << "\nmodel  " << showBytes(plainBytes));
+    const EditArea area = hex.editArea();
+    RUN_CHECK(settledArea(area, hex.drawStyles()) == area, "area " << int(area));
+    RUN_CHECK(validPosition(hex.selStart(), area, size), "SelStart " << showSel(hex.selStart()));
+    RUN_CHECK(validPosition(hex.selEnd(), area, size), "SelEnd " << showSel(hex.selEnd()));
+    RUN_CHECK(hex.topLine() >= 0 && hex.topLine() <= hex.getMaxTopLine(0), "TopLine " << hex.topLine());
+    RUN_CHECK(hex.leftChar() >= 0 && hex.leftChar() <= hex.getMaxLeftChar(0), "LeftChar " << hex.leftChar());
+    const UndoList& undo = hex.undoList();
+    RUN_CHECK(undo.index() >= -1 && undo.index() < undo.count(), "undo index " << undo.index());
+    RUN_CHECK(undo.groupLevel() == 0, "an undo group left open");
+    RUN_CHECK(!hex.states().testFlag(esCaretUpdating), "caret update left running");
   }
 
   // ------------------------------------------------------------ stretches
   // A stretch starts from fresh bytes and an empty history.
-  void NewStretch() {
+  void newStretch() {
     std::string bytes;
-    if (Dice.Chance(10)) {
+    if (dice.chance(10)) {
       // A short motif repeated: many occurrences, which a replace keeps as
       // a whole buffer rather than pieces.
       std::string motif;
-      for (int i = 1 + Dice.Below(4); i > 0; --i) motif.push_back(char('a' + Dice.Below(3)));
-      while (bytes.size() < size_t(100 + Dice.Below(300))) bytes += motif;
+      for (int i = 1 + dice.below(4); i > 0; --i) motif.push_back(char('a' + dice.below(3)));
+      while (bytes.size() < size_t(100 + dice.below(300))) bytes += motif;
     } else {
-      const int n = Dice.Chance(5) ? 0 : Dice.Below(Dice.Chance(20) ? 300 : 64);
-      for (int i = 0; i < n; ++i) bytes.push_back(char(Dice.Chance(30) ? 'a' + Dice.Below(3) : Dice.Below(256)));
+      const int n = dice.chance(5) ? 0 : dice.below(dice.chance(20) ? 300 : 64);
+      for (int i = 0; i < n; ++i) bytes.push_back(char(dice.chance(30) ? 'a' + dice.below(3) : dice.below(256)));
     }
-    Hex.SetBytes(bytes);
-    Bytes = bytes;
-    StartHistory();
-    StretchLength = 100 + Dice.Below(500);
-    StretchSteps = 0;
+    hex.setBytes(bytes);
+    plainBytes = bytes;
+    startHistory();
+    stretchLength = 100 + dice.below(500);
+    stretchSteps = 0;
   }
 
-  void StartHistory() {
-    Spans.clear();
-    Original = Bytes;
+  void startHistory() {
+    spans.clear();
+    original = plainBytes;
   }
 
   // Undoes everything, checking each step, then redoes everything.
-  void EndStretch() {
-    ++Stretches;
-    Note("end of stretch: undo and redo everything");
-    Hex.setEnabled(true);
-    Hex.SetReadOnly(false);
+  void endStretch() {
+    ++stretches;
+    note("end of stretch: undo and redo everything");
+    hex.setEnabled(true);
+    hex.setReadOnly(false);
     // What waits to be redone belongs to the history's end.
-    for (int guard = Hex.RedoList().Count() + 2; guard > 0 && !Failed; --guard) {
-      if (!Hex.redo()) break;
-      AfterRedo();
+    for (int guard = hex.redoList().count() + 2; guard > 0 && !failed; --guard) {
+      if (!hex.redo()) break;
+      afterRedo();
     }
-    if (Failed) return;
-    const std::string final = Bytes;
-    const int32_t top = Hex.UndoList().Index();
-    for (int guard = Hex.UndoList().Count() + 2; guard > 0 && !Failed; --guard) {
-      const int32_t before = Hex.UndoList().Index();
-      if (!Hex.undo()) break;
-      RUN_CHECK(Hex.UndoList().Index() < before, "undo did not move back");
-      AfterUndo();
+    if (failed) return;
+    const std::string final = plainBytes;
+    const int32_t top = hex.undoList().index();
+    for (int guard = hex.undoList().count() + 2; guard > 0 && !failed; --guard) {
+      const int32_t before = hex.undoList().index();
+      if (!hex.undo()) break;
+      RUN_CHECK(hex.undoList().index() < before, "undo did not move back");
+      afterUndo();
     }
-    if (Failed) return;
-    RUN_CHECK(!Hex.UndoList().CanPop(), "undo stopped early");
-    RUN_CHECK(Hex.Bytes() == Original,
-              "undoing everything\neditor   " << ShowBytes(Hex.Bytes()) << "\noriginal " << ShowBytes(Original));
-    for (int guard = Hex.UndoList().Count() + 2; guard > 0 && !Failed; --guard) {
-      if (!Hex.redo()) break;
-      AfterRedo();
+    if (failed) return;
+    RUN_CHECK(!hex.undoList().canPop(), "undo stopped early");
+    RUN_CHECK(hex.bytes() == original,
+              "undoing everything\neditor   " << showBytes(hex.bytes()) << "\noriginal " << showBytes(original));
+    for (int guard = hex.undoList().count() + 2; guard > 0 && !failed; --guard) {
+      if (!hex.redo()) break;
+      afterRedo();
     }
-    if (Failed) return;
-    RUN_CHECK(Hex.UndoList().Index() == top, "redo stopped at record " << Hex.UndoList().Index() << " of " << top
-                                                                       << "; redo list " << Hex.RedoList().Count()
-                                                                       << " records, index " << Hex.RedoList().Index());
-    RUN_CHECK(Hex.Bytes() == final,
-              "redoing everything\neditor " << ShowBytes(Hex.Bytes()) << "\nfinal  " << ShowBytes(final));
-    CheckInvariants();
-    if (Dice.Chance(50)) {
-      NewStretch();
+    if (failed) return;
+    RUN_CHECK(hex.undoList().index() == top, "redo stopped at record " << hex.undoList().index() << " of " << top
+                                                                       << "; redo list " << hex.redoList().count()
+                                                                       << " records, index " << hex.redoList().index());
+    RUN_CHECK(hex.bytes() == final,
+              "redoing everything\neditor " << showBytes(hex.bytes()) << "\nfinal  " << showBytes(final));
+    checkInvariants();
+    if (dice.chance(50)) {
+      newStretch();
     } else {
       // Go on with these bytes from an empty history.
-      Hex.UndoList().Clear();
-      Hex.RedoList().Clear();
-      StartHistory();
-      StretchLength = 100 + Dice.Below(500);
-      StretchSteps = 0;
+      hex.undoList().clear();
+      hex.redoList().clear();
+      startHistory();
+      stretchLength = 100 + dice.below(500);
+      stretchSteps = 0;
     }
   }
 
   // ----------------------------------------------------------- undo, redo
-  const TSpan* SpanOf(int32_t record) const {
-    auto it = Spans.upper_bound(record);
-    if (it == Spans.begin()) return nullptr;
+  const Span* spanOf(int32_t record) const {
+    auto it = spans.upper_bound(record);
+    if (it == spans.begin()) return nullptr;
     --it;
-    return record <= it->second.Last ? &it->second : nullptr;
+    return record <= it->second.last ? &it->second : nullptr;
   }
 
-  void AfterUndo() {
-    ++Undos;
-    const std::string now = Hex.Bytes();
-    const int32_t first = Hex.UndoList().Index() + 1;  // the oldest record taken back
-    const TSpan* span = SpanOf(first);
+  void afterUndo() {
+    ++undos;
+    const std::string now = hex.bytes();
+    const int32_t first = hex.undoList().index() + 1;  // the oldest record taken back
+    const Span* span = spanOf(first);
     RUN_CHECK(span, "undo took back record " << first << ", which no step made");
-    if (first == span->First) {
-      RUN_CHECK(now == span->Before, "undo to the start of a step\neditor " << ShowBytes(now) << "\nbefore "
-                                                                          << ShowBytes(span->Before));
-      if (span->UndoSelection) {
-        const TKHexEditorArea area = SettledArea(span->UndoArea, Hex.DrawStyles());
-        RUN_CHECK(Hex.EditArea() == area, "undo restored area " << int(Hex.EditArea()));
-        const TSel start = Clamped(span->UndoSelection->first, area, Hex.Size());
-        const TSel end = Clamped(span->UndoSelection->second, area, Hex.Size());
-        RUN_CHECK(Hex.SelStart() == start && Hex.SelEnd() == end,
-                  "undo restored " << ShowSel(Hex.SelStart()) << ".." << ShowSel(Hex.SelEnd()) << ", not "
-                                   << ShowSel(start) << ".." << ShowSel(end));
+    if (first == span->first) {
+      RUN_CHECK(now == span->before,
+                "undo to the start of a step\neditor " << showBytes(now) << "\nbefore " << showBytes(span->before));
+      if (span->undoSelection) {
+        const EditArea area = settledArea(span->undoArea, hex.drawStyles());
+        RUN_CHECK(hex.editArea() == area, "undo restored area " << int(hex.editArea()));
+        const Sel start = clamped(span->undoSelection->first, area, hex.dataSize());
+        const Sel end = clamped(span->undoSelection->second, area, hex.dataSize());
+        RUN_CHECK(hex.selStart() == start && hex.selEnd() == end,
+                  "undo restored " << showSel(hex.selStart()) << ".." << showSel(hex.selEnd()) << ", not "
+                                   << showSel(start) << ".." << showSel(end));
       }
-    } else if (!span->Loose) {
-      RUN_CHECK(std::find(span->Middle.begin(), span->Middle.end(), now) != span->Middle.end(),
-                "undo stopped inside a step on bytes it never had: " << ShowBytes(now));
+    } else if (!span->loose) {
+      RUN_CHECK(std::find(span->middle.begin(), span->middle.end(), now) != span->middle.end(),
+                "undo stopped inside a step on bytes it never had: " << showBytes(now));
     }
-    Bytes = now;
-    if (first == 0) RUN_CHECK(now == Original, "all undone but not the original bytes");
-    CheckInvariants();
+    plainBytes = now;
+    if (first == 0) RUN_CHECK(now == original, "all undone but not the original bytes");
+    checkInvariants();
   }
 
-  void AfterRedo() {
-    ++Redos;
-    const std::string now = Hex.Bytes();
-    const int32_t last = Hex.UndoList().Index();
-    const TSpan* span = SpanOf(last);
+  void afterRedo() {
+    ++redos;
+    const std::string now = hex.bytes();
+    const int32_t last = hex.undoList().index();
+    const Span* span = spanOf(last);
     RUN_CHECK(span, "redo brought back record " << last << ", which no step made");
-    if (last == span->Last) {
-      RUN_CHECK(now == span->After, "redo to the end of a step\neditor " << ShowBytes(now) << "\nafter  "
-                                                                         << ShowBytes(span->After));
-    } else if (!span->Loose) {
-      RUN_CHECK(std::find(span->Middle.begin(), span->Middle.end(), now) != span->Middle.end(),
-                "redo stopped inside a step on bytes it never had: " << ShowBytes(now));
+    if (last == span->last) {
+      RUN_CHECK(now == span->after,
+                "redo to the end of a step\neditor " << showBytes(now) << "\nafter  " << showBytes(span->after));
+    } else if (!span->loose) {
+      RUN_CHECK(std::find(span->middle.begin(), span->middle.end(), now) != span->middle.end(),
+                "redo stopped inside a step on bytes it never had: " << showBytes(now));
     }
-    Bytes = now;
-    CheckInvariants();
+    plainBytes = now;
+    checkInvariants();
   }
 
   // ------------------------------------------------------------ failures
   // Runs one command. In the failure mode one of its first data blocks
   // fails now and then; returns true when one did, after checking that the
   // command said so and changed nothing.
-  template <typename TRun>
-  bool Faulted(TRun&& run) {
-    LastFaulted = false;
-    const bool arm = Faults && Dice.Chance(40);
-    TSnapshot before;
+  template <typename Run>
+  bool faulted(Run&& run) {
+    lastFaulted = false;
+    const bool arm = faults && dice.chance(40);
+    Snapshot before;
     if (arm) {
-      before = Snap(Hex);
-      FailNthBlock(1 + Dice.Below(3));
+      before = snap(hex);
+      failNthBlock(1 + dice.below(3));
     }
-    Reported.clear();
+    reported.clear();
     QString raised;
     try {
       run();
-    } catch (const EOutOfMemory& e) {
-      raised = e.Message();
+    } catch (const OutOfMemoryError& e) {
+      raised = e.message();
     }
-    const bool injected = arm && InjectedBlockFailureHappened();
-    if (arm) FailNthBlock(0);
-    if (raised.isEmpty() && !Reported.isEmpty()) raised = Reported.front();
+    const bool injected = arm && injectedBlockFailureHappened();
+    if (arm) failNthBlock(0);
+    if (raised.isEmpty() && !reported.isEmpty()) raised = reported.front();
     if (!injected) {
-      if (!raised.isEmpty()) Fail("failed with no block failing: " + raised.toStdString());
+      if (!raised.isEmpty()) fail("failed with no block failing: " + raised.toStdString());
       return false;
     }
-    LastFaulted = true;
-    ++BlocksFailed;
+    lastFaulted = true;
+    ++blocksFailed;
     static const QRegularExpression named(
         QStringLiteral("^(Cannot open file .*\\. )?Not enough memory to .*\\b\\d+(\\.\\d)? (byte|bytes|KiB|MiB|GiB)\\b.*\\.$"));
     if (!named.match(raised).hasMatch()) {
-      Fail("a failed block was reported as \"" + raised.toStdString() + "\"");
-    } else if (Reported.size() > 1) {
-      Fail("one failure shown " + std::to_string(Reported.size()) + " times");
-    } else if (const TSnapshot after = Snap(Hex); !(after == before)) {
+      fail("a failed block was reported as \"" + raised.toStdString() + "\"");
+    } else if (reported.size() > 1) {
+      fail("one failure shown " + std::to_string(reported.size()) + " times");
+    } else if (const Snapshot after = snap(hex); !(after == before)) {
       std::ostringstream o;
       o << "a failed command changed the editor\nbefore ";
       PrintTo(before, &o);
       o << "\nafter  ";
       PrintTo(after, &o);
-      Fail(o.str());
+      fail(o.str());
     }
-    Note("  (a block failed: " + raised.toStdString() + ")");
-    CheckInvariants();
+    note("  (a block failed: " + raised.toStdString() + ")");
+    checkInvariants();
     return true;
   }
 
   // ------------------------------------------------------------- one step
   // Runs one command (Action), then compares the editor with what was
   // expected and keeps the history's spans.
-  template <typename TAction>
-  void Command(const std::string& what, const TBefore& b, TExpected e, TAction&& action, bool counts = true) {
-    if (Failed) return;
-    Commands += counts;
-    Note(what);
+  template <typename Action>
+  void command(const std::string& what, const Before& b, Expected e, Action&& action, bool counts = true) {
+    if (failed) return;
+    commandCount += counts;
+    note(what);
     bool result = false;
-    if (Faulted([&] { result = action(); }) || Failed) return;
-    const std::string now = Hex.Bytes();
+    if (faulted([&] { result = action(); }) || failed) return;
+    const std::string now = hex.bytes();
     if (e.Result) RUN_CHECK(result == *e.Result, "returned " << result);
-    if (e.BytesKnown) {
-      RUN_CHECK(now == e.Bytes, "\neditor   " << ShowBytes(now) << "\nexpected " << ShowBytes(e.Bytes));
-      if (e.Selection) {
-        const TSel start = Clamped(e.Selection->first, Hex.EditArea(), Hex.Size());
-        const TSel end = Clamped(e.Selection->second, Hex.EditArea(), Hex.Size());
-        RUN_CHECK(Hex.SelStart() == start && Hex.SelEnd() == end,
-                  "selection " << ShowSel(Hex.SelStart()) << ".." << ShowSel(Hex.SelEnd()) << ", expected "
-                               << ShowSel(start) << ".." << ShowSel(end));
+    if (e.bytesKnown) {
+      RUN_CHECK(now == e.bytes, "\neditor   " << showBytes(now) << "\nexpected " << showBytes(e.bytes));
+      if (e.selection) {
+        const Sel start = clamped(e.selection->first, hex.editArea(), hex.dataSize());
+        const Sel end = clamped(e.selection->second, hex.editArea(), hex.dataSize());
+        RUN_CHECK(hex.selStart() == start && hex.selEnd() == end,
+                  "selection " << showSel(hex.selStart()) << ".." << showSel(hex.selEnd()) << ", expected "
+                               << showSel(start) << ".." << showSel(end));
       }
     }
-    if (e.Overwrite) RUN_CHECK(Hex.States().testFlag(esOverwrite) == *e.Overwrite, "mode");
-    Bytes = now;
-    const int32_t index = Hex.UndoList().Index();
-    if (index > b.UndoIndex) {
-      Spans.erase(Spans.upper_bound(b.UndoIndex), Spans.end());
-      TSpan s;
-      s.First = b.UndoIndex + 1;
-      s.Last = index;
-      s.Before = b.Bytes;
-      s.After = now;
-      s.Middle = e.Middle;
-      s.Loose = !e.BytesKnown;
-      s.UndoSelection = e.UndoSelection;
-      s.UndoArea = e.UndoArea;
-      Spans[s.First] = std::move(s);
+    if (e.overwrite) RUN_CHECK(hex.states().testFlag(esOverwrite) == *e.overwrite, "mode");
+    plainBytes = now;
+    const int32_t index = hex.undoList().index();
+    if (index > b.undoIndex) {
+      spans.erase(spans.upper_bound(b.undoIndex), spans.end());
+      Span s;
+      s.first = b.undoIndex + 1;
+      s.last = index;
+      s.before = b.bytes;
+      s.after = now;
+      s.middle = e.middle;
+      s.loose = !e.bytesKnown;
+      s.undoSelection = e.undoSelection;
+      s.undoArea = e.undoArea;
+      spans[s.first] = std::move(s);
     } else {
-      RUN_CHECK(index == b.UndoIndex, "a command took records out of the history");
-      RUN_CHECK(now == b.Bytes, "the bytes changed with nothing recorded\nbefore " << ShowBytes(b.Bytes));
+      RUN_CHECK(index == b.undoIndex, "a command took records out of the history");
+      RUN_CHECK(now == b.bytes, "the bytes changed with nothing recorded\nbefore " << showBytes(b.bytes));
     }
-    CheckInvariants();
+    checkInvariants();
   }
 
   // The expectations of a command run with Data on the state B.
-  TExpected Expect(HexCommand c, const TBefore& b, const TArg& data) {
-    TExpected e;
-    e.UndoSelection = {{b.SelStart, b.SelEnd}};
-    e.UndoArea = b.Area;
-    Unchanged(e, b);
-    const bool area = b.Area != eaNone;
-    const bool edit = b.Enabled && b.Writable && area;
-    const bool hasData = !b.Bytes.empty();
-    if (!b.Enabled) {
+  Expected expect(HexCommand c, const Before& b, const Arg& data) {
+    Expected e;
+    e.undoSelection = {{b.selStart, b.selEnd}};
+    e.undoArea = b.area;
+    unchanged(e, b);
+    const bool area = b.area != eaNone;
+    const bool edit = b.enabled && b.writable && area;
+    const bool hasData = !b.bytes.empty();
+    if (!b.enabled) {
       e.Result = false;
       return e;
     }
-    TModel m = ModelOf(b);
+    Model m = modelOf(b);
     switch (c) {
       case HexCommand::InsertChar:
         if (!edit) e.Result = false;
-        else FromModel(e, m, m.InsertChar(data.Value));
+        else
+          fromModel(e, m, m.insertChar(data.value));
         break;
       case HexCommand::InsertDigits:
-        if (!edit || b.Area != eaDigits) e.Result = false;
-        else FromModel(e, m, m.InsertDigits(data.Text));
+        if (!edit || b.area != eaDigits)
+          e.Result = false;
+        else
+          fromModel(e, m, m.insertDigits(data.text));
         break;
       case HexCommand::InsertBytes:
         if (!edit) e.Result = false;
-        else FromModel(e, m, m.InsertString(data.Text));
+        else
+          fromModel(e, m, m.insertString(data.text));
         break;
       case HexCommand::DeleteLastChar: case HexCommand::DeleteChar: case HexCommand::DeleteToLineStart: case HexCommand::DeleteToLineEnd: case HexCommand::DeleteLine:
         if (!edit) e.Result = false;
-        else FromModel(e, m, m.Delete(c));
+        else
+          fromModel(e, m, m.Delete(c));
         break;
       case HexCommand::ClearSelection: case HexCommand::ClearIndexSelection:
         if (!edit) e.Result = false;
-        else FromModel(e, m, m.ClearSelectionCommand(c == HexCommand::ClearSelection));
+        else
+          fromModel(e, m, m.clearSelectionCommand(c == HexCommand::ClearSelection));
         break;
       case HexCommand::SelectAll:
         // Selecting changes no byte: read-only mode allows it.
-        if (!b.Enabled || !area) e.Result = false;
-        else FromModel(e, m, m.SelectAll());
+        if (!b.enabled || !area)
+          e.Result = false;
+        else
+          fromModel(e, m, m.selectAll());
         break;
       case HexCommand::ClearAll:
         if (!edit) {
           e.Result = false;
         } else {
-          FromModel(e, m, m.ClearAll());
-          e.Middle.push_back(b.Bytes);  // after selecting all
+          fromModel(e, m, m.clearAll());
+          e.middle.push_back(b.bytes);  // after selecting all
         }
         break;
       case HexCommand::Copy:
-        e.Result = hasData && (b.SelBytes() > 0 || b.SelDigits() > 0);
-        e.Selection = {{b.SelStart, b.SelEnd}};
+        e.Result = hasData && (b.selBytes() > 0 || b.selDigits() > 0);
+        e.selection = {{b.selStart, b.selEnd}};
         break;
       case HexCommand::Cut:
-        e.Result = hasData && b.Writable && (b.SelBytes() > 0 || b.SelDigits() > 0);
-        if (*e.Result && area && b.SelBytes() > 0) {
-          m.ClearSelectionCommand(true);
-          FromModel(e, m, true);
+        e.Result = hasData && b.writable && (b.selBytes() > 0 || b.selDigits() > 0);
+        if (*e.Result && area && b.selBytes() > 0) {
+          m.clearSelectionCommand(true);
+          fromModel(e, m, true);
         }
         break;
       case HexCommand::InsertMode:
-        e.Result = b.Overwrite;
-        e.Overwrite = false;
+        e.Result = b.overwrite;
+        e.overwrite = false;
         break;
       case HexCommand::OverwriteMode:
-        e.Result = !b.Overwrite;
-        e.Overwrite = true;
+        e.Result = !b.overwrite;
+        e.overwrite = true;
         break;
       case HexCommand::ToggleMode:
         e.Result = true;
-        e.Overwrite = !b.Overwrite;
+        e.overwrite = !b.overwrite;
         break;
       case HexCommand::Undo:
-        e.Result = b.Writable && b.UndoIndex >= 0;
+        e.Result = b.writable && b.undoIndex >= 0;
         break;
       default:
         // Movement, scrolling and focus change no bytes; their rules have
@@ -540,243 +549,252 @@ class TCommandRun {
 
   // A command run directly or through its key; undo and redo are checked
   // against the history.
-  void RunCommand(HexCommand c, const TArg& data, bool byKey, const std::string& what) {
-    if (Failed) return;
-    const TBefore b = Before();
+  void runInsideHold(HexCommand c, const Arg& data, bool byKey, const std::string& what) {
+    if (failed) return;
+    const Before b = before();
     if (c == HexCommand::Undo || c == HexCommand::Redo) {
-      ++Commands;
-      Note(what);
-      const bool can = b.Enabled && b.Writable && (c == HexCommand::Undo ? Hex.UndoList() : Hex.RedoList()).CanPop();
+      ++commandCount;
+      note(what);
+      const bool can = b.enabled && b.writable && (c == HexCommand::Undo ? hex.undoList() : hex.redoList()).canPop();
       bool result = can;
-      if (Faulted([&] {
-            if (byKey) SendBinding(c);
-            else result = Hex.runCommand(c);
+      if (faulted([&] {
+            if (byKey)
+              sendBinding(c);
+            else
+              result = hex.runCommand(c);
           }) ||
-          Failed)
+          failed)
         return;
-      const int32_t index = Hex.UndoList().Index();
+      const int32_t index = hex.undoList().index();
       RUN_CHECK(result == can, "returned " << result);
-      RUN_CHECK((index != b.UndoIndex) == can, "the history moved: " << (index != b.UndoIndex));
-      if (index == b.UndoIndex) {
-        RUN_CHECK(Hex.Bytes() == b.Bytes, "nothing undone or redone, yet the bytes changed");
+      RUN_CHECK((index != b.undoIndex) == can, "the history moved: " << (index != b.undoIndex));
+      if (index == b.undoIndex) {
+        RUN_CHECK(hex.bytes() == b.bytes, "nothing undone or redone, yet the bytes changed");
         return;
       }
-      RUN_CHECK(c == HexCommand::Undo ? index < b.UndoIndex : index > b.UndoIndex, "the history moved the wrong way");
-      if (c == HexCommand::Undo) AfterUndo();
-      else AfterRedo();
+      RUN_CHECK(c == HexCommand::Undo ? index < b.undoIndex : index > b.undoIndex, "the history moved the wrong way");
+      if (c == HexCommand::Undo)
+        afterUndo();
+      else
+        afterRedo();
       return;
     }
-    TExpected e = Expect(c, b, data);
-    Command(what, b, e, [&] {
+    Expected e = expect(c, b, data);
+    command(what, b, e, [&] {
       if (byKey) {
-        SendBinding(c);
+        sendBinding(c);
         return e.Result.value_or(true);
       }
-      return RunTyped(Hex, c, data);
+      return runTyped(hex, c, data);
     });
   }
 
   // Presses a key bound to C in the default map.
-  void SendBinding(HexCommand c) {
-    std::vector<const TKHexEditorKeyBinding*> keys;
-    for (const TKHexEditorKeyBinding& k : DefaultKeyMapping())
-      if (k.Command == c) keys.push_back(&k);
-    const TKHexEditorKeyBinding& k = *keys[size_t(Dice.Below(int32_t(keys.size())))];
-    const QKeyCombination key = k.Keys[0];
+  void sendBinding(HexCommand c) {
+    std::vector<const KeyBinding*> keys;
+    for (const KeyBinding& k : defaultKeyMapping())
+      if (k.command == c) keys.push_back(&k);
+    const KeyBinding& k = *keys[size_t(dice.below(int32_t(keys.size())))];
+    const QKeyCombination key = k.keys[0];
     const bool letter = key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z;
     const bool ctrl = key.keyboardModifiers() & Qt::ControlModifier;
-    SendKey(key.key(), key.keyboardModifiers(), letter && ctrl ? QString(QChar(int(key.key()) & 0x1F)) : QString());
+    sendKey(key.key(), key.keyboardModifiers(), letter && ctrl ? QString(QChar(int(key.key()) & 0x1F)) : QString());
   }
 
   // A key pressed and released, as the window system delivers it.
-  void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  void sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(&Hex, &press);
+    QApplication::sendEvent(&hex, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(&Hex, &release);
+    QApplication::sendEvent(&hex, &release);
   }
 
   // ------------------------------------------------------------- actions
   // A selection made as a movement command makes it: a caret record, then
   // the new ends.
-  void Select() {
-    const TSel s = RandomPosition(), to = RandomPosition();
-    const TBefore b = Before();
-    TExpected e;
-    Unchanged(e, b);
-    e.UndoSelection = {{b.SelStart, b.SelEnd}};
-    e.UndoArea = b.Area;
-    e.Selection = {{s, to}};
-    Command("select " + ShowSel(s) + ".." + ShowSel(to), b, e, [&] {
-      MoveCaret(Hex, s, to);
-      return true;
-    }, false);
+  void select() {
+    const Sel s = randomPosition(), to = randomPosition();
+    const Before b = before();
+    Expected e;
+    unchanged(e, b);
+    e.undoSelection = {{b.selStart, b.selEnd}};
+    e.undoArea = b.area;
+    e.selection = {{s, to}};
+    command(
+        "select " + showSel(s) + ".." + showSel(to), b, e,
+        [&] {
+          moveCaret(hex, s, to);
+          return true;
+        },
+        false);
   }
 
-  TSel RandomPosition() {
-    const int32_t size = Hex.Size();
-    const int32_t index = Dice.Below(size + 1);
-    return {index, index < size ? Dice.Below(2) : 0};
+  Sel randomPosition() {
+    const int32_t size = hex.dataSize();
+    const int32_t index = dice.below(size + 1);
+    return {index, index < size ? dice.below(2) : 0};
   }
 
-  std::string RandomBytes(int max) {
+  std::string randomBytes(int max) {
     std::string s;
-    const int n = Dice.Below(max + 1);
-    for (int i = 0; i < n; ++i) s.push_back(char(Dice.Chance(40) ? 'a' + Dice.Below(3) : Dice.Below(256)));
+    const int n = dice.below(max + 1);
+    for (int i = 0; i < n; ++i) s.push_back(char(dice.chance(40) ? 'a' + dice.below(3) : dice.below(256)));
     return s;
   }
 
-  std::string RandomDigitText(int max) {
+  std::string randomDigitText(int max) {
     static const char digits[] = "0123456789abcdefABCDEF  \t";
     std::string t;
-    const int n = Dice.Below(max + 1);
-    for (int i = 0; i < n; ++i) t.push_back(digits[Dice.Below(int32_t(sizeof digits) - 1)]);
-    if (Dice.Chance(8)) t.insert(size_t(Dice.Below(int32_t(t.size()) + 1)), 1, "gxZ-"[Dice.Below(4)]);
+    const int n = dice.below(max + 1);
+    for (int i = 0; i < n; ++i) t.push_back(digits[dice.below(int32_t(sizeof digits) - 1)]);
+    if (dice.chance(8)) t.insert(size_t(dice.below(int32_t(t.size()) + 1)), 1, "gxZ-"[dice.below(4)]);
     return t;
   }
 
-  std::string HexOf(const std::string& bytes) {
+  std::string hexOf(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string t;
     for (const char c : bytes) {
-      if (!t.empty() && Dice.Chance(30)) t += Dice.Chance(80) ? ' ' : '\t';
+      if (!t.empty() && dice.chance(30)) t += dice.chance(80) ? ' ' : '\t';
       t += digits[uint8_t(c) >> 4];
       t += digits[uint8_t(c) & 15];
     }
-    if (!t.empty() && Dice.Chance(10)) t.pop_back();  // an odd digit over
+    if (!t.empty() && dice.chance(10)) t.pop_back();  // an odd digit over
     return t;
   }
 
   void Step() {
-    ++Steps;
-    int32_t roll = Dice.Below(1000);
+    ++steps;
+    int32_t roll = dice.below(1000);
     // Keep the buffer small enough to meet its edges often.
-    if (Hex.Size() > 400 && roll < 400) roll = 400 + Dice.Below(100);
-    if (roll < 200) return Move();
-    if (roll < 230) return Scroll();
-    if (roll < 330) return Type();
-    if (roll < 370) return InsertDigitsOrString();
+    if (hex.dataSize() > 400 && roll < 400) roll = 400 + dice.below(100);
+    if (roll < 200) return move();
+    if (roll < 230) return scroll();
+    if (roll < 330) return type();
+    if (roll < 370) return insertDigitsOrString();
     if (roll < 500) return Delete();
-    if (roll < 530) return SelectOrClear();
+    if (roll < 530) return selectOrClear();
     if (roll < 610) return Clipboard();
     if (roll < 680) return Search();
-    if (roll < 700) return Mode();
-    if (roll < 800) return UndoRedo();
-    if (roll < 850) return BoundKey();
-    if (roll < 950) return Property();
-    if (roll < 985) return Mouse();
+    if (roll < 700) return mode();
+    if (roll < 800) return undoRedo();
+    if (roll < 850) return boundKey();
+    if (roll < 950) return property();
+    if (roll < 985) return mouse();
     return Files();
   }
 
-  void Move() {
-    if (Dice.Chance(10)) {
-      QPoint p{Dice.Below(Hex.ClientWidth() + 60) - 30, Dice.Below(Hex.ClientHeight() + 60) - 30};
-      const bool sel = Dice.Chance(30);
-      RunCommand(sel ? HexCommand::SelGotoPoint : HexCommand::GotoPoint, TArg{.Point = p}, false,
-                 std::string(sel ? "sel goto " : "goto ") + std::to_string(p.x()) + "," + std::to_string(p.y()));
+  void move() {
+    if (dice.chance(10)) {
+      QPoint p{dice.below(hex.clientWidth() + 60) - 30, dice.below(hex.clientHeight() + 60) - 30};
+      const bool sel = dice.chance(30);
+      runInsideHold(sel ? HexCommand::SelGotoPoint : HexCommand::GotoPoint, Arg{.point = p}, false,
+                    std::string(sel ? "sel goto " : "goto ") + std::to_string(p.x()) + "," + std::to_string(p.y()));
       return;
     }
-    const auto c = HexCommand(Dice.Below(29));  // HexCommand::Left .. HexCommand::SelEditorBottom but HexCommand::GotoPoint
+    const auto c =
+        HexCommand(dice.below(29));  // HexCommand::Left .. HexCommand::selEditorBottom but HexCommand::gotoPoint
     const auto cmd = c >= HexCommand::GotoPoint ? HexCommand(int(c) + 1) : c;
-    RunCommand(cmd, {}, false, "move " + std::to_string(int(cmd)));
+    runInsideHold(cmd, {}, false, "move " + std::to_string(int(cmd)));
   }
 
-  void Scroll() {
-    const auto c = HexCommand(int(HexCommand::ScrollUp) + Dice.Below(5));
-    RunCommand(c, {}, false, "scroll " + std::to_string(int(c)));
+  void scroll() {
+    const auto c = HexCommand(int(HexCommand::ScrollUp) + dice.below(5));
+    runInsideHold(c, {}, false, "scroll " + std::to_string(int(c)));
   }
 
-  void Type() {
-    if (Dice.Chance(30)) {
+  void type() {
+    if (dice.chance(30)) {
       // Typing through key events.
-      const TBefore b = Before();
+      const Before b = before();
       static const char keys[] = "0123456789abcdefABCDEFxyz ~!";
-      const char ch = keys[Dice.Below(int32_t(sizeof keys) - 1)];
-      const bool ctrl = Dice.Chance(10) && ch >= 'x' && ch <= 'z';
+      const char ch = keys[dice.below(int32_t(sizeof keys) - 1)];
+      const bool ctrl = dice.chance(10) && ch >= 'x' && ch <= 'z';
       // Ctrl+X is cut; Ctrl+Y deletes the line; Ctrl+Z undoes: those go
       // through the key map.
       if (ctrl) {
         const HexCommand c = ch == 'x' ? HexCommand::Cut : ch == 'y' ? HexCommand::DeleteLine : HexCommand::Undo;
-        RunCommand(c, {}, true, std::string("ctrl+") + ch);
+        runInsideHold(c, {}, true, std::string("ctrl+") + ch);
         return;
       }
       int32_t value = -1;
-      if (b.Area == eaDigits) value = DigitValue(ch);
-      else if (b.Area == eaText) value = uint8_t(ch);
-      TExpected e;
+      if (b.area == eaDigits)
+        value = digitValue(ch);
+      else if (b.area == eaText)
+        value = uint8_t(ch);
+      Expected e;
       if (value >= 0) {
-        e = Expect(HexCommand::InsertChar, b, TArg{.Value = value});
+        e = expect(HexCommand::InsertChar, b, Arg{.value = value});
       } else {
-        Unchanged(e, b);
-        e.Selection = {{b.SelStart, b.SelEnd}};
+        unchanged(e, b);
+        e.selection = {{b.selStart, b.selEnd}};
       }
       e.Result.reset();
-      Command(std::string("key '") + ch + "'", b, e, [&] {
+      command(std::string("key '") + ch + "'", b, e, [&] {
         const bool shifted = std::isupper(uint8_t(ch)) || ch == '~' || ch == '!';
-        SendKey(Qt::Key(std::toupper(uint8_t(ch))), shifted ? Qt::ShiftModifier : Qt::NoModifier,
-                QString(QChar(ch)));
+        sendKey(Qt::Key(std::toupper(uint8_t(ch))), shifted ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar(ch)));
         return true;
       });
       return;
     }
-    const TBefore b = Before();
-    int32_t value = b.Area == eaDigits && Dice.Chance(90) ? Dice.Below(16) : Dice.Below(256);
-    RunCommand(HexCommand::InsertChar, TArg{.Value = value}, false, "type " + std::to_string(value));
+    const Before b = before();
+    int32_t value = b.area == eaDigits && dice.chance(90) ? dice.below(16) : dice.below(256);
+    runInsideHold(HexCommand::InsertChar, Arg{.value = value}, false, "type " + std::to_string(value));
   }
 
-  void InsertDigitsOrString() {
-    if (Dice.Chance(50)) {
-      std::string t = Dice.Chance(70) ? HexOf(RandomBytes(4)) : RandomDigitText(8);
-      RunCommand(HexCommand::InsertDigits, TArg{.Text = t}, false, "insert digits \"" + t + "\"");
+  void insertDigitsOrString() {
+    if (dice.chance(50)) {
+      std::string t = dice.chance(70) ? hexOf(randomBytes(4)) : randomDigitText(8);
+      runInsideHold(HexCommand::InsertDigits, Arg{.text = t}, false, "insert digits \"" + t + "\"");
     } else {
-      std::string s = RandomBytes(6);
-      RunCommand(HexCommand::InsertBytes, TArg{.Text = s}, false, "insert " + ShowBytes(s));
+      std::string s = randomBytes(6);
+      runInsideHold(HexCommand::InsertBytes, Arg{.text = s}, false, "insert " + showBytes(s));
     }
   }
 
   void Delete() {
-    if (Dice.Chance(25)) Select();  // something to delete
-    const auto c = HexCommand(int(HexCommand::DeleteLastChar) + Dice.Below(5));
-    RunCommand(c, {}, Dice.Chance(20) && c != HexCommand::DeleteToLineStart, "delete " + std::to_string(int(c)));
+    if (dice.chance(25)) select();  // something to delete
+    const auto c = HexCommand(int(HexCommand::DeleteLastChar) + dice.below(5));
+    runInsideHold(c, {}, dice.chance(20) && c != HexCommand::DeleteToLineStart, "delete " + std::to_string(int(c)));
   }
 
-  void SelectOrClear() {
+  void selectOrClear() {
     static const HexCommand commands[] = {HexCommand::SelectAll, HexCommand::ClearAll, HexCommand::ClearSelection, HexCommand::ClearIndexSelection};
-    const HexCommand c = commands[Dice.Below(4)];
-    if (c == HexCommand::ClearSelection || c == HexCommand::ClearIndexSelection) Select();
-    RunCommand(c, {}, false, "command " + std::to_string(int(c)));
+    const HexCommand c = commands[dice.below(4)];
+    if (c == HexCommand::ClearSelection || c == HexCommand::ClearIndexSelection) select();
+    runInsideHold(c, {}, false, "command " + std::to_string(int(c)));
   }
 
   // ------------------------------------------------------------ clipboard
 
-  void PutOnClipboard() {
+  void putOnClipboard() {
     auto* mime = new QMimeData;
-    const int32_t kind = Dice.Below(5);
+    const int32_t kind = dice.below(5);
     std::string what;
     switch (kind) {
       case 0: {
-        const std::string t = Dice.Chance(60) ? HexOf(RandomBytes(5)) : RandomDigitText(6);
+        const std::string t = dice.chance(60) ? hexOf(randomBytes(5)) : randomDigitText(6);
         mime->setText(QString::fromLatin1(t.data(), qsizetype(t.size())));
         what = "text \"" + t + "\"";
         break;
       }
       case 1: {
-        std::string t = RandomBytes(6);
+        std::string t = randomBytes(6);
         mime->setText(QString::fromLatin1(t.data(), qsizetype(t.size())));
-        what = "text " + ShowBytes(t);
+        what = "text " + showBytes(t);
         break;
       }
       case 2: {
-        const std::string b = Dice.Chance(10) ? std::string() : RandomBytes(6);
-        mime->setData(ClipboardBinaryFormat, QByteArray(b.data(), qsizetype(b.size())));
-        if (Dice.Chance(50)) mime->setText(QStringLiteral("12"));
-        what = "block " + ShowBytes(b);
+        const std::string b = dice.chance(10) ? std::string() : randomBytes(6);
+        mime->setData(clipboardBinaryFormat, QByteArray(b.data(), qsizetype(b.size())));
+        if (dice.chance(50)) mime->setText(QStringLiteral("12"));
+        what = "block " + showBytes(b);
         break;
       }
       case 3: {
-        const std::string b = RandomBytes(6);
+        const std::string b = randomBytes(6);
         mime->setData("application/octet-stream", QByteArray(b.data(), qsizetype(b.size())));
-        what = "other format " + ShowBytes(b);
+        what = "other format " + showBytes(b);
         break;
       }
       default:
@@ -787,95 +805,96 @@ class TCommandRun {
         break;
     }
     if (mime) QGuiApplication::clipboard()->setMimeData(mime);
-    Note("clipboard: " + what);
+    note("clipboard: " + what);
   }
 
   void Clipboard() {
-    const int32_t roll = Dice.Below(100);
-    if (roll < 15) return PutOnClipboard();
-    if (roll < 25) Select();  // something to copy or cut
-    if (roll < 55) return CopyOrCut(roll < 42 ? HexCommand::Copy : HexCommand::Cut);
+    const int32_t roll = dice.below(100);
+    if (roll < 15) return putOnClipboard();
+    if (roll < 25) select();  // something to copy or cut
+    if (roll < 55) return copyOrCut(roll < 42 ? HexCommand::Copy : HexCommand::Cut);
     Paste();
   }
 
-  void CopyOrCut(HexCommand c) {
-    const TBefore b = Before();
-    const TClipboardContent old = ReadClipboardContent();
-    const bool byKey = Dice.Chance(25);
-    RunCommand(c, {}, byKey, c == HexCommand::Copy ? "copy" : "cut");
-    if (Failed || LastFaulted || !b.Enabled) return;
-    const bool ran = !b.Bytes.empty() && (b.SelBytes() > 0 || b.SelDigits() > 0) && (c == HexCommand::Copy || b.Writable);
-    const TClipboardContent now = ReadClipboardContent();
+  void copyOrCut(HexCommand c) {
+    const Before b = before();
+    const ClipboardContent old = readClipboardContent();
+    const bool byKey = dice.chance(25);
+    runInsideHold(c, {}, byKey, c == HexCommand::Copy ? "copy" : "cut");
+    if (failed || lastFaulted || !b.enabled) return;
+    const bool ran =
+        !b.bytes.empty() && (b.selBytes() > 0 || b.selDigits() > 0) && (c == HexCommand::Copy || b.writable);
+    const ClipboardContent now = readClipboardContent();
     std::string text, binary;
     bool placed = false;
-    if (ran && b.Area == eaDigits) {
-      TSel lo = b.Low(), hi = b.High();
-      if (lo.Index == hi.Index && lo.Digit > hi.Digit) std::swap(lo, hi);
-      text = DigitText(b.Bytes, lo, hi);
+    if (ran && b.area == eaDigits) {
+      Sel lo = b.low(), hi = b.high();
+      if (lo.index == hi.index && lo.digit > hi.digit) std::swap(lo, hi);
+      text = digitText(b.bytes, lo, hi);
       placed = true;
-    } else if (ran && b.SelBytes() > 0) {
-      const TSel lo = b.Low();
-      binary = b.Bytes.substr(size_t(lo.Index), size_t(b.SelBytes()));
-      for (const char ch : binary) text.push_back(Mapping[uint8_t(ch)]);
+    } else if (ran && b.selBytes() > 0) {
+      const Sel lo = b.low();
+      binary = b.bytes.substr(size_t(lo.index), size_t(b.selBytes()));
+      for (const char ch : binary) text.push_back(mapping[uint8_t(ch)]);
       if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
       placed = true;
     }
     if (!placed) {
-      RUN_CHECK(now.Formats == old.Formats && now.Text == old.Text && now.Binary == old.Binary,
+      RUN_CHECK(now.formats == old.formats && now.text == old.text && now.binary == old.binary,
                 "the clipboard changed though nothing was copied");
       return;
     }
-    RUN_CHECK(now.Text == text, "clipboard text \"" << now.Text << "\", expected \"" << text << "\"");
-    RUN_CHECK(now.HasBinary == (b.Area != eaDigits), "binary block present: " << now.HasBinary);
-    RUN_CHECK(now.Binary == binary, "clipboard block " << ShowBytes(now.Binary));
+    RUN_CHECK(now.text == text, "clipboard text \"" << now.text << "\", expected \"" << text << "\"");
+    RUN_CHECK(now.hasBinary == (b.area != eaDigits), "binary block present: " << now.hasBinary);
+    RUN_CHECK(now.binary == binary, "clipboard block " << showBytes(now.binary));
   }
 
   void Paste() {
-    const TBefore b = Before();
-    const TClipboardContent clip = ReadClipboardContent();
-    TExpected e;
-    e.UndoSelection = {{b.SelStart, b.SelEnd}};
-    e.UndoArea = b.Area;
-    Unchanged(e, b);
-    const bool enabled = b.Enabled && b.Writable && b.Area != eaNone && !clip.Formats.empty();
+    const Before b = before();
+    const ClipboardContent clip = readClipboardContent();
+    Expected e;
+    e.undoSelection = {{b.selStart, b.selEnd}};
+    e.undoArea = b.area;
+    unchanged(e, b);
+    const bool enabled = b.enabled && b.writable && b.area != eaNone && !clip.formats.empty();
     e.Result = enabled;
     if (enabled) {
-      TModel m = ModelOf(b);
-      ModelPaste(m, clip, &e.Middle);
-      e.Bytes = m.S.Bytes;
-      e.Selection = {{m.S.SelStart, m.S.SelEnd}};
+      Model m = modelOf(b);
+      modelPaste(m, clip, &e.middle);
+      e.bytes = m.current.bytes;
+      e.selection = {{m.current.selStart, m.current.selEnd}};
     }
-    const bool byKey = Dice.Chance(25);
-    Command("paste", b, e, [&] {
+    const bool byKey = dice.chance(25);
+    command("paste", b, e, [&] {
       if (byKey) {
-        SendBinding(HexCommand::Paste);
+        sendBinding(HexCommand::Paste);
         return enabled;
       }
-      return Hex.paste();
+      return hex.paste();
     });
   }
 
   // ------------------------------------------------------- search, replace
-  std::string RandomFindText() {
-    const std::string& b = Bytes;
-    const int32_t roll = Dice.Below(100);
+  std::string randomFindText() {
+    const std::string& b = plainBytes;
+    const int32_t roll = dice.below(100);
     if (roll < 55 && !b.empty()) {
-      const int32_t at = Dice.Below(int32_t(b.size()));
-      std::string t = b.substr(size_t(at), size_t(1 + Dice.Below(3)));
-      if (Dice.Chance(30))
+      const int32_t at = dice.below(int32_t(b.size()));
+      std::string t = b.substr(size_t(at), size_t(1 + dice.below(3)));
+      if (dice.chance(30))
         for (char& ch : t)
           if (std::isalpha(uint8_t(ch))) ch = char(ch ^ 0x20);
       return t;
     }
-    if (roll < 85) return RandomBytes(3);
-    if (roll < 93) return std::string(size_t(Dice.Below(3)), ' ');
-    return RandomDigitText(4);
+    if (roll < 85) return randomBytes(3);
+    if (roll < 93) return std::string(size_t(dice.below(3)), ' ');
+    return randomDigitText(4);
   }
 
-  TKHexEditorSearchOptions RandomOptions() {
-    TKHexEditorSearchOptions o;
-    auto maybe = [&](TKHexEditorSearchOption x, int p) {
-      if (Dice.Chance(p)) o.setFlag(x);
+  SearchOptions randomOptions() {
+    SearchOptions o;
+    auto maybe = [&](SearchOption x, int p) {
+      if (dice.chance(p)) o.setFlag(x);
     };
     maybe(esoReplaceAll, 40);
     maybe(esoBackward, 35);
@@ -890,277 +909,278 @@ class TCommandRun {
   }
 
   void Search() {
-    const bool replace = Dice.Chance(45);
-    if (!Dice.Chance(40) || Record.TextToFind.empty()) {
+    const bool replace = dice.chance(45);
+    if (!dice.chance(40) || searchRecord.textToFind.empty()) {
       // A new record as a dialog fills it.
-      Record = {};
-      Record.Options = RandomOptions();
-      Record.TextToFind = RandomFindText();
-      Record.TextToReplace = Dice.Chance(20) ? std::string() : RandomBytes(3);
-      if (Record.Options.testFlag(esoHexDigits)) {
-        if (Dice.Chance(85)) Record.TextToFind = HexOf(Record.TextToFind);
-        if (Dice.Chance(85)) Record.TextToReplace = HexOf(Record.TextToReplace);
+      searchRecord = {};
+      searchRecord.options = randomOptions();
+      searchRecord.textToFind = randomFindText();
+      searchRecord.textToReplace = dice.chance(20) ? std::string() : randomBytes(3);
+      if (searchRecord.options.testFlag(esoHexDigits)) {
+        if (dice.chance(85)) searchRecord.textToFind = hexOf(searchRecord.textToFind);
+        if (dice.chance(85)) searchRecord.textToReplace = hexOf(searchRecord.textToReplace);
       }
-    } else if (Dice.Chance(30)) {
+    } else if (dice.chance(30)) {
       // Search again with a tweak.
-      Record.Options.setFlag(esoBackward, Dice.Chance(50));
-      if (Dice.Chance(30)) Record.Options.setFlag(esoReplaceAll, Dice.Chance(50));
+      searchRecord.options.setFlag(esoBackward, dice.chance(50));
+      if (dice.chance(30)) searchRecord.options.setFlag(esoReplaceAll, dice.chance(50));
     }
-    if (Dice.Chance(15)) {
-      Record.ScopeStart = Dice.Below(Hex.Size() + 12) - 6;
-      Record.ScopeEnd = Dice.Below(Hex.Size() + 12) - 6;
+    if (dice.chance(15)) {
+      searchRecord.scopeStart = dice.below(hex.dataSize() + 12) - 6;
+      searchRecord.scopeEnd = dice.below(hex.dataSize() + 12) - 6;
     }
-    if (Dice.Chance(15)) Select();
-    const TBefore b = Before();
-    const bool prompting = Dice.Chance(60);
-    std::vector<TKHexEditorReplaceAction> script;
+    if (dice.chance(15)) select();
+    const Before b = before();
+    const bool prompting = dice.chance(60);
+    std::vector<ReplaceAction> script;
     for (int i = 0; i < 6; ++i) {
-      const int32_t r = Dice.Below(100);
+      const int32_t r = dice.below(100);
       script.push_back(r < 45 ? eraYes : r < 75 ? eraNo : r < 88 ? eraAll : eraCancel);
     }
-    const bool enabled = b.Enabled && !b.Bytes.empty() && (!replace || (b.Writable && b.Area != eaNone));
-    TSearchOutcome model = ModelSearch(Record, replace, b.Bytes, b.SelStart, b.SelEnd, prompting, script);
+    const bool enabled = b.enabled && !b.bytes.empty() && (!replace || (b.writable && b.area != eaNone));
+    SearchOutcome model = modelSearch(searchRecord, replace, b.bytes, b.selStart, b.selEnd, prompting, script);
 
-    TExpected e;
-    Unchanged(e, b);
+    Expected e;
+    unchanged(e, b);
     e.Result = enabled;
     if (enabled) {
-      e.Bytes = model.Bytes;
-      e.Selection = {{model.SelStart, model.SelEnd}};
+      e.bytes = model.bytes;
+      e.selection = {{model.selStart, model.selEnd}};
       // One record: its undo gives back the bytes and the selection from
       // before the command.
-      if (model.Replaced > 0) {
-        e.UndoSelection = {{b.SelStart, b.SelEnd}};
-        e.UndoArea = b.Area;
+      if (model.replaced > 0) {
+        e.undoSelection = {{b.selStart, b.selEnd}};
+        e.undoArea = b.area;
       }
     }
-    Expected = &model;
-    Script = &script;
-    PromptCount = 0;
+    expectedPrompts = &model;
+    promptScript = &script;
+    promptCount = 0;
     std::ostringstream what;
-    what << (replace ? "replace " : "search ") << ShowBytes(Record.TextToFind) << " by "
-         << ShowBytes(Record.TextToReplace) << " options " << Record.Options.toInt() << " scope "
-         << Record.ScopeStart << ".." << Record.ScopeEnd << (prompting ? " prompting" : "");
-    TKHexEditorSearchData& record = Record;
-    Command(what.str(), b, e, [&] {
+    what << (replace ? "replace " : "search ") << showBytes(searchRecord.textToFind) << " by "
+         << showBytes(searchRecord.textToReplace) << " options " << searchRecord.options.toInt() << " scope "
+         << searchRecord.scopeStart << ".." << searchRecord.scopeEnd << (prompting ? " prompting" : "");
+    SearchRequest& record = searchRecord;
+    command(what.str(), b, e, [&] {
       // The prompt comes back on every way out, a failed replace too.
-      struct TPrompt {
-        TCommandRun* Run;
-        bool Off;
-        ~TPrompt() {
-          if (!Off) return;
-          QObject::connect(&Run->Hex, &HexView::replaceAsked, [run = Run](const std::string& f, const std::string& t, TKHexEditorReplaceAction* actionOut) {
-            TKHexEditorReplaceAction& action = *actionOut;
-            run->Prompted(&run->Hex, f, t, action);
-          });
+      struct Prompt {
+        CommandRun* run;
+        bool off;
+        ~Prompt() {
+          if (!off) return;
+          QObject::connect(&run->hex, &HexView::replaceAsked,
+                           [run = run](const std::string& f, const std::string& t, ReplaceAction* actionOut) {
+                             ReplaceAction& action = *actionOut;
+                             run->prompted(&run->hex, f, t, action);
+                           });
         }
       } prompt{this, !prompting};
-      if (!prompting) QObject::disconnect(&Hex, &HexView::replaceAsked, nullptr, nullptr);
-      return (replace ? Hex.replace(record) : Hex.find(record));
+      if (!prompting) QObject::disconnect(&hex, &HexView::replaceAsked, nullptr, nullptr);
+      return (replace ? hex.replace(record) : hex.find(record));
     });
-    Expected = nullptr;
-    Script = nullptr;
-    if (Failed || LastFaulted || !enabled) return;
-    RUN_CHECK(PromptCount == model.Prompts.size(), PromptCount << " prompts, expected " << model.Prompts.size());
-    const TKHexEditorSearchData& m = model.Record;
-    RUN_CHECK(Record.ErrorReason == m.ErrorReason, "error " << int(Record.ErrorReason) << ", expected "
-                                                             << int(m.ErrorReason));
-    RUN_CHECK(Record.Options == m.Options, "options " << Record.Options.toInt() << ", expected "
-                                                      << m.Options.toInt());
-    RUN_CHECK(Record.ScopeStart == m.ScopeStart && Record.ScopeEnd == m.ScopeEnd,
-              "scope " << Record.ScopeStart << ".." << Record.ScopeEnd);
-    RUN_CHECK(Record.TextToFind == m.TextToFind && Record.TextToReplace == m.TextToReplace, "texts");
-    Matches += model.Matched;
-    Replacements += model.Replaced;
-    if (Hex.UndoList().Index() > b.UndoIndex) {
-      const TKHexEditorChangeItem& record = Hex.UndoList().Item(Hex.UndoList().Index());
-      RUN_CHECK(record.Reason == ecrReplace && record.Replaced, "a replace left another record");
-      ++(record.Replaced->isWhole() ? WholeRecords : PieceRecords);
+    expectedPrompts = nullptr;
+    promptScript = nullptr;
+    if (failed || lastFaulted || !enabled) return;
+    RUN_CHECK(promptCount == model.Prompts.size(), promptCount << " prompts, expected " << model.Prompts.size());
+    const SearchRequest& m = model.record;
+    RUN_CHECK(searchRecord.errorReason == m.errorReason,
+              "error " << int(searchRecord.errorReason) << ", expected " << int(m.errorReason));
+    RUN_CHECK(searchRecord.options == m.options,
+              "options " << searchRecord.options.toInt() << ", expected " << m.options.toInt());
+    RUN_CHECK(searchRecord.scopeStart == m.scopeStart && searchRecord.scopeEnd == m.scopeEnd,
+              "scope " << searchRecord.scopeStart << ".." << searchRecord.scopeEnd);
+    RUN_CHECK(searchRecord.textToFind == m.textToFind && searchRecord.textToReplace == m.textToReplace, "texts");
+    matches += model.matched;
+    replacements += model.replaced;
+    if (hex.undoList().index() > b.undoIndex) {
+      const UndoRecord& record = hex.undoList().item(hex.undoList().index());
+      RUN_CHECK(record.reason == ecrReplace && record.replaced, "a replace left another record");
+      ++(record.replaced->isWhole() ? wholeRecords : pieceRecords);
     }
   }
 
-  void Prompted(HexView* sender, const std::string& f, const std::string& r,
-                TKHexEditorReplaceAction& action) {
-    if (!Expected) {
-      Fail("a prompt outside a replace");
+  void prompted(HexView* sender, const std::string& f, const std::string& r, ReplaceAction& action) {
+    if (!expectedPrompts) {
+      fail("a prompt outside a replace");
       return;
     }
-    const size_t k = PromptCount++;
-    if (k >= Expected->Prompts.size()) {
-      Fail("one prompt too many");
+    const size_t k = promptCount++;
+    if (k >= expectedPrompts->Prompts.size()) {
+      fail("one prompt too many");
       action = eraCancel;
       return;
     }
-    const auto [incoming, p] = Expected->Prompts[k];
-    RUN_CHECK(sender == &Hex, "sender");
-    RUN_CHECK(f == Expected->Find && r == Expected->Replace, "prompt texts " << ShowBytes(f) << " / " << ShowBytes(r));
+    const auto [incoming, p] = expectedPrompts->Prompts[k];
+    RUN_CHECK(sender == &hex, "sender");
+    RUN_CHECK(f == expectedPrompts->Find && r == expectedPrompts->Replace,
+              "prompt texts " << showBytes(f) << " / " << showBytes(r));
     RUN_CHECK(action == incoming, "prompt " << k << " got action " << int(action) << ", expected " << int(incoming));
-    const TKHexEditorArea area = Hex.EditArea();
-    const TSel start = Clamped({int32_t(p), 0}, area, Hex.Size());
-    const TSel end = Clamped({int32_t(p + Expected->PatternLength), 0}, area, Hex.Size());
-    RUN_CHECK(Hex.SelStart() == start && Hex.SelEnd() == end, "prompt " << k << " shows " << ShowSel(Hex.SelStart())
-                                                                          << ".." << ShowSel(Hex.SelEnd()));
-    action = k < Script->size() ? (*Script)[k] : eraYes;
+    const EditArea area = hex.editArea();
+    const Sel start = clamped({int32_t(p), 0}, area, hex.dataSize());
+    const Sel end = clamped({int32_t(p + expectedPrompts->patternLength), 0}, area, hex.dataSize());
+    RUN_CHECK(hex.selStart() == start && hex.selEnd() == end,
+              "prompt " << k << " shows " << showSel(hex.selStart()) << ".." << showSel(hex.selEnd()));
+    action = k < promptScript->size() ? (*promptScript)[k] : eraYes;
   }
 
   // ------------------------------------------------------------- the rest
-  void Mode() {
+  void mode() {
     static const HexCommand commands[] = {HexCommand::InsertMode, HexCommand::OverwriteMode, HexCommand::ToggleMode, HexCommand::GotFocus,
                                                   HexCommand::LostFocus};
-    const HexCommand c = commands[Dice.Below(5)];
-    RunCommand(c, {}, c == HexCommand::ToggleMode && Dice.Chance(30), "mode " + std::to_string(int(c)));
+    const HexCommand c = commands[dice.below(5)];
+    runInsideHold(c, {}, c == HexCommand::ToggleMode && dice.chance(30), "mode " + std::to_string(int(c)));
   }
 
-  void UndoRedo() {
-    const bool undo = Dice.Chance(60);
-    RunCommand(undo ? HexCommand::Undo : HexCommand::Redo, {}, Dice.Chance(20), undo ? "undo" : "redo");
+  void undoRedo() {
+    const bool undo = dice.chance(60);
+    runInsideHold(undo ? HexCommand::Undo : HexCommand::Redo, {}, dice.chance(20), undo ? "undo" : "redo");
   }
 
-  void BoundKey() {
-    const TKHexEditorKeyMapping& map = DefaultKeyMapping();
-    const HexCommand c = map[size_t(Dice.Below(int32_t(map.size())))].Command;
+  void boundKey() {
+    const KeyMapping& map = defaultKeyMapping();
+    const HexCommand c = map[size_t(dice.below(int32_t(map.size())))].command;
     if (c == HexCommand::Paste) return Paste();
-    if (c == HexCommand::Copy || c == HexCommand::Cut) return CopyOrCut(c);
-    RunCommand(c, {}, true, "key for " + std::to_string(int(c)));
+    if (c == HexCommand::Copy || c == HexCommand::Cut) return copyOrCut(c);
+    runInsideHold(c, {}, true, "key for " + std::to_string(int(c)));
   }
 
-  void Property() {
-    const TBefore b = Before();
+  void property() {
+    const Before b = before();
     std::ostringstream what;
-    bool selectionKept = true;  // only EditArea and DrawStyles may clamp it
-    switch (Dice.Below(16)) {
+    bool selectionKept = true;  // only editArea and drawStyles may clamp it
+    switch (dice.below(16)) {
       case 0: case 1: {
         static const int32_t sizes[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 32, 64, 127, 128, 0, 200, -3};
-        const int32_t v = sizes[Dice.Below(int32_t(std::size(sizes)))];
-        Hex.SetLineSize(v);
+        const int32_t v = sizes[dice.below(int32_t(std::size(sizes)))];
+        hex.setLineSize(v);
         what << "LineSize " << v;
         break;
       }
       case 2: case 3: {
-        TKHexEditorDrawStyles d = TKHexEditorDrawStyles::fromInt(uint32_t(Dice.Below(256)));
-        if (Dice.Chance(80)) d.setFlag(Dice.Chance(50) ? edDigits : edText);
-        Hex.SetDrawStyles(d);
+        DrawStyles d = DrawStyles::fromInt(uint32_t(dice.below(256)));
+        if (dice.chance(80)) d.setFlag(dice.chance(50) ? edDigits : edText);
+        hex.setDrawStyles(d);
         selectionKept = false;
         what << "DrawStyles " << d.toInt();
         break;
       }
       case 4: case 5: {
-        const auto a = TKHexEditorArea(Dice.Below(4));
-        Hex.SetEditArea(a);
+        const auto a = EditArea(dice.below(4));
+        hex.setEditArea(a);
         selectionKept = false;
         what << "EditArea " << int(a);
         break;
       }
       case 6: {
-        const int32_t v = Dice.Below(12) - 1;
-        Hex.SetDigitGrouping(v);
+        const int32_t v = dice.below(12) - 1;
+        hex.setDigitGrouping(v);
         what << "DigitGrouping " << v;
         break;
       }
       case 7: {
-        const int32_t v = Dice.Below(14) - 1;
-        Hex.SetAddressSize(v);
-        Hex.SetAddressMode(Dice.Chance(50) ? eamHex : eamDec);
+        const int32_t v = dice.below(14) - 1;
+        hex.setAddressSize(v);
+        hex.setAddressMode(dice.chance(50) ? eamHex : eamDec);
         static const char* prefixes[] = {"", "0x", "$", "address:"};
-        Hex.SetAddressPrefix(prefixes[Dice.Below(4)]);
+        hex.setAddressPrefix(prefixes[dice.below(4)]);
         what << "address " << v;
         break;
       }
       case 8: {
-        const int w = Dice.Chance(10) ? Dice.Below(12) : 20 + Dice.Below(900);
-        const int h = Dice.Chance(10) ? Dice.Below(25) : 20 + Dice.Below(500);
-        Hex.SetClientSize(w, h);
+        const int w = dice.chance(10) ? dice.below(12) : 20 + dice.below(900);
+        const int h = dice.chance(10) ? dice.below(25) : 20 + dice.below(500);
+        hex.setClientSize(w, h);
         what << "client " << w << "x" << h;
         break;
       }
       case 9: {
-        Hex.FixedCharWidth = 1 + Dice.Below(20);
-        Hex.FixedLineHeight = 1 + Dice.Below(30);
-        Hex.ApplyMetrics();
-        what << "metrics " << Hex.FixedCharWidth << "x" << Hex.FixedLineHeight;
+        hex.fixedCharWidth = 1 + dice.below(20);
+        hex.fixedLineHeight = 1 + dice.below(30);
+        hex.applyMetrics();
+        what << "metrics " << hex.fixedCharWidth << "x" << hex.fixedLineHeight;
         break;
       }
       case 10: case 11:
-        Hex.SetReadOnly(!Hex.ReadOnly());
-        what << "ReadOnly " << Hex.ReadOnly();
+        hex.setReadOnly(!hex.readOnly());
+        what << "ReadOnly " << hex.readOnly();
         break;
       case 12: {
-        TKHexEditorOptions o = Hex.Options();
-        const auto x = TKHexEditorOption(Dice.Below(3));
+        HexOptions o = hex.options();
+        const auto x = HexOption(dice.below(3));
         o.setFlag(x, !o.testFlag(x));
-        Hex.SetOptions(o);
+        hex.setOptions(o);
         what << "Options " << o.toInt();
         break;
       }
       case 13: {
-        TKHexEditorCharMapping map = DefaultCharMapping();
-        if (Dice.Chance(70))
-          for (int i = 0; i < 8; ++i) map[size_t(Dice.Below(256))] = char(Dice.Below(256));
-        Hex.SetCharMapping(map);
-        Mapping = map;
+        CharMapping map = defaultCharMapping();
+        if (dice.chance(70))
+          for (int i = 0; i < 8; ++i) map[size_t(dice.below(256))] = char(dice.below(256));
+        hex.setCharMapping(map);
+        mapping = map;
         what << "CharMapping";
         break;
       }
       case 14:
-        if (Dice.Chance(40)) {
-          Hex.setEnabled(!Hex.isEnabled());
-          what << "enabled " << Hex.isEnabled();
-        } else if (Dice.Chance(50)) {
-          GiveFocus(&Hex);
+        if (dice.chance(40)) {
+          hex.setEnabled(!hex.isEnabled());
+          what << "enabled " << hex.isEnabled();
+        } else if (dice.chance(50)) {
+          giveFocus(&hex);
           what << "focus";
         } else {
-          Hex.clearFocus();
+          hex.clearFocus();
           what << "no focus";
         }
         break;
       default: {
-        const int bars = int(Dice.Below(4));
-        Hex.setHorizontalScrollBarPolicy(bars & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        Hex.setVerticalScrollBarPolicy(bars & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        Hex.SetFrame(!Dice.Chance(50));
-        what << "scroll bars " << bars << " frame " << Hex.HasFrame();
+        const int bars = int(dice.below(4));
+        hex.setHorizontalScrollBarPolicy(bars & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        hex.setVerticalScrollBarPolicy(bars & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        hex.setFrame(!dice.chance(50));
+        what << "scroll bars " << bars << " frame " << hex.hasFrame();
         break;
       }
     }
-    Note(what.str());
+    note(what.str());
     if (selectionKept) {
-      RUN_CHECK(Hex.SelStart() == b.SelStart && Hex.SelEnd() == b.SelEnd, "a property moved the selection");
+      RUN_CHECK(hex.selStart() == b.selStart && hex.selEnd() == b.selEnd, "a property moved the selection");
     } else {
-      const TKHexEditorArea area = Hex.EditArea();
-      RUN_CHECK(Hex.SelStart() == Clamped(b.SelStart, area, Hex.Size()) &&
-                    Hex.SelEnd() == Clamped(b.SelEnd, area, Hex.Size()),
+      const EditArea area = hex.editArea();
+      RUN_CHECK(hex.selStart() == clamped(b.selStart, area, hex.dataSize()) &&
+                    hex.selEnd() == clamped(b.selEnd, area, hex.dataSize()),
                 "the area changed, the selection more than clamped");
     }
-    RUN_CHECK(Hex.UndoList().Index() == b.UndoIndex, "a property change was recorded");
-    CheckInvariants();
+    RUN_CHECK(hex.undoList().index() == b.undoIndex, "a property change was recorded");
+    checkInvariants();
   }
 
-  void Mouse() {
-    QWidget* vp = Hex.viewport();
-    const QPointF p(Dice.Below(Hex.ClientWidth() + 80) - 40, Dice.Below(Hex.ClientHeight() + 80) - 40);
-    if (Dice.Chance(30)) {
-      const int delta = Dice.Chance(30) ? Dice.Below(241) - 120 : (Dice.Chance(50) ? 120 : -120);
-      const Qt::KeyboardModifiers mods = Dice.Chance(20) ? Qt::ControlModifier : Qt::NoModifier;
+  void mouse() {
+    QWidget* vp = hex.viewport();
+    const QPointF p(dice.below(hex.clientWidth() + 80) - 40, dice.below(hex.clientHeight() + 80) - 40);
+    if (dice.chance(30)) {
+      const int delta = dice.chance(30) ? dice.below(241) - 120 : (dice.chance(50) ? 120 : -120);
+      const Qt::KeyboardModifiers mods = dice.chance(20) ? Qt::ControlModifier : Qt::NoModifier;
       QWheelEvent wheel(p, vp->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
                         false);
-      const TBefore b = Before();
-      Note("wheel " + std::to_string(delta));
+      const Before b = before();
+      note("wheel " + std::to_string(delta));
       QApplication::sendEvent(vp, &wheel);
-      RUN_CHECK(Hex.SelStart() == b.SelStart && Hex.SelEnd() == b.SelEnd, "the wheel moved the selection");
-      CheckInvariants();
+      RUN_CHECK(hex.selStart() == b.selStart && hex.selEnd() == b.selEnd, "the wheel moved the selection");
+      checkInvariants();
       return;
     }
     // A press (a command), a drag and a release.
-    const TBefore b = Before();
-    TExpected e;
-    Unchanged(e, b);
-    e.UndoSelection = {{b.SelStart, b.SelEnd}};
-    e.UndoArea = b.Area;
-    const bool shift = Dice.Chance(30);
-    const QPointF to(Dice.Below(Hex.ClientWidth() + 80) - 40, Dice.Below(Hex.ClientHeight() + 80) - 40);
+    const Before b = before();
+    Expected e;
+    unchanged(e, b);
+    e.undoSelection = {{b.selStart, b.selEnd}};
+    e.undoArea = b.area;
+    const bool shift = dice.chance(30);
+    const QPointF to(dice.below(hex.clientWidth() + 80) - 40, dice.below(hex.clientHeight() + 80) - 40);
     std::ostringstream what;
     what << "mouse " << p.x() << "," << p.y() << " to " << to.x() << "," << to.y() << (shift ? " shift" : "");
-    Command(what.str(), b, e, [&] {
+    command(what.str(), b, e, [&] {
       const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
       QMouseEvent press(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, mods);
       QApplication::sendEvent(vp, &press);
@@ -1168,54 +1188,54 @@ class TCommandRun {
       QApplication::sendEvent(vp, &move);
       QMouseEvent release(QEvent::MouseButtonRelease, to, vp->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, mods);
       QApplication::sendEvent(vp, &release);
-      Hex.ScrollTimer()->stop();
+      hex.scrollTimer()->stop();
       return true;
     });
-    RUN_CHECK(!Hex.States().testFlag(esMouseSelecting), "still selecting after the release");
+    RUN_CHECK(!hex.states().testFlag(esMouseSelecting), "still selecting after the release");
   }
 
   void Files() {
-    const int32_t roll = Dice.Below(100);
+    const int32_t roll = dice.below(100);
     if (roll < 40) {
-      TMemoryStream out;
-      Hex.SaveToStream(out);
-      Note("save to a stream");
-      RUN_CHECK(out.Data() == Bytes, "saved " << ShowBytes(out.Data()));
+      MemoryStream out;
+      hex.saveToStream(out);
+      note("save to a stream");
+      RUN_CHECK(out.data() == plainBytes, "saved " << showBytes(out.data()));
       return;
     }
     if (roll < 70) {
       // A save point: with eoUndoAfterSave the history stays, otherwise it goes.
-      Hex.SetModified(false);
-      Note("saved");
-      RUN_CHECK(!Hex.Modified(), "modified after a save");
-      if (!Hex.UndoList().CanPop() && Hex.UndoList().Count() == 0) StartHistory();
+      hex.setModified(false);
+      note("saved");
+      RUN_CHECK(!hex.modified(), "modified after a save");
+      if (!hex.undoList().canPop() && hex.undoList().count() == 0) startHistory();
       return;
     }
-    std::string bytes = RandomBytes(Dice.Chance(50) ? 0 : 80);
-    TMemoryStream in(bytes);
-    Note("load " + ShowBytes(bytes));
-    if (Faulted([&] { Hex.LoadFromStream(in); }) || Failed) return;
+    std::string bytes = randomBytes(dice.chance(50) ? 0 : 80);
+    MemoryStream in(bytes);
+    note("load " + showBytes(bytes));
+    if (faulted([&] { hex.loadFromStream(in); }) || failed) return;
     if (!bytes.empty()) {
-      Bytes = bytes;
-      StartHistory();
-      RUN_CHECK(!Hex.UndoList().CanPop() && !Hex.RedoList().CanPop(), "history kept after a load");
+      plainBytes = bytes;
+      startHistory();
+      RUN_CHECK(!hex.undoList().canPop() && !hex.redoList().canPop(), "history kept after a load");
     }
-    CheckInvariants();
+    checkInvariants();
   }
 
-  std::deque<std::string> Recent;
-  std::map<int32_t, TSpan> Spans;
-  std::string Original;  // the bytes the history begins with
-  int StretchLength = 0, StretchSteps = 0;
-  TKHexEditorSearchData Record;
-  TKHexEditorCharMapping Mapping = DefaultCharMapping();
-  const TSearchOutcome* Expected = nullptr;
-  const std::vector<TKHexEditorReplaceAction>* Script = nullptr;
-  size_t PromptCount = 0;
+  std::deque<std::string> recent;
+  std::map<int32_t, Span> spans;
+  std::string original;  // the bytes the history begins with
+  int stretchLength = 0, stretchSteps = 0;
+  SearchRequest searchRecord;
+  CharMapping mapping = defaultCharMapping();
+  const SearchOutcome* expectedPrompts = nullptr;
+  const std::vector<ReplaceAction>* promptScript = nullptr;
+  size_t promptCount = 0;
 #undef RUN_CHECK
 };
 
-int64_t EnvNumber(const char* name, int64_t fallback) {
+int64_t envNumber(const char* name, int64_t fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::strtoll(v, nullptr, 10) : fallback;
 }
@@ -1224,34 +1244,34 @@ int64_t EnvNumber(const char* name, int64_t fallback) {
 // failing: each such command must say so and change nothing, all others
 // must do what the model says.
 TEST(RandomCommands, FailingBlocksChangeNothing) {
-  const int64_t count = EnvNumber("BYTELOOM_RANDOM_FAULT_COMMANDS", 20000);
-  const auto seed = uint32_t(EnvNumber("BYTELOOM_RANDOM_SEED", 20260611));
+  const int64_t count = envNumber("BYTELOOM_RANDOM_FAULT_COMMANDS", 20000);
+  const auto seed = uint32_t(envNumber("BYTELOOM_RANDOM_SEED", 20260611));
   const auto started = std::chrono::steady_clock::now();
-  TCommandRun run(seed, true);
-  run.Run(count);
+  CommandRun run(seed, true);
+  run.run(count);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "random commands with failing blocks: seed " << seed << ", " << run.Commands << " commands, "
-            << run.BlocksFailed << " of them failed by a block and changed nothing, " << run.Undos << " undo and "
-            << run.Redos << " redo steps checked, " << seconds << " s" << std::endl;
-  EXPECT_GE(run.Commands, count);
-  EXPECT_GT(run.BlocksFailed, count / 100);
+  std::cout << "random commands with failing blocks: seed " << seed << ", " << run.commandCount << " commands, "
+            << run.blocksFailed << " of them failed by a block and changed nothing, " << run.undos << " undo and "
+            << run.redos << " redo steps checked, " << seconds << " s" << std::endl;
+  EXPECT_GE(run.commandCount, count);
+  EXPECT_GT(run.blocksFailed, count / 100);
 }
 
 TEST(RandomCommands, EditorKeepsItsInvariantsAndFollowsThePlainBytes) {
-  const int64_t count = EnvNumber("BYTELOOM_RANDOM_COMMANDS", 50000);
-  const auto seed = uint32_t(EnvNumber("BYTELOOM_RANDOM_SEED", 20260611));
+  const int64_t count = envNumber("BYTELOOM_RANDOM_COMMANDS", 50000);
+  const auto seed = uint32_t(envNumber("BYTELOOM_RANDOM_SEED", 20260611));
   const auto started = std::chrono::steady_clock::now();
-  TCommandRun run(seed);
-  run.Run(count);
+  CommandRun run(seed);
+  run.run(count);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "random commands: seed " << seed << ", " << run.Commands << " commands in " << run.Steps
-            << " steps, " << run.Stretches << " stretches undone and redone whole, " << run.Undos << " undo and "
-            << run.Redos << " redo steps checked, " << run.Matches << " searches matched, " << run.Replacements
-            << " replacements in " << run.PieceRecords << " piece and " << run.WholeRecords << " whole-buffer records, "
+  std::cout << "random commands: seed " << seed << ", " << run.commandCount << " commands in " << run.steps
+            << " steps, " << run.stretches << " stretches undone and redone whole, " << run.undos << " undo and "
+            << run.redos << " redo steps checked, " << run.matches << " searches matched, " << run.replacements
+            << " replacements in " << run.pieceRecords << " piece and " << run.wholeRecords << " whole-buffer records, "
             << seconds << " s" << std::endl;
-  EXPECT_GE(run.Commands, count);
+  EXPECT_GE(run.commandCount, count);
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "EditModel.h"
-#include "document/KHexEditorSearchScan.h"
+#include "document/SearchScan.h"
 #include "document/ReplaceAll.h"
 
 namespace {
 
-struct TPlainResult {
+struct PlainResult {
   std::string bytes;
   std::vector<int64_t> at;  // the occurrences replaced, in the order of travel
   int64_t lastAt = -1;
@@ -23,11 +23,11 @@ struct TPlainResult {
 
 // The definition: occurrences starting in the range, each clear of the one
 // before it in the direction of travel, replaced.
-TPlainResult Plain(const std::string& hay, const std::string& pat, const std::string& rep, bool fold, bool backward,
-                   int64_t from, int64_t limit) {
-  TPlainResult r;
+PlainResult plain(const std::string& hay, const std::string& pat, const std::string& rep, bool fold, bool backward,
+                  int64_t from, int64_t limit) {
+  PlainResult r;
   const int64_t n = int64_t(pat.size());
-  r.at = edit_model::PlainOccurrences(hay, pat, fold, backward, from, limit);
+  r.at = edit_model::plainOccurrences(hay, pat, fold, backward, from, limit);
   std::vector<int64_t> ascending = r.at;
   std::sort(ascending.begin(), ascending.end());
   size_t i = 0;
@@ -48,7 +48,7 @@ TPlainResult Plain(const std::string& hay, const std::string& pat, const std::st
   return r;
 }
 
-std::string RandomBytes(std::mt19937& rng, size_t n, const std::string& alphabet) {
+std::string randomBytes(std::mt19937& rng, size_t n, const std::string& alphabet) {
   std::string s(n, '\0');
   for (auto& c : s) c = alphabet[rng() % alphabet.size()];
   return s;
@@ -60,21 +60,21 @@ TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
   int64_t replaced = 0;
   for (int round = 0; round < 2000; ++round) {
     const std::string& alphabet = alphabets[round % 3];
-    const std::string hay = RandomBytes(rng, 1 + rng() % (round % 10 == 0 ? 2000 : 60), alphabet);
-    const std::string pat = RandomBytes(rng, 1 + rng() % 3, alphabet);
-    const std::string rep = RandomBytes(rng, rng() % 5, "xyz");
+    const std::string hay = randomBytes(rng, 1 + rng() % (round % 10 == 0 ? 2000 : 60), alphabet);
+    const std::string pat = randomBytes(rng, 1 + rng() % 3, alphabet);
+    const std::string rep = randomBytes(rng, rng() % 5, "xyz");
     const bool fold = rng() % 2, backward = rng() % 2;
     const int64_t size = int64_t(hay.size()), n = int64_t(pat.size());
     if (n > size) continue;
     int64_t from = int64_t(rng() % uint64_t(size - n + 1)), limit = int64_t(rng() % uint64_t(size - n + 1));
     if (backward ? from < limit : from > limit) std::swap(from, limit);
-    const TPlainResult expected = Plain(hay, pat, rep, fold, backward, from, limit);
+    const PlainResult expected = plain(hay, pat, rep, fold, backward, from, limit);
     replaced += int64_t(expected.at.size());
     // Some of the first occurrences chosen already (as answers to the
     // prompt choose them); the scan starts after them.
     const size_t chosen = expected.at.empty() ? 0 : rng() % (std::min<size_t>(expected.at.size(), 3) + 1);
 
-    const TKHexEditorPattern pattern(pat, fold);
+    const SearchPattern pattern(pat, fold);
     for (const int64_t maxPieces : {int64_t(0), int64_t(1) << 30}) {
       SCOPED_TRACE(::testing::Message() << "round " << round << " pieces up to " << maxPieces);
       ReplaceAllRequest q;
@@ -98,7 +98,7 @@ TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
       }
 
       int32_t bufferSize = int32_t(size);
-      uint8_t* buffer = AllocBytes(size_t(size));
+      uint8_t* buffer = allocBytes(size_t(size));
       std::copy(hay.begin(), hay.end(), buffer);
       ReplaceChange back = result.change.applyTo(buffer, bufferSize);
       ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(bufferSize)), expected.bytes);
@@ -107,7 +107,7 @@ TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
       ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(bufferSize)), hay);
       again.applyTo(buffer, bufferSize);
       ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(bufferSize)), expected.bytes);
-      FreeBytes(buffer);
+      freeBytes(buffer);
     }
   }
   EXPECT_GT(replaced, 10000);
@@ -122,7 +122,7 @@ TEST(ReplaceAllRun, EmptiesTheBufferAndComesBack) {
   for (const auto& c : cases) {
     for (const int64_t maxPieces : {int64_t(0), int64_t(1) << 30}) {
       SCOPED_TRACE(::testing::Message() << c.hay << " pieces up to " << maxPieces);
-      const TKHexEditorPattern pattern(c.pat, true);
+      const SearchPattern pattern(c.pat, true);
       ReplaceAllRequest q;
       q.data = reinterpret_cast<const uint8_t*>(c.hay.data());
       q.size = int32_t(c.hay.size());
@@ -132,7 +132,7 @@ TEST(ReplaceAllRun, EmptiesTheBufferAndComesBack) {
       q.maxPieces = maxPieces;
       ReplaceAllResult result = ReplaceAll(q, {});
       int32_t size = q.size;
-      uint8_t* buffer = AllocBytes(size_t(size));
+      uint8_t* buffer = allocBytes(size_t(size));
       std::copy(c.hay.begin(), c.hay.end(), buffer);
       ReplaceChange back = result.change.applyTo(buffer, size);
       ASSERT_EQ(size, 0);
@@ -141,7 +141,7 @@ TEST(ReplaceAllRun, EmptiesTheBufferAndComesBack) {
       ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(size)), c.hay);
       again.applyTo(buffer, size);
       EXPECT_EQ(size, 0);
-      FreeBytes(buffer);
+      freeBytes(buffer);
     }
   }
 }
@@ -150,7 +150,7 @@ TEST(ReplaceAllRun, EmptiesTheBufferAndComesBack) {
 // gives no change at all.
 TEST(ReplaceAllRun, ProgressAndStop) {
   const std::string hay((size_t(10) << 20) + 5, 'a');
-  const TKHexEditorPattern pattern("a", false);
+  const SearchPattern pattern("a", false);
   for (const bool backward : {false, true}) {
     ReplaceAllRequest q;
     q.data = reinterpret_cast<const uint8_t*>(hay.data());

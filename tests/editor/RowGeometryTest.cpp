@@ -89,22 +89,22 @@ TEST(RowGeometry, HitTestTable) {
     HexArea lock;
     RowGeometry::Hit hit;
   };
-  const HexArea None = HexArea::None, Digits = HexArea::Digits, Text = HexArea::Text;
+  const HexArea none = HexArea::None, digits = HexArea::Digits, text = HexArea::Text;
   const Case cases[] = {
-      {"address", 50, None, {16, 0, HexArea::Address}},
-      {"address separator", 105, None, {16, 0, HexArea::Address}},
-      {"digit separator: first digit", 115, None, {16, 0, Digits}},
-      {"high digit", 121, None, {16, 0, Digits}},
-      {"nearer the low digit", 125, None, {16, 1, Digits}},
-      {"right half of the low digit: the next byte", 137, None, {17, 0, Digits}},
-      {"left half of a group gap", 162, None, {18, 0, Digits}},
-      {"right half of a group gap", 167, None, {18, 0, Digits}},
-      {"text", 532, None, {16, 0, Text}},
-      {"right half of a character", 535, None, {17, 0, Text}},
-      {"past the row", 700, None, {-1, 0, None}},
-      {"dragging digits left of them: the row's start", 50, Digits, {16, 0, Digits}},
-      {"dragging digits right of them: the next row", 600, Digits, {32, 0, Digits}},
-      {"dragging text over the digits: the row's start", 300, Text, {16, 0, Text}},
+      {"address", 50, none, {16, 0, HexArea::Address}},
+      {"address separator", 105, none, {16, 0, HexArea::Address}},
+      {"digit separator: first digit", 115, none, {16, 0, digits}},
+      {"high digit", 121, none, {16, 0, digits}},
+      {"nearer the low digit", 125, none, {16, 1, digits}},
+      {"right half of the low digit: the next byte", 137, none, {17, 0, digits}},
+      {"left half of a group gap", 162, none, {18, 0, digits}},
+      {"right half of a group gap", 167, none, {18, 0, digits}},
+      {"text", 532, none, {16, 0, text}},
+      {"right half of a character", 535, none, {17, 0, text}},
+      {"past the row", 700, none, {-1, 0, none}},
+      {"dragging digits left of them: the row's start", 50, digits, {16, 0, digits}},
+      {"dragging digits right of them: the next row", 600, digits, {32, 0, digits}},
+      {"dragging text over the digits: the row's start", 300, text, {16, 0, text}},
   };
   const RowGeometry g = defaultRow();
   for (const Case& c : cases) EXPECT_EQ(g.hitTest(c.x, 16, 40, c.lock), c.hit) << c.name;

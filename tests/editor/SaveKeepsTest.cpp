@@ -22,62 +22,62 @@
 
 namespace {
 
-constexpr uid_t OtherUser = 65533;
-constexpr gid_t SharedGroup = 2000;
-const TUser Root{0, 0, {}};
-const TUser NobodyInSharedGroup{65534, 65534, {SharedGroup}};
+constexpr uid_t otherUser = 65533;
+constexpr gid_t sharedGroup = 2000;
+const User root{0, 0, {}};
+const User nobodyInSharedGroup{65534, 65534, {sharedGroup}};
 
-enum class TWay { Rename, InPlace };
-enum TExtra : unsigned { NoExtra = 0, HardLink = 1, Acl = 2, Attribute = 4 };
+enum class Way { Rename, InPlace };
+enum Extra : unsigned { NoExtra = 0, HardLink = 1, Acl = 2, Attribute = 4 };
 
-struct TSaveCase {
-  const char* Name;
-  TUser Saver;
-  uid_t FolderOwner;
-  gid_t FolderGroup;
-  mode_t FolderMode;
-  uid_t Owner;
-  gid_t Group;
-  mode_t Mode;
-  unsigned Extras;
-  TWay Way;
-  QByteArray FileName = "data.bin";
+struct SaveCase {
+  const char* name;
+  User saver;
+  uid_t folderOwner;
+  gid_t folderGroup;
+  mode_t folderMode;
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  unsigned extras;
+  Way way;
+  QByteArray fileName = "data.bin";
 };
 
-void PrintTo(const TSaveCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
-// An access ACL in the kernel's form: user::rw-, user:OtherUser:rw-,
+// An access ACL in the kernel's form: user::rw-, user:otherUser:rw-,
 // group::r--, mask::rw-, other::---. Its mask is wider than the group's
 // own entry, so a copy of the mode into a plain new file would give the
 // group write access.
-QByteArray SharedAcl() {
+QByteArray sharedAcl() {
   struct Entry {
-    uint16_t Tag, Perm;
-    uint32_t Id;
+    uint16_t tag, perm;
+    uint32_t id;
   };
-  const Entry entries[] = {{0x01, 6, ~0u}, {0x02, 6, OtherUser}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  const Entry entries[] = {{0x01, 6, ~0u}, {0x02, 6, otherUser}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
   QByteArray acl;
   const uint32_t version = 2;
   acl.append(reinterpret_cast<const char*>(&version), 4);
   for (const Entry& e : entries) {
-    acl.append(reinterpret_cast<const char*>(&e.Tag), 2);
-    acl.append(reinterpret_cast<const char*>(&e.Perm), 2);
-    acl.append(reinterpret_cast<const char*>(&e.Id), 4);
+    acl.append(reinterpret_cast<const char*>(&e.tag), 2);
+    acl.append(reinterpret_cast<const char*>(&e.perm), 2);
+    acl.append(reinterpret_cast<const char*>(&e.id), 4);
   }
   return acl;
 }
 
 // What the file carries besides its bytes.
-struct TCarried {
-  ino_t Inode = 0;
-  uid_t Owner = 0;
-  gid_t Group = 0;
-  mode_t Mode = 0;
-  nlink_t Links = 0;
-  std::map<std::string, std::string> Attributes;
+struct Carried {
+  ino_t inode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  nlink_t links = 0;
+  std::map<std::string, std::string> attributes;
 };
 
-bool ReadCarried(const QByteArray& path, TCarried& carried, std::string& why) {
+bool readCarried(const QByteArray& path, Carried& carried, std::string& why) {
   struct stat st;
   if (::stat(path.constData(), &st) != 0) {
     why = "no file";
@@ -89,90 +89,88 @@ bool ReadCarried(const QByteArray& path, TCarried& carried, std::string& why) {
   for (ssize_t at = 0; at < size; at += ssize_t(strlen(names + at)) + 1) {
     char value[4096];
     const ssize_t n = getxattr(path.constData(), names + at, value, sizeof value);
-    if (n >= 0) carried.Attributes[names + at] = std::string(value, size_t(n));
+    if (n >= 0) carried.attributes[names + at] = std::string(value, size_t(n));
   }
   return true;
 }
 
-std::string Differences(const TCarried& was, const TCarried& now) {
+std::string differences(const Carried& was, const Carried& now) {
   std::string why;
-  if (now.Owner != was.Owner || now.Group != was.Group) {
-    why += "owner " + std::to_string(now.Owner) + ":" + std::to_string(now.Group) + ", was " +
-           std::to_string(was.Owner) + ":" + std::to_string(was.Group) + "\n";
+  if (now.owner != was.owner || now.group != was.group) {
+    why += "owner " + std::to_string(now.owner) + ":" + std::to_string(now.group) + ", was " +
+           std::to_string(was.owner) + ":" + std::to_string(was.group) + "\n";
   }
-  if (now.Mode != was.Mode) why += "mode " + std::to_string(now.Mode) + ", was " + std::to_string(was.Mode) + "\n";
-  if (now.Links != was.Links) why += "links " + std::to_string(now.Links) + ", was " + std::to_string(was.Links) + "\n";
-  if (now.Attributes != was.Attributes) why += "extended attributes or ACL changed\n";
+  if (now.mode != was.mode) why += "mode " + std::to_string(now.mode) + ", was " + std::to_string(was.mode) + "\n";
+  if (now.links != was.links) why += "links " + std::to_string(now.links) + ", was " + std::to_string(was.links) + "\n";
+  if (now.attributes != was.attributes) why += "extended attributes or ACL changed\n";
   return why;
 }
 
-class SaveKeeps : public ::testing::TestWithParam<TSaveCase> {};
+class SaveKeeps : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveKeeps, WhatTheFileCarries) {
-  const TSaveCase& c = GetParam();
+  const SaveCase& c = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
-  TTempFolder dir;
-  const QByteArray folder = encodeFileName(dir.Path("shared"));
+  TempFolder dir;
+  const QByteArray folder = encodeFileName(dir.path("shared"));
   ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
-  const QByteArray path = folder + "/" + c.FileName;
-  TTempFolder::Write(decodeFileName(path), "the old bytes");
-  ASSERT_EQ(::chown(path.constData(), c.Owner, c.Group), 0);
-  ASSERT_EQ(::chmod(path.constData(), c.Mode), 0);
+  const QByteArray path = folder + "/" + c.fileName;
+  TempFolder::write(decodeFileName(path), "the old bytes");
+  ASSERT_EQ(::chown(path.constData(), c.owner, c.group), 0);
+  ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
   const QByteArray link = folder + "/other-name.bin";
-  if (c.Extras & HardLink) ASSERT_EQ(::link(path.constData(), link.constData()), 0);
-  if (c.Extras & Attribute) {
+  if (c.extras & HardLink) ASSERT_EQ(::link(path.constData(), link.constData()), 0);
+  if (c.extras & Attribute) {
     ASSERT_EQ(::setxattr(path.constData(), "user.origin", "camera 2", 8, 0), 0) << strerror(errno);
   }
-  if (c.Extras & Acl) {
-    const QByteArray acl = SharedAcl();
+  if (c.extras & Acl) {
+    const QByteArray acl = sharedAcl();
     if (::setxattr(path.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0) {
       GTEST_SKIP() << "no ACLs on this filesystem: " << strerror(errno);
     }
   }
-  ASSERT_EQ(::chown(folder.constData(), c.FolderOwner, c.FolderGroup), 0);
-  ASSERT_EQ(::chmod(folder.constData(), c.FolderMode), 0);
-  TCarried before;
+  ASSERT_EQ(::chown(folder.constData(), c.folderOwner, c.folderGroup), 0);
+  ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
+  Carried before;
   std::string why;
-  ASSERT_TRUE(ReadCarried(path, before, why)) << why;
-  const QStringList entries = TTempFolder::EntriesOf(decodeFileName(folder));
+  ASSERT_TRUE(readCarried(path, before, why)) << why;
+  const QStringList entries = TempFolder::entriesOf(decodeFileName(folder));
 
-  TTestHexEditor hex;
-  hex.SetBytes("the new bytes, longer than the old ones");
-  const TChildResult saved = RunInChildAs(c.Saver, [&] {
-    hex.SaveToFile(decodeFileName(path));
+  TestHexEditor hex;
+  hex.setBytes("the new bytes, longer than the old ones");
+  const ChildResult saved = runInChildAs(c.saver, [&] {
+    hex.saveToFile(decodeFileName(path));
     return std::string();
   });
-  if (saved.Outcome == TChildResult::Unavailable) GTEST_SKIP() << saved.Message;
-  ASSERT_EQ(saved.Outcome, TChildResult::Passed) << saved.Message;
+  if (saved.outcome == ChildResult::unavailable) GTEST_SKIP() << saved.message;
+  ASSERT_EQ(saved.outcome, ChildResult::Passed) << saved.message;
 
-  EXPECT_EQ(TTempFolder::Read(decodeFileName(path)), hex.Bytes());
-  TCarried after;
-  ASSERT_TRUE(ReadCarried(path, after, why)) << why;
-  EXPECT_EQ(Differences(before, after), "");
-  EXPECT_EQ(after.Inode == before.Inode, c.Way == TWay::InPlace) << "saved the other way";
-  if (c.Extras & HardLink) EXPECT_EQ(TTempFolder::Read(decodeFileName(link)), hex.Bytes());
-  EXPECT_EQ(TTempFolder::EntriesOf(decodeFileName(folder)), entries) << "a temporary file was left";
+  EXPECT_EQ(TempFolder::read(decodeFileName(path)), hex.bytes());
+  Carried after;
+  ASSERT_TRUE(readCarried(path, after, why)) << why;
+  EXPECT_EQ(differences(before, after), "");
+  EXPECT_EQ(after.inode == before.inode, c.way == Way::InPlace) << "saved the other way";
+  if (c.extras & HardLink) EXPECT_EQ(TempFolder::read(decodeFileName(link)), hex.bytes());
+  EXPECT_EQ(TempFolder::entriesOf(decodeFileName(folder)), entries) << "a temporary file was left";
 }
 
 // Names of the maximum length and names that are not UTF-8 save as well.
-const QByteArray LongName = QByteArray(251, 'n') + ".bin";
+const QByteArray longName = QByteArray(251, 'n') + ".bin";
 
 INSTANTIATE_TEST_SUITE_P(
     Save, SaveKeeps,
     ::testing::Values(
-        TSaveCase{"OwnPrivateFile", Nobody, 65534, 65534, 0700, 65534, 65534, 0600, NoExtra, TWay::Rename},
-        TSaveCase{"RootSavesAUsersFile", Root, 65534, 65534, 0755, 65534, 65534, 0640, NoExtra, TWay::Rename},
-        TSaveCase{"AttributeAndAcl", Nobody, 65534, 65534, 0755, 65534, 65534, 0640, Attribute | Acl, TWay::Rename},
-        TSaveCase{"HardLink", Nobody, 65534, 65534, 0755, 65534, 65534, 0644, HardLink, TWay::InPlace},
-        TSaveCase{"FolderNotWritable", Nobody, 0, 0, 0755, 0, 0, 0666, NoExtra, TWay::InPlace},
-        TSaveCase{"StickyFolderOtherUsersFile", Nobody, 0, 0, 01777, OtherUser, OtherUser, 0666, NoExtra,
-                  TWay::InPlace},
-        TSaveCase{"GroupMemberSavesASharedFile", NobodyInSharedGroup, 0, SharedGroup, 02775, OtherUser,
-                  SharedGroup, 0664, NoExtra, TWay::InPlace},
-        TSaveCase{"RootSavesAFileWithAcl", Root, 65534, 65534, 0755, 65534, 65534, 0640, Acl, TWay::Rename},
-        TSaveCase{"LongestName", Nobody, 65534, 65534, 0755, 65534, 65534, 0644, NoExtra, TWay::Rename, LongName},
-        TSaveCase{"NameNotUtf8", Nobody, 65534, 65534, 0755, 65534, 65534, 0644, NoExtra, TWay::Rename,
-                  "\xff\xfe.bin"}),
-    [](const ::testing::TestParamInfo<TSaveCase>& info) { return std::string(info.param.Name); });
+        SaveCase{"OwnPrivateFile", nobody, 65534, 65534, 0700, 65534, 65534, 0600, NoExtra, Way::Rename},
+        SaveCase{"RootSavesAUsersFile", root, 65534, 65534, 0755, 65534, 65534, 0640, NoExtra, Way::Rename},
+        SaveCase{"AttributeAndAcl", nobody, 65534, 65534, 0755, 65534, 65534, 0640, Attribute | Acl, Way::Rename},
+        SaveCase{"HardLink", nobody, 65534, 65534, 0755, 65534, 65534, 0644, HardLink, Way::InPlace},
+        SaveCase{"FolderNotWritable", nobody, 0, 0, 0755, 0, 0, 0666, NoExtra, Way::InPlace},
+        SaveCase{"StickyFolderOtherUsersFile", nobody, 0, 0, 01777, otherUser, otherUser, 0666, NoExtra, Way::InPlace},
+        SaveCase{"GroupMemberSavesASharedFile", nobodyInSharedGroup, 0, sharedGroup, 02775, otherUser, sharedGroup,
+                 0664, NoExtra, Way::InPlace},
+        SaveCase{"RootSavesAFileWithAcl", root, 65534, 65534, 0755, 65534, 65534, 0640, Acl, Way::Rename},
+        SaveCase{"LongestName", nobody, 65534, 65534, 0755, 65534, 65534, 0644, NoExtra, Way::Rename, longName},
+        SaveCase{"NameNotUtf8", nobody, 65534, 65534, 0755, 65534, 65534, 0644, NoExtra, Way::Rename, "\xff\xfe.bin"}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

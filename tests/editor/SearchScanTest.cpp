@@ -7,23 +7,23 @@
 #include <vector>
 
 #include "EditModel.h"
-#include "document/KHexEditorSearchScan.h"
+#include "document/SearchScan.h"
 
 namespace {
 
-using edit_model::PlainMatchAt;
+using edit_model::plainMatchAt;
 
 // The definition: the lowest (forward) or highest (backward) start whose
 // bytes all compare equal, letters folded when asked.
-int64_t Reference(const std::string& hay, const std::string& pat, bool fold, bool backward) {
+int64_t reference(const std::string& hay, const std::string& pat, bool fold, bool backward) {
   if (pat.empty() || hay.size() < pat.size()) return -1;
   const int64_t last = int64_t(hay.size() - pat.size());
   if (!backward) {
     for (int64_t p = 0; p <= last; ++p)
-      if (PlainMatchAt(hay, pat, p, fold)) return p;
+      if (plainMatchAt(hay, pat, p, fold)) return p;
   } else {
     for (int64_t p = last; p >= 0; --p)
-      if (PlainMatchAt(hay, pat, p, fold)) return p;
+      if (plainMatchAt(hay, pat, p, fold)) return p;
   }
   return -1;
 }
@@ -32,22 +32,22 @@ int64_t Reference(const std::string& hay, const std::string& pat, bool fold, boo
 // once with the baseline ones.
 class SearchScan : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { TKHexEditorPattern::UseBaselineKernels(GetParam()); }
-  void TearDown() override { TKHexEditorPattern::UseBaselineKernels(false); }
+  void SetUp() override { SearchPattern::useBaselineKernels(GetParam()); }
+  void TearDown() override { SearchPattern::useBaselineKernels(false); }
 };
 
 int64_t Find(const std::string& hay, const std::string& pat, bool fold, bool backward, bool linear = false) {
-  const TKHexEditorPattern pattern(pat, fold);
+  const SearchPattern pattern(pat, fold);
   const auto* h = reinterpret_cast<const uint8_t*>(hay.data());
-  return linear ? pattern.FindLinear(h, hay.size(), backward) : pattern.Find(h, hay.size(), backward);
+  return linear ? pattern.findLinear(h, hay.size(), backward) : pattern.Find(h, hay.size(), backward);
 }
 
 // Bytes next to the letters in code order ('@' before 'A', '[' after 'Z',
 // '`' before 'a', '{' after 'z') and the letters' images with the high bit
 // set (0xC1 = 'A' | 0x80, 0xE1 = 'a' | 0x80), which a sloppy fold confuses.
-const std::string Tricky = std::string("@AaZz[`{bB") + "\xC1\xE1\xDA\xFA" + std::string(1, '\0') + " ";
+const std::string tricky = std::string("@AaZz[`{bB") + "\xC1\xE1\xDA\xFA" + std::string(1, '\0') + " ";
 
-std::string RandomBytes(std::mt19937& rng, size_t n, const std::string& alphabet) {
+std::string randomBytes(std::mt19937& rng, size_t n, const std::string& alphabet) {
   std::string s(n, '\0');
   std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> any(0, 255);
@@ -57,12 +57,12 @@ std::string RandomBytes(std::mt19937& rng, size_t n, const std::string& alphabet
 
 TEST_P(SearchScan, MatchesReferenceOnRandomInput) {
   std::mt19937 rng(20261213);
-  const std::string alphabets[] = {Tricky, "aA", std::string("a\x41\xE1", 3), ""};
+  const std::string alphabets[] = {tricky, "aA", std::string("a\x41\xE1", 3), ""};
   int found = 0;
   for (int round = 0; round < 6000; ++round) {
     const std::string& alphabet = alphabets[round % 4];
     const size_t hayLen = round % 10 == 0 ? 500 + rng() % 3000 : rng() % 90;
-    const std::string hay = RandomBytes(rng, hayLen, alphabet);
+    const std::string hay = randomBytes(rng, hayLen, alphabet);
     std::string pat;
     const size_t patLen = 1 + (round % 7 == 0 ? rng() % 70 : rng() % 6);
     if (hayLen >= patLen && rng() % 3 != 0) {
@@ -71,11 +71,11 @@ TEST_P(SearchScan, MatchesReferenceOnRandomInput) {
       for (auto& c : pat)
         if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && rng() % 2) c ^= 0x20;
     } else {
-      pat = RandomBytes(rng, patLen, alphabet);
+      pat = randomBytes(rng, patLen, alphabet);
     }
     for (bool fold : {false, true}) {
       for (bool backward : {false, true}) {
-        const int64_t expected = Reference(hay, pat, fold, backward);
+        const int64_t expected = reference(hay, pat, fold, backward);
         found += expected >= 0;
         ASSERT_EQ(Find(hay, pat, fold, backward), expected)
             << "round " << round << " fold " << fold << " backward " << backward;
@@ -128,8 +128,8 @@ TEST_P(SearchScan, HandOverToTwoWayMissesNothing) {
     const std::string forwardHay = failing.substr(0, x) + pat;
     const std::string backwardHay = pat + failing.substr(0, x);
     for (bool fold : {false, true}) {
-      ASSERT_EQ(Find(forwardHay, pat, fold, false), Reference(forwardHay, pat, fold, false)) << x;
-      ASSERT_EQ(Find(backwardHay, pat, fold, true), Reference(backwardHay, pat, fold, true)) << x;
+      ASSERT_EQ(Find(forwardHay, pat, fold, false), reference(forwardHay, pat, fold, false)) << x;
+      ASSERT_EQ(Find(backwardHay, pat, fold, true), reference(backwardHay, pat, fold, true)) << x;
     }
   }
 }
@@ -154,7 +154,7 @@ TEST_P(SearchScan, LargeAndPeriodicInputs) {
   std::string zeros = periodic(std::string(19, '\0') + "\x01");
   std::string pat2 = std::string(40, '\0') + "\x01" + std::string(40, '\0');
   std::mt19937 rng(7);
-  std::string random = RandomBytes(rng, n, "");
+  std::string random = randomBytes(rng, n, "");
   std::string pat3 = random.substr(n - 64, 64);
 
   Case cases[] = {{"letters", letters, pat1}, {"zeros", zeros, pat2}, {"random", random, pat3}};
@@ -162,38 +162,38 @@ TEST_P(SearchScan, LargeAndPeriodicInputs) {
     // No occurrence, then one near each chunk boundary and at both ends.
     for (bool fold : {false, true})
       for (bool backward : {false, true})
-        ASSERT_EQ(Find(c.hay, c.pat, fold, backward), Reference(c.hay, c.pat, fold, backward)) << c.name;
+        ASSERT_EQ(Find(c.hay, c.pat, fold, backward), reference(c.hay, c.pat, fold, backward)) << c.name;
     for (size_t at : {size_t(0), (size_t(1) << 20) - 50, (size_t(2) << 20) + 1, n - c.pat.size()}) {
       std::string hay = c.hay;
       hay.replace(at, c.pat.size(), c.pat);
       for (bool fold : {false, true})
         for (bool backward : {false, true})
-          ASSERT_EQ(Find(hay, c.pat, fold, backward), Reference(hay, c.pat, fold, backward))
+          ASSERT_EQ(Find(hay, c.pat, fold, backward), reference(hay, c.pat, fold, backward))
               << c.name << " at " << at << " fold " << fold << " backward " << backward;
     }
   }
 }
 
 // Every occurrence clear of the one before it, in the direction of travel
-// from From on: the definition FindMany follows.
-std::vector<int64_t> ReferenceMany(const std::string& hay, const std::string& pat, bool fold, bool backward,
+// from From on: the definition findMany follows.
+std::vector<int64_t> referenceMany(const std::string& hay, const std::string& pat, bool fold, bool backward,
                                    int64_t from) {
   const int64_t last = int64_t(hay.size()) - int64_t(pat.size());
   if (last < 0) return {};
-  return edit_model::PlainOccurrences(hay, pat, fold, backward, backward ? std::min(from, last) : std::max<int64_t>(from, 0),
-                                      backward ? 0 : last);
+  return edit_model::plainOccurrences(
+      hay, pat, fold, backward, backward ? std::min(from, last) : std::max<int64_t>(from, 0), backward ? 0 : last);
 }
 
-// FindMany called until it runs dry, Max offsets at a time, going on from
+// findMany called until it runs dry, Max offsets at a time, going on from
 // where each call says.
-std::vector<int64_t> FindAllMany(const std::string& hay, const std::string& pat, bool fold, bool backward,
-                                 int64_t from, size_t max) {
-  const TKHexEditorPattern pattern(pat, fold);
+std::vector<int64_t> findAllMany(const std::string& hay, const std::string& pat, bool fold, bool backward, int64_t from,
+                                 size_t max) {
+  const SearchPattern pattern(pat, fold);
   std::vector<int64_t> out, batch(max);
   int64_t next = from;
   for (;;) {
-    const size_t n =
-        pattern.FindMany(reinterpret_cast<const uint8_t*>(hay.data()), hay.size(), next, backward, batch.data(), max, next);
+    const size_t n = pattern.findMany(reinterpret_cast<const uint8_t*>(hay.data()), hay.size(), next, backward,
+                                      batch.data(), max, next);
     out.insert(out.end(), batch.begin(), batch.begin() + ptrdiff_t(n));
     if (n < max) break;
   }
@@ -204,21 +204,21 @@ std::vector<int64_t> FindAllMany(const std::string& hay, const std::string& pat,
 
 TEST_P(SearchScan, FindManyMatchesReferenceOnRandomInput) {
   std::mt19937 rng(20260712);
-  const std::string alphabets[] = {Tricky, "aA", "a", ""};
+  const std::string alphabets[] = {tricky, "aA", "a", ""};
   size_t found = 0;
   for (int round = 0; round < 3000; ++round) {
     const std::string& alphabet = alphabets[round % 4];
     const size_t hayLen = round % 10 == 0 ? 500 + rng() % 3000 : rng() % 90;
-    const std::string hay = RandomBytes(rng, hayLen, alphabet);
-    std::string pat = RandomBytes(rng, 1 + rng() % 4, alphabet);
+    const std::string hay = randomBytes(rng, hayLen, alphabet);
+    std::string pat = randomBytes(rng, 1 + rng() % 4, alphabet);
     if (hayLen >= pat.size() && rng() % 2) pat = hay.substr(rng() % (hayLen - pat.size() + 1), pat.size());
     const int64_t from = int64_t(rng() % (hayLen + 5)) - 2;
     const size_t max = rng() % 3 == 0 ? 1000 : 1 + rng() % 4;
     for (bool fold : {false, true}) {
       for (bool backward : {false, true}) {
-        const std::vector<int64_t> expected = ReferenceMany(hay, pat, fold, backward, from);
+        const std::vector<int64_t> expected = referenceMany(hay, pat, fold, backward, from);
         found += expected.size();
-        ASSERT_EQ(FindAllMany(hay, pat, fold, backward, from, max), expected)
+        ASSERT_EQ(findAllMany(hay, pat, fold, backward, from, max), expected)
             << "round " << round << " fold " << fold << " backward " << backward << " from " << from;
       }
     }
@@ -243,7 +243,8 @@ TEST_P(SearchScan, FindManyOnLargeAndPeriodicInputs) {
   for (const Case& c : cases) {
     for (bool backward : {false, true}) {
       const int64_t from = backward ? int64_t(n) : 0;
-      ASSERT_EQ(FindAllMany(c.hay, c.pat, true, backward, from, 8192), ReferenceMany(c.hay, c.pat, true, backward, from))
+      ASSERT_EQ(findAllMany(c.hay, c.pat, true, backward, from, 8192),
+                referenceMany(c.hay, c.pat, true, backward, from))
           << c.pat << " backward " << backward;
     }
   }

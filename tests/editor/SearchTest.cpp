@@ -13,13 +13,13 @@
 
 namespace {
 
-using O = TKHexEditorSearchOptions;
+using O = SearchOptions;
 
-TKHexEditorSearchData Record(O options, std::string find, std::string replace = "") {
-  TKHexEditorSearchData sd;
-  sd.Options = options;
-  sd.TextToFind = std::move(find);
-  sd.TextToReplace = std::move(replace);
+SearchRequest record(O options, std::string find, std::string replace = "") {
+  SearchRequest sd;
+  sd.options = options;
+  sd.textToFind = std::move(find);
+  sd.textToReplace = std::move(replace);
   return sd;
 }
 
@@ -29,20 +29,20 @@ struct SearchCase {
   O options;
   std::string find;
   const char* after;
-  TKHexEditorSearchError error;
+  SearchError error;
 };
 
 class Search : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(Search, FindsTheOccurrence) {
   const SearchCase& c = GetParam();
-  TTestHexEditor hex;
-  hex.SetState(c.before);
-  TKHexEditorSearchData sd = Record(c.options, c.find);
+  TestHexEditor hex;
+  hex.setState(c.before);
+  SearchRequest sd = record(c.options, c.find);
   EXPECT_TRUE(hex.find(sd));
-  EXPECT_EQ(sd.ErrorReason, c.error);
-  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
-  EXPECT_FALSE(sd.Options.testFlag(esoNewSearch));
+  EXPECT_EQ(sd.errorReason, c.error);
+  EXPECT_EQ(hex.state(), parseMarkup(c.after));
+  EXPECT_FALSE(sd.options.testFlag(esoNewSearch));
 }
 
 constexpr auto New = esoNewSearch;
@@ -92,106 +92,106 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchRecord, HexTextIsConvertedOnceAndSearchGoesOn) {
-  TTestHexEditor hex;
-  hex.SetState("|61 62 00 61 62 41 42");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoHexDigits, esoPromptOnReplace}, "6162");
+  TestHexEditor hex;
+  hex.setState("|61 62 00 61 62 41 42");
+  SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoHexDigits, esoPromptOnReplace}, "6162");
   ASSERT_TRUE(hex.find(sd));
-  EXPECT_EQ(hex.State(), ParseMarkup("[61 62] 00 61 62 41 42"));
-  EXPECT_EQ(sd.TextToFind, "ab");
-  EXPECT_EQ(sd.Options, (O{esoEntireScope, esoHexConverted, esoPromptOnReplace}));
+  EXPECT_EQ(hex.state(), parseMarkup("[61 62] 00 61 62 41 42"));
+  EXPECT_EQ(sd.textToFind, "ab");
+  EXPECT_EQ(sd.options, (O{esoEntireScope, esoHexConverted, esoPromptOnReplace}));
 
   // Again with the same record: the next occurrence, still exact.
   ASSERT_TRUE(hex.find(sd));
-  EXPECT_EQ(sd.ErrorReason, eseOk);
-  EXPECT_EQ(hex.State(), ParseMarkup("61 62 00 [61 62] 41 42"));
+  EXPECT_EQ(sd.errorReason, eseOk);
+  EXPECT_EQ(hex.state(), parseMarkup("61 62 00 [61 62] 41 42"));
   ASSERT_TRUE(hex.find(sd));
-  EXPECT_EQ(sd.ErrorReason, eseNotFound);
-  EXPECT_EQ(hex.State(), ParseMarkup("61 62 00 [61 62] 41 42"));
+  EXPECT_EQ(sd.errorReason, eseNotFound);
+  EXPECT_EQ(hex.state(), parseMarkup("61 62 00 [61 62] 41 42"));
 
   // A new search drops the conversion: the stored bytes are then text.
-  sd.Options.setFlag(esoNewSearch);
+  sd.options.setFlag(esoNewSearch);
   ASSERT_TRUE(hex.find(sd));
-  EXPECT_EQ(sd.Options, (O{esoEntireScope, esoPromptOnReplace}));
-  EXPECT_EQ(hex.State(), ParseMarkup("[61 62] 00 61 62 41 42"));
+  EXPECT_EQ(sd.options, (O{esoEntireScope, esoPromptOnReplace}));
+  EXPECT_EQ(hex.state(), parseMarkup("[61 62] 00 61 62 41 42"));
 }
 
 TEST(SearchRecord, FailedConversionKeepsTheText) {
-  TTestHexEditor hex;
-  hex.SetState("|41");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoHexDigits, esoHexConverted}, "zz");
+  TestHexEditor hex;
+  hex.setState("|41");
+  SearchRequest sd = record(O{esoNewSearch, esoHexDigits, esoHexConverted}, "zz");
   ASSERT_TRUE(hex.find(sd));
-  EXPECT_EQ(sd.ErrorReason, eseFindNotHex);
-  EXPECT_EQ(sd.TextToFind, "zz");
-  EXPECT_EQ(sd.Options, O{esoHexDigits});
+  EXPECT_EQ(sd.errorReason, eseFindNotHex);
+  EXPECT_EQ(sd.textToFind, "zz");
+  EXPECT_EQ(sd.options, O{esoHexDigits});
 }
 
 TEST(SearchAgain, ForwardSkipsTheOccurrenceBackwardOverlapsIt) {
-  TTestHexEditor hex;
-  hex.SetState("|61 61 61 61");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope}, "aa");
+  TestHexEditor hex;
+  hex.setState("|61 61 61 61");
+  SearchRequest sd = record(O{esoNewSearch, esoEntireScope}, "aa");
   hex.find(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("[61 61] 61 61"));
+  EXPECT_EQ(hex.state(), parseMarkup("[61 61] 61 61"));
   hex.find(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("61 61 [61 61]"));
+  EXPECT_EQ(hex.state(), parseMarkup("61 61 [61 61]"));
 
-  sd = Record(O{esoNewSearch, esoEntireScope, esoBackward}, "aa");
+  sd = record(O{esoNewSearch, esoEntireScope, esoBackward}, "aa");
   hex.find(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("61 61 [61 61]"));
+  EXPECT_EQ(hex.state(), parseMarkup("61 61 [61 61]"));
   hex.find(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("61 [61 61] 61"));
+  EXPECT_EQ(hex.state(), parseMarkup("61 [61 61] 61"));
   hex.find(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("[61 61] 61 61"));
+  EXPECT_EQ(hex.state(), parseMarkup("[61 61] 61 61"));
   hex.find(sd);
-  EXPECT_EQ(sd.ErrorReason, eseNotFound);
+  EXPECT_EQ(sd.errorReason, eseNotFound);
 }
 
 TEST(SearchAgain, SelectedOnlyKeepsItsScope) {
-  TTestHexEditor hex;
-  hex.SetState("41 [41 42 41 42 41] 41");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoSelectedOnly}, "A");
+  TestHexEditor hex;
+  hex.setState("41 [41 42 41 42 41] 41");
+  SearchRequest sd = record(O{esoNewSearch, esoSelectedOnly}, "A");
   hex.find(sd);
-  EXPECT_EQ(sd.ScopeStart, 1);
-  EXPECT_EQ(sd.ScopeEnd, 6);
-  EXPECT_EQ(hex.State(), ParseMarkup("41 [41] 42 41 42 41 41"));
+  EXPECT_EQ(sd.scopeStart, 1);
+  EXPECT_EQ(sd.scopeEnd, 6);
+  EXPECT_EQ(hex.state(), parseMarkup("41 [41] 42 41 42 41 41"));
   hex.find(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("41 41 42 [41] 42 41 41"));
+  EXPECT_EQ(hex.state(), parseMarkup("41 41 42 [41] 42 41 41"));
   hex.find(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("41 41 42 41 42 [41] 41"));
+  EXPECT_EQ(hex.state(), parseMarkup("41 41 42 41 42 [41] 41"));
   hex.find(sd);
-  EXPECT_EQ(sd.ErrorReason, eseNotFound);
-  EXPECT_EQ(sd.ScopeEnd, 6);
+  EXPECT_EQ(sd.errorReason, eseNotFound);
+  EXPECT_EQ(sd.scopeEnd, 6);
 
   // A scope from a stored record is clamped to the buffer.
-  sd = Record(O{esoSelectedOnly, esoBackward}, "A");
-  sd.ScopeStart = -5;
-  sd.ScopeEnd = 100;
-  hex.SetState("41 42 41|");
+  sd = record(O{esoSelectedOnly, esoBackward}, "A");
+  sd.scopeStart = -5;
+  sd.scopeEnd = 100;
+  hex.setState("41 42 41|");
   hex.find(sd);
-  EXPECT_EQ(sd.ScopeStart, 0);
-  EXPECT_EQ(sd.ScopeEnd, 3);
-  EXPECT_EQ(hex.State(), ParseMarkup("41 42 [41]"));
+  EXPECT_EQ(sd.scopeStart, 0);
+  EXPECT_EQ(sd.scopeEnd, 3);
+  EXPECT_EQ(hex.state(), parseMarkup("41 42 [41]"));
 }
 
 TEST(SearchCommand, NeedsARecordAndData) {
-  TTestHexEditor hex;
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope}, "A");
+  TestHexEditor hex;
+  SearchRequest sd = record(O{esoNewSearch, esoEntireScope}, "A");
   EXPECT_FALSE(hex.find(sd));  // empty buffer
-  EXPECT_TRUE(sd.Options.testFlag(esoNewSearch));
-  hex.SetState("|41");
-  hex.SetReadOnly(true);
+  EXPECT_TRUE(sd.options.testFlag(esoNewSearch));
+  hex.setState("|41");
+  hex.setReadOnly(true);
   EXPECT_TRUE(hex.find(sd));  // searching only reads
-  EXPECT_EQ(hex.State(), ParseMarkup("[41]"));
+  EXPECT_EQ(hex.state(), parseMarkup("[41]"));
 }
 
 // Without an edit area the selection ends are {-1, 0}; a search must not
 // read before the buffer.
 TEST(SearchCommand, NoEditArea) {
-  TTestHexEditor hex;
-  hex.SetBytes("AB");
-  hex.SetDrawStyles({edAddress});
-  ASSERT_EQ(hex.EditArea(), eaNone);
+  TestHexEditor hex;
+  hex.setBytes("AB");
+  hex.setDrawStyles({edAddress});
+  ASSERT_EQ(hex.editArea(), eaNone);
   for (O options : {O{esoNewSearch}, O{esoNewSearch, esoBackward}, O{esoNewSearch, esoSelectedOnly}}) {
-    TKHexEditorSearchData sd = Record(options, "A");
+    SearchRequest sd = record(options, "A");
     EXPECT_TRUE(hex.find(sd));
   }
 }
@@ -200,21 +200,21 @@ TEST(SearchCommand, NoEditArea) {
 TEST(SearchCommand, MatchesTheDefinitionOnRandomBuffers) {
   std::mt19937 rng(99);
   const std::string alphabet = "aAbB@`\xC1\xE1";
-  TTestHexEditor hex;
+  TestHexEditor hex;
   for (int round = 0; round < 400; ++round) {
     std::string bytes(1 + rng() % 40, '\0');
     for (auto& c : bytes) c = alphabet[rng() % alphabet.size()];
     std::string find(1 + rng() % 3, '\0');
     for (auto& c : find) c = alphabet[rng() % alphabet.size()];
     const bool backward = rng() % 2, matchCase = rng() % 2;
-    hex.SetBytes(bytes);
+    hex.setBytes(bytes);
     const int32_t a = int32_t(rng() % (bytes.size() + 1)), b = int32_t(rng() % (bytes.size() + 1));
-    hex.SetSelStart({a, 0});
-    hex.SetSelEnd({b, 0});
+    hex.setSelStart({a, 0});
+    hex.setSelEnd({b, 0});
     O options{esoNewSearch};
     if (backward) options.setFlag(esoBackward);
     if (matchCase) options.setFlag(esoMatchCase);
-    TKHexEditorSearchData sd = Record(options, find);
+    SearchRequest sd = record(options, find);
     hex.find(sd);
 
     auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
@@ -223,22 +223,22 @@ TEST(SearchCommand, MatchesTheDefinitionOnRandomBuffers) {
         if (matchCase ? bytes[size_t(p) + i] != find[i] : up(bytes[size_t(p) + i]) != up(find[i])) return false;
       return true;
     };
-    const int64_t n = int64_t(bytes.size()), L = int64_t(find.size());
+    const int64_t n = int64_t(bytes.size()), l = int64_t(find.size());
     int64_t expected = -1;
     if (!backward) {
-      for (int64_t p = std::max(a, b); p <= n - L && expected < 0; ++p)
+      for (int64_t p = std::max(a, b); p <= n - l && expected < 0; ++p)
         if (matches(p)) expected = p;
     } else {
-      for (int64_t p = std::min<int64_t>(std::min(a, b) - 1, n - L); p >= 0 && expected < 0; --p)
+      for (int64_t p = std::min<int64_t>(std::min(a, b) - 1, n - l); p >= 0 && expected < 0; --p)
         if (matches(p)) expected = p;
     }
     if (expected < 0) {
-      EXPECT_EQ(sd.ErrorReason, eseNotFound) << round;
-      EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{a, 0})) << round;
+      EXPECT_EQ(sd.errorReason, eseNotFound) << round;
+      EXPECT_EQ(hex.selStart(), (HexPosition{a, 0})) << round;
     } else {
-      EXPECT_EQ(sd.ErrorReason, eseOk) << round;
-      EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{int32_t(expected), 0})) << round;
-      EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{int32_t(expected + L), 0})) << round;
+      EXPECT_EQ(sd.errorReason, eseOk) << round;
+      EXPECT_EQ(hex.selStart(), (HexPosition{int32_t(expected), 0})) << round;
+      EXPECT_EQ(hex.selEnd(), (HexPosition{int32_t(expected + l), 0})) << round;
     }
   }
 }
@@ -249,7 +249,7 @@ struct ReplaceCase {
   O options;
   std::string find, replace;
   const char* after;
-  TKHexEditorSearchError error;
+  SearchError error;
 };
 
 class Replace : public ::testing::TestWithParam<ReplaceCase> {};
@@ -258,31 +258,31 @@ class Replace : public ::testing::TestWithParam<ReplaceCase> {};
 // back the bytes and the selection, one redo the result.
 TEST_P(Replace, ReplacesOccurrences) {
   const ReplaceCase& c = GetParam();
-  TTestHexEditor hex;
-  hex.SetState(c.before);
-  const TEditorState before = hex.State();
-  const TEditorState after = ParseMarkup(c.after);
-  TKHexEditorSearchData sd = Record(c.options, c.find, c.replace);
-  const edit_model::TSearchOutcome model =
-      edit_model::ModelSearch(sd, true, before.Bytes, before.SelStart, before.SelEnd, false, {});
-  EXPECT_EQ(model.Bytes, after.Bytes);
-  EXPECT_EQ(model.SelStart, after.SelStart);
-  EXPECT_EQ(model.SelEnd, after.SelEnd);
+  TestHexEditor hex;
+  hex.setState(c.before);
+  const EditorState before = hex.state();
+  const EditorState after = parseMarkup(c.after);
+  SearchRequest sd = record(c.options, c.find, c.replace);
+  const edit_model::SearchOutcome model =
+      edit_model::modelSearch(sd, true, before.bytes, before.selStart, before.selEnd, false, {});
+  EXPECT_EQ(model.bytes, after.bytes);
+  EXPECT_EQ(model.selStart, after.selStart);
+  EXPECT_EQ(model.selEnd, after.selEnd);
 
   EXPECT_TRUE(hex.replace(sd));
-  EXPECT_EQ(sd.ErrorReason, c.error);
-  EXPECT_EQ(hex.State(), after);
-  EXPECT_EQ(sd.Options, model.Record.Options);
-  EXPECT_EQ(sd.ScopeEnd, model.Record.ScopeEnd);
-  if (after.Bytes == before.Bytes) {
+  EXPECT_EQ(sd.errorReason, c.error);
+  EXPECT_EQ(hex.state(), after);
+  EXPECT_EQ(sd.options, model.record.options);
+  EXPECT_EQ(sd.scopeEnd, model.record.scopeEnd);
+  if (after.bytes == before.bytes) {
     EXPECT_FALSE(hex.canRun(HexCommand::Undo));
     return;
   }
   EXPECT_TRUE(hex.undo());
-  EXPECT_EQ(hex.State(), before);
+  EXPECT_EQ(hex.state(), before);
   EXPECT_FALSE(hex.canRun(HexCommand::Undo));
   EXPECT_TRUE(hex.redo());
-  EXPECT_EQ(hex.State(), after);
+  EXPECT_EQ(hex.state(), after);
 }
 
 constexpr auto ReplaceAll = esoReplaceAll;
@@ -329,59 +329,59 @@ INSTANTIATE_TEST_SUITE_P(
 // The scope of a selected-only replace keeps covering the bytes it covered,
 // so that Replace again goes on to the end of what was selected.
 TEST(ReplaceRecord, SelectedScopeFollowsTheReplacements) {
-  TTestHexEditor hex;
-  hex.SetState("[61 61 61 61] 61");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoSelectedOnly}, "a", "bbb");
+  TestHexEditor hex;
+  hex.setState("[61 61 61 61] 61");
+  SearchRequest sd = record(O{esoNewSearch, esoSelectedOnly}, "a", "bbb");
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(hex.replace(sd));
-    ASSERT_EQ(sd.ErrorReason, eseOk) << i;
+    ASSERT_EQ(sd.errorReason, eseOk) << i;
   }
-  EXPECT_EQ(sd.ScopeEnd, 12);
-  EXPECT_EQ(hex.Bytes(), "bbbbbbbbbbbba");
+  EXPECT_EQ(sd.scopeEnd, 12);
+  EXPECT_EQ(hex.bytes(), "bbbbbbbbbbbba");
   hex.replace(sd);
-  EXPECT_EQ(sd.ErrorReason, eseNotFound);
+  EXPECT_EQ(sd.errorReason, eseNotFound);
 }
 
 // Without a digit or text column there is no area to edit in: a replace used
 // to select the occurrence, change nothing and report success.
 TEST(ReplaceRecord, ReplaceWithoutEditAreaIsRefused) {
-  TTestHexEditor hex;
-  hex.SetState("|61 62 61");
-  hex.SetDrawStyles({edAddress});
-  ASSERT_EQ(hex.EditArea(), eaNone);
-  TKHexEditorSearchData sd = Record(O{New, All, esoReplaceAll}, "a", "x");
-  const TKHexEditorSearchData before = sd;
+  TestHexEditor hex;
+  hex.setState("|61 62 61");
+  hex.setDrawStyles({edAddress});
+  ASSERT_EQ(hex.editArea(), eaNone);
+  SearchRequest sd = record(O{New, All, esoReplaceAll}, "a", "x");
+  const SearchRequest before = sd;
   EXPECT_FALSE(hex.replace(sd));
-  EXPECT_EQ(hex.Bytes(), HexBytes("61 62 61"));
-  EXPECT_EQ(sd.Options, before.Options);
-  EXPECT_EQ(sd.TextToFind, "a");
-  EXPECT_FALSE(hex.UndoList().CanPop());
+  EXPECT_EQ(hex.bytes(), hexBytes("61 62 61"));
+  EXPECT_EQ(sd.options, before.options);
+  EXPECT_EQ(sd.textToFind, "a");
+  EXPECT_FALSE(hex.undoList().canPop());
 }
 
 TEST(ReplaceRecord, FailedReplaceConversionKeepsTheRecord) {
-  TTestHexEditor hex;
-  hex.SetState("|61 62");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoHexDigits}, "61", "x");
+  TestHexEditor hex;
+  hex.setState("|61 62");
+  SearchRequest sd = record(O{esoNewSearch, esoHexDigits}, "61", "x");
   hex.replace(sd);
-  EXPECT_EQ(sd.ErrorReason, eseReplaceNotHex);
-  EXPECT_EQ(sd.TextToFind, "61");
-  EXPECT_EQ(sd.TextToReplace, "x");
-  EXPECT_EQ(sd.Options, O{esoHexDigits});
+  EXPECT_EQ(sd.errorReason, eseReplaceNotHex);
+  EXPECT_EQ(sd.textToFind, "61");
+  EXPECT_EQ(sd.textToReplace, "x");
+  EXPECT_EQ(sd.options, O{esoHexDigits});
 }
 
 TEST(ReplaceRecord, ReplaceAgainContinuesAfterTheReplacement) {
-  TTestHexEditor hex;
-  hex.SetState("|61 62 61 62");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoHexDigits}, "61 62", "6162 63");
+  TestHexEditor hex;
+  hex.setState("|61 62 61 62");
+  SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoHexDigits}, "61 62", "6162 63");
   hex.replace(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("[61 62 63] 61 62"));
-  EXPECT_EQ(sd.TextToFind, "ab");
-  EXPECT_EQ(sd.TextToReplace, "abc");
-  EXPECT_EQ(sd.Options, (O{esoEntireScope, esoHexConverted}));
+  EXPECT_EQ(hex.state(), parseMarkup("[61 62 63] 61 62"));
+  EXPECT_EQ(sd.textToFind, "ab");
+  EXPECT_EQ(sd.textToReplace, "abc");
+  EXPECT_EQ(sd.options, (O{esoEntireScope, esoHexConverted}));
   hex.replace(sd);
-  EXPECT_EQ(hex.State(), ParseMarkup("61 62 63 [61 62 63]"));
+  EXPECT_EQ(hex.state(), parseMarkup("61 62 63 [61 62 63]"));
   hex.replace(sd);
-  EXPECT_EQ(sd.ErrorReason, eseNotFound);
+  EXPECT_EQ(sd.errorReason, eseNotFound);
 }
 
 // The prompt's answers, in order, for a replace-all in "aaaa"; the handler
@@ -390,9 +390,9 @@ TEST(ReplaceRecord, ReplaceAgainContinuesAfterTheReplacement) {
 TEST(ReplacePrompt, AnswersDecideEachOccurrence) {
   struct Case {
     std::string replace;
-    std::vector<TKHexEditorReplaceAction> answers;
+    std::vector<ReplaceAction> answers;
     const char* after;
-    std::vector<TKHexEditorReplaceAction> incoming;
+    std::vector<ReplaceAction> incoming;
     std::vector<int32_t> shownAt;
   } cases[] = {
       {"b", {eraNo, eraYes, eraCancel}, "61 62 [61] 61", {eraYes, eraNo, eraYes}, {0, 1, 2}},
@@ -406,105 +406,106 @@ TEST(ReplacePrompt, AnswersDecideEachOccurrence) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.after);
-    TTestHexEditor hex;
-    hex.SetState("|61 61 61 61");
-    std::vector<TKHexEditorReplaceAction> incoming;
+    TestHexEditor hex;
+    hex.setState("|61 61 61 61");
+    std::vector<ReplaceAction> incoming;
     std::vector<int32_t> shown;
     size_t call = 0;
-    QObject::connect(&hex, &HexView::replaceAsked, [&](const std::string& find, const std::string& replace, TKHexEditorReplaceAction* actionOut) {
-      TKHexEditorReplaceAction& action = *actionOut;
-      EXPECT_EQ(find, "a");
-      EXPECT_EQ(replace, c.replace);
-      incoming.push_back(action);
-      shown.push_back(hex.SelStart().Index);
-      EXPECT_EQ(hex.SelEnd().Index, hex.SelStart().Index + 1);
-      action = c.answers.at(call++);
-    });
-    TKHexEditorSearchData sd =
-        Record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoPromptOnReplace}, "a", c.replace);
+    QObject::connect(&hex, &HexView::replaceAsked,
+                     [&](const std::string& find, const std::string& replace, ReplaceAction* actionOut) {
+                       ReplaceAction& action = *actionOut;
+                       EXPECT_EQ(find, "a");
+                       EXPECT_EQ(replace, c.replace);
+                       incoming.push_back(action);
+                       shown.push_back(hex.selStart().index);
+                       EXPECT_EQ(hex.selEnd().index, hex.selStart().index + 1);
+                       action = c.answers.at(call++);
+                     });
+    SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoPromptOnReplace}, "a", c.replace);
     hex.replace(sd);
-    EXPECT_EQ(sd.ErrorReason, eseOk);
-    EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+    EXPECT_EQ(sd.errorReason, eseOk);
+    EXPECT_EQ(hex.state(), parseMarkup(c.after));
     EXPECT_EQ(incoming, c.incoming);
     EXPECT_EQ(shown, c.shownAt);
-    if (hex.Bytes() != "aaaa") {
+    if (hex.bytes() != "aaaa") {
       EXPECT_TRUE(hex.undo());
-      EXPECT_EQ(hex.State(), ParseMarkup("|61 61 61 61"));
+      EXPECT_EQ(hex.state(), parseMarkup("|61 61 61 61"));
       EXPECT_FALSE(hex.canRun(HexCommand::Undo));
       EXPECT_TRUE(hex.redo());
-      EXPECT_EQ(hex.State(), ParseMarkup(c.after));
+      EXPECT_EQ(hex.state(), parseMarkup(c.after));
     }
   }
 }
 
 TEST(ReplacePrompt, AllTurnsOnReplaceAllAndAnswersForTheRest) {
-  TTestHexEditor hex;
-  hex.SetState("|00 61 62 61 62 61 62");
-  std::vector<TKHexEditorReplaceAction> incoming;
-  QObject::connect(&hex, &HexView::replaceAsked, [&](const std::string& find, const std::string& replace, TKHexEditorReplaceAction* actionOut) {
-    TKHexEditorReplaceAction& action = *actionOut;
-    // Digit texts reach the handler as the bytes they stand for.
-    EXPECT_EQ(find, "ab");
-    EXPECT_EQ(replace, std::string(1, '\0'));
-    incoming.push_back(action);
-    action = eraAll;
-  });
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoHexDigits}, "6162", "00");
+  TestHexEditor hex;
+  hex.setState("|00 61 62 61 62 61 62");
+  std::vector<ReplaceAction> incoming;
+  QObject::connect(&hex, &HexView::replaceAsked,
+                   [&](const std::string& find, const std::string& replace, ReplaceAction* actionOut) {
+                     ReplaceAction& action = *actionOut;
+                     // Digit texts reach the handler as the bytes they stand for.
+                     EXPECT_EQ(find, "ab");
+                     EXPECT_EQ(replace, std::string(1, '\0'));
+                     incoming.push_back(action);
+                     action = eraAll;
+                   });
+  SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoHexDigits}, "6162", "00");
   hex.replace(sd);
-  EXPECT_EQ(incoming, (std::vector<TKHexEditorReplaceAction>{eraYes}));
-  EXPECT_TRUE(sd.Options.testFlag(esoReplaceAll));
-  EXPECT_EQ(hex.State(), ParseMarkup("00 00 00 [00]"));
+  EXPECT_EQ(incoming, (std::vector<ReplaceAction>{eraYes}));
+  EXPECT_TRUE(sd.options.testFlag(esoReplaceAll));
+  EXPECT_EQ(hex.state(), parseMarkup("00 00 00 [00]"));
 }
 
 TEST(ReplacePrompt, NoHandlerReplacesWithoutAsking) {
-  TTestHexEditor hex;
-  hex.SetState("|61 61");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoReplaceAll}, "a", "b");
+  TestHexEditor hex;
+  hex.setState("|61 61");
+  SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoPromptOnReplace, esoReplaceAll}, "a", "b");
   hex.replace(sd);
-  EXPECT_EQ(hex.Bytes(), "bb");
+  EXPECT_EQ(hex.bytes(), "bb");
 }
 
 TEST(ReplaceCommand, ReadOnlyAndUndo) {
-  TTestHexEditor hex;
-  hex.SetState("|61 62 61 62 61");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "a", "xyz");
-  hex.SetReadOnly(true);
+  TestHexEditor hex;
+  hex.setState("|61 62 61 62 61");
+  SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "a", "xyz");
+  hex.setReadOnly(true);
   EXPECT_FALSE(hex.replace(sd));
-  EXPECT_EQ(hex.Bytes(), "ababa");
-  hex.SetReadOnly(false);
+  EXPECT_EQ(hex.bytes(), "ababa");
+  hex.setReadOnly(false);
   ASSERT_TRUE(hex.replace(sd));
-  EXPECT_EQ(hex.Bytes(), "xyzbxyzbxyz");
-  EXPECT_TRUE(hex.Modified());
+  EXPECT_EQ(hex.bytes(), "xyzbxyzbxyz");
+  EXPECT_TRUE(hex.modified());
   EXPECT_TRUE(hex.undo());
-  EXPECT_EQ(hex.Bytes(), "ababa");
+  EXPECT_EQ(hex.bytes(), "ababa");
   EXPECT_FALSE(hex.canRun(HexCommand::Undo));
-  EXPECT_FALSE(hex.Modified());
+  EXPECT_FALSE(hex.modified());
 }
 
 // One record per run of Replace, holding the selection from before it; a
 // run next to another is a step of its own, also with eoGroupUndo.
 TEST(ReplaceCommand, EachRunIsOneRecordAndOneStep) {
-  TTestHexEditor hex;
-  hex.SetState("00 [61 62] 61 62");
-  TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "ab", "xyz");
+  TestHexEditor hex;
+  hex.setState("00 [61 62] 61 62");
+  SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "ab", "xyz");
   ASSERT_TRUE(hex.replace(sd));
-  const TKHexEditorChangeList& undo = hex.UndoList();
-  ASSERT_EQ(undo.Index(), 0);
-  EXPECT_EQ(undo.Item(0).Reason, ecrReplace);
-  EXPECT_EQ(undo.Item(0).SelStart, (TKHexEditorSelection{1, 0}));
-  EXPECT_EQ(undo.Item(0).SelEnd, (TKHexEditorSelection{3, 0}));
-  const TEditorState first = hex.State();
-  EXPECT_EQ(first, ParseMarkup("00 78 79 7A [78 79 7A]"));
+  const UndoList& undo = hex.undoList();
+  ASSERT_EQ(undo.index(), 0);
+  EXPECT_EQ(undo.item(0).reason, ecrReplace);
+  EXPECT_EQ(undo.item(0).selStart, (HexPosition{1, 0}));
+  EXPECT_EQ(undo.item(0).selEnd, (HexPosition{3, 0}));
+  const EditorState first = hex.state();
+  EXPECT_EQ(first, parseMarkup("00 78 79 7A [78 79 7A]"));
 
-  sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "y", "");
+  sd = record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "y", "");
   ASSERT_TRUE(hex.replace(sd));
-  EXPECT_EQ(hex.Bytes(), HexBytes("00 78 7A 78 7A"));
+  EXPECT_EQ(hex.bytes(), hexBytes("00 78 7A 78 7A"));
   ASSERT_TRUE(hex.undo());
-  EXPECT_EQ(hex.State(), first);
+  EXPECT_EQ(hex.state(), first);
   ASSERT_TRUE(hex.undo());
-  EXPECT_EQ(hex.State(), ParseMarkup("00 [61 62] 61 62"));
+  EXPECT_EQ(hex.state(), parseMarkup("00 [61 62] 61 62"));
   ASSERT_TRUE(hex.redo());
-  EXPECT_EQ(hex.State(), first);
+  EXPECT_EQ(hex.state(), first);
 }
 
 // 400 x "ab." with "ab" -> "XYZ" under the default limit of 1000 records:
@@ -515,18 +516,18 @@ TEST(ReplaceCommand, ReplaceAllIsOneStepWhateverTheLimit) {
   for (int i = 0; i < 400; ++i) before += "ab.", expected += "XYZ.";
   for (const int32_t limit : {1000, 100}) {
     SCOPED_TRACE(limit);
-    TTestHexEditor hex;
-    hex.SetUndoLimit(limit);
-    hex.SetBytes(before);
-    TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoMatchCase}, "ab", "XYZ");
+    TestHexEditor hex;
+    hex.setUndoLimit(limit);
+    hex.setBytes(before);
+    SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoReplaceAll, esoMatchCase}, "ab", "XYZ");
     ASSERT_TRUE(hex.replace(sd));
-    EXPECT_EQ(hex.Bytes(), expected);
-    EXPECT_EQ(hex.UndoList().Count(), 1);
+    EXPECT_EQ(hex.bytes(), expected);
+    EXPECT_EQ(hex.undoList().count(), 1);
     ASSERT_TRUE(hex.undo());
-    EXPECT_EQ(hex.Bytes(), before);
+    EXPECT_EQ(hex.bytes(), before);
     EXPECT_FALSE(hex.canRun(HexCommand::Undo));
     ASSERT_TRUE(hex.redo());
-    EXPECT_EQ(hex.Bytes(), expected);
+    EXPECT_EQ(hex.bytes(), expected);
     EXPECT_FALSE(hex.canRun(HexCommand::Redo));
   }
 }
@@ -538,17 +539,17 @@ TEST(ReplaceCommand, UndoGivesEachOccurrenceItsOwnCase) {
   for (const size_t filler : {size_t(0), size_t(4096)}) {
     SCOPED_TRACE(filler);
     const std::string before = "aB.Ab.ab.AB" + std::string(filler, '.');
-    TTestHexEditor hex;
-    hex.SetBytes(before);
-    TKHexEditorSearchData sd = Record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "ab", "-");
+    TestHexEditor hex;
+    hex.setBytes(before);
+    SearchRequest sd = record(O{esoNewSearch, esoEntireScope, esoReplaceAll}, "ab", "-");
     ASSERT_TRUE(hex.replace(sd));
-    EXPECT_EQ(hex.Bytes(), "-.-.-.-" + std::string(filler, '.'));
-    EXPECT_EQ(hex.UndoList().Item(0).Replaced->isWhole(), filler == 0);
+    EXPECT_EQ(hex.bytes(), "-.-.-.-" + std::string(filler, '.'));
+    EXPECT_EQ(hex.undoList().item(0).replaced->isWhole(), filler == 0);
     ASSERT_TRUE(hex.undo());
-    EXPECT_EQ(hex.Bytes(), before);
+    EXPECT_EQ(hex.bytes(), before);
     ASSERT_TRUE(hex.redo());
     ASSERT_TRUE(hex.undo());
-    EXPECT_EQ(hex.Bytes(), before);
+    EXPECT_EQ(hex.bytes(), before);
   }
 }
 
@@ -558,11 +559,11 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
   const int32_t size = 12 << 20;  // three stretches of the scan
   for (const bool prompted : {false, true}) {
     SCOPED_TRACE(prompted);
-    TTestHexEditor hex;
-    hex.AdoptZeroBuffer(size);
-    hex.SetSelStart({5, 0});
-    hex.SetSelEnd({7, 0});
-    TChangeCounter changes(hex);
+    TestHexEditor hex;
+    hex.adoptZeroBuffer(size);
+    hex.setSelStart({5, 0});
+    hex.setSelEnd({7, 0});
+    ChangeCounter changes(hex);
     int calls = 0;
     QObject::connect(&hex, &HexView::progress, [&](qint64 done, qint64 total, bool* cancelOut) {
       bool& cancel = *cancelOut;
@@ -570,27 +571,28 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
       EXPECT_LE(done, total);
       cancel = ++calls == 2;
     });
-    TKHexEditorSearchOptions options{esoNewSearch, esoEntireScope, esoReplaceAll, esoHexDigits};
+    SearchOptions options{esoNewSearch, esoEntireScope, esoReplaceAll, esoHexDigits};
     int asked = 0;
     if (prompted) {
       options.setFlag(esoPromptOnReplace);
-      QObject::connect(&hex, &HexView::replaceAsked, [&](const std::string&, const std::string&, TKHexEditorReplaceAction* actionOut) {
-        *actionOut = ++asked < 3 ? eraYes : eraAll;
-      });
+      QObject::connect(&hex, &HexView::replaceAsked,
+                       [&](const std::string&, const std::string&, ReplaceAction* actionOut) {
+                         *actionOut = ++asked < 3 ? eraYes : eraAll;
+                       });
     }
-    TKHexEditorSearchData sd = Record(options, "00", "11 22");
+    SearchRequest sd = record(options, "00", "11 22");
     ASSERT_TRUE(hex.replace(sd));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(asked, prompted ? 3 : 0);
-    EXPECT_EQ(sd.ErrorReason, eseOk);
-    EXPECT_EQ(hex.Size(), size);
-    EXPECT_EQ(std::count(hex.Buffer(), hex.Buffer() + size, 0), size);
+    EXPECT_EQ(sd.errorReason, eseOk);
+    EXPECT_EQ(hex.dataSize(), size);
+    EXPECT_EQ(std::count(hex.buffer(), hex.buffer() + size, 0), size);
     EXPECT_FALSE(hex.canRun(HexCommand::Undo));
-    EXPECT_FALSE(hex.Modified());
-    EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{5, 0}));
-    EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{7, 0}));
+    EXPECT_FALSE(hex.modified());
+    EXPECT_EQ(hex.selStart(), (HexPosition{5, 0}));
+    EXPECT_EQ(hex.selEnd(), (HexPosition{7, 0}));
     if (prompted) {
-      EXPECT_GT(changes.Count, 0) << "the answered replacements were announced and taken back";
+      EXPECT_GT(changes.count, 0) << "the answered replacements were announced and taken back";
     }
   }
 }
@@ -598,46 +600,46 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
 // A replace whose result would be larger than the editor allows is refused
 // with nothing changed (a selected scope keeps the scan short).
 TEST(ReplaceCommand, ReplacingBeyondTheLargestSizeChangesNothing) {
-  TTestHexEditor hex;
-  hex.AdoptZeroBuffer(KHexEditorMaxSize - 1);
-  uint8_t* bytes = const_cast<uint8_t*>(hex.Buffer());
+  TestHexEditor hex;
+  hex.adoptZeroBuffer(HexMaxSize - 1);
+  uint8_t* bytes = const_cast<uint8_t*>(hex.buffer());
   bytes[100] = 'A';
   bytes[150] = 'A';
   for (const bool all : {true, false}) {
     SCOPED_TRACE(all);
-    hex.SetSelStart({0, 0});
-    hex.SetSelEnd({200, 0});
-    TKHexEditorSearchOptions options{esoNewSearch, esoSelectedOnly, esoMatchCase};
+    hex.setSelStart({0, 0});
+    hex.setSelEnd({200, 0});
+    SearchOptions options{esoNewSearch, esoSelectedOnly, esoMatchCase};
     if (all) options.setFlag(esoReplaceAll);
-    TKHexEditorSearchData sd = Record(options, "A", all ? "AB" : "ABC");
-    EXPECT_THROW(hex.replace(sd), EPlatformError);
-    EXPECT_EQ(hex.Size(), KHexEditorMaxSize - 1);
-    EXPECT_EQ(hex.Buffer()[100], 'A');
-    EXPECT_EQ(hex.Buffer()[101], 0);
+    SearchRequest sd = record(options, "A", all ? "AB" : "ABC");
+    EXPECT_THROW(hex.replace(sd), PlatformError);
+    EXPECT_EQ(hex.dataSize(), HexMaxSize - 1);
+    EXPECT_EQ(hex.buffer()[100], 'A');
+    EXPECT_EQ(hex.buffer()[101], 0);
     EXPECT_FALSE(hex.canRun(HexCommand::Undo));
   }
 }
 
 TEST(SearchData, InitAndPackDigits) {
-  TKHexEditorSearchData sd;
-  sd.ErrorReason = eseNotFound;
-  sd.ScopeStart = 3;
-  sd.ScopeEnd = 4;
-  sd.TextToFind = "x";
-  sd.TextToReplace = "y";
-  InitSearchData(sd);
-  EXPECT_EQ(sd.ErrorReason, eseOk);
-  EXPECT_EQ(sd.Options.toInt(), 0x00A9u);
-  EXPECT_EQ(sd.ScopeStart, 0);
-  EXPECT_EQ(sd.ScopeEnd, 0);
-  EXPECT_EQ(sd.TextToFind, "");
-  EXPECT_EQ(sd.TextToReplace, "");
+  SearchRequest sd;
+  sd.errorReason = eseNotFound;
+  sd.scopeStart = 3;
+  sd.scopeEnd = 4;
+  sd.textToFind = "x";
+  sd.textToReplace = "y";
+  initSearchData(sd);
+  EXPECT_EQ(sd.errorReason, eseOk);
+  EXPECT_EQ(sd.options.toInt(), 0x00A9u);
+  EXPECT_EQ(sd.scopeStart, 0);
+  EXPECT_EQ(sd.scopeEnd, 0);
+  EXPECT_EQ(sd.textToFind, "");
+  EXPECT_EQ(sd.textToReplace, "");
 
   struct {
     std::string digits, bytes;
   } cases[] = {{"", ""}, {"\x06", "\x06"}, {"\x06\x01", "\x61"}, {"\x06\x01\x06", std::string("\x61\x60", 2)},
                {std::string("\x0F\x00\x0A", 3), std::string("\xF0\xA0", 2)}};
-  for (const auto& c : cases) EXPECT_EQ(PackDigits(c.digits), c.bytes);
+  for (const auto& c : cases) EXPECT_EQ(packDigits(c.digits), c.bytes);
 }
 
 }  // namespace

@@ -15,31 +15,31 @@ TEST(Digits, DigitValueOfEveryKindOfCharacter) {
     int32_t value;
   } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
                {'g', -1}, {'G', -1}, {' ', -1}, {'/', -1}, {':', -1}, {'\0', -1}};
-  for (const auto& c : cases) EXPECT_EQ(DigitValue(c.ch), c.value) << "character " << int(c.ch);
+  for (const auto& c : cases) EXPECT_EQ(digitValue(c.ch), c.value) << "character " << int(c.ch);
 }
 
 TEST(Digits, SetDigitReplacesOneDigitModulo16) {
-  EXPECT_EQ(SetDigit(0x7E, 0xA, 0), 0xAE);
-  EXPECT_EQ(SetDigit(0x7E, 0xA, 1), 0x7A);
-  EXPECT_EQ(SetDigit(0x7E, 0x1B, 0), 0xBE);  // 27 mod 16 = 11
-  EXPECT_EQ(SetDigit(0x00, 0xF, 1), 0x0F);
+  EXPECT_EQ(setDigit(0x7E, 0xA, 0), 0xAE);
+  EXPECT_EQ(setDigit(0x7E, 0xA, 1), 0x7A);
+  EXPECT_EQ(setDigit(0x7E, 0x1B, 0), 0xBE);  // 27 mod 16 = 11
+  EXPECT_EQ(setDigit(0x00, 0xF, 1), 0x0F);
 }
 
 TEST(Digits, ParseDigitsSkipsBlanksAndRejectsOtherCharacters) {
   std::string t = "1 a\tF";
-  EXPECT_TRUE(ParseDigits(t, true));
+  EXPECT_TRUE(parseDigits(t, true));
   EXPECT_EQ(t, std::string("\x01\x0a\x0f", 3));
 
   std::string checkOnly = "12 34";
-  EXPECT_TRUE(ParseDigits(checkOnly, false));
+  EXPECT_TRUE(parseDigits(checkOnly, false));
   EXPECT_EQ(checkOnly, "12 34");
 
   std::string bad = "12x4";
-  EXPECT_FALSE(ParseDigits(bad, true));
+  EXPECT_FALSE(parseDigits(bad, true));
   EXPECT_EQ(bad, "12x4");
 
   std::string blanks = " \t ";
-  EXPECT_TRUE(ParseDigits(blanks, true));
+  EXPECT_TRUE(parseDigits(blanks, true));
   EXPECT_EQ(blanks, "");
 }
 
@@ -47,7 +47,7 @@ TEST(Digits, ParseDigitsSkipsBlanksAndRejectsOtherCharacters) {
 
 struct TypingCase {
   const char* name;
-  TKHexEditorArea area;
+  EditArea area;
   bool overwrite;
   const char* before;
   const char* keys;
@@ -61,16 +61,16 @@ class Typing : public ::testing::TestWithParam<TypingCase> {};
 
 TEST_P(Typing, GivesTheExpectedBytesAndCaret) {
   const TypingCase& c = GetParam();
-  TTestHexEditor hex;
-  hex.SetEditArea(c.area);
+  TestHexEditor hex;
+  hex.setEditArea(c.area);
   if (c.overwrite) {
     ASSERT_TRUE(hex.setOverwriteMode(true));
   }
-  hex.SetState(c.before);
-  TChangeCounter changes(hex);
-  TypeKeys(hex, c.keys);
-  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
-  EXPECT_EQ(changes.Count, c.changes);
+  hex.setState(c.before);
+  ChangeCounter changes(hex);
+  typeKeys(hex, c.keys);
+  EXPECT_EQ(hex.state(), parseMarkup(c.after));
+  EXPECT_EQ(changes.count, c.changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,19 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 
 TEST(TypingCommand, ValueIsTakenModulo256) {
-  TTestHexEditor hex;
-  hex.SetEditArea(eaText);
-  hex.SetState("|");
-  TypeValue(hex, 0x1241);
-  EXPECT_EQ(hex.Bytes(), "A");
+  TestHexEditor hex;
+  hex.setEditArea(eaText);
+  hex.setState("|");
+  typeValue(hex, 0x1241);
+  EXPECT_EQ(hex.bytes(), "A");
 }
 
 TEST(TypingCommand, ReadOnlyRefusesTyping) {
-  TTestHexEditor hex;
-  hex.SetState("00 |11");
-  hex.SetReadOnly(true);
-  EXPECT_FALSE(TypeValue(hex, 5));
-  EXPECT_EQ(hex.State(), ParseMarkup("00 |11"));
+  TestHexEditor hex;
+  hex.setState("00 |11");
+  hex.setReadOnly(true);
+  EXPECT_FALSE(typeValue(hex, 5));
+  EXPECT_EQ(hex.state(), parseMarkup("00 |11"));
 }
 
 // ------------------------------------------------------------ digit text
@@ -133,12 +133,12 @@ class InsertDigitsCases : public ::testing::TestWithParam<DigitsCase> {};
 
 TEST_P(InsertDigitsCases, GivesTheExpectedBytesAndCaret) {
   const DigitsCase& c = GetParam();
-  TTestHexEditor hex;
-  hex.SetState(c.before);
-  TChangeCounter changes(hex);
-  EXPECT_EQ(InsertDigits(hex, c.text), c.result);
-  EXPECT_EQ(hex.State(), ParseMarkup(c.after));
-  EXPECT_EQ(changes.Count, c.changes);
+  TestHexEditor hex;
+  hex.setState(c.before);
+  ChangeCounter changes(hex);
+  EXPECT_EQ(insertDigits(hex, c.text), c.result);
+  EXPECT_EQ(hex.state(), parseMarkup(c.after));
+  EXPECT_EQ(changes.count, c.changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,70 +164,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InsertDigitsCommand, LeavesTheCallersTextAsItWas) {
-  TTestHexEditor hex;
-  hex.SetState("|00");
+  TestHexEditor hex;
+  hex.setState("|00");
   std::string text = "12 34";
   ASSERT_TRUE(hex.insertDigits(QByteArrayView(text.data(), qsizetype(text.size()))));
   EXPECT_EQ(text, "12 34");
 }
 
 TEST(InsertDigitsCommand, OnlyInTheDigitsArea) {
-  TTestHexEditor hex;
-  hex.SetState("|00");
-  hex.SetEditArea(eaText);
-  EXPECT_FALSE(InsertDigits(hex, "12"));
-  EXPECT_EQ(hex.Bytes(), HexBytes("00"));
+  TestHexEditor hex;
+  hex.setState("|00");
+  hex.setEditArea(eaText);
+  EXPECT_FALSE(insertDigits(hex, "12"));
+  EXPECT_EQ(hex.bytes(), hexBytes("00"));
 }
 
 // ------------------------------------------------------------ byte strings
 
 TEST(InsertStringCommand, InsertsBeforeTheCaretInBothModes) {
   for (const bool overwrite : {false, true}) {
-    TTestHexEditor hex;
+    TestHexEditor hex;
     if (overwrite) hex.setOverwriteMode(true);
-    hex.SetState("00 1|1");
-    TChangeCounter changes(hex);
-    EXPECT_TRUE(InsertString(hex, "AB"));
+    hex.setState("00 1|1");
+    ChangeCounter changes(hex);
+    EXPECT_TRUE(insertString(hex, "AB"));
     // The caret keeps its digit and now stands on the first inserted byte.
-    EXPECT_EQ(hex.State(), ParseMarkup("00 4|1 42 11")) << "overwrite " << overwrite;
-    EXPECT_EQ(changes.Count, 1);
+    EXPECT_EQ(hex.state(), parseMarkup("00 4|1 42 11")) << "overwrite " << overwrite;
+    EXPECT_EQ(changes.count, 1);
   }
 }
 
 TEST(InsertStringCommand, SelectionGoesAsWholeBytes) {
-  TTestHexEditor hex;
-  hex.SetState("0[0 11 2]2 33");
-  TChangeCounter changes(hex);
-  EXPECT_TRUE(InsertString(hex, std::string("\x00\xff", 2)));
-  EXPECT_EQ(hex.State(), ParseMarkup("|00 FF 22 33"));
-  EXPECT_EQ(changes.Count, 2);
+  TestHexEditor hex;
+  hex.setState("0[0 11 2]2 33");
+  ChangeCounter changes(hex);
+  EXPECT_TRUE(insertString(hex, std::string("\x00\xff", 2)));
+  EXPECT_EQ(hex.state(), parseMarkup("|00 FF 22 33"));
+  EXPECT_EQ(changes.count, 2);
 }
 
 TEST(InsertStringCommand, EmptyDataIsRefused) {
-  TTestHexEditor hex;
-  hex.SetState("00 |11");
-  EXPECT_FALSE(InsertString(hex, ""));
-  EXPECT_EQ(hex.State(), ParseMarkup("00 |11"));
-  EXPECT_FALSE(hex.UndoList().CanPop());
+  TestHexEditor hex;
+  hex.setState("00 |11");
+  EXPECT_FALSE(insertString(hex, ""));
+  EXPECT_EQ(hex.state(), parseMarkup("00 |11"));
+  EXPECT_FALSE(hex.undoList().canPop());
 }
 
 // -------------------------------------------------------------------- modes
 
 TEST(Modes, SwitchOnlyTheModeAndAreNotRecorded) {
-  TTestHexEditor hex;
-  hex.SetState("00 |11");
-  EXPECT_FALSE(hex.States().testFlag(esOverwrite));
+  TestHexEditor hex;
+  hex.setState("00 |11");
+  EXPECT_FALSE(hex.states().testFlag(esOverwrite));
   EXPECT_FALSE(hex.canRun(HexCommand::InsertMode));
   EXPECT_TRUE(hex.setOverwriteMode(true));
-  EXPECT_TRUE(hex.States().testFlag(esOverwrite));
+  EXPECT_TRUE(hex.states().testFlag(esOverwrite));
   EXPECT_FALSE(hex.canRun(HexCommand::OverwriteMode));
   EXPECT_TRUE(hex.toggleOverwriteMode());
-  EXPECT_FALSE(hex.States().testFlag(esOverwrite));
+  EXPECT_FALSE(hex.states().testFlag(esOverwrite));
   EXPECT_TRUE(hex.toggleOverwriteMode());
   EXPECT_TRUE(hex.setOverwriteMode(false));
-  EXPECT_FALSE(hex.States().testFlag(esOverwrite));
-  EXPECT_EQ(hex.State(), ParseMarkup("00 |11"));
-  EXPECT_FALSE(hex.UndoList().CanPop());
+  EXPECT_FALSE(hex.states().testFlag(esOverwrite));
+  EXPECT_EQ(hex.state(), parseMarkup("00 |11"));
+  EXPECT_FALSE(hex.undoList().canPop());
 }
 
 }  // namespace

@@ -18,16 +18,16 @@
 
 namespace {
 
-void Wheel(HexView& hex, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void wheel(HexView& hex, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const QPointF pos(100, 100);
   QWheelEvent e(pos, hex.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                 Qt::NoScrollPhase, false);
   QApplication::sendEvent(hex.viewport(), &e);
 }
 
-// A 1000-byte buffer (63 rows) in a view of 20 rows: TopLine runs 0 .. 44.
-struct TallEditor : TTestHexEditor {
-  TallEditor() : TTestHexEditor(800, 400) { SetBytes(std::string(1000, 'x')); }
+// A 1000-byte buffer (63 rows) in a view of 20 rows: topLine runs 0 .. 44.
+struct TallEditor : TestHexEditor {
+  TallEditor() : TestHexEditor(800, 400) { setBytes(std::string(1000, 'x')); }
 };
 
 // ------------------------------------------------------------------- caret
@@ -49,87 +49,87 @@ TEST(Caret, SizeFollowsModeFontAndLines) {
       {"lines, 60 high", -15, 60, true, true, 10, 58},
   };
   for (const Case& c : cases) {
-    TTestHexEditor hex;
-    hex.FixedLineHeight = c.lineHeight;
-    hex.ApplyMetrics();
-    ASSERT_TRUE(GiveFocus(&hex));
-    hex.Font().SetHeight(c.fontHeight);
+    TestHexEditor hex;
+    hex.fixedLineHeight = c.lineHeight;
+    hex.applyMetrics();
+    ASSERT_TRUE(giveFocus(&hex));
+    hex.viewFont().setHeight(c.fontHeight);
     if (c.overwrite) hex.setOverwriteMode(true);
-    if (c.horzLines) hex.SetDrawStyles(hex.DrawStyles() | TKHexEditorDrawStyles{edHorzLines});
-    ASSERT_TRUE(hex.Caret().Created()) << c.name;
-    EXPECT_EQ(hex.Caret().Rect().Width(), c.width) << c.name;
-    EXPECT_EQ(hex.Caret().Rect().Height(), c.height) << c.name;
+    if (c.horzLines) hex.setDrawStyles(hex.drawStyles() | DrawStyles{edHorzLines});
+    ASSERT_TRUE(hex.caret().created()) << c.name;
+    EXPECT_EQ(hex.caret().rect().width(), c.width) << c.name;
+    EXPECT_EQ(hex.caret().rect().height(), c.height) << c.name;
   }
 }
 
 TEST(Caret, LifeAcrossFocusAreaEnabledAndVisibility) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
-  auto* hex = new TTestHexEditor(800, 400);
+  auto* hex = new TestHexEditor(800, 400);
   auto* other = new QLineEdit(&window);
   layout->addWidget(hex);
   layout->addWidget(other);
   window.resize(900, 600);
   window.show();
-  hex->SetState("00 11 2|2 33");
-  auto created = [&] { return hex->States().testFlag(esCaretCreated) && hex->Caret().Created(); };
+  hex->setState("00 11 2|2 33");
+  auto created = [&] { return hex->states().testFlag(esCaretCreated) && hex->caret().created(); };
   EXPECT_FALSE(created()) << "no caret without the focus";
 
-  ASSERT_TRUE(GiveFocus(hex));
+  ASSERT_TRUE(giveFocus(hex));
   EXPECT_TRUE(created());
-  EXPECT_TRUE(hex->Caret().Visible());
-  EXPECT_EQ(hex->Caret().Rect().Left, hex->SelToPoint({2, 1}, eaDigits).x());
+  EXPECT_TRUE(hex->caret().visible());
+  EXPECT_EQ(hex->caret().rect().left, hex->selToPoint({2, 1}, eaDigits).x());
 
   // A click on the address column: no caret there.
   QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(50, 5));
-  EXPECT_EQ(hex->EditArea(), eaAddress);
+  EXPECT_EQ(hex->editArea(), eaAddress);
   EXPECT_FALSE(created());
   QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(545, 5));
-  EXPECT_EQ(hex->EditArea(), eaText);
+  EXPECT_EQ(hex->editArea(), eaText);
   EXPECT_TRUE(created());
-  EXPECT_EQ(hex->Caret().Rect().Left, 550) << "the text cell of byte 2";
+  EXPECT_EQ(hex->caret().rect().left, 550) << "the text cell of byte 2";
 
-  ASSERT_TRUE(GiveFocus(other));
+  ASSERT_TRUE(giveFocus(other));
   EXPECT_FALSE(created());
-  ASSERT_TRUE(GiveFocus(hex));
+  ASSERT_TRUE(giveFocus(hex));
   EXPECT_TRUE(created());
 
   hex->setEnabled(false);
   EXPECT_FALSE(created());
   hex->setEnabled(true);
-  ASSERT_TRUE(GiveFocus(hex));
+  ASSERT_TRUE(giveFocus(hex));
   EXPECT_TRUE(created());
 
   // Hidden while focused: the focus and the caret go, although no command
   // runs on a hidden control.
   hex->hide();
   EXPECT_FALSE(created());
-  EXPECT_FALSE(hex->Caret().Visible());
+  EXPECT_FALSE(hex->caret().visible());
 }
 
 TEST(Caret, BlinksAtTheDesktopRate) {
   const int saved = QApplication::cursorFlashTime();
   QApplication::setCursorFlashTime(200);
   {
-    TTestHexEditor hex;
-    ASSERT_TRUE(GiveFocus(&hex));
-    hex.SetState("00 |11");  // moving the caret restarts the blink on
-    ASSERT_TRUE(hex.Caret().BlinkOn());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hex.Caret().BlinkOn(); }, 1000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hex.Caret().BlinkOn(); }, 1000));
+    TestHexEditor hex;
+    ASSERT_TRUE(giveFocus(&hex));
+    hex.setState("00 |11");  // moving the caret restarts the blink on
+    ASSERT_TRUE(hex.caret().blinkOn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hex.caret().blinkOn(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hex.caret().blinkOn(); }, 1000));
   }
   QApplication::setCursorFlashTime(saved);
 }
 
 TEST(Caret, IsDrawnOverTheRows) {
-  TTestHexEditor hex;
-  ASSERT_TRUE(GiveFocus(&hex));
-  hex.SetState("00 |11");
-  ASSERT_TRUE(hex.Caret().Visible() && hex.Caret().BlinkOn());
-  const TRect r = hex.Caret().Rect();
-  const QPoint inside(r.Left, r.Top + r.Height() / 2);
+  TestHexEditor hex;
+  ASSERT_TRUE(giveFocus(&hex));
+  hex.setState("00 |11");
+  ASSERT_TRUE(hex.caret().visible() && hex.caret().blinkOn());
+  const Rect r = hex.caret().rect();
+  const QPoint inside(r.left, r.top + r.height() / 2);
   const QRgb withCaret = hex.viewport()->grab().toImage().pixel(inside);
-  hex.Caret().Hide();
+  hex.caret().hide();
   const QRgb without = hex.viewport()->grab().toImage().pixel(inside);
   EXPECT_EQ(withCaret, without ^ 0x00FFFFFFu) << "the caret inverts the cell under it";
 }
@@ -143,13 +143,13 @@ TEST(ScrollBars, RangeAndPageFollowTheView) {
   QApplication::sendPostedEvents();
   QApplication::processEvents();
   QScrollBar* bar = hex.verticalScrollBar();
-  ASSERT_EQ(hex.VisibleLines(), 20);
+  ASSERT_EQ(hex.visibleLines(), 20);
   EXPECT_EQ(bar->minimum(), 0);
   EXPECT_EQ(bar->maximum(), 44) << "63 rows, 20 visible, maximum - page + 1";
   EXPECT_EQ(bar->pageStep(), 20);
   EXPECT_TRUE(bar->isVisible());
 
-  hex.SetBytes(std::string(100, 'x'));
+  hex.setBytes(std::string(100, 'x'));
   QApplication::processEvents();
   EXPECT_EQ(bar->maximum(), 0);
   EXPECT_FALSE(bar->isVisible());
@@ -173,7 +173,7 @@ TEST(ScrollBars, ActionsMoveTheView) {
   hex.resize(800, 400);
   QApplication::sendPostedEvents();
   QScrollBar* bar = hex.verticalScrollBar();
-  const TEditorState selection = hex.State();
+  const EditorState selection = hex.state();
   struct Step {
     QAbstractSlider::SliderAction action;
     int32_t topLine;
@@ -186,17 +186,17 @@ TEST(ScrollBars, ActionsMoveTheView) {
   };
   for (const Step& s : steps) {
     bar->triggerAction(s.action);
-    EXPECT_EQ(hex.TopLine(), s.topLine) << "action " << s.action;
+    EXPECT_EQ(hex.topLine(), s.topLine) << "action " << s.action;
     EXPECT_EQ(bar->value(), s.topLine) << "action " << s.action;
   }
   // The thumb dragged, and the bar's "Scroll here".
   bar->setSliderDown(true);
   bar->setSliderPosition(30);
   bar->setSliderDown(false);
-  EXPECT_EQ(hex.TopLine(), 30);
+  EXPECT_EQ(hex.topLine(), 30);
   bar->setValue(5);
-  EXPECT_EQ(hex.TopLine(), 5);
-  EXPECT_EQ(hex.State(), selection) << "scrolling never moves the caret";
+  EXPECT_EQ(hex.topLine(), 5);
+  EXPECT_EQ(hex.state(), selection) << "scrolling never moves the caret";
 }
 
 TEST(ScrollBars, ClickOnABarFocusesTheEditor) {
@@ -210,40 +210,40 @@ TEST(ScrollBars, ClickOnABarFocusesTheEditor) {
   window.show();
   hex->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   hex->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  ASSERT_TRUE(GiveFocus(other));
+  ASSERT_TRUE(giveFocus(other));
   hex->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_TRUE(hex->hasFocus());
-  EXPECT_EQ(hex->TopLine(), 1);
+  EXPECT_EQ(hex->topLine(), 1);
 }
 
 TEST(ScrollBars, ThumbReachesEveryRowOfTheLargestBuffer) {
-  TTestHexEditor hex(800, 400);
-  hex.SetLineSize(1);
-  hex.AdoptZeroBuffer(KHexEditorMaxSize);
+  TestHexEditor hex(800, 400);
+  hex.setLineSize(1);
+  hex.adoptZeroBuffer(HexMaxSize);
   hex.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   hex.resize(800, 400);
   QApplication::sendPostedEvents();
   QScrollBar* bar = hex.verticalScrollBar();
-  const int32_t maxTop = hex.GetMaxTopLine(0);
+  const int32_t maxTop = hex.getMaxTopLine(0);
   ASSERT_EQ(bar->maximum(), maxTop);
   for (int32_t row : {maxTop, 1234567891, 65537, maxTop - 1}) {
     bar->setSliderDown(true);
     bar->setSliderPosition(row);
     bar->setSliderDown(false);
-    EXPECT_EQ(hex.TopLine(), row);
+    EXPECT_EQ(hex.topLine(), row);
   }
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  EXPECT_EQ(hex.TopLine(), maxTop);
+  EXPECT_EQ(hex.topLine(), maxTop);
 }
 
 TEST(ScrollBars, RangeClampsTheScrollPosition) {
   TallEditor hex;
-  hex.ScrollBy(0, 40, true);
-  EXPECT_EQ(hex.TopLine(), 40);
-  hex.SetClientSize(800, 600);  // 30 rows: the largest TopLine is 34
-  EXPECT_EQ(hex.TopLine(), 34);
-  hex.ScrollBy(0, -100, true);
-  EXPECT_EQ(hex.TopLine(), 0);
+  hex.scrollBy(0, 40, true);
+  EXPECT_EQ(hex.topLine(), 40);
+  hex.setClientSize(800, 600);  // 30 rows: the largest topLine is 34
+  EXPECT_EQ(hex.topLine(), 34);
+  hex.scrollBy(0, -100, true);
+  EXPECT_EQ(hex.topLine(), 0);
 }
 
 // ------------------------------------------------------------------- wheel
@@ -253,7 +253,7 @@ TEST(Wheel, NotchesAndRemainders) {
     const char* name;
     std::vector<int> deltas;
     Qt::KeyboardModifiers modifiers;
-    std::vector<int32_t> topLines;  // after each delta, from TopLine 20
+    std::vector<int32_t> topLines;  // after each delta, from topLine 20
   };
   const Case cases[] = {
       {"a notch away scrolls 3 rows up", {120}, Qt::NoModifier, {17}},
@@ -266,70 +266,70 @@ TEST(Wheel, NotchesAndRemainders) {
   };
   for (const Case& c : cases) {
     TallEditor hex;
-    hex.ScrollBy(0, 20, true);
-    hex.SetRawSelection({5, 0}, {5, 1});
+    hex.scrollBy(0, 20, true);
+    hex.setRawSelection({5, 0}, {5, 1});
     for (size_t i = 0; i < c.deltas.size(); ++i) {
-      Wheel(hex, c.deltas[i], c.modifiers);
-      EXPECT_EQ(hex.TopLine(), c.topLines[i]) << c.name << ", delta " << i;
+      wheel(hex, c.deltas[i], c.modifiers);
+      EXPECT_EQ(hex.topLine(), c.topLines[i]) << c.name << ", delta " << i;
     }
-    EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{5, 1})) << c.name;
+    EXPECT_EQ(hex.selEnd(), (HexPosition{5, 1})) << c.name;
   }
 }
 
 TEST(Wheel, RemainderKeepsTheSignOfTheSum) {
   TallEditor hex;
-  hex.ScrollBy(0, 20, true);
-  Wheel(hex, 60);
-  Wheel(hex, -100);
-  EXPECT_EQ(hex.MouseWheelRemainder(), -40);
-  Wheel(hex, -80);
-  EXPECT_EQ(hex.TopLine(), 23);
-  EXPECT_EQ(hex.MouseWheelRemainder(), 0);
+  hex.scrollBy(0, 20, true);
+  wheel(hex, 60);
+  wheel(hex, -100);
+  EXPECT_EQ(hex.mouseWheelRemainder(), -40);
+  wheel(hex, -80);
+  EXPECT_EQ(hex.topLine(), 23);
+  EXPECT_EQ(hex.mouseWheelRemainder(), 0);
 }
 
 TEST(Wheel, AtTheTopNothingChanges) {
   TallEditor hex;
-  ASSERT_TRUE(GiveFocus(&hex));
+  ASSERT_TRUE(giveFocus(&hex));
   QApplication::processEvents();
-  const TRect caretBefore = hex.Caret().Rect();
-  Wheel(hex, 120);
-  EXPECT_EQ(hex.TopLine(), 0);
-  EXPECT_EQ(hex.Caret().Rect(), caretBefore);
+  const Rect caretBefore = hex.caret().rect();
+  wheel(hex, 120);
+  EXPECT_EQ(hex.topLine(), 0);
+  EXPECT_EQ(hex.caret().rect(), caretBefore);
 }
 
 TEST(Wheel, CaretStaysAtItsByteWhenScrolledOutOfView) {
   TallEditor hex;
-  ASSERT_TRUE(GiveFocus(&hex));
-  hex.SetState("00 |11 22");
-  hex.SetBytes(std::string(1000, 'x'));
-  hex.SetRawSelection({17, 1}, {17, 1});
-  Wheel(hex, -240);  // 6 rows toward the end
-  EXPECT_EQ(hex.TopLine(), 6);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{17, 1}));
-  EXPECT_TRUE(hex.Caret().Created());
-  EXPECT_EQ(hex.Caret().Rect().Top, -100);
+  ASSERT_TRUE(giveFocus(&hex));
+  hex.setState("00 |11 22");
+  hex.setBytes(std::string(1000, 'x'));
+  hex.setRawSelection({17, 1}, {17, 1});
+  wheel(hex, -240);  // 6 rows toward the end
+  EXPECT_EQ(hex.topLine(), 6);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{17, 1}));
+  EXPECT_TRUE(hex.caret().created());
+  EXPECT_EQ(hex.caret().rect().top, -100);
 }
 
 // ------------------------------------------------------------------- mouse
 
 TEST(Mouse, ClicksPlaceTheCaret) {
   TallEditor hex;
-  ASSERT_TRUE(GiveFocus(&hex));
+  ASSERT_TRUE(giveFocus(&hex));
   QWidget* v = hex.viewport();
   QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(245, 25));
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{21, 1}));
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{21, 1}));
+  EXPECT_EQ(hex.selEnd(), (HexPosition{21, 1}));
+  EXPECT_EQ(hex.selStart(), (HexPosition{21, 1}));
 
   QTest::mouseClick(v, Qt::LeftButton, Qt::ShiftModifier, QPoint(241, 65));
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{21, 1})) << "Shift-click extends from the anchor";
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{53, 0}));
+  EXPECT_EQ(hex.selStart(), (HexPosition{21, 1})) << "Shift-click extends from the anchor";
+  EXPECT_EQ(hex.selEnd(), (HexPosition{53, 0}));
 
   QTest::mouseClick(v, Qt::RightButton, {}, QPoint(120, 5));
   QTest::mouseDClick(v, Qt::LeftButton, {}, QPoint(120, 5));
   QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(700, 5));  // right of every column
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{21, 1}));
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{53, 0}));
-  EXPECT_EQ(hex.EditArea(), eaDigits);
+  EXPECT_EQ(hex.selStart(), (HexPosition{21, 1}));
+  EXPECT_EQ(hex.selEnd(), (HexPosition{53, 0}));
+  EXPECT_EQ(hex.editArea(), eaDigits);
 }
 
 TEST(Mouse, ClickFocusesTheEditor) {
@@ -340,33 +340,33 @@ TEST(Mouse, ClickFocusesTheEditor) {
   layout->addWidget(hex);
   layout->addWidget(other);
   window.show();
-  ASSERT_TRUE(GiveFocus(other));
+  ASSERT_TRUE(giveFocus(other));
   QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(245, 25));
   EXPECT_TRUE(hex->hasFocus());
-  EXPECT_TRUE(hex->States().testFlag(esCaretCreated));
+  EXPECT_TRUE(hex->states().testFlag(esCaretCreated));
 }
 
 TEST(Mouse, DragStaysInItsColumn) {
   TallEditor hex;
-  ASSERT_TRUE(GiveFocus(&hex));
+  ASSERT_TRUE(giveFocus(&hex));
   QWidget* v = hex.viewport();
   QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 5));  // {1, 0}
-  EXPECT_TRUE(hex.States().testFlag(esMouseSelecting));
+  EXPECT_TRUE(hex.states().testFlag(esMouseSelecting));
   QTest::mouseMove(v, QPoint(245, 45));
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{37, 1}));
+  EXPECT_EQ(hex.selEnd(), (HexPosition{37, 1}));
   QTest::mouseMove(v, QPoint(600, 45));  // over the text column
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0})) << "the start of the next row";
-  EXPECT_EQ(hex.EditArea(), eaDigits);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{48, 0})) << "the start of the next row";
+  EXPECT_EQ(hex.editArea(), eaDigits);
   QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(600, 45));
-  EXPECT_FALSE(hex.States().testFlag(esMouseSelecting));
-  EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{1, 0}));
+  EXPECT_FALSE(hex.states().testFlag(esMouseSelecting));
+  EXPECT_EQ(hex.selStart(), (HexPosition{1, 0}));
 
   // A press over no column starts no drag.
   QTest::mousePress(v, Qt::LeftButton, {}, QPoint(750, 5));
-  EXPECT_FALSE(hex.States().testFlag(esMouseSelecting));
+  EXPECT_FALSE(hex.states().testFlag(esMouseSelecting));
   QTest::mouseMove(v, QPoint(245, 45));
   QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(245, 45));
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{48, 0}));
+  EXPECT_EQ(hex.selEnd(), (HexPosition{48, 0}));
 }
 
 TEST(Mouse, AutoScrollStepGrowsWithTheDistance) {
@@ -382,50 +382,50 @@ TEST(Mouse, AutoScrollStepGrowsWithTheDistance) {
   };
   for (const Case& c : cases) {
     TallEditor hex;
-    hex.SetScrollSpeed(100);
-    hex.ScrollBy(0, 20, true);
-    ASSERT_TRUE(GiveFocus(&hex));
+    hex.setScrollSpeed(100);
+    hex.scrollBy(0, 20, true);
+    ASSERT_TRUE(giveFocus(&hex));
     QWidget* v = hex.viewport();
     QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 205));
     const QPoint outside(300, c.y);
     QCursor::setPos(v->mapToGlobal(outside));
     QTest::mouseMove(v, outside);
-    EXPECT_EQ(hex.ScrollDeltaY(), c.step) << c.name;
-    EXPECT_EQ(hex.TopLine(), 20 + c.step) << c.name << ": the first step is taken at once";
-    EXPECT_TRUE(hex.ScrollTimer()->isActive()) << c.name;
-    EXPECT_EQ(hex.ScrollTimer()->interval(), 100) << c.name;
-    EXPECT_TRUE(hex.CaretInView()) << c.name;
+    EXPECT_EQ(hex.scrollDeltaY(), c.step) << c.name;
+    EXPECT_EQ(hex.topLine(), 20 + c.step) << c.name << ": the first step is taken at once";
+    EXPECT_TRUE(hex.scrollTimer()->isActive()) << c.name;
+    EXPECT_EQ(hex.scrollTimer()->interval(), 100) << c.name;
+    EXPECT_TRUE(hex.caretInView()) << c.name;
 
-    hex.ScrollTimerTick();
-    EXPECT_EQ(hex.TopLine(), 20 + 2 * c.step) << c.name;
-    EXPECT_TRUE(hex.CaretInView()) << c.name;
+    hex.scrollTimerTick();
+    EXPECT_EQ(hex.topLine(), 20 + 2 * c.step) << c.name;
+    EXPECT_TRUE(hex.caretInView()) << c.name;
     // Moves outside the view do nothing while the timer runs.
     QTest::mouseMove(v, QPoint(300, c.y + (c.y > 0 ? 100 : -100)));
-    EXPECT_EQ(hex.TopLine(), 20 + 2 * c.step) << c.name;
+    EXPECT_EQ(hex.topLine(), 20 + 2 * c.step) << c.name;
 
-    // The timer does the work at ScrollSpeed.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hex.TopLine() == 20 + 3 * c.step; }, 1000)) << c.name;
+    // The timer does the work at scrollSpeed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hex.topLine() == 20 + 3 * c.step; }, 1000)) << c.name;
     QTest::mouseRelease(v, Qt::LeftButton, {}, outside);
-    hex.ScrollTimerTick();
-    EXPECT_FALSE(hex.ScrollTimer()->isActive()) << c.name << ": the tick after the release stops it";
-    EXPECT_EQ(hex.TopLine(), 20 + 3 * c.step) << c.name;
-    EXPECT_EQ(hex.SelStart(), (TKHexEditorSelection{481, 0})) << c.name;
+    hex.scrollTimerTick();
+    EXPECT_FALSE(hex.scrollTimer()->isActive()) << c.name << ": the tick after the release stops it";
+    EXPECT_EQ(hex.topLine(), 20 + 3 * c.step) << c.name;
+    EXPECT_EQ(hex.selStart(), (HexPosition{481, 0})) << c.name;
   }
 }
 
 TEST(Mouse, AutoScrollStopsWhenThePointerReturns) {
   TallEditor hex;
-  ASSERT_TRUE(GiveFocus(&hex));
+  ASSERT_TRUE(giveFocus(&hex));
   QWidget* v = hex.viewport();
   QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 205));
   QCursor::setPos(v->mapToGlobal(QPoint(141, 420)));
   QTest::mouseMove(v, QPoint(141, 420));
-  ASSERT_TRUE(hex.ScrollTimer()->isActive());
+  ASSERT_TRUE(hex.scrollTimer()->isActive());
   QCursor::setPos(v->mapToGlobal(QPoint(141, 300)));
   QTest::mouseMove(v, QPoint(141, 300));
-  hex.ScrollTimerTick();
-  EXPECT_FALSE(hex.ScrollTimer()->isActive());
-  EXPECT_TRUE(hex.States().testFlag(esMouseSelecting));
+  hex.scrollTimerTick();
+  EXPECT_FALSE(hex.scrollTimer()->isActive());
+  EXPECT_TRUE(hex.states().testFlag(esMouseSelecting));
   QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(141, 300));
 }
 
@@ -434,11 +434,11 @@ TEST(Mouse, AutoScrollOntoTheLastRowRepaintsAndPlacesTheCaret) {
   // while the moving end stays on the last row; nothing repainted the view
   // or moved the caret then.
   TallEditor hex;
-  hex.ScrollBy(0, 43, true);  // rows 43 .. 62 visible, 62 the last one
-  ASSERT_TRUE(GiveFocus(&hex));
+  hex.scrollBy(0, 43, true);  // rows 43 .. 62 visible, 62 the last one
+  ASSERT_TRUE(giveFocus(&hex));
   QWidget* v = hex.viewport();
   QTest::mousePress(v, Qt::LeftButton, {}, QPoint(141, 385));
-  ASSERT_EQ(hex.SelEnd(), (TKHexEditorSelection{993, 0}));
+  ASSERT_EQ(hex.selEnd(), (HexPosition{993, 0}));
   QApplication::processEvents();
   int paints = 0;
   struct Counter : QObject {
@@ -453,16 +453,16 @@ TEST(Mouse, AutoScrollOntoTheLastRowRepaintsAndPlacesTheCaret) {
   QCursor::setPos(v->mapToGlobal(QPoint(141, 405)));
   QTest::mouseMove(v, QPoint(141, 405));
   QApplication::processEvents();
-  EXPECT_EQ(hex.TopLine(), 44);
-  EXPECT_EQ(hex.SelEnd(), (TKHexEditorSelection{993, 0}));
-  EXPECT_EQ(hex.Caret().Rect().Top, 360);
+  EXPECT_EQ(hex.topLine(), 44);
+  EXPECT_EQ(hex.selEnd(), (HexPosition{993, 0}));
+  EXPECT_EQ(hex.caret().rect().top, 360);
   EXPECT_EQ(paints, 1);
   QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(141, 405));
 }
 
 TEST(Mouse, CursorShowsTheColumn) {
   TallEditor hex;
-  hex.SetAddressCursor(Qt::CrossCursor);
+  hex.setAddressCursor(Qt::CrossCursor);
   struct Case {
     QPoint at;
     Qt::CursorShape shape;

@@ -16,60 +16,60 @@
 
 namespace {
 
-struct TFontCase {
-  const char* Name;
-  int32_t Height;
-  TFontStyles Style;
-  TFontPitch Pitch;
+struct FontCase {
+  const char* name;
+  int32_t height;
+  FontStyles style;
+  FontPitch pitch;
 };
 
-void PrintTo(const TFontCase& f, std::ostream* os) {
-  *os << f.Name << " " << -f.Height << "px" << (f.Style.Contains(fsBold) ? " bold" : "")
-      << (f.Style.Contains(fsItalic) ? " italic" : "");
+void PrintTo(const FontCase& f, std::ostream* os) {
+  *os << f.name << " " << -f.height << "px" << (f.style.contains(fsBold) ? " bold" : "")
+      << (f.style.contains(fsItalic) ? " italic" : "");
 }
 
-void ApplyFont(TFont& font, const TFontCase& f) {
-  font.SetName(f.Name);
-  font.SetHeight(f.Height);
-  font.SetStyle(f.Style);
-  font.SetPitch(f.Pitch);
+void applyFont(Font& font, const FontCase& f) {
+  font.setName(f.name);
+  font.setHeight(f.height);
+  font.setStyle(f.style);
+  font.setPitch(f.pitch);
 }
 
 // The plain way: fill, then draw each character where the call says,
 // clipped to the rectangle, with nothing held back.
-class TPlainPainter {
+class PlainPainter {
  public:
-  TPlainPainter(QPainter& p, const TFontCase& f) : FPainter(p) {
-    TFont font;
-    ApplyFont(font, f);
-    FFont = font.ToQFont();
-    FAscent = QFontMetrics(FFont, p.device()).ascent();
+  PlainPainter(QPainter& p, const FontCase& f) : m_painter(p) {
+    Font font;
+    applyFont(font, f);
+    m_font = font.toQFont();
+    m_ascent = QFontMetrics(m_font, p.device()).ascent();
   }
-  void SetCharExtra(int32_t extra) { FExtra = extra; }
-  void Fill(const TRect& r, QColor c) { FPainter.fillRect(r.ToQRect(), c); }
-  void Text(const TRect& r, int32_t x, int32_t y, int32_t pitch, const std::string& text, QColor fg, QColor bg) {
-    Fill(r, bg);
-    FPainter.save();
-    QFont f = FFont;
-    if (FExtra != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, FExtra);
-    FPainter.setFont(f);
-    FPainter.setPen(fg);
-    FPainter.setClipRect(r.ToQRect(), Qt::IntersectClip);
+  void setCharExtra(int32_t extra) { m_extra = extra; }
+  void fill(const Rect& r, QColor c) { m_painter.fillRect(r.toQRect(), c); }
+  void text(const Rect& r, int32_t x, int32_t y, int32_t pitch, const std::string& text, QColor fg, QColor bg) {
+    fill(r, bg);
+    m_painter.save();
+    QFont f = m_font;
+    if (m_extra != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, m_extra);
+    m_painter.setFont(f);
+    m_painter.setPen(fg);
+    m_painter.setClipRect(r.toQRect(), Qt::IntersectClip);
     if (pitch > 0) {
       for (size_t k = 0; k < text.size(); ++k) {
-        FPainter.drawText(QPoint(x + int32_t(k) * pitch, y + FAscent), QString(QChar(uint8_t(text[k]))));
+        m_painter.drawText(QPoint(x + int32_t(k) * pitch, y + m_ascent), QString(QChar(uint8_t(text[k]))));
       }
     } else {
-      FPainter.drawText(QPoint(x, y + FAscent), BytesToQString(text));
+      m_painter.drawText(QPoint(x, y + m_ascent), bytesToQString(text));
     }
-    FPainter.restore();
+    m_painter.restore();
   }
 
  private:
-  QPainter& FPainter;
-  QFont FFont;
-  int FAscent = 0;
-  int32_t FExtra = 0;
+  QPainter& m_painter;
+  QFont m_font;
+  int m_ascent = 0;
+  int32_t m_extra = 0;
 };
 
 QImage Blank(int w, int h, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
@@ -79,7 +79,7 @@ QImage Blank(int w, int h, QImage::Format format = QImage::Format_ARGB32_Premult
 }
 
 // Number of pixels that differ, and the first one.
-std::string Difference(const QImage& a, const QImage& b) {
+std::string difference(const QImage& a, const QImage& b) {
   int count = 0, fx = -1, fy = -1;
   for (int y = 0; y < a.height(); ++y) {
     for (int x = 0; x < a.width(); ++x) {
@@ -100,38 +100,38 @@ const QColor kPaper[] = {QColor(0xFF, 0xFF, 0xFF), QColor(0xFF, 0xFF, 0xC0), QCo
 
 // Every byte value in its own cell, 16 to a row, colours changing from cell
 // to cell, with a transform set before painting.
-void PaintByteGrid(const TFontCase& fc, const std::function<void(QPainter&)>& transform, QImage& plainImg,
+void paintByteGrid(const FontCase& fc, const std::function<void(QPainter&)>& transform, QImage& plainImg,
                    QImage& canvasImg) {
   const int32_t pitch = 13, lineHeight = 24, top = 3;
   auto cell = [&](int b) {
     const int32_t x = 5 + (b % 16) * pitch, y = top + (b / 16) * lineHeight;
-    return TRect{x, y, x + pitch, y + lineHeight};
+    return Rect{x, y, x + pitch, y + lineHeight};
   };
   {
     QPainter p(&plainImg);
     transform(p);
-    TPlainPainter plain(p, fc);
+    PlainPainter plain(p, fc);
     for (int b = 0; b < 256; ++b) {
-      const TRect r = cell(b);
-      plain.Text(r, r.Left, r.Top + 2, pitch, std::string(1, char(b)), kInk[b % 3], kPaper[(b / 3) % 3]);
+      const Rect r = cell(b);
+      plain.text(r, r.left, r.top + 2, pitch, std::string(1, char(b)), kInk[b % 3], kPaper[(b / 3) % 3]);
     }
   }
   {
     QPainter p(&canvasImg);
     transform(p);
-    TCanvas canvas(&p);
-    ApplyFont(canvas.Font(), fc);
-    TCanvasBatch batch(canvas);
+    Canvas canvas(&p);
+    applyFont(canvas.font(), fc);
+    CanvasBatch batch(canvas);
     for (int b = 0; b < 256; ++b) {
-      const TRect r = cell(b);
-      canvas.Font().SetColor(kInk[b % 3]);
-      canvas.SetBrushColor(kPaper[(b / 3) % 3]);
-      canvas.CellTextRect(r, r.Left, r.Top + 2, pitch, std::string(1, char(b)));
+      const Rect r = cell(b);
+      canvas.font().setColor(kInk[b % 3]);
+      canvas.setBrushColor(kPaper[(b / 3) % 3]);
+      canvas.cellTextRect(r, r.left, r.top + 2, pitch, std::string(1, char(b)));
     }
   }
 }
 
-class CanvasFonts : public ::testing::TestWithParam<TFontCase> {};
+class CanvasFonts : public ::testing::TestWithParam<FontCase> {};
 
 // A soft hyphen is a visible character of a byte in the text column, where
 // plain text drawing would hide it; every other byte must match exactly.
@@ -146,7 +146,7 @@ TEST_P(CanvasFonts, EveryByteLooksAsPlainClippedDrawingDraws) {
     for (const auto& [name, transform] : transforms) {
       SCOPED_TRACE(testing::Message() << name << ", format " << int(format));
       QImage plain = Blank(460, 850, format), canvas = Blank(460, 850, format);
-      PaintByteGrid(GetParam(), transform, plain, canvas);
+      paintByteGrid(GetParam(), transform, plain, canvas);
       // Cover the soft hyphen's cell in both before comparing.
       {
         QPainter p1(&plain), p2(&canvas);
@@ -156,27 +156,27 @@ TEST_P(CanvasFonts, EveryByteLooksAsPlainClippedDrawingDraws) {
         p1.fillRect(shy, Qt::green);
         p2.fillRect(shy, Qt::green);
       }
-      EXPECT_EQ(Difference(plain, canvas), "");
+      EXPECT_EQ(difference(plain, canvas), "");
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , CanvasFonts,
-    ::testing::Values(TFontCase{"Courier", -15, {fsBold}, fpFixed},  // the editor's default font
-                      TFontCase{"DejaVu Sans Mono", -20, {}, fpFixed},
-                      TFontCase{"Liberation Mono", -17, {fsItalic}, fpFixed},  // glyphs lean out of their cells
-                      TFontCase{"DejaVu Sans", -16, {}, fpVariable}));
+    ::testing::Values(FontCase{"Courier", -15, {fsBold}, fpFixed},  // the editor's default font
+                      FontCase{"DejaVu Sans Mono", -20, {}, fpFixed},
+                      FontCase{"Liberation Mono", -17, {fsItalic}, fpFixed},  // glyphs lean out of their cells
+                      FontCase{"DejaVu Sans", -16, {}, fpVariable}));
 
 TEST(Canvas, SoftHyphenIsDrawn) {
   QImage img = Blank(40, 40);
   {
     QPainter p(&img);
-    TCanvas canvas(&p);
-    ApplyFont(canvas.Font(), {"Courier", -15, {fsBold}, fpFixed});
-    canvas.Font().SetColor(Qt::black);
-    canvas.SetBrushColor(Qt::white);
-    canvas.CellTextRect({0, 0, 40, 40}, 10, 10, 20, "\xAD");
+    Canvas canvas(&p);
+    applyFont(canvas.font(), {"Courier", -15, {fsBold}, fpFixed});
+    canvas.font().setColor(Qt::black);
+    canvas.setBrushColor(Qt::white);
+    canvas.cellTextRect({0, 0, 40, 40}, 10, 10, 20, "\xAD");
   }
   int ink = 0;
   for (int y = 0; y < 40; ++y) {
@@ -187,37 +187,37 @@ TEST(Canvas, SoftHyphenIsDrawn) {
 
 // Held-back work must never end up on top of later work that covers it.
 TEST(Canvas, BatchKeepsPaintingOrder) {
-  const TFontCase fc{"DejaVu Sans Mono", -18, {fsBold}, fpFixed};
+  const FontCase fc{"DejaVu Sans Mono", -18, {fsBold}, fpFixed};
   QImage plainImg = Blank(300, 120), canvasImg = Blank(300, 120);
   {
     QPainter p(&plainImg);
-    TPlainPainter plain(p, fc);
-    plain.SetCharExtra(2);
-    plain.Text({10, 10, 200, 40}, 10, 12, 0, "0x0000001F", Qt::black, kPaper[1]);
-    plain.Fill({40, 0, 70, 60}, Qt::red);                                    // over the text
-    plain.Text({60, 20, 150, 50}, 60, 22, 12, "WMW", Qt::blue, kPaper[2]);  // over both
-    plain.Fill({100, 70, 130, 100}, Qt::green);                              // beside everything
-    plain.Text({0, 60, 300, 120}, 5, 70, 11, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", Qt::black, kPaper[0]);
-    plain.Fill({10, 80, 20, 90}, Qt::red);
+    PlainPainter plain(p, fc);
+    plain.setCharExtra(2);
+    plain.text({10, 10, 200, 40}, 10, 12, 0, "0x0000001F", Qt::black, kPaper[1]);
+    plain.fill({40, 0, 70, 60}, Qt::red);                                   // over the text
+    plain.text({60, 20, 150, 50}, 60, 22, 12, "WMW", Qt::blue, kPaper[2]);  // over both
+    plain.fill({100, 70, 130, 100}, Qt::green);                             // beside everything
+    plain.text({0, 60, 300, 120}, 5, 70, 11, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", Qt::black, kPaper[0]);
+    plain.fill({10, 80, 20, 90}, Qt::red);
   }
   {
     QPainter p(&canvasImg);
-    TCanvas canvas(&p);
-    ApplyFont(canvas.Font(), fc);
-    canvas.SetCharExtra(2);
-    TCanvasBatch batch(canvas);
-    auto text = [&](const TRect& r, int32_t x, int32_t y, int32_t pitch, const char* s, QColor fg, QColor bg) {
-      canvas.Font().SetColor(fg);
-      canvas.SetBrushColor(bg);
+    Canvas canvas(&p);
+    applyFont(canvas.font(), fc);
+    canvas.setCharExtra(2);
+    CanvasBatch batch(canvas);
+    auto text = [&](const Rect& r, int32_t x, int32_t y, int32_t pitch, const char* s, QColor fg, QColor bg) {
+      canvas.font().setColor(fg);
+      canvas.setBrushColor(bg);
       if (pitch > 0) {
-        canvas.CellTextRect(r, x, y, pitch, s);
+        canvas.cellTextRect(r, x, y, pitch, s);
       } else {
-        canvas.TextRect(r, x, y, s);
+        canvas.textRect(r, x, y, s);
       }
     };
-    auto fill = [&](const TRect& r, QColor c) {
-      canvas.SetBrushColor(c);
-      canvas.FillRect(r);
+    auto fill = [&](const Rect& r, QColor c) {
+      canvas.setBrushColor(c);
+      canvas.fillRect(r);
     };
     text({10, 10, 200, 40}, 10, 12, 0, "0x0000001F", Qt::black, kPaper[1]);
     fill({40, 0, 70, 60}, Qt::red);
@@ -226,21 +226,21 @@ TEST(Canvas, BatchKeepsPaintingOrder) {
     text({0, 60, 300, 120}, 5, 70, 11, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", Qt::black, kPaper[0]);
     fill({10, 80, 20, 90}, Qt::red);
   }
-  EXPECT_EQ(Difference(plainImg, canvasImg), "");
+  EXPECT_EQ(difference(plainImg, canvasImg), "");
 }
 
-// Drawing with the painter after EndBatch lands on top of the batch.
+// Drawing with the painter after endBatch lands on top of the batch.
 TEST(Canvas, EndBatchDrawsEverythingHeldBack) {
   QImage img = Blank(100, 40);
   QPainter p(&img);
-  TCanvas canvas(&p);
-  canvas.BeginBatch();
-  canvas.SetBrushColor(Qt::black);
-  canvas.FillRect({0, 0, 50, 40});
-  canvas.Font().SetColor(Qt::black);
-  canvas.SetBrushColor(Qt::yellow);
-  canvas.TextRect({50, 0, 100, 40}, 50, 5, "M");
-  canvas.EndBatch();
+  Canvas canvas(&p);
+  canvas.beginBatch();
+  canvas.setBrushColor(Qt::black);
+  canvas.fillRect({0, 0, 50, 40});
+  canvas.font().setColor(Qt::black);
+  canvas.setBrushColor(Qt::yellow);
+  canvas.textRect({50, 0, 100, 40}, 50, 5, "M");
+  canvas.endBatch();
   p.fillRect(QRect(0, 0, 100, 20), Qt::red);
   p.end();
   EXPECT_EQ(img.pixel(10, 10), qRgb(255, 0, 0));
@@ -251,20 +251,20 @@ TEST(Canvas, EndBatchDrawsEverythingHeldBack) {
 // A batch with more colours than it keeps slots for: every fill still gets
 // its own colour.
 TEST(Canvas, BatchOfManyColoursKeepsEachColour) {
-  constexpr int W = 300, H = 250;  // 75 000 cells: more than 16-bit slots
-  QImage img = Blank(W, H);
+  constexpr int W = 300, h = 250;  // 75 000 cells: more than 16-bit slots
+  QImage img = Blank(W, h);
   {
     QPainter p(&img);
-    TCanvas canvas(&p);
-    canvas.BeginBatch();
-    for (int i = 0; i < W * H; ++i) {
-      canvas.SetBrushColor(QColor::fromRgb(QRgb(i + 1)));
-      canvas.FillRect({i % W, i / W, i % W + 1, i / W + 1});
+    Canvas canvas(&p);
+    canvas.beginBatch();
+    for (int i = 0; i < W * h; ++i) {
+      canvas.setBrushColor(QColor::fromRgb(QRgb(i + 1)));
+      canvas.fillRect({i % W, i / W, i % W + 1, i / W + 1});
     }
-    canvas.EndBatch();
+    canvas.endBatch();
   }
   int wrong = 0;
-  for (int i = 0; i < W * H; ++i) {
+  for (int i = 0; i < W * h; ++i) {
     if (img.pixel(i % W, i / W) != (QRgb(i + 1) | 0xFF000000u)) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
@@ -274,37 +274,37 @@ TEST(Canvas, BatchOfManyColoursKeepsEachColour) {
 // font advances: one call for a row of characters looks like one call per
 // character at the cell positions.
 TEST(Canvas, CellTextPutsEachCharacterOnItsCell) {
-  TFont font;
-  font.SetName("DejaVu Sans Mono");
-  font.SetHeight(-13);
-  const int32_t advance = QFontMetrics(font.ToQFont()).horizontalAdvance('0');
+  Font font;
+  font.setName("DejaVu Sans Mono");
+  font.setHeight(-13);
+  const int32_t advance = QFontMetrics(font.toQFont()).horizontalAdvance('0');
   const int32_t pitch = advance + 3;
   const std::string text = "0123456789ABCDEF0123456789ABCDEF";
   const int32_t width = pitch * (int32_t(text.size()) + 2);
   QImage grid = Blank(width, 30), single = Blank(width, 30);
-  auto setUp = [&](TCanvas& canvas) {
-    canvas.Font().Assign(font);
-    canvas.Font().SetColor(Qt::black);
-    canvas.SetBrushColor(Qt::white);
-    canvas.SetCharExtra(1);
+  auto setUp = [&](Canvas& canvas) {
+    canvas.font().assign(font);
+    canvas.font().setColor(Qt::black);
+    canvas.setBrushColor(Qt::white);
+    canvas.setCharExtra(1);
   };
   {
     QPainter p(&grid);
-    TCanvas canvas(&p);
+    Canvas canvas(&p);
     setUp(canvas);
-    canvas.CellTextRect({0, 0, width, 30}, pitch, 5, pitch, text);
+    canvas.cellTextRect({0, 0, width, 30}, pitch, 5, pitch, text);
   }
   {
     QPainter p(&single);
-    TCanvas canvas(&p);
+    Canvas canvas(&p);
     setUp(canvas);
-    canvas.FillRect({0, 0, width, 30});
+    canvas.fillRect({0, 0, width, 30});
     for (size_t k = 0; k < text.size(); ++k) {
       const int32_t x = pitch * (int32_t(k) + 1);
-      canvas.TextRect({x, 0, x + pitch, 30}, x, 5, text.substr(k, 1));
+      canvas.textRect({x, 0, x + pitch, 30}, x, 5, text.substr(k, 1));
     }
   }
-  EXPECT_EQ(Difference(grid, single), "");
+  EXPECT_EQ(difference(grid, single), "");
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ class Clipboard : public ::testing::Test {
 };
 
 TEST_F(Clipboard, TextTravelsAsLatin1AndEndsAtTheFirstZero) {
-  TClipboardChange change;
-  change.SetText(std::string("A\xE9\x7F\xFF z\0tail", 10));
-  change.Commit();
-  EXPECT_EQ(ClipboardAsText(), "A\xE9\x7F\xFF z");
+  ClipboardChange change;
+  change.setText(std::string("A\xE9\x7F\xFF z\0tail", 10));
+  change.commit();
+  EXPECT_EQ(clipboardAsText(), "A\xE9\x7F\xFF z");
   // Other programs read the same characters.
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1("A\xE9\x7F\xFF z"));
-  EXPECT_TRUE(ClipboardHasText());
+  EXPECT_TRUE(clipboardHasText());
 }
 
 // Other programs get the text as UTF-8, exactly as Qt would encode it.
@@ -40,54 +40,56 @@ TEST_F(Clipboard, TextIsStoredAsUtf8) {
     x = x * 1103515245 + 12345;
     c = char(1 + (x >> 16) % 255);
   }
-  TClipboardChange change;
-  change.SetText(text);
-  change.Commit();
+  ClipboardChange change;
+  change.setText(text);
+  change.commit();
   const QByteArray stored = QGuiApplication::clipboard()->mimeData()->data("text/plain");
   EXPECT_EQ(stored, QString::fromLatin1(text.data(), qsizetype(text.size())).toUtf8());
-  EXPECT_EQ(ClipboardAsText(), text);
+  EXPECT_EQ(clipboardAsText(), text);
 }
 
 TEST_F(Clipboard, TextFromOtherProgramsReadsAsLatin1) {
   QGuiApplication::clipboard()->setText(QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80!"));  // "café €😀!"
-  EXPECT_EQ(ClipboardAsText(), "caf\xE9 ?" "?!");
+  EXPECT_EQ(clipboardAsText(),
+            "caf\xE9 ?"
+            "?!");
   // Malformed UTF-8 under the plain-text format reads as '?' too.
   auto* mime = new QMimeData;
   mime->setData("text/plain", QByteArray("a\xC3\x28\x80z\xC0\xAF", 7));
   QGuiApplication::clipboard()->setMimeData(mime);
-  EXPECT_EQ(ClipboardAsText(), "a?(?z?");
+  EXPECT_EQ(clipboardAsText(), "a?(?z?");
 }
 
 TEST_F(Clipboard, OneChangeHoldsTextAndBytes) {
   const std::string bytes("A\0B", 3);
-  TClipboardChange change;
-  change.SetData(ClipboardBinaryFormat, bytes);
-  change.SetText("A.B");
-  change.Commit();
-  EXPECT_EQ(ClipboardFormatCount(), 2);
-  EXPECT_EQ(ClipboardFormats(), (std::vector<std::string>{ClipboardBinaryFormat, ClipboardTextFormat}));
-  EXPECT_TRUE(ClipboardHasFormat(ClipboardBinaryFormat));
-  EXPECT_EQ(ClipboardData(ClipboardBinaryFormat), bytes);
-  EXPECT_EQ(ClipboardAsText(), "A.B");
+  ClipboardChange change;
+  change.setData(clipboardBinaryFormat, bytes);
+  change.setText("A.B");
+  change.commit();
+  EXPECT_EQ(clipboardFormatCount(), 2);
+  EXPECT_EQ(clipboardFormats(), (std::vector<std::string>{clipboardBinaryFormat, clipboardTextFormat}));
+  EXPECT_TRUE(clipboardHasFormat(clipboardBinaryFormat));
+  EXPECT_EQ(clipboardData(clipboardBinaryFormat), bytes);
+  EXPECT_EQ(clipboardAsText(), "A.B");
 
   // The next change replaces both.
-  TClipboardChange next;
-  next.SetText("x");
-  next.Commit();
-  EXPECT_FALSE(ClipboardHasFormat(ClipboardBinaryFormat));
-  EXPECT_EQ(ClipboardData(ClipboardBinaryFormat), "");
-  EXPECT_EQ(ClipboardAsText(), "x");
+  ClipboardChange next;
+  next.setText("x");
+  next.commit();
+  EXPECT_FALSE(clipboardHasFormat(clipboardBinaryFormat));
+  EXPECT_EQ(clipboardData(clipboardBinaryFormat), "");
+  EXPECT_EQ(clipboardAsText(), "x");
 }
 
 TEST_F(Clipboard, EmptyClipboardAndEmptyFormats) {
-  EXPECT_EQ(ClipboardFormatCount(), 0);
-  EXPECT_EQ(ClipboardAsText(), "");
+  EXPECT_EQ(clipboardFormatCount(), 0);
+  EXPECT_EQ(clipboardAsText(), "");
   auto* mime = new QMimeData;
   mime->setData("application/x-empty", QByteArray());
   QGuiApplication::clipboard()->setMimeData(mime);
-  EXPECT_EQ(ClipboardFormats(), std::vector<std::string>{"application/x-empty"});
-  EXPECT_EQ(ClipboardData("application/x-empty"), "");
-  EXPECT_FALSE(ClipboardHasText());
+  EXPECT_EQ(clipboardFormats(), std::vector<std::string>{"application/x-empty"});
+  EXPECT_EQ(clipboardData("application/x-empty"), "");
+  EXPECT_FALSE(clipboardHasText());
 }
 
 // The X11 selection protocol's own targets are no formats to paste.
@@ -97,8 +99,8 @@ TEST_F(Clipboard, ProtocolTargetsAreNotFormats) {
   mime->setData("image/png", QByteArray("png"));
   mime->setData("TIMESTAMP", QByteArray("\x03"));
   QGuiApplication::clipboard()->setMimeData(mime);
-  EXPECT_EQ(ClipboardFormats(), std::vector<std::string>{"image/png"});
-  EXPECT_EQ(ClipboardFormatCount(), 1);
+  EXPECT_EQ(clipboardFormats(), std::vector<std::string>{"image/png"});
+  EXPECT_EQ(clipboardFormatCount(), 1);
 }
 
 // A list of URLs is not plain text here (QMimeData::hasText says it is).
@@ -106,26 +108,26 @@ TEST_F(Clipboard, UrlsAreNotText) {
   auto* mime = new QMimeData;
   mime->setUrls({QUrl("file:///tmp/a")});
   QGuiApplication::clipboard()->setMimeData(mime);
-  EXPECT_FALSE(ClipboardHasText());
-  EXPECT_EQ(ClipboardAsText(), "");
-  ASSERT_EQ(ClipboardFormatCount(), 1);
-  EXPECT_EQ(ClipboardData(ClipboardFormats().front()).substr(0, 13), "file:///tmp/a");
+  EXPECT_FALSE(clipboardHasText());
+  EXPECT_EQ(clipboardAsText(), "");
+  ASSERT_EQ(clipboardFormatCount(), 1);
+  EXPECT_EQ(clipboardData(clipboardFormats().front()).substr(0, 13), "file:///tmp/a");
 }
 
 TEST_F(Clipboard, UncommittedChangeLeavesTheClipboard) {
   QGuiApplication::clipboard()->setText("keep");
   {
-    TClipboardChange change;
-    change.SetText("dropped");
+    ClipboardChange change;
+    change.setText("dropped");
   }
-  EXPECT_EQ(ClipboardAsText(), "keep");
+  EXPECT_EQ(clipboardAsText(), "keep");
 }
 
 // Another program's content that Qt can't find the memory for while it
 // receives it: the size is not known.
-class TUnreadableMime : public QMimeData {
+class UnreadableMime : public QMimeData {
  public:
-  QStringList formats() const override { return {QString::fromLatin1(ClipboardBinaryFormat), "text/plain"}; }
+  QStringList formats() const override { return {QString::fromLatin1(clipboardBinaryFormat), "text/plain"}; }
   bool hasFormat(const QString& format) const override { return formats().contains(format); }
 
  protected:
@@ -133,14 +135,14 @@ class TUnreadableMime : public QMimeData {
 };
 
 TEST_F(Clipboard, ContentQtCannotReceiveIsNamedWithoutASize) {
-  QGuiApplication::clipboard()->setMimeData(new TUnreadableMime);
-  for (const auto& read : {std::function<std::string()>([] { return ClipboardData(ClipboardBinaryFormat); }),
-                           std::function<std::string()>([] { return ClipboardAsText(); })}) {
+  QGuiApplication::clipboard()->setMimeData(new UnreadableMime);
+  for (const auto& read : {std::function<std::string()>([] { return clipboardData(clipboardBinaryFormat); }),
+                           std::function<std::string()>([] { return clipboardAsText(); })}) {
     try {
       read();
       ADD_FAILURE() << "read";
-    } catch (const EOutOfMemory& e) {
-      EXPECT_EQ(e.Message(), QStringLiteral("Not enough memory to read what the clipboard holds."));
+    } catch (const OutOfMemoryError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Not enough memory to read what the clipboard holds."));
     }
   }
   QGuiApplication::clipboard()->clear();

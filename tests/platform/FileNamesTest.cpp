@@ -8,36 +8,36 @@
 
 namespace {
 
-struct TNameCase {
-  const char* Name;
-  QByteArray Bytes;
-  bool Utf8;  // valid UTF-8, decoded as Qt decodes it
+struct NameCase {
+  const char* name;
+  QByteArray bytes;
+  bool utf8;  // valid UTF-8, decoded as Qt decodes it
 };
 
-void PrintTo(const TNameCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
-class FileNameBytes : public ::testing::TestWithParam<TNameCase> {};
+class FileNameBytes : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNameBytes, SurviveTheWayThroughQString) {
-  const TNameCase& c = GetParam();
-  const QString name = decodeFileName(c.Bytes);
-  EXPECT_EQ(encodeFileName(name), c.Bytes);
-  if (c.Utf8) {
-    EXPECT_EQ(name, QFile::decodeName(c.Bytes));
+  const NameCase& c = GetParam();
+  const QString name = decodeFileName(c.bytes);
+  EXPECT_EQ(encodeFileName(name), c.bytes);
+  if (c.utf8) {
+    EXPECT_EQ(name, QFile::decodeName(c.bytes));
   } else {
-    EXPECT_NE(QFile::encodeName(QFile::decodeName(c.Bytes)), c.Bytes) << "Qt keeps these bytes itself";
+    EXPECT_NE(QFile::encodeName(QFile::decodeName(c.bytes)), c.bytes) << "Qt keeps these bytes itself";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileNameBytes,
-    ::testing::Values(TNameCase{"Ascii", "data.bin", true}, TNameCase{"Utf8", "d\xc3\xa4t\xe2\x82\xac.bin", true},
-                      TNameCase{"OutsideTheBasicPlane", "\xf0\x9f\x98\x80.bin", true},
-                      TNameCase{"Latin1", "d\xe4t.bin", false}, TNameCase{"InvalidBytes", "\xff\xfe.bin", false},
-                      TNameCase{"Overlong", "\xc0\xaf.bin", false},
-                      TNameCase{"EncodedSurrogate", "\xed\xa0\x80.bin", false},
-                      TNameCase{"CutShort", "a\xe2\x82", false}, TNameCase{"PastTheLastCodePoint", "\xf4\x90\x80\x80", false}),
-    [](const ::testing::TestParamInfo<TNameCase>& info) { return std::string(info.param.Name); });
+    ::testing::Values(NameCase{"Ascii", "data.bin", true}, NameCase{"Utf8", "d\xc3\xa4t\xe2\x82\xac.bin", true},
+                      NameCase{"OutsideTheBasicPlane", "\xf0\x9f\x98\x80.bin", true},
+                      NameCase{"Latin1", "d\xe4t.bin", false}, NameCase{"InvalidBytes", "\xff\xfe.bin", false},
+                      NameCase{"Overlong", "\xc0\xaf.bin", false},
+                      NameCase{"EncodedSurrogate", "\xed\xa0\x80.bin", false}, NameCase{"CutShort", "a\xe2\x82", false},
+                      NameCase{"PastTheLastCodePoint", "\xf4\x90\x80\x80", false}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST(FileNames, OddTextsInAQStringStillEncode) {
   // A lone surrogate outside the escapes came from elsewhere: written as

@@ -27,13 +27,13 @@
 
 namespace {
 
-constexpr uid_t OtherUser = 65533;
+constexpr uid_t otherUser = 65533;
 
-QByteArray Native(const QString& path) { return encodeFileName(path); }
+QByteArray native(const QString& path) { return encodeFileName(path); }
 
 // The entries of folder that are not in before.
-QStringList NewEntries(const QString& folder, const QStringList& before) {
-  QStringList added = TTempFolder::EntriesOf(folder);
+QStringList newEntries(const QString& folder, const QStringList& before) {
+  QStringList added = TempFolder::entriesOf(folder);
   for (const QString& name : before) added.removeAll(name);
   return added;
 }
@@ -41,13 +41,13 @@ QStringList NewEntries(const QString& folder, const QStringList& before) {
 #define NEEDS_ROOT() \
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users"
 
-void ExpectPassed(const TChildResult& r) {
-  if (r.Outcome == TChildResult::Unavailable) GTEST_SKIP() << r.Message;
-  EXPECT_EQ(r.Outcome, TChildResult::Passed) << r.Message;
+void expectPassed(const ChildResult& r) {
+  if (r.outcome == ChildResult::unavailable) GTEST_SKIP() << r.message;
+  EXPECT_EQ(r.outcome, ChildResult::Passed) << r.message;
 }
 
 // Sets a file's modification time an hour back: older than this program.
-void MakeOld(const QByteArray& path) {
+void makeOld(const QByteArray& path) {
   timespec times[2];
   clock_gettime(CLOCK_REALTIME, &times[0]);
   times[0].tv_sec -= 3600;
@@ -55,124 +55,124 @@ void MakeOld(const QByteArray& path) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0) << strerror(errno);
 }
 
-void Save(const QString& path, const std::string& bytes) {
-  TSaveFileStream stream(path, int64_t(bytes.size()));
-  stream.WriteBuffer(bytes.data(), bytes.size());
-  stream.Commit();
+void save(const QString& path, const std::string& bytes) {
+  SaveFileStream stream(path, int64_t(bytes.size()));
+  stream.writeBuffer(bytes.data(), bytes.size());
+  stream.commit();
 }
 
 // A child process that runs beside the test. The constructor returns once
 // the child is ready (or has ended); Finish lets it end and returns its exit
 // code (-1 when it did not end normally).
-class TBesideChild {
+class BesideChild {
  public:
   // Body runs in the child. It calls Ready once it is set up, then runs
   // until Finish, which makes the descriptor it is given readable; it
   // returns the child's exit code.
-  using TBody = std::function<int(const std::function<void()>& Ready, int Finish)>;
+  using Body = std::function<int(const std::function<void()>& ready, int finish)>;
 
-  explicit TBesideChild(const TBody& body) {
-    if (::pipe(FReady) != 0 || ::pipe(FFinish) != 0) return;
-    FPid = fork();
-    if (FPid == 0) {
-      ::close(FReady[0]);
-      ::close(FFinish[1]);
-      const int code = body([this] { (void)!::write(FReady[1], "r", 1); }, FFinish[0]);
+  explicit BesideChild(const Body& body) {
+    if (::pipe(m_ready) != 0 || ::pipe(m_finish) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      ::close(m_ready[0]);
+      ::close(m_finish[1]);
+      const int code = body([this] { (void)!::write(m_ready[1], "r", 1); }, m_finish[0]);
       _exit(code);
     }
-    ::close(FReady[1]);
-    ::close(FFinish[0]);
+    ::close(m_ready[1]);
+    ::close(m_finish[0]);
     char c = 0;
-    if (FPid > 0) (void)!::read(FReady[0], &c, 1);
+    if (m_pid > 0) (void)!::read(m_ready[0], &c, 1);
   }
-  TBesideChild(const TBesideChild&) = delete;
-  TBesideChild& operator=(const TBesideChild&) = delete;
-  ~TBesideChild() { Finish(); }
+  BesideChild(const BesideChild&) = delete;
+  BesideChild& operator=(const BesideChild&) = delete;
+  ~BesideChild() { finish(); }
 
-  bool Started() const { return FPid > 0; }
+  bool started() const { return m_pid > 0; }
 
-  int Finish() {
-    if (FPid <= 0) return -1;
-    ::close(FFinish[1]);
-    ::close(FReady[0]);
+  int finish() {
+    if (m_pid <= 0) return -1;
+    ::close(m_finish[1]);
+    ::close(m_ready[0]);
     int status = 0;
-    const bool ended = waitpid(FPid, &status, 0) == FPid && WIFEXITED(status);
-    FPid = -1;
+    const bool ended = waitpid(m_pid, &status, 0) == m_pid && WIFEXITED(status);
+    m_pid = -1;
     return ended ? WEXITSTATUS(status) : -1;
   }
 
  private:
-  int FReady[2] = {-1, -1};
-  int FFinish[2] = {-1, -1};
-  pid_t FPid = -1;
+  int m_ready[2] = {-1, -1};
+  int m_finish[2] = {-1, -1};
+  pid_t m_pid = -1;
 };
 
-struct TPrivacyCase {
-  const char* Name;
-  uid_t Owner;
-  mode_t Mode;
+struct PrivacyCase {
+  const char* name;
+  uid_t owner;
+  mode_t mode;
 };
 
-void PrintTo(const TPrivacyCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const PrivacyCase& c, std::ostream* os) { *os << c.name; }
 
-class TemporaryFile : public ::testing::TestWithParam<TPrivacyCase> {};
+class TemporaryFile : public ::testing::TestWithParam<PrivacyCase> {};
 
 // Before its first byte the temporary file already has the target's owner
 // and mode, so another user can open a private one at no moment.
 TEST_P(TemporaryFile, HasTheTargetsOwnerAndModeBeforeItsFirstByte) {
-  const TPrivacyCase& c = GetParam();
+  const PrivacyCase& c = GetParam();
   NEEDS_ROOT();
-  TTempFolder dir;
-  const QString path = dir.Path("secret.bin");
-  TTempFolder::Write(path, "old secret");
-  ASSERT_EQ(::chown(Native(path).constData(), c.Owner, c.Owner), 0);
-  ASSERT_EQ(::chmod(Native(path).constData(), c.Mode), 0);
-  const QStringList before = dir.Entries();
+  TempFolder dir;
+  const QString path = dir.path("secret.bin");
+  TempFolder::write(path, "old secret");
+  ASSERT_EQ(::chown(native(path).constData(), c.owner, c.owner), 0);
+  ASSERT_EQ(::chmod(native(path).constData(), c.mode), 0);
+  const QStringList before = dir.entries();
   {
-    TSaveFileStream stream(path, 10);
-    const QStringList added = NewEntries(dir.Path(""), before);
+    SaveFileStream stream(path, 10);
+    const QStringList added = newEntries(dir.path(""), before);
     ASSERT_EQ(added.size(), 1) << added.join(", ").toStdString();
-    const QString temp = dir.Path(added.first());
+    const QString temp = dir.path(added.first());
     EXPECT_EQ(added.first().size(), 30) << added.first().toStdString();
     EXPECT_TRUE(added.first().startsWith(".byteloom-")) << added.first().toStdString();
     struct stat st;
-    ASSERT_EQ(::stat(Native(temp).constData(), &st), 0);
+    ASSERT_EQ(::stat(native(temp).constData(), &st), 0);
     EXPECT_EQ(st.st_size, 0);
-    EXPECT_EQ(st.st_uid, c.Owner);
-    EXPECT_EQ(st.st_mode & 07777, c.Mode);
-    const TChildResult other = RunInChildAs({OtherUser, OtherUser, {}}, [&] {
-      const int fd = ::open(Native(temp).constData(), O_RDONLY);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    const ChildResult other = runInChildAs({otherUser, otherUser, {}}, [&] {
+      const int fd = ::open(native(temp).constData(), O_RDONLY);
       if (fd >= 0) ::close(fd);
       const bool readable = fd >= 0;
-      return readable == bool(c.Mode & 0004) ? std::string() : std::string("another user could open it or not");
+      return readable == bool(c.mode & 0004) ? std::string() : std::string("another user could open it or not");
     });
-    ExpectPassed(other);
-    stream.WriteBuffer("new secret", 10);
-    stream.Commit();
+    expectPassed(other);
+    stream.writeBuffer("new secret", 10);
+    stream.commit();
   }
-  EXPECT_EQ(TTempFolder::Read(path), "new secret");
-  EXPECT_EQ(dir.Entries(), before);
+  EXPECT_EQ(TempFolder::read(path), "new secret");
+  EXPECT_EQ(dir.entries(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, TemporaryFile,
-                         ::testing::Values(TPrivacyCase{"UsersPrivateFile", 65534, 0600},
-                                           TPrivacyCase{"RootsPrivateFile", 0, 0600},
-                                           TPrivacyCase{"FileReadableByAll", 65534, 0644}),
-                         [](const ::testing::TestParamInfo<TPrivacyCase>& info) { return info.param.Name; });
+                         ::testing::Values(PrivacyCase{"UsersPrivateFile", 65534, 0600},
+                                           PrivacyCase{"RootsPrivateFile", 0, 0600},
+                                           PrivacyCase{"FileReadableByAll", 65534, 0644}),
+                         [](const ::testing::TestParamInfo<PrivacyCase>& info) { return info.param.name; });
 
 TEST(SaveFileStream, AnotherUserWatchingTheFolderNeverOpensTheTemporary) {
   // The race of the old save, which created the temporary readable by all
   // and changed its mode afterwards: a user who watches the folder opens
   // each new file at once and keeps what he could open. Here he never can.
   NEEDS_ROOT();
-  TTempFolder dir;
-  const QString path = dir.Path("secret.bin");
-  TTempFolder::Write(path, "secret");
-  ASSERT_EQ(::chmod(Native(path).constData(), 0600), 0);
-  TBesideChild watcher([&](const std::function<void()>& ready, int finish) {
+  TempFolder dir;
+  const QString path = dir.path("secret.bin");
+  TempFolder::write(path, "secret");
+  ASSERT_EQ(::chmod(native(path).constData(), 0600), 0);
+  BesideChild watcher([&](const std::function<void()>& ready, int finish) {
     const int events = inotify_init1(IN_CLOEXEC);
-    if (setgroups(0, nullptr) != 0 || setgid(OtherUser) != 0 || setuid(OtherUser) != 0 || events < 0 ||
-        inotify_add_watch(events, Native(dir.Path("")).constData(), IN_CREATE) < 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(otherUser) != 0 || setuid(otherUser) != 0 || events < 0 ||
+        inotify_add_watch(events, native(dir.path("")).constData(), IN_CREATE) < 0) {
       return 100;
     }
     ready();
@@ -186,7 +186,7 @@ TEST(SaveFileStream, AnotherUserWatchingTheFolderNeverOpensTheTemporary) {
         for (ssize_t at = 0; at < n;) {
           const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
           ++created;
-          const int fd = ::open(Native(dir.Path(event->name)).constData(), O_RDONLY);
+          const int fd = ::open(native(dir.path(event->name)).constData(), O_RDONLY);
           if (fd >= 0) {
             ++opened;
             ::close(fd);
@@ -199,10 +199,10 @@ TEST(SaveFileStream, AnotherUserWatchingTheFolderNeverOpensTheTemporary) {
       }
     }
   });
-  ASSERT_TRUE(watcher.Started());
+  ASSERT_TRUE(watcher.started());
   const std::string bytes(64 << 10, 's');
-  for (int i = 0; i < 30; ++i) Save(path, bytes);
-  const int result = watcher.Finish();
+  for (int i = 0; i < 30; ++i) save(path, bytes);
+  const int result = watcher.finish();
   EXPECT_NE(result, 1) << "the other user opened a temporary file";
   EXPECT_NE(result, 2) << "the watcher missed saves";
   EXPECT_EQ(result, 0);
@@ -214,28 +214,28 @@ TEST(SaveFileStream, InPlaceWriteFailingPartWaySaysSo) {
   // any byte when it is known in time; set later, it stops the write part
   // way, as an I/O error would.
   NEEDS_ROOT();
-  TTempFolder dir;
-  const QString folder = dir.Path("locked");
-  ASSERT_EQ(::mkdir(Native(folder).constData(), 0755), 0);
+  TempFolder dir;
+  const QString folder = dir.path("locked");
+  ASSERT_EQ(::mkdir(native(folder).constData(), 0755), 0);
   const QString path = folder + "/data.bin";
   const std::string old(10000, 'o');
-  TTempFolder::Write(path, old);
-  ASSERT_EQ(::chmod(Native(path).constData(), 0666), 0);
+  TempFolder::write(path, old);
+  ASSERT_EQ(::chmod(native(path).constData(), 0666), 0);
   const std::string big(100000, 'x');
   for (const bool limitFirst : {true, false}) {
     SCOPED_TRACE(limitFirst ? "limit known before the save" : "limit set during the save");
-    ExpectPassed(RunInChildUnprivileged([&]() -> std::string {
+    expectPassed(runInChildUnprivileged([&]() -> std::string {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{4096, 4096};
       try {
         if (limitFirst && setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no limit";
-        TSaveFileStream stream(path, int64_t(big.size()));
-        if (!stream.InPlace()) return "not in place";
+        SaveFileStream stream(path, int64_t(big.size()));
+        if (!stream.inPlace()) return "not in place";
         if (!limitFirst && setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no limit";
-        stream.WriteBuffer(big.data(), big.size());
-        stream.Commit();
+        stream.writeBuffer(big.data(), big.size());
+        stream.commit();
         return "no error";
-      } catch (const EStreamError& e) {
+      } catch (const StreamError& e) {
         const QString expected =
             limitFirst ? QStringLiteral("Cannot write file \"%1\". File too large. It needs 100000 bytes (97.7 KiB); "
                                         "this program may write at most 4096 bytes (4.0 KiB).")
@@ -245,39 +245,39 @@ TEST(SaveFileStream, InPlaceWriteFailingPartWaySaysSo) {
                                         "all of it: save it again when the cause is mended, or save it under "
                                         "another name.")
                              .arg(path);
-        return e.Message() == expected ? std::string() : "message: " + e.Message().toStdString();
+        return e.message() == expected ? std::string() : "message: " + e.message().toStdString();
       }
     }));
     if (limitFirst) {
-      EXPECT_EQ(TTempFolder::Read(path), old);
+      EXPECT_EQ(TempFolder::read(path), old);
     } else {
       // What the user has then: the new bytes up to the limit, the old ones
       // after them.
-      EXPECT_EQ(TTempFolder::Read(path), std::string(4096, 'x') + old.substr(4096));
+      EXPECT_EQ(TempFolder::read(path), std::string(4096, 'x') + old.substr(4096));
     }
-    EXPECT_EQ(TTempFolder::EntriesOf(folder), QStringList{"data.bin"});
+    EXPECT_EQ(TempFolder::entriesOf(folder), QStringList{"data.bin"});
   }
 }
 
 TEST(SaveFileStream, FileMountedOntoAnotherIsSavedInPlace) {
   // A rename can't replace a mount point (EBUSY): containers mount single
   // files so.
-  ExpectPassed(RunOnSmallFilesystem(64 << 10, [&](const QString& folder) -> std::string {
+  expectPassed(runOnSmallFilesystem(64 << 10, [&](const QString& folder) -> std::string {
     const QString shown = folder + "/shown.bin", source = folder + "/source.bin";
-    TTempFolder::Write(shown, "shown");
-    TTempFolder::Write(source, "mounted");
-    if (mount(Native(source).constData(), Native(shown).constData(), nullptr, MS_BIND, nullptr) != 0) {
+    TempFolder::write(shown, "shown");
+    TempFolder::write(source, "mounted");
+    if (mount(native(source).constData(), native(shown).constData(), nullptr, MS_BIND, nullptr) != 0) {
       return std::string("bind mount failed: ") + strerror(errno);
     }
-    TSaveFileStream stream(shown, 3);
-    const bool inPlace = stream.InPlace();
-    stream.WriteBuffer("new", 3);
-    stream.Commit();
+    SaveFileStream stream(shown, 3);
+    const bool inPlace = stream.inPlace();
+    stream.writeBuffer("new", 3);
+    stream.commit();
     std::string why = inPlace ? "" : "not in place\n";
-    if (TTempFolder::Read(shown) != "new") why += "the mounted file was not saved\n";
-    umount2(Native(shown).constData(), MNT_DETACH);
-    if (TTempFolder::Read(source) != "new") why += "the source was not saved\n";
-    if (TTempFolder::Read(shown) != "shown") why += "the file beneath the mount changed\n";
+    if (TempFolder::read(shown) != "new") why += "the mounted file was not saved\n";
+    umount2(native(shown).constData(), MNT_DETACH);
+    if (TempFolder::read(source) != "new") why += "the source was not saved\n";
+    if (TempFolder::read(shown) != "shown") why += "the file beneath the mount changed\n";
     return why;
   }));
 }
@@ -291,47 +291,47 @@ TEST(SaveFileStream, LinkInAStickyFolderFollowsTheKernelsRules) {
   if (!(sysctl >> protectedSymlinks)) GTEST_SKIP() << "fs.protected_symlinks can't be read here";
   if (protectedSymlinks == 0) GTEST_SKIP() << "fs.protected_symlinks is off on this machine";
   NEEDS_ROOT();
-  TTempFolder dir;
-  const QString home = dir.Path("home"), shared = dir.Path("shared");
-  ASSERT_EQ(::mkdir(Native(home).constData(), 0700), 0);
-  ASSERT_EQ(::mkdir(Native(shared).constData(), 01777), 0);
-  ASSERT_EQ(::chmod(Native(shared).constData(), 01777), 0);
+  TempFolder dir;
+  const QString home = dir.path("home"), shared = dir.path("shared");
+  ASSERT_EQ(::mkdir(native(home).constData(), 0700), 0);
+  ASSERT_EQ(::mkdir(native(shared).constData(), 01777), 0);
+  ASSERT_EQ(::chmod(native(shared).constData(), 01777), 0);
   const QString secret = home + "/secret.bin";
-  TTempFolder::Write(secret, "victim's file");
-  for (const QString& p : {home, secret}) ASSERT_EQ(::chown(Native(p).constData(), 65534, 65534), 0);
+  TempFolder::write(secret, "victim's file");
+  for (const QString& p : {home, secret}) ASSERT_EQ(::chown(native(p).constData(), 65534, 65534), 0);
   const QString planted = shared + "/planted.bin", own = shared + "/own.bin";
-  ASSERT_EQ(::symlink(Native(secret).constData(), Native(planted).constData()), 0);
-  ASSERT_EQ(::lchown(Native(planted).constData(), OtherUser, OtherUser), 0);
-  ASSERT_EQ(::symlink(Native(secret).constData(), Native(own).constData()), 0);
-  ASSERT_EQ(::lchown(Native(own).constData(), 65534, 65534), 0);
-  ExpectPassed(RunInChildUnprivileged([&]() -> std::string {
+  ASSERT_EQ(::symlink(native(secret).constData(), native(planted).constData()), 0);
+  ASSERT_EQ(::lchown(native(planted).constData(), otherUser, otherUser), 0);
+  ASSERT_EQ(::symlink(native(secret).constData(), native(own).constData()), 0);
+  ASSERT_EQ(::lchown(native(own).constData(), 65534, 65534), 0);
+  expectPassed(runInChildUnprivileged([&]() -> std::string {
     try {
-      TSaveFileStream stream(planted, 6);
+      SaveFileStream stream(planted, 6);
       return "the planted link was followed";
-    } catch (const EFCreateError& e) {
-      if (e.Message() != QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(planted)) {
-        return "message: " + e.Message().toStdString();
+    } catch (const FileCreateError& e) {
+      if (e.message() != QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(planted)) {
+        return "message: " + e.message().toStdString();
       }
     }
     // The victim's own link is followed.
-    TSaveFileStream stream(own, 6);
-    stream.WriteBuffer("edited", 6);
-    stream.Commit();
+    SaveFileStream stream(own, 6);
+    stream.writeBuffer("edited", 6);
+    stream.commit();
     return std::string();
   }));
-  EXPECT_EQ(TTempFolder::Read(secret), "edited");
+  EXPECT_EQ(TempFolder::read(secret), "edited");
 }
 
 // ---------------------------------------------------------------- temporaries
 
 TEST(SaveFileStream, RemovesOnlyStaleTemporariesOfItsOwn) {
-  TTempFolder dir;
-  const QString path = dir.Path("data.bin");
-  TTempFolder::Write(path, "old");
+  TempFolder dir;
+  const QString path = dir.path("data.bin");
+  TempFolder::write(path, "old");
   const auto make = [&](const char* name, bool old) {
-    const QByteArray p = Native(dir.Path(name));
-    TTempFolder::Write(dir.Path(name), "left over");
-    if (old) MakeOld(p);
+    const QByteArray p = native(dir.path(name));
+    TempFolder::write(dir.path(name), "left over");
+    if (old) makeOld(p);
     return p;
   };
   make(".byteloom-0123456789abcdef.tmp", true);
@@ -341,37 +341,37 @@ TEST(SaveFileStream, RemovesOnlyStaleTemporariesOfItsOwn) {
   make(".byteloom-0123.tmp", true);
   make("x.byteloom-0123456789abcdef.tmp", true);
   make(".data.bin.byteloom-0123456789abcdef", true);
-  ASSERT_EQ(::mkdir(Native(dir.Path(".byteloom-00000000000000cc.tmp")).constData(), 0755), 0);
-  MakeOld(Native(dir.Path(".byteloom-00000000000000cc.tmp")));
-  ASSERT_EQ(::symlink("data.bin", Native(dir.Path(".byteloom-00000000000000dd.tmp")).constData()), 0);
-  MakeOld(Native(dir.Path(".byteloom-00000000000000dd.tmp")));
+  ASSERT_EQ(::mkdir(native(dir.path(".byteloom-00000000000000cc.tmp")).constData(), 0755), 0);
+  makeOld(native(dir.path(".byteloom-00000000000000cc.tmp")));
+  ASSERT_EQ(::symlink("data.bin", native(dir.path(".byteloom-00000000000000dd.tmp")).constData()), 0);
+  makeOld(native(dir.path(".byteloom-00000000000000dd.tmp")));
   // Another instance's save holds this lock while it writes.
   const int holder = ::open(locked.constData(), O_RDONLY);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
 
-  Save(path, "new");
+  save(path, "new");
   ::close(holder);
-  EXPECT_EQ(TTempFolder::Read(path), "new");
-  EXPECT_EQ(dir.Entries(), (QStringList{".byteloom-00000000000000aa.tmp", ".byteloom-00000000000000bb.tmp",
-                                        ".byteloom-00000000000000cc.tmp", ".byteloom-00000000000000dd.tmp",
-                                        ".byteloom-0123.tmp", ".byteloom-0123456789ABCDEF.tmp",
-                                        ".data.bin.byteloom-0123456789abcdef", "data.bin",
-                                        "x.byteloom-0123456789abcdef.tmp"}));
+  EXPECT_EQ(TempFolder::read(path), "new");
+  EXPECT_EQ(
+      dir.entries(),
+      (QStringList{".byteloom-00000000000000aa.tmp", ".byteloom-00000000000000bb.tmp", ".byteloom-00000000000000cc.tmp",
+                   ".byteloom-00000000000000dd.tmp", ".byteloom-0123.tmp", ".byteloom-0123456789ABCDEF.tmp",
+                   ".data.bin.byteloom-0123456789abcdef", "data.bin", "x.byteloom-0123456789abcdef.tmp"}));
 }
 
 TEST(SaveFileStream, TemporaryOfASaveThatNeverEndedGoesWithTheNextSave) {
   // A child saves and stops before the end, as a program that hangs does;
   // while it lives its temporary is in use, once it is gone (as after a
   // crash) the next save removes it.
-  TTempFolder dir;
-  const QString path = dir.Path("data.bin");
-  TTempFolder::Write(path, "old");
-  TBesideChild saver([&](const std::function<void()>& ready, int finish) {
+  TempFolder dir;
+  const QString path = dir.path("data.bin");
+  TempFolder::write(path, "old");
+  BesideChild saver([&](const std::function<void()>& ready, int finish) {
     try {
-      auto* stream = new TSaveFileStream(path, 1 << 20);  // never ends: no destructor
+      auto* stream = new SaveFileStream(path, 1 << 20);  // never ends: no destructor
       const std::string bytes(1 << 20, 'c');
-      stream->WriteBuffer(bytes.data(), bytes.size());
+      stream->writeBuffer(bytes.data(), bytes.size());
     } catch (...) {
       return 1;
     }
@@ -379,20 +379,20 @@ TEST(SaveFileStream, TemporaryOfASaveThatNeverEndedGoesWithTheNextSave) {
     char c = 0;
     return ::read(finish, &c, 1) == 0 ? 0 : 1;
   });
-  ASSERT_TRUE(saver.Started());
-  QStringList temps = NewEntries(dir.Path(""), {"data.bin"});
+  ASSERT_TRUE(saver.started());
+  QStringList temps = newEntries(dir.path(""), {"data.bin"});
   ASSERT_EQ(temps.size(), 1);
-  const QString temp = dir.Path(temps.first());
-  EXPECT_EQ(TTempFolder::Read(temp).size(), size_t(1) << 20);
-  MakeOld(Native(temp));  // as a program started after it would see it
+  const QString temp = dir.path(temps.first());
+  EXPECT_EQ(TempFolder::read(temp).size(), size_t(1) << 20);
+  makeOld(native(temp));  // as a program started after it would see it
 
-  Save(path, "first");
-  EXPECT_EQ(dir.Entries(), (QStringList{temps.first(), "data.bin"})) << "a temporary in use was removed";
+  save(path, "first");
+  EXPECT_EQ(dir.entries(), (QStringList{temps.first(), "data.bin"})) << "a temporary in use was removed";
 
-  ASSERT_EQ(saver.Finish(), 0);
-  Save(path, "second");
-  EXPECT_EQ(dir.Entries(), QStringList{"data.bin"});
-  EXPECT_EQ(TTempFolder::Read(path), "second");
+  ASSERT_EQ(saver.finish(), 0);
+  save(path, "second");
+  EXPECT_EQ(dir.entries(), QStringList{"data.bin"});
+  EXPECT_EQ(TempFolder::read(path), "second");
 }
 
 }  // namespace

@@ -13,49 +13,49 @@
 namespace {
 
 TEST(Streams, NoReadPermission) {
-  TTempFolder dir;
-  const QString path = dir.Path("secret.bin");
-  TTempFolder::Write(path, "secret");
+  TempFolder dir;
+  const QString path = dir.path("secret.bin");
+  TempFolder::write(path, "secret");
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0000), 0);
-  EXPECT_TRUE(RunUnprivileged([&] {
+  EXPECT_TRUE(runUnprivileged([&] {
     try {
-      TFileStream stream(path);
+      FileStream stream(path);
       return false;
-    } catch (const EFOpenError& e) {
-      return e.Message() == QStringLiteral("Cannot open file \"%1\". Permission denied.").arg(path);
+    } catch (const FileOpenError& e) {
+      return e.message() == QStringLiteral("Cannot open file \"%1\". Permission denied.").arg(path);
     }
   }));
 }
 
 TEST(Streams, NoWritePermissionOnTheFile) {
-  TTempFolder dir;
-  const QString path = dir.Path("locked.bin");
-  TTempFolder::Write(path, "keep me");
+  TempFolder dir;
+  const QString path = dir.path("locked.bin");
+  TempFolder::write(path, "keep me");
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-  EXPECT_TRUE(RunUnprivileged([&] {
+  EXPECT_TRUE(runUnprivileged([&] {
     try {
-      TSaveFileStream stream(path, 4);
+      SaveFileStream stream(path, 4);
       return false;
-    } catch (const EFCreateError& e) {
-      return e.Message() == QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path);
+    } catch (const FileCreateError& e) {
+      return e.message() == QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path);
     }
   }));
-  EXPECT_EQ(TTempFolder::Read(path), "keep me");
-  EXPECT_EQ(dir.Entries(), QStringList{"locked.bin"});
+  EXPECT_EQ(TempFolder::read(path), "keep me");
+  EXPECT_EQ(dir.entries(), QStringList{"locked.bin"});
 }
 
 TEST(Streams, ReadLoopsOverShortReads) {
-  TTempFolder dir;
-  const QString path = dir.Path("data.bin");
+  TempFolder dir;
+  const QString path = dir.path("data.bin");
   std::string bytes(1 << 20, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
-  TTempFolder::Write(path, bytes);
-  TFileStream stream(path);
+  TempFolder::write(path, bytes);
+  FileStream stream(path);
   std::string got(bytes.size(), '\0');
-  stream.ReadBuffer(got.data(), got.size());
+  stream.readBuffer(got.data(), got.size());
   EXPECT_EQ(got, bytes);
   char extra;
-  EXPECT_THROW(stream.ReadBuffer(&extra, 1), EStreamError);
+  EXPECT_THROW(stream.readBuffer(&extra, 1), StreamError);
 }
 
 }  // namespace

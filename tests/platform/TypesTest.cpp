@@ -13,42 +13,42 @@
 namespace {
 
 TEST(PlatformTypes, RectanglesExcludeRightAndBottom) {
-  const TRect r{10, 20, 30, 25};
-  EXPECT_TRUE(r.Contains({10, 20}));
-  EXPECT_TRUE(r.Contains({29, 24}));
-  EXPECT_FALSE(r.Contains({30, 24}));
-  EXPECT_FALSE(r.Contains({29, 25}));
-  EXPECT_EQ(r.ToQRect(), QRect(10, 20, 20, 5));
-  EXPECT_EQ(TRect::FromQRect(r.ToQRect()), r);
+  const Rect r{10, 20, 30, 25};
+  EXPECT_TRUE(r.contains({10, 20}));
+  EXPECT_TRUE(r.contains({29, 24}));
+  EXPECT_FALSE(r.contains({30, 24}));
+  EXPECT_FALSE(r.contains({29, 25}));
+  EXPECT_EQ(r.toQRect(), QRect(10, 20, 20, 5));
+  EXPECT_EQ(Rect::fromQRect(r.toQRect()), r);
 }
 
-enum TFruit : uint8_t { fApple, fPear, fPlum };
-using TFruits = TSet<TFruit>;
+enum Fruit : uint8_t { fApple, fPear, fPlum };
+using Fruits = Set<Fruit>;
 
 TEST(PlatformTypes, SetsUseTheOrdinalsAsBits) {
-  TFruits s{fApple, fPlum};
-  EXPECT_EQ(s.ToBits(), (1u << fApple) | (1u << fPlum));
-  EXPECT_TRUE(s.Contains(fPlum));
-  EXPECT_FALSE(s.Contains(fPear));
-  EXPECT_EQ(s - TFruits{fPlum}, TFruits{fApple});
-  EXPECT_NE(s, TFruits{fApple});
+  Fruits s{fApple, fPlum};
+  EXPECT_EQ(s.toBits(), (1u << fApple) | (1u << fPlum));
+  EXPECT_TRUE(s.contains(fPlum));
+  EXPECT_FALSE(s.contains(fPear));
+  EXPECT_EQ(s - Fruits{fPlum}, Fruits{fApple});
+  EXPECT_NE(s, Fruits{fApple});
 }
 
 TEST(PlatformTypes, FontPointsAndPixels) {
-  TFont font;
-  ASSERT_EQ(font.PixelsPerInch(), 96);  // the offscreen platform's logical resolution
-  font.SetSize(11);
-  EXPECT_EQ(font.Height(), -15);
-  font.SetHeight(-11);
-  EXPECT_EQ(font.Size(), 8);
+  Font font;
+  ASSERT_EQ(font.pixelsPerInch(), 96);  // the offscreen platform's logical resolution
+  font.setSize(11);
+  EXPECT_EQ(font.height(), -15);
+  font.setHeight(-11);
+  EXPECT_EQ(font.size(), 8);
   int changes = 0;
-  font.OnChange = [&] { ++changes; };
-  font.SetHeight(-11);
+  font.onChange = [&] { ++changes; };
+  font.setHeight(-11);
   EXPECT_EQ(changes, 0);
-  font.SetStyle({fsBold});
+  font.setStyle({fsBold});
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(font.ToQFont().pixelSize(), 11);
-  EXPECT_TRUE(font.ToQFont().bold());
+  EXPECT_EQ(font.toQFont().pixelSize(), 11);
+  EXPECT_TRUE(font.toQFont().bold());
 }
 
 // A role is looked up in the palette it is given; a fixed colour ignores it.

@@ -1,25 +1,25 @@
 #include "print/DialogRecorder.h"
 
-TDialogRecorder::TDialogRecorder() : FPrevious(DialogHandler) {
-  DialogHandler = [this](const TDialogRequest& r) {
-    Asked.push_back({r.Kind, r.Owner, r.Caption, r.Text, r.Type, r.Buttons, r.Form});
-    TDialogAnswer answer;
+DialogRecorder::DialogRecorder() : m_previous(dialogHandler) {
+  dialogHandler = [this](const DialogRequest& r) {
+    asked.push_back({r.Kind, r.owner, r.caption, r.text, r.type, r.buttons, r.form});
+    DialogAnswer answer;
     if (r.Kind == dkModalForm) {
-      if (OnForm) OnForm(r.Form);
-      answer.ModalResult = FormResult;
+      if (onForm) onForm(r.form);
+      answer.modalResult = formResult;
     } else {
-      answer.ModalResult = MessageResult;
+      answer.modalResult = messageResult;
     }
     return answer;
   };
 }
 
-TDialogRecorder::~TDialogRecorder() { DialogHandler = FPrevious; }
+DialogRecorder::~DialogRecorder() { dialogHandler = m_previous; }
 
-std::vector<QString> TDialogRecorder::Messages() const {
+std::vector<QString> DialogRecorder::messages() const {
   std::vector<QString> texts;
-  for (const TAskedQuestion& q : Asked) {
-    if (q.Kind == dkMessage) texts.push_back(q.Text);
+  for (const AskedQuestion& q : asked) {
+    if (q.Kind == dkMessage) texts.push_back(q.text);
   }
   return texts;
 }

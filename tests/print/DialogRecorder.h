@@ -12,32 +12,32 @@
 
 class QDialog;
 
-struct TAskedQuestion {
-  TDialogKind Kind = dkMessage;
-  QWidget* Owner = nullptr;
-  QString Caption;
-  QString Text;
-  QMessageBox::Icon Type = QMessageBox::NoIcon;
-  QMessageBox::StandardButtons Buttons;
-  QDialog* Form = nullptr;
+struct AskedQuestion {
+  DialogKind Kind = dkMessage;
+  QWidget* owner = nullptr;
+  QString caption;
+  QString text;
+  QMessageBox::Icon type = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  QDialog* form = nullptr;
 };
 
 // Installs itself as the dialog handler for its lifetime. Messages are
-// answered with MessageResult (OK); a modal form is handed to OnForm (when set) while
-// it is shown and then closed with FormResult if it is still open.
-class TDialogRecorder {
+// answered with messageResult (OK); a modal form is handed to onForm (when set) while
+// it is shown and then closed with formResult if it is still open.
+class DialogRecorder {
  public:
-  TDialogRecorder();
-  ~TDialogRecorder();
-  TDialogRecorder(const TDialogRecorder&) = delete;
-  TDialogRecorder& operator=(const TDialogRecorder&) = delete;
+  DialogRecorder();
+  ~DialogRecorder();
+  DialogRecorder(const DialogRecorder&) = delete;
+  DialogRecorder& operator=(const DialogRecorder&) = delete;
 
-  std::function<void(QDialog* Form)> OnForm;
-  int FormResult = QDialog::Rejected;
-  int MessageResult = QMessageBox::Ok;
-  std::vector<TAskedQuestion> Asked;
-  std::vector<QString> Messages() const;
+  std::function<void(QDialog* form)> onForm;
+  int formResult = QDialog::Rejected;
+  int messageResult = QMessageBox::Ok;
+  std::vector<AskedQuestion> asked;
+  std::vector<QString> messages() const;
 
  private:
-  TDialogHandler FPrevious;
+  DialogHandler m_previous;
 };

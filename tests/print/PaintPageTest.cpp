@@ -19,68 +19,68 @@ namespace {
 class PaintPageTest : public testing::Test {
  protected:
   PaintPageTest() {
-    ed.SetBytes(std::string(390, 'x'));
-    s.PageWidth = 2000;
-    s.PageHeight = 3000;
-    s.MarginRect = {100, 50, 300, 80};
-    s.CharWidth = 30;
-    s.LineHeight = 40;
-    s.FontHeight = 36;
-    s.LinesPerPage = 10;
-    s.LineCount = 25;
-    s.PageCount = 3;
-    pd.StartPage = 1;
-    pd.EndPage = 3;
-    pd.Options = {epoPageNumbers};
+    ed.setBytes(std::string(390, 'x'));
+    s.pageWidth = 2000;
+    s.pageHeight = 3000;
+    s.marginRect = {100, 50, 300, 80};
+    s.charWidth = 30;
+    s.lineHeight = 40;
+    s.fontHeight = 36;
+    s.linesPerPage = 10;
+    s.lineCount = 25;
+    s.pageCount = 3;
+    pd.startPage = 1;
+    pd.endPage = 3;
+    pd.options = {epoPageNumbers};
   }
 
-  const TPaintCall& Preview(int32_t page) {
-    pd.PreviewPage = page;
-    ed.PaintCalls.clear();
-    canvas.Texts.clear();
+  const PaintCall& preview(int32_t page) {
+    pd.previewPage = page;
+    ed.paintCalls.clear();
+    canvas.texts.clear();
     PrintJob::of(&ed)->paintPreview(canvas, pd, s, page);
-    EXPECT_EQ(ed.PaintCalls.size(), 1u);
-    return ed.PaintCalls.back();
+    EXPECT_EQ(ed.paintCalls.size(), 1u);
+    return ed.paintCalls.back();
   }
 
-  TPrinterScope printer{std::make_unique<TNoPrinter>()};
-  TPrintTestEditor ed;
-  TRecordingCanvas canvas{7};
-  TKHexEditorPrintSettings s;
-  TKHexEditorPrintData pd;
+  PrinterScope printer{std::make_unique<NoPrinter>()};
+  PrintTestEditor ed;
+  RecordingCanvas canvas{7};
+  PrintSettings s;
+  PrintData pd;
 };
 
 struct PageCase {
-  const char* Name;
-  int32_t Page;
-  bool Mirror;
-  int32_t FirstLineOffset;
+  const char* name;
+  int32_t page;
+  bool mirror;
+  int32_t firstLineOffset;
   // Expected rows and placement.
-  int32_t TopLine, BottomLine;
-  TRect PaintRect;
-  int32_t NumberX;
+  int32_t topLine, bottomLine;
+  Rect paintRect;
+  int32_t numberX;
 };
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class PageCaseTest : public PaintPageTest, public testing::WithParamInterface<PageCase> {};
 
 TEST_P(PageCaseTest, PlacesRowsAndPageNumber) {
   const PageCase& c = GetParam();
-  if (c.Mirror) pd.Options.setFlag(epoMirrorMargins);
-  s.FirstLineOffset = c.FirstLineOffset;
-  const TKHexEditorPaintData& paint = Preview(c.Page).PaintData;
-  EXPECT_EQ(paint.TopLine, c.TopLine);
-  EXPECT_EQ(paint.BottomLine, c.BottomLine);
-  EXPECT_EQ(paint.PaintRect, c.PaintRect);
+  if (c.mirror) pd.options.setFlag(epoMirrorMargins);
+  s.firstLineOffset = c.firstLineOffset;
+  const RowPaintData& paint = preview(c.page).paintData;
+  EXPECT_EQ(paint.topLine, c.topLine);
+  EXPECT_EQ(paint.bottomLine, c.bottomLine);
+  EXPECT_EQ(paint.paintRect, c.paintRect);
 
   // "- n -" is 35 pixels wide: centred between the page's margins, one font
   // height above the bottom margin.
-  ASSERT_EQ(canvas.Texts.size(), 1u);
-  const TRecordingCanvas::TText& number = canvas.Texts[0];
-  EXPECT_EQ(number.Text, "- " + std::to_string(c.Page) + " -");
-  EXPECT_EQ(number.X, c.NumberX);
-  EXPECT_EQ(number.Y, 3000 - 36 - 80);
+  ASSERT_EQ(canvas.texts.size(), 1u);
+  const RecordingCanvas::Text& number = canvas.texts[0];
+  EXPECT_EQ(number.text, "- " + std::to_string(c.page) + " -");
+  EXPECT_EQ(number.x, c.numberX);
+  EXPECT_EQ(number.y, 3000 - 36 - 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,88 +92,86 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"ShiftedGrid", 1, false, 5, 5, 14, {100, 50, 1700, 450}, 882},
                     PageCase{"PageSevenBeyondTheRowsHasOnlyItsNumber", 7, true, 0, 60, 59, {100, 50, 1700, 50}, 882},
                     PageCase{"PageZeroHasNoRows", 0, false, 0, 0, -1, {100, 50, 1700, 50}, 882}),
-    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PaintPageTest, RowsGetThePageFontAndCellsOfTheMeasurement) {
-  const TPaintCall& call = Preview(2);
-  const TKHexEditorPaintData& paint = call.PaintData;
-  EXPECT_EQ(paint.Canvas, &canvas);
-  EXPECT_EQ(paint.CharWidth, 30);
-  EXPECT_EQ(paint.LineHeight, 40);
-  EXPECT_EQ(paint.CharExtra, 30 - 7) << "one character advances one cell";
-  EXPECT_EQ(paint.LeftChar, 0);
-  EXPECT_TRUE(paint.Printing);
-  EXPECT_TRUE(paint.PrintUnselected);
-  EXPECT_FALSE(paint.PrintColors);
-  EXPECT_EQ(call.FontHeight, 36);
-  EXPECT_EQ(call.FontStyle, ed.Font().Style());
-  EXPECT_EQ(call.BrushStyle, Qt::SolidPattern);
-  EXPECT_EQ(canvas.Font().Name(), ed.Font().Name());
+  const PaintCall& call = preview(2);
+  const RowPaintData& paint = call.paintData;
+  EXPECT_EQ(paint.canvas, &canvas);
+  EXPECT_EQ(paint.charWidth, 30);
+  EXPECT_EQ(paint.lineHeight, 40);
+  EXPECT_EQ(paint.charExtra, 30 - 7) << "one character advances one cell";
+  EXPECT_EQ(paint.leftChar, 0);
+  EXPECT_TRUE(paint.printing);
+  EXPECT_TRUE(paint.printUnselected);
+  EXPECT_FALSE(paint.printColors);
+  EXPECT_EQ(call.fontHeight, 36);
+  EXPECT_EQ(call.fontStyle, ed.viewFont().style());
+  EXPECT_EQ(call.brushStyle, Qt::SolidPattern);
+  EXPECT_EQ(canvas.font().name(), ed.viewFont().name());
 
-  const TRecordingCanvas::TText& number = canvas.Texts.at(0);
-  EXPECT_EQ(number.Style, TFontStyles{fsBold});
-  EXPECT_EQ(number.Color, QColor(Qt::black));
-  EXPECT_EQ(number.Brush, Qt::NoBrush);
-  EXPECT_EQ(number.CharExtra, 0);
+  const RecordingCanvas::Text& number = canvas.texts.at(0);
+  EXPECT_EQ(number.style, FontStyles{fsBold});
+  EXPECT_EQ(number.color, QColor(Qt::black));
+  EXPECT_EQ(number.brush, Qt::NoBrush);
+  EXPECT_EQ(number.charExtra, 0);
 
-  pd.Options = {epoUseColor};
-  pd.Range = eprSelectedOnly;
-  const TKHexEditorPaintData& selected = Preview(1).PaintData;
-  EXPECT_FALSE(selected.PrintUnselected);
-  EXPECT_TRUE(selected.PrintColors);
-  EXPECT_TRUE(canvas.Texts.empty()) << "no page number without epoPageNumbers";
+  pd.options = {epoUseColor};
+  pd.range = eprSelectedOnly;
+  const RowPaintData& selected = preview(1).paintData;
+  EXPECT_FALSE(selected.printUnselected);
+  EXPECT_TRUE(selected.printColors);
+  EXPECT_TRUE(canvas.texts.empty()) << "no page number without epoPageNumbers";
 }
 
 TEST_F(PaintPageTest, HostPaintsWithTheFinalPaintDataAndCannotSpoilTheRows) {
-  std::optional<TKHexEditorPaintData> seen;
-  ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info,
-                        const TKHexEditorPaintData& paint, const TKHexEditorPrintSettings& settings) {
-    EXPECT_EQ(info.Page, 2);
-    EXPECT_EQ(settings.FontHeight, 36);
-    EXPECT_TRUE(ed.PaintCalls.empty()) << "raised before the rows are painted";
+  std::optional<RowPaintData> seen;
+  ed.onPrintPaint = [&](const PageCopyInfo& info, const RowPaintData& paint, const PrintSettings& settings) {
+    EXPECT_EQ(info.page, 2);
+    EXPECT_EQ(settings.fontHeight, 36);
+    EXPECT_TRUE(ed.paintCalls.empty()) << "raised before the rows are painted";
     seen = paint;
-    paint.Canvas->Font().SetHeight(5);
-    paint.Canvas->Font().SetStyle({fsItalic});
-    paint.Canvas->SetBrushStyle(Qt::NoBrush);
+    paint.canvas->font().setHeight(5);
+    paint.canvas->font().setStyle({fsItalic});
+    paint.canvas->setBrushStyle(Qt::NoBrush);
   };
-  pd.Options.setFlag(epoMirrorMargins);
-  const TPaintCall& call = Preview(2);
+  pd.options.setFlag(epoMirrorMargins);
+  const PaintCall& call = preview(2);
   ASSERT_TRUE(seen);
-  EXPECT_EQ(seen->PaintRect, call.PaintData.PaintRect);
-  EXPECT_EQ(seen->TopLine, call.PaintData.TopLine);
-  EXPECT_EQ(seen->BottomLine, call.PaintData.BottomLine);
-  EXPECT_EQ(seen->CharExtra, call.PaintData.CharExtra);
-  EXPECT_EQ(call.FontHeight, 36);
-  EXPECT_EQ(call.FontStyle, ed.Font().Style());
-  EXPECT_EQ(call.BrushStyle, Qt::SolidPattern);
+  EXPECT_EQ(seen->paintRect, call.paintData.paintRect);
+  EXPECT_EQ(seen->topLine, call.paintData.topLine);
+  EXPECT_EQ(seen->bottomLine, call.paintData.bottomLine);
+  EXPECT_EQ(seen->charExtra, call.paintData.charExtra);
+  EXPECT_EQ(call.fontHeight, 36);
+  EXPECT_EQ(call.fontStyle, ed.viewFont().style());
+  EXPECT_EQ(call.brushStyle, Qt::SolidPattern);
 }
 
 // Paints page 1 the preview's way: the page's printer pixels mapped onto an
 // image a quarter of the default page, through a canvas that also records
 // what it draws.
-std::vector<TPaintRecordingCanvas::TOp> PreviewFirstPage(HexView& ed, TKHexEditorPrintData& pd,
-                                                         TKHexEditorPrintSettings& s, QImage& image) {
+std::vector<PaintRecordingCanvas::Op> previewFirstPage(HexView& ed, PrintData& pd, PrintSettings& s, QImage& image) {
   image = QImage(590, 850, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  painter.setWindow(0, 0, s.PageWidth, s.PageHeight);
+  painter.setWindow(0, 0, s.pageWidth, s.pageHeight);
   painter.setViewport(0, 0, image.width(), image.height());
-  TPaintRecordingCanvas canvas(&painter);
+  PaintRecordingCanvas canvas(&painter);
   PrintJob::of(&ed)->paintPreview(canvas, pd, s, 1);
-  return canvas.Ops;
+  return canvas.ops;
 }
 
 TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
-  TPrinterScope printer{std::make_unique<TNoPrinter>()};
-  TPrintTestEditor ed;
-  ed.ForwardPaint = true;
-  ed.SetBytes(std::string(64, 'A'));
-  TKHexEditorPrintData pd;
-  TKHexEditorPrintSettings s;
+  PrinterScope printer{std::make_unique<NoPrinter>()};
+  PrintTestEditor ed;
+  ed.forwardPaint = true;
+  ed.setBytes(std::string(64, 'A'));
+  PrintData pd;
+  PrintSettings s;
   ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, s, false));
 
   QImage image;
-  PreviewFirstPage(ed, pd, s, image);
+  previewFirstPage(ed, pd, s, image);
   auto inkInRows = [&](int top, int bottom) {
     int ink = 0;
     for (int y = top; y < bottom; ++y) {
@@ -181,8 +179,8 @@ TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
     }
     return ink;
   };
-  const int marginTop = s.MarginRect.Top / 4;
-  const int rowsBottom = (s.MarginRect.Top + s.LineCount * s.LineHeight) / 4;
+  const int marginTop = s.marginRect.top / 4;
+  const int rowsBottom = (s.marginRect.top + s.lineCount * s.lineHeight) / 4;
   EXPECT_EQ(inkInRows(0, marginTop - 1), 0) << "nothing above the top margin";
   EXPECT_GT(inkInRows(marginTop, rowsBottom + 1), 0) << "the rows are drawn";
 }
@@ -192,39 +190,39 @@ TEST(PreviewCanvasTest, ScaledPageKeepsRowsBetweenTheMargins) {
 // rows, nothing past the right margin, and no row for the append position
 // (96 bytes fill their last row exactly, 100 do not).
 TEST(PrintedRowsTest, ShortRowsKeepEveryByteWithinTheMargins) {
-  TPrinterScope printer{std::make_unique<TNoPrinter>()};
+  PrinterScope printer{std::make_unique<NoPrinter>()};
   for (const size_t size : {96u, 100u}) {
     SCOPED_TRACE(size);
-    TPrintTestEditor ed{96};
-    ed.ForwardPaint = true;
+    PrintTestEditor ed{96};
+    ed.forwardPaint = true;
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 37 + 5);
-    ed.SetBytes(bytes);
-    TKHexEditorPrintData pd;
-    pd.Options = {};
-    pd.Scale = 200;
-    TKHexEditorPrintSettings s;
+    ed.setBytes(bytes);
+    PrintData pd;
+    pd.options = {};
+    pd.scale = 200;
+    PrintSettings s;
     ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, s, false));
-    ASSERT_EQ(s.LineSize, 6) << "16 bytes would not fit";
-    ASSERT_EQ(s.PageCount, 1);
+    ASSERT_EQ(s.lineSize, 6) << "16 bytes would not fit";
+    ASSERT_EQ(s.pageCount, 1);
 
     QImage image;
-    const std::vector<TPaintRecordingCanvas::TOp> ops = PreviewFirstPage(ed, pd, s, image);
+    const std::vector<PaintRecordingCanvas::Op> ops = previewFirstPage(ed, pd, s, image);
 
     // The characters of every row, by their place.
-    const int32_t right = s.PageWidth - s.MarginRect.Right;
+    const int32_t right = s.pageWidth - s.marginRect.right;
     std::map<int32_t, std::map<int32_t, char>> rows;
-    for (const TPaintRecordingCanvas::TOp& op : ops) {
-      EXPECT_LE(op.Rect.Right, right) << "past the right margin: " << op.Text;
-      if (op.Kind != TPaintRecordingCanvas::TOp::opText || op.Pitch == 0) continue;
-      for (size_t k = 0; k < op.Text.size(); ++k) {
-        if (op.Text[k] != ' ') rows[op.Y][op.X + int32_t(k) * op.Pitch] = op.Text[k];
+    for (const PaintRecordingCanvas::Op& op : ops) {
+      EXPECT_LE(op.rect.right, right) << "past the right margin: " << op.text;
+      if (op.Kind != PaintRecordingCanvas::Op::opText || op.pitch == 0) continue;
+      for (size_t k = 0; k < op.text.size(); ++k) {
+        if (op.text[k] != ' ') rows[op.y][op.x + int32_t(k) * op.pitch] = op.text[k];
       }
     }
-    const RowGeometry G = ed.RowLayout(s.LineSize);
-    const int32_t addressRight = s.MarginRect.Left + G.addressWidth() * s.CharWidth;
-    const int32_t digitsLeft = s.MarginRect.Left + G.digitCellsLeft() * s.CharWidth;
-    const int32_t digitsRight = digitsLeft + G.digitsWidth() * s.CharWidth;
+    const RowGeometry g = ed.rowLayout(s.lineSize);
+    const int32_t addressRight = s.marginRect.left + g.addressWidth() * s.charWidth;
+    const int32_t digitsLeft = s.marginRect.left + g.digitCellsLeft() * s.charWidth;
+    const int32_t digitsRight = digitsLeft + g.digitsWidth() * s.charWidth;
     ASSERT_EQ(rows.size(), (size + 5) / 6);
     size_t row = 0;
     for (const auto& [y, cells] : rows) {

@@ -12,31 +12,31 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "print/KHexEditorPrintPreview.h"
+#include "print/PrintPreview.h"
 #include "print/PrintSupport.h"
 
 namespace {
 
 // Keeps the painter's mapping seen by the row painter.
-class TMappingEditor : public TPrintTestEditor {
+class MappingEditor : public PrintTestEditor {
  public:
-  using TPrintTestEditor::TPrintTestEditor;
-  std::vector<QTransform> Mappings;
-  void PaintLines(const TKHexEditorPaintData& PaintData) override {
-    if (QPainter* p = PaintData.Canvas->Painter()) Mappings.push_back(p->worldTransform());
-    TPrintTestEditor::PaintLines(PaintData);
+  using PrintTestEditor::PrintTestEditor;
+  std::vector<QTransform> mappings;
+  void paintLines(const RowPaintData& paintData) override {
+    if (QPainter* p = paintData.canvas->painter()) mappings.push_back(p->worldTransform());
+    PrintTestEditor::paintLines(paintData);
   }
 };
 
 // Resizes the control until its client area has the given size (the bars
 // it shows depend on the mode only).
-void SetClientSize(TKHexEditorPrintPreview& pv, int w, int h) {
-  for (int i = 0; i < 4 && (pv.ClientWidth() != w || pv.ClientHeight() != h); ++i) {
-    pv.resize(pv.width() + w - pv.ClientWidth(), pv.height() + h - pv.ClientHeight());
+void setClientSize(PrintPreview& pv, int w, int h) {
+  for (int i = 0; i < 4 && (pv.clientWidth() != w || pv.clientHeight() != h); ++i) {
+    pv.resize(pv.width() + w - pv.clientWidth(), pv.height() + h - pv.clientHeight());
   }
 }
 
-void Wheel(QWidget* target, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+void wheel(QWidget* target, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   const QPointF pos(10, 10);
   QWheelEvent e(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
                 false);
@@ -49,75 +49,75 @@ void Wheel(QWidget* target, int delta, Qt::KeyboardModifiers mods = Qt::NoModifi
 class PreviewTest : public testing::Test {
  protected:
   PreviewTest() {
-    ed.SetBytes(std::string(5000, 'x'));
-    pd.Options = {};
-    pv.SetFrame(false);
+    ed.setBytes(std::string(5000, 'x'));
+    pd.options = {};
+    pv.setFrame(false);
     pv.show();
     QApplication::setActiveWindow(&pv);
     // Activation may hand the focus to the control; clicks must earn it.
     pv.clearFocus();
-    pv.SetHexEditor(&ed);
-    pv.UpdatePrintData(pd);
-    pv.OnPageChanged = [this](TKHexEditorPrintPreview* sender, int32_t page) {
+    pv.setHexEditor(&ed);
+    pv.updatePrintData(pd);
+    pv.onPageChanged = [this](PrintPreview* sender, int32_t page) {
       EXPECT_EQ(sender, &pv);
       changes.push_back(page);
     };
   }
 
   void SetUp() override {
-    ASSERT_EQ(pv.StartPage(), 1);
-    ASSERT_EQ(pv.EndPage(), 4);
+    ASSERT_EQ(pv.startPage(), 1);
+    ASSERT_EQ(pv.endPage(), 4);
   }
 
-  void Mode(TKPreviewScaleMode mode, int w = 663, int h = 400, int32_t scale = 100) {
-    pv.SetScale(scale);
-    pv.SetScaleMode(mode);
-    SetClientSize(pv, w, h);
-    ASSERT_EQ(pv.ClientWidth(), w);
-    ASSERT_EQ(pv.ClientHeight(), h);
+  void showInMode(PreviewScaleMode mode, int w = 663, int h = 400, int32_t scale = 100) {
+    pv.setScale(scale);
+    pv.setScaleMode(mode);
+    setClientSize(pv, w, h);
+    ASSERT_EQ(pv.clientWidth(), w);
+    ASSERT_EQ(pv.clientHeight(), h);
   }
 
-  void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&pv, Qt::Key(key), mods); }
+  void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&pv, Qt::Key(key), mods); }
 
-  TPrinterScope printer{std::make_unique<TNoPrinter>()};
-  TMappingEditor ed{150};
-  TKHexEditorPrintData pd;
-  TKHexEditorPrintPreview pv;
+  PrinterScope printer{std::make_unique<NoPrinter>()};
+  MappingEditor ed{150};
+  PrintData pd;
+  PrintPreview pv;
   std::vector<int32_t> changes;
 };
 
 struct GeometryCase {
-  const char* Name;
-  TKPreviewScaleMode Mode;
-  int32_t Scale;
-  int ClientW, ClientH;
-  int32_t ExtentX, ExtentY, OffsetX, OffsetY, MaxScrollX, MaxScrollY, CurrentScale;
-  bool HorzBar;
+  const char* name;
+  PreviewScaleMode mode;
+  int32_t scale;
+  int clientW, clientH;
+  int32_t extentX, extentY, offsetX, offsetY, maxScrollX, maxScrollY, currentScale;
+  bool horzBar;
 };
 
-void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 
 class PreviewGeometryTest : public PreviewTest, public testing::WithParamInterface<GeometryCase> {};
 
 TEST_P(PreviewGeometryTest, SheetSizePlaceAndScrollRange) {
   const GeometryCase& c = GetParam();
-  Mode(c.Mode, c.ClientW, c.ClientH, c.Scale);
-  EXPECT_EQ(pv.PageExtentX(), c.ExtentX);
-  EXPECT_EQ(pv.PageExtentY(), c.ExtentY);
-  EXPECT_EQ(pv.CanvasWidth(), c.ExtentX + 63);
-  EXPECT_EQ(pv.CanvasHeight(), c.ExtentY + 63);
-  EXPECT_EQ(pv.PageOffsetX(), c.OffsetX);
-  EXPECT_EQ(pv.PageOffsetY(), c.OffsetY);
-  EXPECT_EQ(pv.MaxScrollX(), c.MaxScrollX);
-  EXPECT_EQ(pv.MaxScrollY(), c.MaxScrollY);
-  EXPECT_EQ(pv.CurrentScale(), c.CurrentScale);
-  EXPECT_EQ(pv.GetPageRect(), (TRect{c.OffsetX, c.OffsetY, c.OffsetX + c.ExtentX, c.OffsetY + c.ExtentY}));
-  EXPECT_EQ(pv.horizontalScrollBar()->isVisible(), c.HorzBar);
+  showInMode(c.mode, c.clientW, c.clientH, c.scale);
+  EXPECT_EQ(pv.pageExtentX(), c.extentX);
+  EXPECT_EQ(pv.pageExtentY(), c.extentY);
+  EXPECT_EQ(pv.canvasWidth(), c.extentX + 63);
+  EXPECT_EQ(pv.canvasHeight(), c.extentY + 63);
+  EXPECT_EQ(pv.pageOffsetX(), c.offsetX);
+  EXPECT_EQ(pv.pageOffsetY(), c.offsetY);
+  EXPECT_EQ(pv.maxScrollX(), c.maxScrollX);
+  EXPECT_EQ(pv.maxScrollY(), c.maxScrollY);
+  EXPECT_EQ(pv.currentScale(), c.currentScale);
+  EXPECT_EQ(pv.getPageRect(), (Rect{c.offsetX, c.offsetY, c.offsetX + c.extentX, c.offsetY + c.extentY}));
+  EXPECT_EQ(pv.horizontalScrollBar()->isVisible(), c.horzBar);
   EXPECT_TRUE(pv.verticalScrollBar()->isVisible());
-  if (c.Mode != smWholePage) {
-    EXPECT_EQ(pv.verticalScrollBar()->isEnabled(), c.MaxScrollY > 0) << "a bar not needed is shown disabled";
-    EXPECT_EQ(pv.verticalScrollBar()->maximum(), std::max(c.MaxScrollY, 0));
-    EXPECT_EQ(pv.verticalScrollBar()->pageStep(), c.ClientH);
+  if (c.mode != smWholePage) {
+    EXPECT_EQ(pv.verticalScrollBar()->isEnabled(), c.maxScrollY > 0) << "a bar not needed is shown disabled";
+    EXPECT_EQ(pv.verticalScrollBar()->maximum(), std::max(c.maxScrollY, 0));
+    EXPECT_EQ(pv.verticalScrollBar()->pageStep(), c.clientH);
   }
 }
 
@@ -126,242 +126,241 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 663 - 63 = 600 wide, 600 * 1700 / 1180 = 864.4 high.
         GeometryCase{"PageWidth", smPageWidth, 100, 663, 400, 600, 864, 30, 30, 0, 527, 51, false},
-        GeometryCase{"PageWidthNeverBelow40", smPageWidth, 100, 80, 400, 40, 58, 30, 30 + (400 - 121) / 2, 0, -279,
-                     3, false},
-        GeometryCase{"Scale100IsThePageOnThisScreen", smScale, 100, 663, 400, 1180, 1700, 30, 30, 580, 1363, 100,
-                     true},
+        GeometryCase{"PageWidthNeverBelow40", smPageWidth, 100, 80, 400, 40, 58, 30, 30 + (400 - 121) / 2, 0, -279, 3,
+                     false},
+        GeometryCase{"Scale100IsThePageOnThisScreen", smScale, 100, 663, 400, 1180, 1700, 30, 30, 580, 1363, 100, true},
         // A client larger than the canvas centres the sheet; nothing scrolls.
         GeometryCase{"Scale50Centred", smScale, 50, 1000, 1000, 590, 850, 30 + 173, 30 + 43, -347, -87, 50, true},
         // Limited by the height: 337 high, 337 * 1180 / 1700 = 233.9 wide.
         GeometryCase{"WholePageLow", smWholePage, 100, 663, 400, 234, 337, 30 + 183, 30, 0, 0, 20, false},
         // Limited by the width: 237 wide, 237 * 1700 / 1180 = 341.4 high.
         GeometryCase{"WholePageNarrow", smWholePage, 100, 300, 1000, 237, 341, 30, 30 + 298, 0, 0, 20, false}),
-    [](const testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, KeysScrollByTenthsAndPagesOfTheClientArea) {
-  Mode(smScale);
-  Key(Qt::Key_Down);
-  EXPECT_EQ(pv.ScrollPosY(), 40);
-  Key(Qt::Key_PageDown);
-  EXPECT_EQ(pv.ScrollPosY(), 440);
-  Key(Qt::Key_Up);
-  EXPECT_EQ(pv.ScrollPosY(), 400);
-  Key(Qt::Key_PageUp);
-  Key(Qt::Key_PageUp);
-  EXPECT_EQ(pv.ScrollPosY(), 0) << "clamped at the top";
-  for (int i = 0; i < 5; ++i) Key(Qt::Key_PageDown);
-  EXPECT_EQ(pv.ScrollPosY(), pv.MaxScrollY()) << "clamped at the bottom";
+  showInMode(smScale);
+  key(Qt::Key_Down);
+  EXPECT_EQ(pv.scrollPosY(), 40);
+  key(Qt::Key_PageDown);
+  EXPECT_EQ(pv.scrollPosY(), 440);
+  key(Qt::Key_Up);
+  EXPECT_EQ(pv.scrollPosY(), 400);
+  key(Qt::Key_PageUp);
+  key(Qt::Key_PageUp);
+  EXPECT_EQ(pv.scrollPosY(), 0) << "clamped at the top";
+  for (int i = 0; i < 5; ++i) key(Qt::Key_PageDown);
+  EXPECT_EQ(pv.scrollPosY(), pv.maxScrollY()) << "clamped at the bottom";
 
-  Key(Qt::Key_Right);
-  EXPECT_EQ(pv.ScrollPosX(), 66);
-  Key(Qt::Key_End);
-  EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX());
-  Key(Qt::Key_Left);
-  EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX() - 66);
-  Key(Qt::Key_Home, Qt::AltModifier);
-  EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX() - 66) << "Alt+Home is not ours";
-  Key(Qt::Key_Home);
-  EXPECT_EQ(pv.ScrollPosX(), 0);
-  Key(Qt::Key_Down, Qt::ControlModifier);
-  EXPECT_EQ(pv.ScrollPosY(), pv.MaxScrollY()) << "Ctrl+Down is not ours";
+  key(Qt::Key_Right);
+  EXPECT_EQ(pv.scrollPosX(), 66);
+  key(Qt::Key_End);
+  EXPECT_EQ(pv.scrollPosX(), pv.maxScrollX());
+  key(Qt::Key_Left);
+  EXPECT_EQ(pv.scrollPosX(), pv.maxScrollX() - 66);
+  key(Qt::Key_Home, Qt::AltModifier);
+  EXPECT_EQ(pv.scrollPosX(), pv.maxScrollX() - 66) << "Alt+Home is not ours";
+  key(Qt::Key_Home);
+  EXPECT_EQ(pv.scrollPosX(), 0);
+  key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(pv.scrollPosY(), pv.maxScrollY()) << "Ctrl+Down is not ours";
 
   EXPECT_TRUE(changes.empty());
-  Key(Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(pv.Page(), 4);
-  Key(Qt::Key_Home, Qt::ControlModifier);
-  EXPECT_EQ(pv.Page(), 1);
+  key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(pv.page(), 4);
+  key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(pv.page(), 1);
   EXPECT_EQ(changes, (std::vector<int32_t>{4, 1}));
 }
 
 TEST_F(PreviewTest, WholePageKeysTurnPagesAndHomeEndWithoutCtrlDoNothing) {
-  Mode(smWholePage);
-  Key(Qt::Key_PageDown);
-  Key(Qt::Key_Down);
-  EXPECT_EQ(pv.Page(), 3);
-  Key(Qt::Key_Up);
-  EXPECT_EQ(pv.Page(), 2);
-  Key(Qt::Key_End);
-  Key(Qt::Key_Right);
-  EXPECT_EQ(pv.Page(), 2);
-  EXPECT_EQ(pv.ScrollPosX(), 0);
-  Key(Qt::Key_End, Qt::ControlModifier);
-  Key(Qt::Key_Down);
-  EXPECT_EQ(pv.Page(), 4);
-  Key(Qt::Key_PageUp);
+  showInMode(smWholePage);
+  key(Qt::Key_PageDown);
+  key(Qt::Key_Down);
+  EXPECT_EQ(pv.page(), 3);
+  key(Qt::Key_Up);
+  EXPECT_EQ(pv.page(), 2);
+  key(Qt::Key_End);
+  key(Qt::Key_Right);
+  EXPECT_EQ(pv.page(), 2);
+  EXPECT_EQ(pv.scrollPosX(), 0);
+  key(Qt::Key_End, Qt::ControlModifier);
+  key(Qt::Key_Down);
+  EXPECT_EQ(pv.page(), 4);
+  key(Qt::Key_PageUp);
   EXPECT_EQ(changes, (std::vector<int32_t>{2, 3, 2, 4, 3}));
   EXPECT_EQ(pv.verticalScrollBar()->value(), 3) << "the bar scrolls through pages";
-  EXPECT_EQ(pv.PrintData().PreviewPage, 3);
+  EXPECT_EQ(pv.printData().previewPage, 3);
 }
 
 TEST_F(PreviewTest, WheelCountsWholeNotches) {
-  Mode(smScale);
-  Key(Qt::Key_PageDown);
-  ASSERT_EQ(pv.ScrollPosY(), 400);
-  Wheel(pv.viewport(), 60);
-  EXPECT_EQ(pv.ScrollPosY(), 400) << "half a notch waits";
-  EXPECT_EQ(pv.MouseWheelRemainder(), 60);
-  Wheel(pv.viewport(), 60);
-  EXPECT_EQ(pv.ScrollPosY(), 360) << "a notch away from the user scrolls up a tenth";
-  EXPECT_EQ(pv.MouseWheelRemainder(), 0);
-  Wheel(pv.viewport(), -120);
-  EXPECT_EQ(pv.ScrollPosY(), 400);
-  Wheel(pv.viewport(), -120, Qt::ControlModifier);
-  EXPECT_EQ(pv.ScrollPosY(), 800) << "with Ctrl a whole client height";
-  Wheel(pv.viewport(), -150);
-  EXPECT_EQ(pv.ScrollPosY(), 840);
-  EXPECT_EQ(pv.MouseWheelRemainder(), -30) << "the remainder keeps its sign";
+  showInMode(smScale);
+  key(Qt::Key_PageDown);
+  ASSERT_EQ(pv.scrollPosY(), 400);
+  wheel(pv.viewport(), 60);
+  EXPECT_EQ(pv.scrollPosY(), 400) << "half a notch waits";
+  EXPECT_EQ(pv.mouseWheelRemainder(), 60);
+  wheel(pv.viewport(), 60);
+  EXPECT_EQ(pv.scrollPosY(), 360) << "a notch away from the user scrolls up a tenth";
+  EXPECT_EQ(pv.mouseWheelRemainder(), 0);
+  wheel(pv.viewport(), -120);
+  EXPECT_EQ(pv.scrollPosY(), 400);
+  wheel(pv.viewport(), -120, Qt::ControlModifier);
+  EXPECT_EQ(pv.scrollPosY(), 800) << "with Ctrl a whole client height";
+  wheel(pv.viewport(), -150);
+  EXPECT_EQ(pv.scrollPosY(), 840);
+  EXPECT_EQ(pv.mouseWheelRemainder(), -30) << "the remainder keeps its sign";
 
-  Mode(smWholePage);
-  Wheel(pv.viewport(), -120);
-  EXPECT_EQ(pv.Page(), 2) << "-30 - 120 is one notch";
-  Wheel(pv.viewport(), -120, Qt::ControlModifier);
-  EXPECT_EQ(pv.Page(), 4) << "ten pages, clamped";
+  showInMode(smWholePage);
+  wheel(pv.viewport(), -120);
+  EXPECT_EQ(pv.page(), 2) << "-30 - 120 is one notch";
+  wheel(pv.viewport(), -120, Qt::ControlModifier);
+  EXPECT_EQ(pv.page(), 4) << "ten pages, clamped";
 }
 
 TEST_F(PreviewTest, ScrollBarStepsByTenthsOrPages) {
-  Mode(smScale);
+  showInMode(smScale);
   pv.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  EXPECT_EQ(pv.ScrollPosY(), 40);
+  EXPECT_EQ(pv.scrollPosY(), 40);
   pv.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  EXPECT_EQ(pv.ScrollPosY(), 440);
+  EXPECT_EQ(pv.scrollPosY(), 440);
   pv.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX());
-  EXPECT_EQ(pv.horizontalScrollBar()->value(), pv.MaxScrollX());
+  EXPECT_EQ(pv.scrollPosX(), pv.maxScrollX());
+  EXPECT_EQ(pv.horizontalScrollBar()->value(), pv.maxScrollX());
   EXPECT_TRUE(pv.hasFocus()) << "using a bar focuses the preview";
   // The bar's "Scroll here" sets its value without an action.
   pv.verticalScrollBar()->setValue(200);
-  EXPECT_EQ(pv.ScrollPosY(), 200);
+  EXPECT_EQ(pv.scrollPosY(), 200);
   pv.horizontalScrollBar()->setValue(10);
-  EXPECT_EQ(pv.ScrollPosX(), 10);
+  EXPECT_EQ(pv.scrollPosX(), 10);
 
-  Mode(smWholePage);
+  showInMode(smWholePage);
   pv.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  EXPECT_EQ(pv.Page(), 2);
+  EXPECT_EQ(pv.page(), 2);
   pv.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(pv.Page(), 4);
+  EXPECT_EQ(pv.page(), 4);
   pv.verticalScrollBar()->setValue(3);
-  EXPECT_EQ(pv.Page(), 3);
+  EXPECT_EQ(pv.page(), 3);
   EXPECT_EQ(changes, (std::vector<int32_t>{2, 4, 3}));
 }
 
 TEST_F(PreviewTest, DraggedSheetFollowsTheHandUntilAnEdge) {
-  Mode(smScale);
+  showInMode(smScale);
   QWidget* vp = pv.viewport();
-  EXPECT_EQ(pv.CursorAt({100, 100}), Qt::OpenHandCursor);
-  EXPECT_EQ(pv.CursorAt({10, 10}), Qt::ArrowCursor) << "outside the sheet";
+  EXPECT_EQ(pv.cursorAt({100, 100}), Qt::OpenHandCursor);
+  EXPECT_EQ(pv.cursorAt({10, 10}), Qt::ArrowCursor) << "outside the sheet";
 
   QTest::mousePress(vp, Qt::LeftButton, {}, {300, 300});
-  ASSERT_TRUE(pv.Dragging());
+  ASSERT_TRUE(pv.dragging());
   EXPECT_EQ(vp->cursor().shape(), Qt::ClosedHandCursor);
   QTest::mouseMove(vp, {200, 250});
-  EXPECT_EQ(pv.ScrollPosX(), 100);
-  EXPECT_EQ(pv.ScrollPosY(), 50);
+  EXPECT_EQ(pv.scrollPosX(), 100);
+  EXPECT_EQ(pv.scrollPosY(), 50);
   // Far past the right and bottom limits: the sheet stops there.
   QTest::mouseMove(vp, {-2000, -2000});
-  EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX());
-  EXPECT_EQ(pv.ScrollPosY(), pv.MaxScrollY());
+  EXPECT_EQ(pv.scrollPosX(), pv.maxScrollX());
+  EXPECT_EQ(pv.scrollPosY(), pv.maxScrollY());
   // The hand holds the sheet where it stopped: coming back, the sheet moves
   // only once the hand passes that point again.
   QTest::mouseMove(vp, {-1990, -2000});
-  EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX());
-  const int32_t heldAt = 200 - (pv.MaxScrollX() - 100);
+  EXPECT_EQ(pv.scrollPosX(), pv.maxScrollX());
+  const int32_t heldAt = 200 - (pv.maxScrollX() - 100);
   QTest::mouseMove(vp, {heldAt + 10, -2000});
-  EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX() - 10);
-  EXPECT_EQ(pv.ScrollPosY(), pv.MaxScrollY());
+  EXPECT_EQ(pv.scrollPosX(), pv.maxScrollX() - 10);
+  EXPECT_EQ(pv.scrollPosY(), pv.maxScrollY());
 
   QTest::mouseRelease(vp, Qt::LeftButton, {}, {heldAt + 10, -2000});
-  EXPECT_FALSE(pv.Dragging());
+  EXPECT_FALSE(pv.dragging());
   QTest::mouseMove(vp, {300, 300});
-  EXPECT_EQ(pv.ScrollPosX(), pv.MaxScrollX() - 10) << "no drag after the release";
+  EXPECT_EQ(pv.scrollPosX(), pv.maxScrollX() - 10) << "no drag after the release";
   EXPECT_EQ(vp->cursor().shape(), Qt::OpenHandCursor);
 }
 
 TEST_F(PreviewTest, WholePageSheetIsNotDragged) {
-  Mode(smWholePage);
-  const TRect r = pv.GetPageRect();
-  const QPoint inside(r.Left + 10, r.Top + 10);
-  EXPECT_EQ(pv.CursorAt(inside), Qt::ArrowCursor);
+  showInMode(smWholePage);
+  const Rect r = pv.getPageRect();
+  const QPoint inside(r.left + 10, r.top + 10);
+  EXPECT_EQ(pv.cursorAt(inside), Qt::ArrowCursor);
   QTest::mousePress(pv.viewport(), Qt::LeftButton, {}, inside);
-  EXPECT_FALSE(pv.Dragging());
+  EXPECT_FALSE(pv.dragging());
   EXPECT_TRUE(pv.hasFocus()) << "a click focuses the preview";
 }
 
 TEST_F(PreviewTest, PageIsClampedAndOnlyChangesAreReported) {
-  for (TKPreviewScaleMode mode : {smPageWidth, smWholePage}) {
-    Mode(mode);
+  for (PreviewScaleMode mode : {smPageWidth, smWholePage}) {
+    showInMode(mode);
     changes.clear();
-    pv.SetPage(0);
-    EXPECT_EQ(pv.Page(), 1);
-    pv.SetPage(99);
-    EXPECT_EQ(pv.Page(), 4);
-    pv.SetPage(4);
-    pv.NextPage();
-    pv.PreviousPage();
-    pv.FirstPage();
+    pv.setPage(0);
+    EXPECT_EQ(pv.page(), 1);
+    pv.setPage(99);
+    EXPECT_EQ(pv.page(), 4);
+    pv.setPage(4);
+    pv.nextPage();
+    pv.previousPage();
+    pv.firstPage();
     EXPECT_EQ(changes, (std::vector<int32_t>{4, 3, 1})) << int(mode);
   }
 
-  // A smaller range takes effect at the next SetPage.
-  pv.SetPage(4);
-  pd.Range = eprRange;
-  pd.StartPage = 2;
-  pd.EndPage = 3;
-  pv.UpdatePrintData(pd);
-  pv.SetPage(pv.Page());
-  EXPECT_EQ(pv.Page(), 3);
-  pv.SetPage(1);
-  EXPECT_EQ(pv.Page(), 2);
+  // A smaller range takes effect at the next setPage.
+  pv.setPage(4);
+  pd.range = eprRange;
+  pd.startPage = 2;
+  pd.endPage = 3;
+  pv.updatePrintData(pd);
+  pv.setPage(pv.page());
+  EXPECT_EQ(pv.page(), 3);
+  pv.setPage(1);
+  EXPECT_EQ(pv.page(), 2);
 }
 
 TEST_F(PreviewTest, PaintsSheetBorderShadowAndThePageInPrinterPixels) {
-  Mode(smWholePage);
+  showInMode(smWholePage);
   const QColor gray(0x80, 0x80, 0x80);
-  pv.SetColorBkGnd(gray);
-  pv.SetColorBorder(Qt::red);
-  pv.SetColorBorderSel(Qt::yellow);
-  pv.SetPage(2);
-  ed.Mappings.clear();
-  ed.PaintCalls.clear();
+  pv.setColorBackground(gray);
+  pv.setColorBorder(Qt::red);
+  pv.setColorBorderSel(Qt::yellow);
+  pv.setPage(2);
+  ed.mappings.clear();
+  ed.paintCalls.clear();
   const QImage img = pv.viewport()->grab().toImage();
-  const TRect r = pv.GetPageRect();
+  const Rect r = pv.getPageRect();
   auto at = [&](int x, int y) { return img.pixelColor(x, y); };
   EXPECT_EQ(at(5, 5), gray);
-  EXPECT_EQ(at(r.Left, r.Top + 10), QColor(Qt::red)) << "border";
-  EXPECT_EQ(at(r.Right - 1, r.Bottom - 1), QColor(Qt::red));
-  EXPECT_EQ(at(r.Right + 1, r.Top + 10), QColor(Qt::red)) << "shadow";
-  EXPECT_EQ(at(r.Right + 1, r.Top + 1), gray) << "the shadow's corner is cut";
-  EXPECT_EQ(at(r.Left + 1, r.Bottom + 1), gray);
-  EXPECT_EQ(at(r.Right + 3, r.Top + 10), gray);
+  EXPECT_EQ(at(r.left, r.top + 10), QColor(Qt::red)) << "border";
+  EXPECT_EQ(at(r.right - 1, r.bottom - 1), QColor(Qt::red));
+  EXPECT_EQ(at(r.right + 1, r.top + 10), QColor(Qt::red)) << "shadow";
+  EXPECT_EQ(at(r.right + 1, r.top + 1), gray) << "the shadow's corner is cut";
+  EXPECT_EQ(at(r.left + 1, r.bottom + 1), gray);
+  EXPECT_EQ(at(r.right + 3, r.top + 10), gray);
 
   // The row painter got page 2 mapped onto the sheet inside its border.
-  ASSERT_FALSE(ed.PaintCalls.empty());
-  EXPECT_EQ(ed.PaintCalls.back().PaintData.TopLine, pv.Settings().LinesPerPage);
-  ASSERT_FALSE(ed.Mappings.empty());
-  const QTransform m = ed.Mappings.back();
+  ASSERT_FALSE(ed.paintCalls.empty());
+  EXPECT_EQ(ed.paintCalls.back().paintData.topLine, pv.settings().linesPerPage);
+  ASSERT_FALSE(ed.mappings.empty());
+  const QTransform m = ed.mappings.back();
   // Whole page at 234 x 337: the height limits the scale.
   const double s = std::min(234.0 / 2360, 337.0 / 3400);
   EXPECT_NEAR(m.m11(), s, 1e-9);
   EXPECT_NEAR(m.m22(), s, 1e-9) << "the same scale both ways";
-  EXPECT_EQ(m.map(QPointF(0, 0)), QPointF(r.Left + 1, r.Top + 1));
+  EXPECT_EQ(m.map(QPointF(0, 0)), QPointF(r.left + 1, r.top + 1));
 
-  ASSERT_TRUE(GiveFocus(&pv));
+  ASSERT_TRUE(giveFocus(&pv));
   const QImage focused = pv.viewport()->grab().toImage();
-  EXPECT_EQ(focused.pixelColor(r.Left, r.Top + 10), QColor(Qt::yellow));
+  EXPECT_EQ(focused.pixelColor(r.left, r.top + 10), QColor(Qt::yellow));
 }
 
 TEST_F(PreviewTest, EditorGoingAwayLeavesTheBackground) {
-  auto* other = new TPrintTestEditor(150);
-  other->SetBytes("abc");
-  pv.SetHexEditor(other);
-  pv.UpdatePrintData(pd);
-  EXPECT_EQ(pv.EndPage(), 1);
+  auto* other = new PrintTestEditor(150);
+  other->setBytes("abc");
+  pv.setHexEditor(other);
+  pv.updatePrintData(pd);
+  EXPECT_EQ(pv.endPage(), 1);
   delete other;
-  EXPECT_EQ(pv.HexEditor(), nullptr);
+  EXPECT_EQ(pv.hexEditor(), nullptr);
   EXPECT_FALSE(pv.verticalScrollBar()->isVisible());
-  EXPECT_FALSE(pv.CanPrint());
-  EXPECT_FALSE(pv.PrintOut());
-  pv.SetScale(77);
-  EXPECT_EQ(pv.CurrentScale(), 77);
+  EXPECT_FALSE(pv.canPrint());
+  EXPECT_FALSE(pv.printOut());
+  pv.setScale(77);
+  EXPECT_EQ(pv.currentScale(), 77);
   // The background follows the palette until it is given a colour.
   auto middle = [&] {
     const QImage img = pv.viewport()->grab().toImage();
@@ -371,26 +370,26 @@ TEST_F(PreviewTest, EditorGoingAwayLeavesTheBackground) {
   pal.setColor(QPalette::Active, QPalette::Dark, QColor(0x12, 0x34, 0x56));
   pv.setPalette(pal);
   EXPECT_EQ(middle(), QColor(0x12, 0x34, 0x56));
-  pv.SetColorBkGnd(QColor(0x80, 0x00, 0x00));
+  pv.setColorBackground(QColor(0x80, 0x00, 0x00));
   EXPECT_EQ(middle(), QColor(0x80, 0x00, 0x00));
-  pv.UpdatePrintData(pd);  // ignored without an editor
-  EXPECT_EQ(pv.EndPage(), 1);
+  pv.updatePrintData(pd);  // ignored without an editor
+  EXPECT_EQ(pv.endPage(), 1);
 }
 
 TEST_F(PreviewTest, PrintOutMeasuresForThePrinter) {
-  EXPECT_TRUE(pv.CanPrint()) << "the editor accepts the command without a printer";
-  EXPECT_FALSE(pv.PrintOut());
+  EXPECT_TRUE(pv.canPrint()) << "the editor accepts the command without a printer";
+  EXPECT_FALSE(pv.printOut());
 
   QTemporaryDir dir;
   const QString pdf = dir.filePath("preview.pdf");
-  auto* printer = new TLoggingPdfPrinter(pdf, QPageSize(QPageSize::A4), 300);
-  TPrinterScope scope{std::unique_ptr<TPrinter>(printer)};
-  pd.Title = QStringLiteral("from preview");
-  pv.UpdatePrintData(pd);
-  const int32_t pages = pv.EndPage();
-  EXPECT_TRUE(pv.PrintOut());
-  EXPECT_EQ(printer->Log.substr(0, 16), "B(from preview) ");
-  EXPECT_EQ(PdfPageCount(pdf), pages);
+  auto* printer = new LoggingPdfPrinter(pdf, QPageSize(QPageSize::A4), 300);
+  PrinterScope scope{std::unique_ptr<Printer>(printer)};
+  pd.title = QStringLiteral("from preview");
+  pv.updatePrintData(pd);
+  const int32_t pages = pv.endPage();
+  EXPECT_TRUE(pv.printOut());
+  EXPECT_EQ(printer->log.substr(0, 16), "B(from preview) ");
+  EXPECT_EQ(pdfPageCount(pdf), pages);
 }
 
 }  // namespace

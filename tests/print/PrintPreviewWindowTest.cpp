@@ -23,163 +23,163 @@ namespace {
 class PrintPreviewWindowTest : public testing::Test {
  protected:
   PrintPreviewWindowTest() {
-    ed.SetBytes(std::string(5000, 'x'));  // four pages
-    pd.Options = {};
+    ed.setBytes(std::string(5000, 'x'));  // four pages
+    pd.options = {};
   }
 
-  void Show() {
+  void show() {
     form->setData(pd);
     form->show();
     QApplication::setActiveWindow(form);
   }
 
-  bool Enabled(QAction* a) {
+  bool enabled(QAction* a) {
     form->updateActions();
     return a->isEnabled();
   }
 
   // Types over the page box's text and presses Enter.
-  void TypePage(const QString& text) {
-    ASSERT_TRUE(GiveFocus(form->pageBox()));
+  void typePage(const QString& text) {
+    ASSERT_TRUE(giveFocus(form->pageBox()));
     QTest::keyClick(form->pageBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form->pageBox(), text);
     QTest::keyClick(form->pageBox(), Qt::Key_Return);
   }
 
-  void TypeScale(const QString& text) {
+  void typeScale(const QString& text) {
     form->scaleBox()->lineEdit()->clear();
     QTest::keyClicks(form->scaleBox()->lineEdit(), text);
     QTest::keyClick(form->scaleBox(), Qt::Key_Return);
   }
 
-  void Choose(int index) {
+  void choose(int index) {
     form->scaleBox()->setCurrentIndex(index);
     emit form->scaleBox()->activated(index);
   }
 
-  TPrinterScope printer{std::make_unique<TNoPrinter>()};
-  TPrintTestEditor ed{150};
+  PrinterScope printer{std::make_unique<NoPrinter>()};
+  PrintTestEditor ed{150};
   QWidget owner;
   PrintProgressDialog* progress = new PrintProgressDialog(&owner);
   PrintPreviewWindow* form = new PrintPreviewWindow(&ed, progress, &owner);
-  TKHexEditorPrintData pd;
-  TDialogRecorder user;
+  PrintData pd;
+  DialogRecorder user;
 };
 
 TEST_F(PrintPreviewWindowTest, OnePageDocumentHasNoPaging) {
-  ed.SetBytes("short");
-  Show();
+  ed.setBytes("short");
+  show();
   EXPECT_EQ(form->windowTitle(), "Print Preview");
-  EXPECT_FALSE(Enabled(form->firstPageAction()));
-  EXPECT_FALSE(Enabled(form->previousPageAction()));
-  EXPECT_FALSE(Enabled(form->nextPageAction()));
-  EXPECT_FALSE(Enabled(form->lastPageAction()));
+  EXPECT_FALSE(enabled(form->firstPageAction()));
+  EXPECT_FALSE(enabled(form->previousPageAction()));
+  EXPECT_FALSE(enabled(form->nextPageAction()));
+  EXPECT_FALSE(enabled(form->lastPageAction()));
   EXPECT_EQ(form->pageBox()->text(), "1");
-  EXPECT_TRUE(Enabled(form->printAction())) << "the editor accepts the command without a printer";
-  EXPECT_TRUE(Enabled(form->closeAction()));
+  EXPECT_TRUE(enabled(form->printAction())) << "the editor accepts the command without a printer";
+  EXPECT_TRUE(enabled(form->closeAction()));
 }
 
 TEST_F(PrintPreviewWindowTest, PagingActionsFollowThePage) {
-  Show();
-  ASSERT_EQ(form->preview()->EndPage(), 4);
+  show();
+  ASSERT_EQ(form->preview()->endPage(), 4);
   EXPECT_EQ(form->pageLabel()->text() + form->pageBox()->text() + form->pageCountLabel()->text(), "Page 1 of 4");
   EXPECT_EQ(form->button(form->nextPageAction())->defaultAction(), form->nextPageAction());
   EXPECT_EQ(form->firstPageAction()->toolTip(), "First page");
-  EXPECT_FALSE(Enabled(form->previousPageAction()));
-  EXPECT_TRUE(Enabled(form->lastPageAction()));
+  EXPECT_FALSE(enabled(form->previousPageAction()));
+  EXPECT_TRUE(enabled(form->lastPageAction()));
   form->nextPageAction()->trigger();
-  EXPECT_EQ(form->preview()->Page(), 2);
+  EXPECT_EQ(form->preview()->page(), 2);
   EXPECT_EQ(form->pageBox()->text(), "2");
-  EXPECT_TRUE(Enabled(form->firstPageAction()));
-  EXPECT_TRUE(Enabled(form->nextPageAction()));
+  EXPECT_TRUE(enabled(form->firstPageAction()));
+  EXPECT_TRUE(enabled(form->nextPageAction()));
   form->lastPageAction()->trigger();
   EXPECT_EQ(form->pageBox()->text(), "4");
-  EXPECT_FALSE(Enabled(form->nextPageAction()));
-  EXPECT_FALSE(Enabled(form->lastPageAction()));
+  EXPECT_FALSE(enabled(form->nextPageAction()));
+  EXPECT_FALSE(enabled(form->lastPageAction()));
   form->previousPageAction()->trigger();
   form->firstPageAction()->trigger();
-  EXPECT_EQ(form->preview()->Page(), 1);
+  EXPECT_EQ(form->preview()->page(), 1);
   EXPECT_EQ(form->pageBox()->text(), "1");
 }
 
 TEST_F(PrintPreviewWindowTest, PageBoxTakesPagesOfTheRangeOnly) {
-  Show();
-  TypePage("3");
-  EXPECT_EQ(form->preview()->Page(), 3);
+  show();
+  typePage("3");
+  EXPECT_EQ(form->preview()->page(), 3);
   // Digits that can't make a page of 1..4 are refused as they are typed.
-  TypePage("9");
-  EXPECT_EQ(form->preview()->Page(), 3);
+  typePage("9");
+  EXPECT_EQ(form->preview()->page(), 3);
   EXPECT_EQ(form->pageBox()->text(), "3");
-  TypePage("x");
-  EXPECT_EQ(form->preview()->Page(), 3) << "not a number: the page stays";
+  typePage("x");
+  EXPECT_EQ(form->preview()->page(), 3) << "not a number: the page stays";
   form->pageBox()->stepUp();
-  EXPECT_EQ(form->preview()->Page(), 4);
+  EXPECT_EQ(form->preview()->page(), 4);
   form->pageBox()->stepUp();
   EXPECT_EQ(form->pageBox()->text(), "4");
   form->pageBox()->stepDown();
-  EXPECT_EQ(form->preview()->Page(), 3);
+  EXPECT_EQ(form->preview()->page(), 3);
   // The arrows of the box step as its buttons do.
   QTest::keyClick(form->pageBox(), Qt::Key_Down);
-  EXPECT_EQ(form->preview()->Page(), 2);
+  EXPECT_EQ(form->preview()->page(), 2);
 
   // A typed page counts when the box is left, not at each digit.
-  ASSERT_TRUE(GiveFocus(form->pageBox()));
+  ASSERT_TRUE(giveFocus(form->pageBox()));
   QTest::keyClick(form->pageBox(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(form->pageBox(), "4");
-  EXPECT_EQ(form->preview()->Page(), 2);
-  ASSERT_TRUE(GiveFocus(form->preview()));
-  EXPECT_EQ(form->preview()->Page(), 4);
+  EXPECT_EQ(form->preview()->page(), 2);
+  ASSERT_TRUE(giveFocus(form->preview()));
+  EXPECT_EQ(form->preview()->page(), 4);
 
   // A new record with fewer pages pulls the page in when the window shows.
   form->hide();
-  pd.Range = eprRange;
-  pd.StartPage = 1;
-  pd.EndPage = 2;
-  Show();
-  EXPECT_EQ(form->preview()->Page(), 2);
+  pd.range = eprRange;
+  pd.startPage = 1;
+  pd.endPage = 2;
+  show();
+  EXPECT_EQ(form->preview()->page(), 2);
   EXPECT_EQ(form->pageBox()->text(), "2");
   EXPECT_EQ(form->pageBox()->maximum(), 2);
   EXPECT_EQ(form->pageCountLabel()->text(), " of 4") << "the pages of the document";
 }
 
 TEST_F(PrintPreviewWindowTest, ToolBarCutsOffNothing) {
-  ed.SetBytes(std::string(500000, 'x'));  // hundreds of pages
-  Show();
-  ASSERT_GE(form->preview()->EndPage(), 100);
+  ed.setBytes(std::string(500000, 'x'));  // hundreds of pages
+  show();
+  ASSERT_GE(form->preview()->endPage(), 100);
   form->lastPageAction()->trigger();
   EXPECT_EQ(layoutFaults(form), QStringList());
 }
 
 struct TypedScale {
-  const char* Typed;
-  int32_t Scale;
-  const char* Shown;
+  const char* typed;
+  int32_t scale;
+  const char* shown;
 };
 
 TEST_F(PrintPreviewWindowTest, TypedScaleIsReadFromItsLeadingNumberAndClamped) {
-  Show();
+  show();
   const TypedScale cases[] = {
       {"80 %", 80, "80 %"}, {"80", 80, "80 %"},     {" 150%", 150, "150 %"},
       {"3", 5, "5 %"},      {"2000", 1000, "1000 %"}, {"zoom", 100, "100 %"},
   };
   for (const TypedScale& c : cases) {
-    TypeScale(c.Typed);
-    EXPECT_EQ(form->preview()->Scale(), c.Scale) << c.Typed;
-    EXPECT_EQ(form->preview()->ScaleMode(), smScale) << c.Typed;
-    EXPECT_EQ(form->preview()->CurrentScale(), c.Scale) << c.Typed;
-    EXPECT_EQ(form->scaleBox()->currentText(), c.Shown) << c.Typed;
+    typeScale(c.typed);
+    EXPECT_EQ(form->preview()->scale(), c.scale) << c.typed;
+    EXPECT_EQ(form->preview()->scaleMode(), smScale) << c.typed;
+    EXPECT_EQ(form->preview()->currentScale(), c.scale) << c.typed;
+    EXPECT_EQ(form->scaleBox()->currentText(), c.shown) << c.typed;
   }
 }
 
 TEST_F(PrintPreviewWindowTest, ScaleItemsChooseZoomAndMode) {
-  Show();
-  const QString pageWidth = QStringLiteral("%1 %").arg(form->preview()->CurrentScale());
-  EXPECT_EQ(form->preview()->ScaleMode(), smPageWidth);
+  show();
+  const QString pageWidth = QStringLiteral("%1 %").arg(form->preview()->currentScale());
+  EXPECT_EQ(form->preview()->scaleMode(), smPageWidth);
   EXPECT_EQ(form->scaleBox()->currentText(), pageWidth) << "the chosen page width shows its zoom";
 
-  Choose(1);
-  EXPECT_EQ(form->preview()->Scale(), 50);
-  EXPECT_EQ(form->preview()->ScaleMode(), smScale);
+  choose(1);
+  EXPECT_EQ(form->preview()->scale(), 50);
+  EXPECT_EQ(form->preview()->scaleMode(), smScale);
   EXPECT_EQ(form->scaleBox()->currentText(), "50 %");
 
   form->scaleBox()->showPopup();
@@ -189,81 +189,81 @@ TEST_F(PrintPreviewWindowTest, ScaleItemsChooseZoomAndMode) {
   EXPECT_EQ(form->scaleBox()->itemText(9), "Page width");
   form->scaleBox()->hidePopup();
 
-  Choose(8);
-  EXPECT_EQ(form->preview()->ScaleMode(), smWholePage);
-  const QString whole = QStringLiteral("%1 %").arg(form->preview()->CurrentScale());
+  choose(8);
+  EXPECT_EQ(form->preview()->scaleMode(), smWholePage);
+  const QString whole = QStringLiteral("%1 %").arg(form->preview()->currentScale());
   EXPECT_EQ(form->scaleBox()->currentText(), whole);
   EXPECT_EQ(form->scaleBox()->itemIndex(), 8) << "the item stays chosen";
   EXPECT_NE(whole, pageWidth);
   form->scaleBox()->showPopup();
   EXPECT_EQ(form->scaleBox()->itemText(8), "Whole page");
   form->scaleBox()->hidePopup();
-  Choose(9);
-  EXPECT_EQ(form->preview()->ScaleMode(), smPageWidth);
+  choose(9);
+  EXPECT_EQ(form->preview()->scaleMode(), smPageWidth);
   EXPECT_EQ(form->scaleBox()->currentText(), pageWidth);
 }
 
 TEST_F(PrintPreviewWindowTest, EscapeClosesFromAnyControl) {
   for (QWidget* target : std::initializer_list<QWidget*>{form->pageBox(), form->scaleBox(), form->preview()}) {
     form->setData(pd);
-    user.FormResult = QDialog::Accepted;  // what the window would give if Escape did not close it
-    user.OnForm = [&](QDialog*) {
-      ASSERT_TRUE(GiveFocus(target));
+    user.formResult = QDialog::Accepted;  // what the window would give if Escape did not close it
+    user.onForm = [&](QDialog*) {
+      ASSERT_TRUE(giveFocus(target));
       QTest::keyClick(target, Qt::Key_Escape);
     };
-    EXPECT_EQ(ShowModal(form), QDialog::Rejected) << target->objectName().toStdString();
+    EXPECT_EQ(showModal(form), QDialog::Rejected) << target->objectName().toStdString();
     EXPECT_FALSE(form->isVisible());
   }
 }
 
 TEST_F(PrintPreviewWindowTest, PrintWithoutPrinterSaysSoAndStaysOpen) {
-  Show();
+  show();
   form->printAction()->trigger();
-  ASSERT_EQ(user.Messages(), std::vector<QString>{"No printer is installed on this computer."});
-  EXPECT_EQ(user.Asked[0].Owner, form);
-  EXPECT_EQ(user.Asked[0].Caption, QString());
+  ASSERT_EQ(user.messages(), std::vector<QString>{"No printer is installed on this computer."});
+  EXPECT_EQ(user.asked[0].owner, form);
+  EXPECT_EQ(user.asked[0].caption, QString());
   EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(PrintPreviewWindowTest, PrintAsksNamingPrinterAndPagesThenShowsProgress) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("p.pdf");
-  TPrinterScope scope{std::make_unique<TPdfPrinter>(pdf)};
-  pd.Title = QStringLiteral("job");
-  pd.Copies = 2;
-  Show();
-  const int32_t pages = form->preview()->EndPage();
+  PrinterScope scope{std::make_unique<PdfPrinter>(pdf)};
+  pd.title = QStringLiteral("job");
+  pd.copies = 2;
+  show();
+  const int32_t pages = form->preview()->endPage();
   ASSERT_GT(pages, 1);
   const QString question = QStringLiteral("Print 2 copies of %1 pages on \"PDF file %2\"?").arg(pages).arg(pdf);
 
-  user.MessageResult = QMessageBox::Cancel;
+  user.messageResult = QMessageBox::Cancel;
   form->printAction()->trigger();
-  ASSERT_EQ(user.Messages(), std::vector<QString>{question});
-  EXPECT_EQ(user.Asked[0].Owner, form);
-  EXPECT_EQ(user.Asked[0].Caption, "Print");
-  EXPECT_EQ(user.Asked[0].Type, QMessageBox::Question);
-  EXPECT_EQ(user.Asked[0].Buttons, ((QMessageBox::Ok | QMessageBox::Cancel)));
-  EXPECT_EQ(PdfPageCount(pdf), -1) << "nothing printed";
+  ASSERT_EQ(user.messages(), std::vector<QString>{question});
+  EXPECT_EQ(user.asked[0].owner, form);
+  EXPECT_EQ(user.asked[0].caption, "Print");
+  EXPECT_EQ(user.asked[0].type, QMessageBox::Question);
+  EXPECT_EQ(user.asked[0].buttons, ((QMessageBox::Ok | QMessageBox::Cancel)));
+  EXPECT_EQ(pdfPageCount(pdf), -1) << "nothing printed";
 
-  user.MessageResult = QMessageBox::Ok;
+  user.messageResult = QMessageBox::Ok;
   int visiblePages = 0;
-  ed.OnPrintNotify = [&](TKHexEditorPrintStatus status, auto&&...) {
+  ed.onPrintNotify = [&](PrintStatus status, auto&&...) {
     if (status == epsNewPage) visiblePages += progress->isVisible();
   };
   form->printAction()->trigger();
-  EXPECT_EQ(user.Messages(), (std::vector<QString>{question, question}));
-  EXPECT_EQ(PdfPageCount(pdf), 2 * pages);
+  EXPECT_EQ(user.messages(), (std::vector<QString>{question, question}));
+  EXPECT_EQ(pdfPageCount(pdf), 2 * pages);
   EXPECT_EQ(visiblePages, 2 * pages) << "the status window is up while pages print";
   EXPECT_FALSE(progress->isVisible());
   EXPECT_TRUE(form->isVisible());
 
-  user.Asked.clear();
+  user.asked.clear();
   form->hide();
-  pd.Copies = 1;
-  ed.SetBytes("short");
-  Show();
+  pd.copies = 1;
+  ed.setBytes("short");
+  show();
   form->printAction()->trigger();
-  EXPECT_EQ(user.Messages(), std::vector<QString>{QStringLiteral("Print 1 page on \"PDF file %1\"?").arg(pdf)});
+  EXPECT_EQ(user.messages(), std::vector<QString>{QStringLiteral("Print 1 page on \"PDF file %1\"?").arg(pdf)});
 }
 
 }  // namespace

@@ -19,29 +19,29 @@ namespace {
 class PrintProgressDialogTest : public testing::Test {
  protected:
   PrintProgressDialogTest() {
-    ed.SetBytes(std::string(5000, 'x'));
-    pd.Options = {};
-    pd.Title = QStringLiteral("status");
+    ed.setBytes(std::string(5000, 'x'));
+    pd.options = {};
+    pd.title = QStringLiteral("status");
   }
 
   QTemporaryDir dir;
   QString pdf = dir.filePath("status.pdf");
-  TLoggingPdfPrinter* printer = new TLoggingPdfPrinter(pdf);
-  TPrinterScope scope{std::unique_ptr<TPrinter>(printer)};
-  TPrintTestEditor ed{150};
-  TKHexEditorPrintData pd;
+  LoggingPdfPrinter* printer = new LoggingPdfPrinter(pdf);
+  PrinterScope scope{std::unique_ptr<Printer>(printer)};
+  PrintTestEditor ed{150};
+  PrintData pd;
   PrintProgressDialog form;
 };
 
 TEST_F(PrintProgressDialogTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
-  pd.Range = eprRange;
-  pd.StartPage = 2;
-  pd.EndPage = 3;
-  pd.Copies = 2;
+  pd.range = eprRange;
+  pd.startPage = 2;
+  pd.endPage = 3;
+  pd.copies = 2;
   int earlier = 0;
-  ed.OnPrintNotify = [&](auto...) { ++earlier; };
+  ed.onPrintNotify = [&](auto...) { ++earlier; };
   std::vector<QString> shown;
-  ed.OnPrintPaint = [&](auto...) {
+  ed.onPrintPaint = [&](auto...) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowModality(), Qt::ApplicationModal);
     shown.push_back(form.textLabel()->text());
@@ -62,7 +62,7 @@ TEST_F(PrintProgressDialogTest, ShowsEachPageOfEachCopyWhileTheJobRuns) {
   emit PrintJob::of(&ed)->progress(epsBegin, {0, 1, 0, 1}, abort);
   EXPECT_EQ(earlier, 7);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(PdfPageCount(pdf), 4);
+  EXPECT_EQ(pdfPageCount(pdf), 4);
 }
 
 TEST_F(PrintProgressDialogTest, LongestTextFitsWithoutTheWindowGrowing) {
@@ -77,29 +77,29 @@ TEST_F(PrintProgressDialogTest, LongestTextFitsWithoutTheWindowGrowing) {
 }
 
 TEST_F(PrintProgressDialogTest, AbortPressedDuringAPageStopsAfterIt) {
-  ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info, auto&&...) {
+  ed.onPrintPaint = [&](const PageCopyInfo& info, auto&&...) {
     // The click waits in the queue, as a real one would, until the job
     // lets the window answer.
-    if (info.Page == 2) QMetaObject::invokeMethod(form.abortButton(), &QPushButton::click, Qt::QueuedConnection);
+    if (info.page == 2) QMetaObject::invokeMethod(form.abortButton(), &QPushButton::click, Qt::QueuedConnection);
   };
   {
     PrintProgressScope status(&ed, &form);
     EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   }
   EXPECT_TRUE(form.aborted());
-  EXPECT_EQ(printer->Log, "B(status) N E") << "two pages, no new page after the second";
-  EXPECT_EQ(PdfPageCount(pdf), 2);
+  EXPECT_EQ(printer->log, "B(status) N E") << "two pages, no new page after the second";
+  EXPECT_EQ(pdfPageCount(pdf), 2);
   EXPECT_FALSE(form.isVisible());
 
   // The next job starts afresh.
-  ed.OnPrintPaint = nullptr;
-  printer->Log.clear();
+  ed.onPrintPaint = nullptr;
+  printer->log.clear();
   {
     PrintProgressScope status(&ed, &form);
     EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   }
   EXPECT_FALSE(form.aborted());
-  EXPECT_EQ(printer->Log, "B(status) N N N E");
+  EXPECT_EQ(printer->log, "B(status) N N N E");
 }
 
 TEST_F(PrintProgressDialogTest, EscapeAsksForTheAbortToo) {
@@ -115,8 +115,8 @@ TEST_F(PrintProgressDialogTest, EscapeAsksForTheAbortToo) {
 }
 
 TEST_F(PrintProgressDialogTest, JobEndedByAnErrorHidesTheWindow) {
-  ed.OnPrintPaint = [&](const TKHexEditorPageCopyInfo& info, auto&&...) {
-    if (info.Page == 2) throw std::runtime_error("failed");
+  ed.onPrintPaint = [&](const PageCopyInfo& info, auto&&...) {
+    if (info.page == 2) throw std::runtime_error("failed");
   };
   {
     PrintProgressScope status(&ed, &form);

@@ -31,56 +31,56 @@ namespace {
 class PrintSetupTest : public testing::Test {
  protected:
   PrintSetupTest() {
-    ed.SetBytes(std::string(5000, 'x'));
-    form->setMeasure([this](TKHexEditorPrintData& data) {
+    ed.setBytes(std::string(5000, 'x'));
+    form->setMeasure([this](PrintData& data) {
       ++calls;
-      TKHexEditorPrintSettings settings;
+      PrintSettings settings;
       EXPECT_TRUE(PrintJob::of(&ed)->measure(data, settings, false));
-      if (fixedPages >= 0) settings.PageCount = fixedPages;
+      if (fixedPages >= 0) settings.pageCount = fixedPages;
       return settings;
     });
   }
 
   // Shows the dialog filled from pd and moves the focus away from the edits.
-  void Open(bool selAvail = false) {
+  void open(bool selAvail = false) {
     form->setData(pd, selAvail);
     form->show();
-    ASSERT_TRUE(GiveFocus(form->cancelButton()));
+    ASSERT_TRUE(giveFocus(form->cancelButton()));
   }
 
   // Leaves an edit for another control, as a Tab or a click would.
-  void Type(QLineEdit* edit, const QString& text) {
-    ASSERT_TRUE(GiveFocus(edit));
+  void type(QLineEdit* edit, const QString& text) {
+    ASSERT_TRUE(giveFocus(edit));
     edit->setText(text);
-    ASSERT_TRUE(GiveFocus(form->cancelButton()));
+    ASSERT_TRUE(giveFocus(form->cancelButton()));
   }
 
-  void ChooseUnit(TKHexEditorMarginUnits units) {
+  void chooseUnit(MarginUnits units) {
     form->marginUnitsBox()->setCurrentIndex(units);
     emit form->marginUnitsBox()->activated(units);
   }
 
-  TPrinterScope printer{std::make_unique<TNoPrinter>()};
-  TPrintTestEditor ed;
+  PrinterScope printer{std::make_unique<NoPrinter>()};
+  PrintTestEditor ed;
   QWidget owner;  // the window that opens the dialog
   PrintSetupDialog* form = new PrintSetupDialog(&owner);
-  TKHexEditorPrintData pd;
-  TDialogRecorder user;
+  PrintData pd;
+  DialogRecorder user;
   int calls = 0;
   // The page count the callback gives; -1: the editor's.
   int32_t fixedPages = -1;
 };
 
 TEST_F(PrintSetupTest, SetDataFillsEveryControlAndGetDataReadsThemBack) {
-  pd.MarginUnits = emuInches;
-  pd.Margins = {0.5, 1, 0.25, 2};
-  pd.Options = {epoPageNumbers, epoMirrorMargins};
-  pd.Range = eprRange;
-  pd.StartPage = 2;
-  pd.EndPage = 3;
-  pd.Copies = 4;
-  pd.Scale = 150;
-  pd.Title = QStringLiteral("/tmp/a.bin");
+  pd.marginUnits = emuInches;
+  pd.margins = {0.5, 1, 0.25, 2};
+  pd.options = {epoPageNumbers, epoMirrorMargins};
+  pd.range = eprRange;
+  pd.startPage = 2;
+  pd.endPage = 3;
+  pd.copies = 4;
+  pd.scale = 150;
+  pd.title = QStringLiteral("/tmp/a.bin");
   form->setData(pd, false);
 
   EXPECT_EQ(form->marginUnitsBox()->currentIndex(), int(emuInches));
@@ -109,26 +109,26 @@ TEST_F(PrintSetupTest, SetDataFillsEveryControlAndGetDataReadsThemBack) {
   form->leftEdit()->setText("1.5");
   form->scaleEdit()->setText("250");
   form->copiesEdit()->setText("two");  // not a number: the record keeps its value
-  TKHexEditorPrintData back;
-  back.Copies = 9;
-  back.Title = QStringLiteral("kept");
-  back.PreviewPage = 7;
+  PrintData back;
+  back.copies = 9;
+  back.title = QStringLiteral("kept");
+  back.previewPage = 7;
   form->getData(back);
-  EXPECT_EQ(back.Options, (TKHexEditorPrintOptions{epoPageNumbers, epoMirrorMargins, epoUseColor}));
-  EXPECT_EQ(back.Range, eprAll);
-  EXPECT_EQ(back.Scale, 250);
-  EXPECT_EQ(back.Copies, 9);
-  EXPECT_EQ(back.MarginUnits, emuInches);
-  EXPECT_EQ(back.Margins, (TKHexEditorMargins{1.5, 1, 0.25, 2}));
-  EXPECT_EQ(back.Title, "kept");
-  EXPECT_EQ(back.PreviewPage, 7);
+  EXPECT_EQ(back.options, (PrintOptions{epoPageNumbers, epoMirrorMargins, epoUseColor}));
+  EXPECT_EQ(back.range, eprAll);
+  EXPECT_EQ(back.scale, 250);
+  EXPECT_EQ(back.copies, 9);
+  EXPECT_EQ(back.marginUnits, emuInches);
+  EXPECT_EQ(back.margins, (PrintMargins{1.5, 1, 0.25, 2}));
+  EXPECT_EQ(back.title, "kept");
+  EXPECT_EQ(back.previewPage, 7);
 }
 
 TEST_F(PrintSetupTest, SelectionIsOfferedWheneverThereIsOne) {
   struct {
-    bool SelAvail;
-    TKHexEditorPrintRange Range;
-    QRadioButton* Expected;
+    bool selAvail;
+    PrintRange range;
+    QRadioButton* expected;
   } const cases[] = {
       {true, eprRange, form->selectedOnlyButton()},
       {true, eprAll, form->selectedOnlyButton()},
@@ -137,16 +137,16 @@ TEST_F(PrintSetupTest, SelectionIsOfferedWheneverThereIsOne) {
       {false, eprAll, form->allPagesButton()},
   };
   for (const auto& c : cases) {
-    pd.Range = c.Range;
-    form->setData(pd, c.SelAvail);
-    EXPECT_TRUE(c.Expected->isChecked()) << c.SelAvail << " " << int(c.Range);
-    EXPECT_EQ(form->selectedOnlyButton()->isEnabled(), c.SelAvail);
-    EXPECT_EQ(form->rangeToEdit()->isEnabled(), c.Expected == form->rangeButton());
+    pd.range = c.range;
+    form->setData(pd, c.selAvail);
+    EXPECT_TRUE(c.expected->isChecked()) << c.selAvail << " " << int(c.range);
+    EXPECT_EQ(form->selectedOnlyButton()->isEnabled(), c.selAvail);
+    EXPECT_EQ(form->rangeToEdit()->isEnabled(), c.expected == form->rangeButton());
   }
 }
 
 TEST_F(PrintSetupTest, LongTitleIsShortenedByLeavingOutLeadingFolders) {
-  pd.Title = QStringLiteral("/home/someone/projects/with/a/very/deep/tree/of/folders/and/more/of/them") +
+  pd.title = QStringLiteral("/home/someone/projects/with/a/very/deep/tree/of/folders/and/more/of/them") +
              QStringLiteral("/and/then/some/more/folders/below/those/that/never/seem/to/end/dump.bin");
   form->setData(pd, false);
   const QString shown = form->titleLabel()->text();
@@ -156,73 +156,73 @@ TEST_F(PrintSetupTest, LongTitleIsShortenedByLeavingOutLeadingFolders) {
 }
 
 TEST_F(PrintSetupTest, NothingIsCutOffOrOverlapping) {
-  pd.Title = QStringLiteral("/tmp/file.bin");
+  pd.title = QStringLiteral("/tmp/file.bin");
   fixedPages = 99999;
-  Open();
+  open();
   ASSERT_EQ(form->allPagesButton()->text(), "All pages (99999)");
   ASSERT_FALSE(form->lineSizeLabel()->text().isEmpty());
   for (int units = emuMillimeters; units <= emuHundredthsOfInch; ++units) {
-    ChooseUnit(TKHexEditorMarginUnits(units));
+    chooseUnit(MarginUnits(units));
     EXPECT_EQ(layoutFaults(form), QStringList()) << units;
   }
   // The printer's own dialog too.
-  PrinterSetupDialog printerSetup(Printer(), form);
+  PrinterSetupDialog printerSetup(systemPrinter(), form);
   printerSetup.show();
   EXPECT_EQ(layoutFaults(&printerSetup), QStringList());
 }
 
 struct UnitCase {
-  const char* Name;
-  QLocale::Language Language;
+  const char* name;
+  QLocale::Language language;
   // Centimetres, then millimetres, inches and millimetres again.
-  const char *Cm, *Mm, *Inches, *MmAgain;
+  const char *cm, *mm, *inches, *mmAgain;
 };
 
-void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
 
 class UnitSwitchTest : public PrintSetupTest, public testing::WithParamInterface<UnitCase> {
  protected:
-  void SetUp() override { QLocale::setDefault(QLocale(GetParam().Language)); }
+  void SetUp() override { QLocale::setDefault(QLocale(GetParam().language)); }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
 
 TEST_P(UnitSwitchTest, ConvertsTheShownValuesWithTheirRounding) {
   const UnitCase& c = GetParam();
   form->setData(pd, false);  // 1 cm each
-  EXPECT_EQ(form->leftEdit()->text(), c.Cm);
+  EXPECT_EQ(form->leftEdit()->text(), c.cm);
   EXPECT_EQ(form->leftUnitLabel()->text(), "cm");
-  ChooseUnit(emuMillimeters);
-  EXPECT_EQ(form->leftEdit()->text(), c.Mm);
+  chooseUnit(emuMillimeters);
+  EXPECT_EQ(form->leftEdit()->text(), c.mm);
   EXPECT_EQ(form->topUnitLabel()->text(), "mm");
-  ChooseUnit(emuInches);
-  EXPECT_EQ(form->rightEdit()->text(), c.Inches);
+  chooseUnit(emuInches);
+  EXPECT_EQ(form->rightEdit()->text(), c.inches);
   // 0.39 inch is 9.906 mm: the rounded inches are converted.
-  ChooseUnit(emuMillimeters);
-  EXPECT_EQ(form->bottomEdit()->text(), c.MmAgain);
-  ChooseUnit(emuHundredthsOfInch);
+  chooseUnit(emuMillimeters);
+  EXPECT_EQ(form->bottomEdit()->text(), c.mmAgain);
+  chooseUnit(emuHundredthsOfInch);
   EXPECT_EQ(form->topEdit()->text(), "39");
   EXPECT_EQ(form->rightUnitLabel()->text(), "\".100");
 
   // What the user types is read with the same separator.
-  ChooseUnit(emuCentimeters);
-  form->leftEdit()->setText(QString::fromLatin1(c.Cm).replace('1', '2'));
-  TKHexEditorPrintData back;
+  chooseUnit(emuCentimeters);
+  form->leftEdit()->setText(QString::fromLatin1(c.cm).replace('1', '2'));
+  PrintData back;
   form->getData(back);
-  EXPECT_EQ(back.MarginUnits, emuCentimeters);
-  EXPECT_DOUBLE_EQ(back.Margins.Left, 2.0);
-  EXPECT_DOUBLE_EQ(back.Margins.Top, 1.0) << "39 hundredths shown as 1.0 cm are read as shown";
+  EXPECT_EQ(back.marginUnits, emuCentimeters);
+  EXPECT_DOUBLE_EQ(back.margins.left, 2.0);
+  EXPECT_DOUBLE_EQ(back.margins.top, 1.0) << "39 hundredths shown as 1.0 cm are read as shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, UnitSwitchTest,
                          testing::Values(UnitCase{"Point", QLocale::C, "1.0", "10", "0.39", "10"},
                                          UnitCase{"Comma", QLocale::German, "1,0", "10", "0,39", "10"}),
-                         [](const testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PrintSetupTest, UnitChangeWithAnUnreadableMarginSaysSoAndKeepsTheUnit) {
-  Open();
+  open();
   form->topEdit()->setText("a lot");
-  ChooseUnit(emuMillimeters);
-  EXPECT_EQ(user.Messages(),
+  chooseUnit(emuMillimeters);
+  EXPECT_EQ(user.messages(),
             std::vector<QString>{"\"a lot\" is not a number. Type the margin in centimeters, for example 1.5."});
   EXPECT_EQ(form->marginUnitsBox()->currentIndex(), int(emuCentimeters));
   EXPECT_EQ(form->marginUnits(), emuCentimeters);
@@ -232,13 +232,13 @@ TEST_F(PrintSetupTest, UnitChangeWithAnUnreadableMarginSaysSoAndKeepsTheUnit) {
 }
 
 TEST_F(PrintSetupTest, PageCountFollowsTheChangesThatMatter) {
-  pd.Options = {};
-  Open();
+  pd.options = {};
+  open();
   const int32_t before = form->pageCount();
   ASSERT_GT(before, 0);
   EXPECT_EQ(calls, 1);
 
-  Type(form->topEdit(), "8");  // centimetres: fewer rows on a page
+  type(form->topEdit(), "8");  // centimetres: fewer rows on a page
   EXPECT_EQ(calls, 2);
   EXPECT_GT(form->pageCount(), before);
   EXPECT_EQ(form->allPagesButton()->text(), QStringLiteral("All pages (%1)").arg(form->pageCount()));
@@ -250,170 +250,169 @@ TEST_F(PrintSetupTest, PageCountFollowsTheChangesThatMatter) {
   form->pageNumbersBox()->click();
   EXPECT_EQ(calls, 4);
   form->fitToPageBox()->click();
-  Type(form->scaleEdit(), "200");
+  type(form->scaleEdit(), "200");
   EXPECT_EQ(calls, 6);
 
   // Colour, mirrored margins and copies do not change the pages.
   form->useColorBox()->click();
   form->mirrorMarginsBox()->click();
-  Type(form->copiesEdit(), "3");
+  type(form->copiesEdit(), "3");
   EXPECT_EQ(calls, 6);
 }
 
 TEST_F(PrintSetupTest, DialogSaysHowManyBytesARowHoldsAtTheScale) {
-  pd.Options = {};
-  Open();
+  pd.options = {};
+  open();
   // Cells of 10 pixels at 96 ppi: the whole row fits at 50 %, not at 200 %.
-  Type(form->scaleEdit(), "50");
+  type(form->scaleEdit(), "50");
   EXPECT_EQ(form->lineSizeLabel()->text(), "16 bytes per row at this scale");
-  Type(form->scaleEdit(), "200");
+  type(form->scaleEdit(), "200");
   EXPECT_EQ(form->lineSizeLabel()->text(), "6 bytes per row at this scale");
   form->fitToPageBox()->click();
   EXPECT_EQ(form->lineSizeLabel()->text(), "16 bytes per row at this scale");
 
   // Not even one byte fits: no page, and Print says why.
   form->fitToPageBox()->click();
-  Type(form->scaleEdit(), "500");
+  type(form->scaleEdit(), "500");
   EXPECT_EQ(form->lineSizeLabel()->text(), "No row fits on the page with these margins and this scale.");
   EXPECT_EQ(form->allPagesButton()->text(), "All pages (0)");
   form->printButton()->click();
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(user.Messages(), std::vector<QString>{"No row fits on the page with these margins and this scale."});
+  EXPECT_EQ(user.messages(), std::vector<QString>{"No row fits on the page with these margins and this scale."});
   EXPECT_EQ(QApplication::focusWidget(), form->scaleEdit());
 }
 
 TEST_F(PrintSetupTest, RangeToTheLastPageFollowsThePageCount) {
-  pd.Options = {};
-  pd.Range = eprRange;
-  pd.StartPage = 2;
-  pd.EndPage = 0;  // to the end
+  pd.options = {};
+  pd.range = eprRange;
+  pd.startPage = 2;
+  pd.endPage = 0;  // to the end
   fixedPages = 3;
-  Open();
+  open();
   EXPECT_EQ(form->rangeToEdit()->text(), "3");
   fixedPages = 7;
-  Type(form->topEdit(), "2");
+  type(form->topEdit(), "2");
   EXPECT_EQ(form->rangeToEdit()->text(), "7") << "the last page follows";
-  Type(form->rangeToEdit(), "5");
+  type(form->rangeToEdit(), "5");
   fixedPages = 9;
-  Type(form->topEdit(), "3");
+  type(form->topEdit(), "3");
   EXPECT_EQ(form->rangeToEdit()->text(), "5") << "a range the user chose stays";
   fixedPages = 4;
-  Type(form->topEdit(), "4");
+  type(form->topEdit(), "4");
   EXPECT_EQ(form->rangeToEdit()->text(), "4");
   fixedPages = 6;
-  Type(form->topEdit(), "5");
+  type(form->topEdit(), "5");
   EXPECT_EQ(form->rangeToEdit()->text(), "6") << "clamped to the last page, it follows again";
   EXPECT_EQ(form->rangeFromEdit()->text(), "2");
 
   // All pages shows the whole document, however many pages the last print had.
   form->hide();
-  pd.Range = eprAll;
-  pd.StartPage = 1;
-  pd.EndPage = 2;
+  pd.range = eprAll;
+  pd.startPage = 1;
+  pd.endPage = 2;
   fixedPages = 5;
-  Open();
+  open();
   EXPECT_EQ(form->rangeFromEdit()->text(), "1");
   EXPECT_EQ(form->rangeToEdit()->text(), "5");
 }
 
 TEST_F(PrintSetupTest, LeavingAnEditCorrectsItsValue) {
   fixedPages = 5;
-  pd.Options = {};
-  pd.Range = eprRange;
-  Open();
+  pd.options = {};
+  pd.range = eprRange;
+  open();
   struct {
-    QLineEdit* Edit;
-    const char* Typed;
-    const char* Shown;
+    QLineEdit* edit;
+    const char* typed;
+    const char* shown;
   } const cases[] = {
       {form->scaleEdit(), "700", "500"}, {form->scaleEdit(), "abc", "100"}, {form->scaleEdit(), "3", "10"},
       {form->rangeToEdit(), "9", "5"},        {form->rangeToEdit(), "-1", "1"},       {form->rangeToEdit(), "x", "5"},
       {form->rangeToEdit(), "2", "2"},        {form->rangeFromEdit(), "4", "2"},      {form->rangeFromEdit(), "", "1"},
   };
   for (const auto& c : cases) {
-    Type(c.Edit, c.Typed);
-    EXPECT_EQ(c.Edit->text(), c.Shown) << c.Edit->objectName().toStdString() << " " << c.Typed;
+    type(c.edit, c.typed);
+    EXPECT_EQ(c.edit->text(), c.shown) << c.edit->objectName().toStdString() << " " << c.typed;
   }
-  EXPECT_TRUE(user.Asked.empty());
+  EXPECT_TRUE(user.asked.empty());
 }
 
 struct ValidationCase {
-  const char* Name;
-  const char* EditName;
-  const char* Text;
-  QString Message;
+  const char* name;
+  const char* editName;
+  const char* text;
+  QString message;
 };
 
-void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.name; }
 
 class ValidationTest : public PrintSetupTest, public testing::WithParamInterface<ValidationCase> {};
 
 TEST_P(ValidationTest, PrintIsRefusedWithOneMessageAndTheFocusOnTheEdit) {
   const ValidationCase& c = GetParam();
   fixedPages = 5;
-  pd.Options = {};
-  pd.Range = eprRange;
-  Open();
-  auto* edit = form->findChild<QLineEdit*>(c.EditName);
+  pd.options = {};
+  pd.range = eprRange;
+  open();
+  auto* edit = form->findChild<QLineEdit*>(c.editName);
   ASSERT_NE(edit, nullptr);
   // Typed without leaving the edit, then Enter: no correction on the way.
-  edit->setText(c.Text);
+  edit->setText(c.text);
   form->printButton()->click();
   EXPECT_TRUE(form->isVisible()) << "the dialog stays open";
-  ASSERT_EQ(user.Messages(), std::vector<QString>{c.Message});
-  EXPECT_EQ(user.Asked[0].Owner, &owner);
-  EXPECT_EQ(user.Asked[0].Caption, QString());
-  EXPECT_EQ(user.Asked[0].Type, QMessageBox::NoIcon);
-  EXPECT_EQ(user.Asked[0].Buttons, (QMessageBox::Ok));
+  ASSERT_EQ(user.messages(), std::vector<QString>{c.message});
+  EXPECT_EQ(user.asked[0].owner, &owner);
+  EXPECT_EQ(user.asked[0].caption, QString());
+  EXPECT_EQ(user.asked[0].type, QMessageBox::NoIcon);
+  EXPECT_EQ(user.asked[0].buttons, (QMessageBox::Ok));
   EXPECT_EQ(QApplication::focusWidget(), edit);
-  EXPECT_EQ(edit->text(), c.Text) << "the values stay as typed";
+  EXPECT_EQ(edit->text(), c.text) << "the values stay as typed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ValidationTest,
-    testing::Values(
-        ValidationCase{"ScaleBelow", "scale", "5", "Integer value out of range 10 to 500."},
-        ValidationCase{"RangeToZero", "rangeTo", "0", "Integer value out of range 1 to 5."},
-        ValidationCase{"RangeToLetters", "rangeTo", "five", "Bad integer value."},
-        ValidationCase{"RangeToTrailingText", "rangeTo", "3 pages", "Bad integer value."},
-        ValidationCase{"RangeFromBeyondTo", "rangeFrom", "6", "Integer value out of range 1 to 5."},
-        ValidationCase{"CopiesAbove", "copies", "101", "Integer value out of range 1 to 100."},
-        ValidationCase{"CopiesEmpty", "copies", "", "Bad integer value."},
-        ValidationCase{"CopiesBeyond32Bits", "copies", "4294967297", "Bad integer value."},
-        ValidationCase{"MarginLetters", "left", "abc",
-                       "\"abc\" is not a number. Type the margin in centimeters, for example 1.5."},
-        // With a point for decimals the comma is no separator.
-        ValidationCase{"MarginWithTheOtherSeparator", "bottom", "1,5",
-                       "\"1,5\" is not a number. Type the margin in centimeters, for example 1.5."},
-        ValidationCase{"MarginEmpty", "top", " ", "Type the margin in centimeters, for example 1.5."},
-        ValidationCase{"MarginNegative", "right", "-1",
-                       "A margin can't be negative. Type the margin in centimeters, for example 1.5."}),
-    [](const testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.Name); });
+    testing::Values(ValidationCase{"ScaleBelow", "scale", "5", "Integer value out of range 10 to 500."},
+                    ValidationCase{"RangeToZero", "rangeTo", "0", "Integer value out of range 1 to 5."},
+                    ValidationCase{"RangeToLetters", "rangeTo", "five", "Bad integer value."},
+                    ValidationCase{"RangeToTrailingText", "rangeTo", "3 pages", "Bad integer value."},
+                    ValidationCase{"RangeFromBeyondTo", "rangeFrom", "6", "Integer value out of range 1 to 5."},
+                    ValidationCase{"CopiesAbove", "copies", "101", "Integer value out of range 1 to 100."},
+                    ValidationCase{"CopiesEmpty", "copies", "", "Bad integer value."},
+                    ValidationCase{"CopiesBeyond32Bits", "copies", "4294967297", "Bad integer value."},
+                    ValidationCase{"MarginLetters", "left", "abc",
+                                   "\"abc\" is not a number. Type the margin in centimeters, for example 1.5."},
+                    // With a point for decimals the comma is no separator.
+                    ValidationCase{"MarginWithTheOtherSeparator", "bottom", "1,5",
+                                   "\"1,5\" is not a number. Type the margin in centimeters, for example 1.5."},
+                    ValidationCase{"MarginEmpty", "top", " ", "Type the margin in centimeters, for example 1.5."},
+                    ValidationCase{"MarginNegative", "right", "-1",
+                                   "A margin can't be negative. Type the margin in centimeters, for example 1.5."}),
+    [](const testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PrintSetupTest, OnlyTheFirstFaultIsReported) {
   fixedPages = 5;
-  pd.Options = {};
-  pd.Range = eprRange;
-  Open();
+  pd.options = {};
+  pd.range = eprRange;
+  open();
   form->rangeToEdit()->setText("2");
   form->rangeFromEdit()->setText("4");
   form->copiesEdit()->setText("0");
   form->printButton()->click();
-  EXPECT_EQ(user.Messages(), std::vector<QString>{"Integer value out of range 1 to 2."});
+  EXPECT_EQ(user.messages(), std::vector<QString>{"Integer value out of range 1 to 2."});
   EXPECT_EQ(QApplication::focusWidget(), form->rangeFromEdit());
 }
 
 TEST_F(PrintSetupTest, ValidInputPrintsAndCancelNeedsNone) {
   fixedPages = 5;
-  Open();
+  open();
   form->copiesEdit()->setText(" +3");
   form->printButton()->click();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_TRUE(user.Asked.empty());
+  EXPECT_TRUE(user.asked.empty());
 
   for (bool escape : {false, true}) {
-    Open();
+    open();
     form->copiesEdit()->setText("0");
     if (escape) {
       QTest::keyClick(form->copiesEdit(), Qt::Key_Escape);
@@ -423,29 +422,29 @@ TEST_F(PrintSetupTest, ValidInputPrintsAndCancelNeedsNone) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
   }
-  EXPECT_TRUE(user.Asked.empty());
+  EXPECT_TRUE(user.asked.empty());
 }
 
 TEST_F(PrintSetupTest, PrinterSetupAsksForPrinterPaperAndOrientationOnly) {
-  Open();
+  open();
   form->printerSetupButton()->click();
-  EXPECT_EQ(user.Messages(), std::vector<QString>{"No printer is installed on this computer."});
-  EXPECT_EQ(user.Asked[0].Owner, &owner);
-  EXPECT_EQ(user.Asked[0].Caption, QString());
+  EXPECT_EQ(user.messages(), std::vector<QString>{"No printer is installed on this computer."});
+  EXPECT_EQ(user.asked[0].owner, &owner);
+  EXPECT_EQ(user.asked[0].caption, QString());
   EXPECT_TRUE(form->isVisible());
 
   // At a fixed scale a smaller sheet holds fewer rows; Cancel keeps the A4.
   QTemporaryDir dir;
-  TPrinterScope a4{std::make_unique<TPdfPrinter>(dir.filePath("x.pdf"), QPageSize(QPageSize::A4), 300)};
-  pd.Options = {};
-  Open();
+  PrinterScope a4{std::make_unique<PdfPrinter>(dir.filePath("x.pdf"), QPageSize(QPageSize::A4), 300)};
+  pd.options = {};
+  open();
   const int32_t onA4 = form->pageCount();
   for (const int result : {QDialog::Rejected, QDialog::Accepted}) {
-    user.OnForm = [&](QDialog* shown) {
+    user.onForm = [&](QDialog* shown) {
       auto* setup = qobject_cast<PrinterSetupDialog*>(shown);
       ASSERT_NE(setup, nullptr);
       EXPECT_EQ(setup->windowTitle(), "Printer Setup");
-      EXPECT_EQ(setup->printerBox()->currentText(), Printer().Printers().at(0));
+      EXPECT_EQ(setup->printerBox()->currentText(), systemPrinter().printers().at(0));
       EXPECT_EQ(setup->paperBox()->currentText(), QPageSize(QPageSize::A4).name());
       EXPECT_TRUE(setup->portraitButton()->isChecked());
       // No pages, copies or margins: the print dialog asks for those.
@@ -458,42 +457,42 @@ TEST_F(PrintSetupTest, PrinterSetupAsksForPrinterPaperAndOrientationOnly) {
     form->printerSetupButton()->click();
     if (result == QDialog::Rejected) {
       EXPECT_EQ(form->pageCount(), onA4);
-      EXPECT_TRUE(Printer().PaperSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+      EXPECT_TRUE(systemPrinter().paperSize().isEquivalentTo(QPageSize(QPageSize::A4)));
     }
   }
-  EXPECT_TRUE(Printer().PaperSize().isEquivalentTo(QPageSize(QPageSize::A5)));
-  EXPECT_EQ(Printer().Orientation(), QPageLayout::Landscape);
+  EXPECT_TRUE(systemPrinter().paperSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+  EXPECT_EQ(systemPrinter().orientation(), QPageLayout::Landscape);
   EXPECT_GT(form->pageCount(), onA4);
   EXPECT_EQ(form->allPagesButton()->text(), QStringLiteral("All pages (%1)").arg(form->pageCount()));
-  EXPECT_EQ(user.Messages().size(), 1u);
+  EXPECT_EQ(user.messages().size(), 1u);
 }
 
 TEST_F(PrintSetupTest, PreviewShowsTheSettingsAsTheyStand) {
   auto* preview = new PrintPreviewWindow(&ed, nullptr, &owner);
   form->setPreviewWindow(preview);
-  pd.Title = QStringLiteral("/tmp/file.bin");
-  pd.Options = {};
-  Open();
+  pd.title = QStringLiteral("/tmp/file.bin");
+  pd.options = {};
+  open();
   form->scaleEdit()->setText("250");
   form->leftEdit()->setText("3.0");
-  TKHexEditorPrintData seen;
-  user.OnForm = [&](QDialog* shown) {
+  PrintData seen;
+  user.onForm = [&](QDialog* shown) {
     EXPECT_EQ(shown, preview);
-    seen = preview->preview()->PrintData();
+    seen = preview->preview()->printData();
   };
   form->previewButton()->click();
-  ASSERT_EQ(user.Asked.size(), 1u);
-  EXPECT_EQ(user.Asked[0].Kind, dkModalForm);
-  EXPECT_EQ(seen.Scale, 250);
-  EXPECT_EQ(seen.Margins.Left, 3.0);
-  EXPECT_EQ(seen.Title, pd.Title) << "a print from the preview keeps the name";
+  ASSERT_EQ(user.asked.size(), 1u);
+  EXPECT_EQ(user.asked[0].Kind, dkModalForm);
+  EXPECT_EQ(seen.scale, 250);
+  EXPECT_EQ(seen.margins.left, 3.0);
+  EXPECT_EQ(seen.title, pd.title) << "a print from the preview keeps the name";
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->scaleEdit()->text(), "250");
 
   form->copiesEdit()->setText("0");
   form->previewButton()->click();
-  EXPECT_EQ(user.Messages(), std::vector<QString>{"Integer value out of range 1 to 100."});
-  EXPECT_EQ(user.Asked.size(), 2u) << "no preview with invalid input";
+  EXPECT_EQ(user.messages(), std::vector<QString>{"Integer value out of range 1 to 100."});
+  EXPECT_EQ(user.asked.size(), 2u) << "no preview with invalid input";
 }
 
 }  // namespace

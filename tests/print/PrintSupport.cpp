@@ -2,66 +2,62 @@
 
 #include <cstdlib>
 
-
-TPrintTestEditor::TPrintTestEditor(int ScreenPPI) : ScreenPPI(ScreenPPI) {
+PrintTestEditor::PrintTestEditor(int screenPPI) : screenPPI(screenPPI) {
   PrintJob* job = PrintJob::of(this);
-  QObject::connect(job, &PrintJob::spaceNeeded, job,
-                   [this](const TKHexEditorPrintData& data, double& header, double& footer) {
-                     if (OnPrintSpace) OnPrintSpace(data, header, footer);
-                   });
-  QObject::connect(job, &PrintJob::progress, job,
-                   [this](TKHexEditorPrintStatus status, const TKHexEditorPageCopyInfo& info, bool& abort) {
-                     if (OnPrintNotify) OnPrintNotify(status, info, abort);
-                   });
+  QObject::connect(job, &PrintJob::spaceNeeded, job, [this](const PrintData& data, double& header, double& footer) {
+    if (onPrintSpace) onPrintSpace(data, header, footer);
+  });
+  QObject::connect(job, &PrintJob::progress, job, [this](PrintStatus status, const PageCopyInfo& info, bool& abort) {
+    if (onPrintNotify) onPrintNotify(status, info, abort);
+  });
   QObject::connect(job, &PrintJob::paintingPage, job,
-                   [this](const TKHexEditorPageCopyInfo& info, const TKHexEditorPaintData& paint,
-                          const TKHexEditorPrintSettings& settings) {
-                     if (OnPrintPaint) OnPrintPaint(info, paint, settings);
+                   [this](const PageCopyInfo& info, const RowPaintData& paint, const PrintSettings& settings) {
+                     if (onPrintPaint) onPrintPaint(info, paint, settings);
                    });
 }
 
-int TPrintTestEditor::metric(PaintDeviceMetric m) const {
-  if (m == PdmDpiX || m == PdmDpiY) return ScreenPPI;
-  return TTestHexEditor::metric(m);
+int PrintTestEditor::metric(PaintDeviceMetric m) const {
+  if (m == PdmDpiX || m == PdmDpiY) return screenPPI;
+  return TestHexEditor::metric(m);
 }
 
-void TPrintTestEditor::PaintLines(const TKHexEditorPaintData& PaintData) {
-  TCanvas& c = *PaintData.Canvas;
-  PaintCalls.push_back({PaintData, c.Font().Height(), c.Font().Style(), c.BrushStyle()});
-  if (ForwardPaint) TTestHexEditor::PaintLines(PaintData);
+void PrintTestEditor::paintLines(const RowPaintData& paintData) {
+  Canvas& c = *paintData.canvas;
+  paintCalls.push_back({paintData, c.font().height(), c.font().style(), c.brushStyle()});
+  if (forwardPaint) TestHexEditor::paintLines(paintData);
 }
 
-void TRecordingCanvas::TextOut(int32_t x, int32_t y, std::string_view text) {
-  Texts.push_back({x, y, std::string(text), Font().Style(), Font().Color(), BrushStyle(), CharExtra()});
+void RecordingCanvas::textOut(int32_t x, int32_t y, std::string_view text) {
+  texts.push_back({x, y, std::string(text), font().style(), font().color(), brushStyle(), charExtra()});
 }
 
-TTextMetric TRecordingCanvas::TextMetrics() {
-  TTextMetric tm;
-  tm.AveCharWidth = FAve;
-  tm.Height = std::abs(Font().Height());
+TextMetric RecordingCanvas::textMetrics() {
+  TextMetric tm;
+  tm.aveCharWidth = m_ave;
+  tm.height = std::abs(font().height());
   return tm;
 }
 
-void TLoggingPdfPrinter::BeginDoc() {
-  TPdfPrinter::BeginDoc();
-  Log += "B(" + Title().toStdString() + ")";
+void LoggingPdfPrinter::beginDoc() {
+  PdfPrinter::beginDoc();
+  log += "B(" + title().toStdString() + ")";
 }
 
-void TLoggingPdfPrinter::NewPage() {
-  TPdfPrinter::NewPage();
-  Log += " N";
+void LoggingPdfPrinter::newPage() {
+  PdfPrinter::newPage();
+  log += " N";
 }
 
-void TLoggingPdfPrinter::EndDoc() {
-  Log += " E";
-  TPdfPrinter::EndDoc();
+void LoggingPdfPrinter::endDoc() {
+  log += " E";
+  PdfPrinter::endDoc();
 }
 
-void TenRowsPerPage(TPrintTestEditor& ed, TKHexEditorPrintData& pd) {
-  ed.FixedLineHeight = 100;
-  ed.ApplyMetrics();
-  pd.MarginUnits = emuHundredthsOfInch;
-  pd.Margins = {50, 400, 50, 400};
-  pd.Options = {};
-  pd.Scale = 100;
+void tenRowsPerPage(PrintTestEditor& ed, PrintData& pd) {
+  ed.fixedLineHeight = 100;
+  ed.applyMetrics();
+  pd.marginUnits = emuHundredthsOfInch;
+  pd.margins = {50, 400, 50, 400};
+  pd.options = {};
+  pd.scale = 100;
 }

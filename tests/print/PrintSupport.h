@@ -13,73 +13,72 @@
 #include <QTemporaryDir>
 
 #include "platform/Printer.h"
-#include "print/KHexEditorPrint.h"
+#include "print/PrintData.h"
 #include "print/PrintJob.h"
 #include "support/ColorPrinter.h"
 #include "support/PrintFixtures.h"
 #include "support/TestEditor.h"
 
 // What the row painter was handed, with the canvas's state at that moment.
-struct TPaintCall {
-  TKHexEditorPaintData PaintData;
-  int32_t FontHeight = 0;
-  TFontStyles FontStyle;
-  Qt::BrushStyle BrushStyle = Qt::SolidPattern;
+struct PaintCall {
+  RowPaintData paintData;
+  int32_t fontHeight = 0;
+  FontStyles fontStyle;
+  Qt::BrushStyle brushStyle = Qt::SolidPattern;
 };
 
-class TPrintTestEditor : public TTestHexEditor {
+class PrintTestEditor : public TestHexEditor {
  public:
-  // Cells of 10 x 20 pixels on a screen of ScreenPPI pixels per inch.
-  explicit TPrintTestEditor(int ScreenPPI = 96);
-  int ScreenPPI;
+  // Cells of 10 x 20 pixels on a screen of screenPPI pixels per inch.
+  explicit PrintTestEditor(int screenPPI = 96);
+  int screenPPI;
   // Whether recorded rows are also painted by the real row painter.
-  bool ForwardPaint = false;
-  std::vector<TPaintCall> PaintCalls;
-  void PaintLines(const TKHexEditorPaintData& PaintData) override;
+  bool forwardPaint = false;
+  std::vector<PaintCall> paintCalls;
+  void paintLines(const RowPaintData& paintData) override;
 
   // Handlers of the editor's print job's signals, set and reset freely by a
   // test (connected once, for the editor's life).
-  std::function<void(const TKHexEditorPrintData&, double& Header, double& Footer)> OnPrintSpace;
-  std::function<void(TKHexEditorPrintStatus, const TKHexEditorPageCopyInfo&, bool& Abort)> OnPrintNotify;
-  std::function<void(const TKHexEditorPageCopyInfo&, const TKHexEditorPaintData&, const TKHexEditorPrintSettings&)>
-      OnPrintPaint;
+  std::function<void(const PrintData&, double& Header, double& footer)> onPrintSpace;
+  std::function<void(PrintStatus, const PageCopyInfo&, bool& abort)> onPrintNotify;
+  std::function<void(const PageCopyInfo&, const RowPaintData&, const PrintSettings&)> onPrintPaint;
 
  protected:
   int metric(PaintDeviceMetric m) const override;
 };
 
-// Measures every character AveCharWidth wide and records TextOut calls.
-class TRecordingCanvas : public TCanvas {
+// Measures every character aveCharWidth wide and records textOut calls.
+class RecordingCanvas : public Canvas {
  public:
-  explicit TRecordingCanvas(int32_t AveCharWidth = 7) : FAve(AveCharWidth) {}
-  struct TText {
-    int32_t X, Y;
-    std::string Text;
-    TFontStyles Style;
-    QColor Color;
-    Qt::BrushStyle Brush;
-    int32_t CharExtra;
+  explicit RecordingCanvas(int32_t aveCharWidth = 7) : m_ave(aveCharWidth) {}
+  struct Text {
+    int32_t x, y;
+    std::string text;
+    FontStyles style;
+    QColor color;
+    Qt::BrushStyle brush;
+    int32_t charExtra;
   };
-  std::vector<TText> Texts;
-  void TextOut(int32_t x, int32_t y, std::string_view text) override;
-  int32_t TextWidth(std::string_view text) override { return int32_t(text.size()) * FAve; }
-  TTextMetric TextMetrics() override;
+  std::vector<Text> texts;
+  void textOut(int32_t x, int32_t y, std::string_view text) override;
+  int32_t textWidth(std::string_view text) override { return int32_t(text.size()) * m_ave; }
+  TextMetric textMetrics() override;
 
  private:
-  int32_t FAve;
+  int32_t m_ave;
 };
 
 // A PDF printer that logs begin, new page and end ("B(title) N E").
-class TLoggingPdfPrinter : public TPdfPrinter {
+class LoggingPdfPrinter : public PdfPrinter {
  public:
-  using TPdfPrinter::TPdfPrinter;
-  std::string Log;
-  void BeginDoc() override;
-  void NewPage() override;
-  void EndDoc() override;
+  using PdfPrinter::PdfPrinter;
+  std::string log;
+  void beginDoc() override;
+  void newPage() override;
+  void endDoc() override;
 };
 
-// Rows 100 pixels high at scale 1 (LineHeight 100), margins of 1.5 x 4
+// Rows 100 pixels high at scale 1 (lineHeight 100), margins of 1.5 x 4
 // inches and no options (no fitting, no page numbers): 1000 pixels of rows
 // on the default page, 10 rows per page.
-void TenRowsPerPage(TPrintTestEditor& ed, TKHexEditorPrintData& pd);
+void tenRowsPerPage(PrintTestEditor& ed, PrintData& pd);

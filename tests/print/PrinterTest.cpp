@@ -24,65 +24,65 @@ namespace {
 
 TEST(PdfPrinterTest, IsOnePrinterWithItsPageAndResolution) {
   QTemporaryDir dir;
-  TPdfPrinter printer(dir.filePath("a.pdf"), QPageSize(QPageSize::Letter), 200);
-  EXPECT_EQ(printer.PrinterCount(), 1);
-  EXPECT_EQ(printer.PrinterIndex(), 0);
-  EXPECT_EQ(printer.PixelsPerInchX(), 200);
-  EXPECT_EQ(printer.PixelsPerInchY(), 200);
-  EXPECT_NEAR(printer.PageWidth(), 8.5 * 200, 1);
-  EXPECT_NEAR(printer.PageHeight(), 11 * 200, 1);
+  PdfPrinter printer(dir.filePath("a.pdf"), QPageSize(QPageSize::Letter), 200);
+  EXPECT_EQ(printer.printerCount(), 1);
+  EXPECT_EQ(printer.printerIndex(), 0);
+  EXPECT_EQ(printer.pixelsPerInchX(), 200);
+  EXPECT_EQ(printer.pixelsPerInchY(), 200);
+  EXPECT_NEAR(printer.pageWidth(), 8.5 * 200, 1);
+  EXPECT_NEAR(printer.pageHeight(), 11 * 200, 1);
 }
 
 TEST(PdfPrinterTest, DocumentStepsOutOfOrderRaise) {
   QTemporaryDir dir;
-  TPdfPrinter printer(dir.filePath("a.pdf"));
-  EXPECT_THROW(printer.NewPage(), EPrinterError);
-  EXPECT_THROW(printer.EndDoc(), EPrinterError);
-  EXPECT_THROW(printer.SetPrinterIndex(1), EPrinterError);
-  printer.BeginDoc();
-  EXPECT_TRUE(printer.Printing());
-  EXPECT_EQ(printer.PageNumber(), 1);
-  EXPECT_THROW(printer.BeginDoc(), EPrinterError);
-  printer.EndDoc();
-  EXPECT_FALSE(printer.Printing());
-  EXPECT_EQ(printer.PageNumber(), 0);
+  PdfPrinter printer(dir.filePath("a.pdf"));
+  EXPECT_THROW(printer.newPage(), PrinterError);
+  EXPECT_THROW(printer.endDoc(), PrinterError);
+  EXPECT_THROW(printer.setPrinterIndex(1), PrinterError);
+  printer.beginDoc();
+  EXPECT_TRUE(printer.printing());
+  EXPECT_EQ(printer.pageNumber(), 1);
+  EXPECT_THROW(printer.beginDoc(), PrinterError);
+  printer.endDoc();
+  EXPECT_FALSE(printer.printing());
+  EXPECT_EQ(printer.pageNumber(), 0);
 }
 
 TEST(PdfPrinterTest, PagesAreWrittenOnlyOnceTheCanvasIsUsed) {
   QTemporaryDir dir;
   const QString unused = dir.filePath("unused.pdf");
-  TPdfPrinter idle(unused);
-  idle.BeginDoc();
-  idle.EndDoc();
+  PdfPrinter idle(unused);
+  idle.beginDoc();
+  idle.endDoc();
   EXPECT_FALSE(QFileInfo::exists(unused)) << "an empty document prints no blank sheet";
 
   const QString used = dir.filePath("used.pdf");
-  TPdfPrinter printer(used);
-  printer.SetTitle(QStringLiteral("three pages"));
-  printer.BeginDoc();
-  printer.Canvas().FillRect({0, 0, 100, 100});
-  printer.NewPage();
-  printer.NewPage();
-  EXPECT_EQ(printer.PageNumber(), 3);
-  printer.Canvas().TextOut(10, 10, "end");
-  printer.EndDoc();
-  EXPECT_EQ(PdfPageCount(used), 3);
+  PdfPrinter printer(used);
+  printer.setTitle(QStringLiteral("three pages"));
+  printer.beginDoc();
+  printer.canvas().fillRect({0, 0, 100, 100});
+  printer.newPage();
+  printer.newPage();
+  EXPECT_EQ(printer.pageNumber(), 3);
+  printer.canvas().textOut(10, 10, "end");
+  printer.endDoc();
+  EXPECT_EQ(pdfPageCount(used), 3);
 }
 
 // Only meaningful where no print queue exists; a machine with printers skips.
 TEST(SystemPrinterTest, WithoutQueuesThereIsNoPrinterAndPrintFails) {
   if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has printers";
-  auto* system = new TPrinter();
-  TPrinterScope scope{std::unique_ptr<TPrinter>(system)};
-  EXPECT_EQ(system->PrinterCount(), 0);
-  EXPECT_EQ(system->PrinterIndex(), -1);
-  EXPECT_THROW(system->BeginDoc(), EPrinterError) << "Qt's PDF fallback is not a printer";
+  auto* system = new Printer();
+  PrinterScope scope{std::unique_ptr<Printer>(system)};
+  EXPECT_EQ(system->printerCount(), 0);
+  EXPECT_EQ(system->printerIndex(), -1);
+  EXPECT_THROW(system->beginDoc(), PrinterError) << "Qt's PDF fallback is not a printer";
 
-  TPrintTestEditor ed;
-  TKHexEditorPrintData pd;
+  PrintTestEditor ed;
+  PrintData pd;
   EXPECT_FALSE(PrintJob::of(&ed)->print(pd));
   EXPECT_EQ(PrintJob::of(&ed)->pageCount(pd), 1) << "the page count works without a printer";
-  EXPECT_FALSE(system->Printing());
+  EXPECT_FALSE(system->printing());
 }
 
 // What a job produces on paper: the editor's own print command with the
@@ -90,24 +90,24 @@ TEST(SystemPrinterTest, WithoutQueuesThereIsNoPrinterAndPrintFails) {
 TEST(PrintOutputTest, PdfHasPageCountPagesForEveryCopy) {
   QTemporaryDir dir;
   const QString file = dir.filePath("out.pdf");
-  TPrinterScope scope{std::make_unique<TPdfPrinter>(file)};
-  TPrintTestEditor ed;
-  ed.ForwardPaint = true;
-  ed.SetBytes(std::string(6000, '\x5A'));
-  TKHexEditorPrintData pd;
+  PrinterScope scope{std::make_unique<PdfPrinter>(file)};
+  PrintTestEditor ed;
+  ed.forwardPaint = true;
+  ed.setBytes(std::string(6000, '\x5A'));
+  PrintData pd;
   const int32_t pages = PrintJob::of(&ed)->pageCount(pd);
   ASSERT_GT(pages, 1);
 
-  pd.Copies = 2;
+  pd.copies = 2;
   ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
-  EXPECT_EQ(PdfPageCount(file), 2 * pages);
+  EXPECT_EQ(pdfPageCount(file), 2 * pages);
 
-  pd.Copies = 1;
-  pd.Range = eprRange;
-  pd.StartPage = 2;
-  pd.EndPage = 2;
+  pd.copies = 1;
+  pd.range = eprRange;
+  pd.startPage = 2;
+  pd.endPage = 2;
   ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
-  EXPECT_EQ(PdfPageCount(file), 1);
+  EXPECT_EQ(pdfPageCount(file), 1);
 }
 
 // A real queue of the system's print service (a CUPS PDF queue in CI). Runs
@@ -120,11 +120,11 @@ class CupsEndToEndTest : public testing::Test {
     outDir = qEnvironmentVariable("BYTELOOM_CUPS_PDF_DIR");
     if (queue.isEmpty()) GTEST_SKIP() << "BYTELOOM_CUPS_QUEUE is not set";
     ASSERT_FALSE(outDir.isEmpty()) << "BYTELOOM_CUPS_PDF_DIR must name the queue's output folder";
-    auto* system = new TPrinter();
-    scope = std::make_unique<TPrinterScope>(std::unique_ptr<TPrinter>(system));
-    const int index = int(system->Printers().indexOf(queue));
+    auto* system = new Printer();
+    scope = std::make_unique<PrinterScope>(std::unique_ptr<Printer>(system));
+    const int index = int(system->printers().indexOf(queue));
     ASSERT_GE(index, 0) << "queue " << queue.toStdString() << " is not installed";
-    system->SetPrinterIndex(index);
+    system->setPrinterIndex(index);
     before = QDir(outDir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
   }
 
@@ -134,7 +134,7 @@ class CupsEndToEndTest : public testing::Test {
 
   // Prints with the editor and waits for the queue's PDF of the job (whose
   // file name carries the job's title) to hold the pages expected.
-  void PrintAndWait(HexView& ed, TKHexEditorPrintData& pd, const QString& jobTitle, int pages) {
+  void printAndWait(HexView& ed, PrintData& pd, const QString& jobTitle, int pages) {
     ASSERT_TRUE(PrintJob::of(&ed)->print(pd));
     const QDir dir(outDir);
     // The queue converts and writes the file in the background.
@@ -160,7 +160,7 @@ class CupsEndToEndTest : public testing::Test {
     ASSERT_EQ(printed, pages);
   }
 
-  static QString Run(const QString& program, const QStringList& arguments) {
+  static QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString() << " did not run";
@@ -170,53 +170,53 @@ class CupsEndToEndTest : public testing::Test {
 
   QString queue, outDir, found;
   QStringList before;
-  std::unique_ptr<TPrinterScope> scope;
+  std::unique_ptr<PrinterScope> scope;
 };
 
 TEST_F(CupsEndToEndTest, PrintCommandProducesThePagesOnAQueue) {
-  TPrintTestEditor ed;
-  ed.ForwardPaint = true;
+  PrintTestEditor ed;
+  ed.forwardPaint = true;
   std::string bytes(5000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
-  ed.SetBytes(bytes);
-  TKHexEditorPrintData pd;
+  ed.setBytes(bytes);
+  PrintData pd;
   const int32_t pages = PrintJob::of(&ed)->pageCount(pd);
   ASSERT_GT(pages, 1);
-  pd.Title = QStringLiteral("byteloom-e2e-%1").arg(QDateTime::currentMSecsSinceEpoch());
-  PrintAndWait(ed, pd, pd.Title, pages);
+  pd.title = QStringLiteral("byteloom-e2e-%1").arg(QDateTime::currentMSecsSinceEpoch());
+  printAndWait(ed, pd, pd.title, pages);
 }
 
 // The rows of a PDF as pdftotext reads them from its text layer: the
-// addresses, and the digits of up to LineSize bytes after each (the text
+// addresses, and the digits of up to lineSize bytes after each (the text
 // column that follows may look like digits too).
-struct TReadRows {
-  std::string Bytes;
-  std::vector<int64_t> Addresses;
-  int Longest = 0;
+struct ReadRows {
+  std::string bytes;
+  std::vector<int64_t> addresses;
+  int longest = 0;
 };
 
-TReadRows ReadRows(const QString& text, int LineSize) {
+ReadRows readRows(const QString& text, int lineSize) {
   static const QRegularExpression row(QStringLiteral("^\\s*0x([0-9A-F]{8})[ \\t]+(.*)$"),
                                       QRegularExpression::MultilineOption);
   static const QRegularExpression group(QStringLiteral("^(?:[0-9A-F]{2})+$"));
-  TReadRows read;
+  ReadRows read;
   for (auto it = row.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    read.Addresses.push_back(m.captured(1).toLongLong(nullptr, 16));
+    read.addresses.push_back(m.captured(1).toLongLong(nullptr, 16));
     int count = 0;
     for (const QString& token : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-      if (count >= LineSize || !group.match(token).hasMatch()) break;
-      for (qsizetype i = 0; i < token.size() && count < LineSize; i += 2, ++count) {
-        read.Bytes += char(token.mid(i, 2).toInt(nullptr, 16));
+      if (count >= lineSize || !group.match(token).hasMatch()) break;
+      for (qsizetype i = 0; i < token.size() && count < lineSize; i += 2, ++count) {
+        read.bytes += char(token.mid(i, 2).toInt(nullptr, 16));
       }
     }
-    read.Longest = std::max(read.Longest, count);
+    read.longest = std::max(read.longest, count);
   }
   return read;
 }
 
 // Pages of a PDF drawn at 100 ppi in gray.
-std::vector<QImage> RenderPages(const QString& pdf, const QString& folder) {
+std::vector<QImage> renderPages(const QString& pdf, const QString& folder) {
   QProcess process;
   process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("100"),
                                              QStringLiteral("-gray"), pdf, folder + QStringLiteral("/page")});
@@ -232,7 +232,7 @@ std::vector<QImage> RenderPages(const QString& pdf, const QString& folder) {
 // Ink in one page with no ink within a pixel of it in the other: what two
 // renderings of the same glyphs (rasterised from differently stored fonts)
 // do not share.
-int64_t InkDifference(const QImage& a, const QImage& b) {
+int64_t inkDifference(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return INT64_MAX;
   auto unmatched = [](const QImage& from, const QImage& in) {
     int64_t n = 0;
@@ -259,31 +259,31 @@ int64_t InkDifference(const QImage& a, const QImage& b) {
 // has no usable text layer, so its pages are compared pixel by pixel with
 // the same job written by Qt straight into a PDF, whose text is read back.
 TEST_F(CupsEndToEndTest, ScaleTwoHundredPrintsEveryByteWithinTheMargins) {
-  TPrinter& cups = Printer();
+  Printer& cups = systemPrinter();
   HexView ed;
-  TKHexEditorPrintData pd;
-  pd.Options = {};
-  pd.Scale = 200;
-  TKHexEditorPrintSettings s;
+  PrintData pd;
+  pd.options = {};
+  pd.scale = 200;
+  PrintSettings s;
   ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, s, true));
-  ASSERT_GT(s.LineSize, 0);
-  ASSERT_LT(s.LineSize, ed.LineSize()) << "the test needs rows wider than the page";
+  ASSERT_GT(s.lineSize, 0);
+  ASSERT_LT(s.lineSize, ed.lineSize()) << "the test needs rows wider than the page";
   // Whole rows on screen and on paper, so that an append row would show.
-  const size_t unit = size_t(std::lcm(s.LineSize, ed.LineSize()));
+  const size_t unit = size_t(std::lcm(s.lineSize, ed.lineSize()));
   std::string bytes((1000 + unit - 1) / unit * unit, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + 3);
   auto load = [&ed](const std::string& b) {
-    ed.SetData({reinterpret_cast<const uint8_t*>(b.data()), int32_t(b.size())});
+    ed.setData({reinterpret_cast<const uint8_t*>(b.data()), int32_t(b.size())});
   };
   load(bytes);
   ASSERT_TRUE(PrintJob::of(&ed)->measure(pd, s, true));
 
   const QString name = QStringLiteral("byteloom-e2e-%1.bin").arg(QDateTime::currentMSecsSinceEpoch());
-  pd.Title = QStringLiteral("/private-folder/") + name;
-  PrintAndWait(ed, pd, name, s.PageCount);
+  pd.title = QStringLiteral("/private-folder/") + name;
+  printAndWait(ed, pd, name, s.pageCount);
   if (HasFailure()) return;
   EXPECT_FALSE(found.contains(QStringLiteral("private-folder"))) << "the folders stay out of the queue";
-  const QString info = Run(QStringLiteral("pdfinfo"), {found});
+  const QString info = run(QStringLiteral("pdfinfo"), {found});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Title:.*") + QRegularExpression::escape(name),
                                                QRegularExpression::MultilineOption)))
       << info.toStdString();
@@ -293,15 +293,15 @@ TEST_F(CupsEndToEndTest, ScaleTwoHundredPrintsEveryByteWithinTheMargins) {
   // and once more with one byte changed, to show the comparison sees it.
   QTemporaryDir work;
   auto reference = [&](const QString& file) {
-    auto* pdf = new TPdfPrinter(file, cups.PaperSize(), cups.PixelsPerInchX());
-    pdf->QtPrinter().setPageLayout(cups.QtPrinter().pageLayout());
-    TPrinterScope scope{std::unique_ptr<TPrinter>(pdf)};
-    TKHexEditorPrintSettings r;
+    auto* pdf = new PdfPrinter(file, cups.paperSize(), cups.pixelsPerInchX());
+    pdf->qtPrinter().setPageLayout(cups.qtPrinter().pageLayout());
+    PrinterScope scope{std::unique_ptr<Printer>(pdf)};
+    PrintSettings r;
     EXPECT_TRUE(PrintJob::of(&ed)->measure(pd, r, true));
-    EXPECT_EQ(r.PageWidth, s.PageWidth);
-    EXPECT_EQ(r.PageHeight, s.PageHeight);
-    EXPECT_EQ(r.LineSize, s.LineSize);
-    EXPECT_EQ(r.PageCount, s.PageCount);
+    EXPECT_EQ(r.pageWidth, s.pageWidth);
+    EXPECT_EQ(r.pageHeight, s.pageHeight);
+    EXPECT_EQ(r.lineSize, s.lineSize);
+    EXPECT_EQ(r.pageCount, s.pageCount);
     EXPECT_TRUE(PrintJob::of(&ed)->print(pd));
   };
   const QString refPdf = work.filePath(QStringLiteral("reference.pdf"));
@@ -313,20 +313,20 @@ TEST_F(CupsEndToEndTest, ScaleTwoHundredPrintsEveryByteWithinTheMargins) {
   reference(changedPdf);
   load(bytes);
 
-  // The reference holds every byte once, in rows of LineSize bytes whose
+  // The reference holds every byte once, in rows of lineSize bytes whose
   // addresses follow, and no row after the last byte.
-  const TReadRows read =
-      ReadRows(Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), refPdf, QStringLiteral("-")}), s.LineSize);
-  EXPECT_TRUE(read.Bytes == bytes) << "read back " << read.Bytes.size() << " of " << bytes.size() << " bytes";
-  ASSERT_EQ(read.Addresses.size(), bytes.size() / size_t(s.LineSize)) << "one row per printed row, no append row";
-  for (size_t i = 0; i < read.Addresses.size(); ++i) EXPECT_EQ(read.Addresses[i], int64_t(i) * s.LineSize);
-  EXPECT_EQ(read.Longest, s.LineSize);
+  const ReadRows read =
+      readRows(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), refPdf, QStringLiteral("-")}), s.lineSize);
+  EXPECT_TRUE(read.bytes == bytes) << "read back " << read.bytes.size() << " of " << bytes.size() << " bytes";
+  ASSERT_EQ(read.addresses.size(), bytes.size() / size_t(s.lineSize)) << "one row per printed row, no append row";
+  for (size_t i = 0; i < read.addresses.size(); ++i) EXPECT_EQ(read.addresses[i], int64_t(i) * s.lineSize);
+  EXPECT_EQ(read.longest, s.lineSize);
 
   // The paper shows what the reference shows, and nothing past the margin.
-  const std::vector<QImage> paper = RenderPages(found, work.path());
-  const std::vector<QImage> expected = RenderPages(refPdf, work.path());
-  const std::vector<QImage> other = RenderPages(changedPdf, work.path());
-  ASSERT_EQ(paper.size(), size_t(s.PageCount));
+  const std::vector<QImage> paper = renderPages(found, work.path());
+  const std::vector<QImage> expected = renderPages(refPdf, work.path());
+  const std::vector<QImage> other = renderPages(changedPdf, work.path());
+  ASSERT_EQ(paper.size(), size_t(s.pageCount));
   ASSERT_EQ(expected.size(), paper.size());
   ASSERT_EQ(other.size(), paper.size());
   const double mm = 100 / 25.4;  // pixels
@@ -334,8 +334,8 @@ TEST_F(CupsEndToEndTest, ScaleTwoHundredPrintsEveryByteWithinTheMargins) {
   for (size_t p = 0; p < paper.size(); ++p) {
     SCOPED_TRACE(testing::Message() << "page " << p + 1);
     const QImage& page = paper[p];
-    worst = std::max(worst, InkDifference(page, expected[p]));
-    seen = std::max(seen, InkDifference(expected[p], other[p]));
+    worst = std::max(worst, inkDifference(page, expected[p]));
+    seen = std::max(seen, inkDifference(expected[p], other[p]));
     int rightmost = -1;
     for (int y = 0; y < page.height(); ++y) {
       const uchar* line = page.constScanLine(y);

@@ -16,28 +16,28 @@
 
 #include "platform/FileNames.h"
 
-TTempFolder::TTempFolder() {
+TempFolder::TempFolder() {
   // Unprivileged checks must be able to reach the folder.
-  ::chmod(encodeFileName(FDir.path()).constData(), 0777);
+  ::chmod(encodeFileName(m_dir.path()).constData(), 0777);
 }
 
-QString TTempFolder::Path(const QString& name) const { return FDir.filePath(name); }
+QString TempFolder::path(const QString& name) const { return m_dir.filePath(name); }
 
-void TTempFolder::Write(const QString& path, const std::string& bytes) {
+void TempFolder::write(const QString& path, const std::string& bytes) {
   std::ofstream out(encodeFileName(path).toStdString(), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::string TTempFolder::Read(const QString& path) {
+std::string TempFolder::read(const QString& path) {
   std::ifstream in(encodeFileName(path).toStdString(), std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-QStringList TTempFolder::Entries() const { return EntriesOf(FDir.path()); }
+QStringList TempFolder::entries() const { return entriesOf(m_dir.path()); }
 
-QStringList TTempFolder::EntriesOf(const QString& folder) {
+QStringList TempFolder::entriesOf(const QString& folder) {
   QStringList names;
   DIR* dir = opendir(encodeFileName(folder).constData());
   if (!dir) return names;
@@ -51,9 +51,9 @@ QStringList TTempFolder::EntriesOf(const QString& folder) {
 
 namespace {
 
-constexpr int UnavailableExit = 77;
+constexpr int unavailableExit = 77;
 
-void WriteAll(int fd, const std::string& text) {
+void writeAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -63,11 +63,11 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 // Forks; the child runs body, which returns its exit code and a message.
-TChildResult Fork(const std::function<int(std::string& message)>& body) {
+ChildResult runInChild(const std::function<int(std::string& message)>& body) {
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {TChildResult::Failed, "pipe failed"};
+  if (::pipe(pipeFds) != 0) return {ChildResult::failed, "pipe failed"};
   const pid_t pid = fork();
-  if (pid < 0) return {TChildResult::Failed, "fork failed"};
+  if (pid < 0) return {ChildResult::failed, "fork failed"};
   if (pid == 0) {
     ::close(pipeFds[0]);
     std::string message;
@@ -79,22 +79,23 @@ TChildResult Fork(const std::function<int(std::string& message)>& body) {
     } catch (...) {
       message = "unknown exception";
     }
-    WriteAll(pipeFds[1], message);
+    writeAll(pipeFds[1], message);
     _exit(code);
   }
   ::close(pipeFds[1]);
-  TChildResult result;
+  ChildResult result;
   char chunk[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) result.Message.append(chunk, size_t(n));
+  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) result.message.append(chunk, size_t(n));
   ::close(pipeFds[0]);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-    result.Message += " (the child did not end normally)";
+    result.message += " (the child did not end normally)";
     return result;
   }
   const int code = WEXITSTATUS(status);
-  result.Outcome = code == 0 ? TChildResult::Passed : code == UnavailableExit ? TChildResult::Unavailable
-                                                                               : TChildResult::Failed;
+  result.outcome = code == 0                 ? ChildResult::Passed
+                   : code == unavailableExit ? ChildResult::unavailable
+                                             : ChildResult::failed;
   return result;
 }
 
@@ -103,7 +104,7 @@ int Report(const std::string& failure, std::string& message) {
   return failure.empty() ? 0 : 1;
 }
 
-bool WriteTextFile(const char* path, const std::string& text) {
+bool writeTextFile(const char* path, const std::string& text) {
   std::ofstream out(path);
   out << text;
   return bool(out.flush());
@@ -111,34 +112,34 @@ bool WriteTextFile(const char* path, const std::string& text) {
 
 }  // namespace
 
-TChildResult RunInChild(const std::function<std::string()>& check) {
-  return Fork([&](std::string& message) { return Report(check(), message); });
+ChildResult runInChild(const std::function<std::string()>& check) {
+  return runInChild([&](std::string& message) { return Report(check(), message); });
 }
 
-const TUser Nobody{65534, 65534, {}};
+const User nobody{65534, 65534, {}};
 
-TChildResult RunInChildUnprivileged(const std::function<std::string()>& check) {
-  if (geteuid() != 0) return RunInChild(check);
-  return RunInChildAs(Nobody, check);
+ChildResult runInChildUnprivileged(const std::function<std::string()>& check) {
+  if (geteuid() != 0) return runInChild(check);
+  return runInChildAs(nobody, check);
 }
 
-TChildResult RunInChildAs(const TUser& User, const std::function<std::string()>& check) {
-  return Fork([&](std::string& message) {
+ChildResult runInChildAs(const User& user, const std::function<std::string()>& check) {
+  return runInChild([&](std::string& message) {
     if (geteuid() != 0) {
-      if (geteuid() == User.Uid && getegid() == User.Gid) return Report(check(), message);
+      if (geteuid() == user.uid && getegid() == user.gid) return Report(check(), message);
       message = "the tests do not run as root: no other user to run as";
-      return UnavailableExit;
+      return unavailableExit;
     }
-    if (setgroups(User.Groups.size(), User.Groups.data()) != 0 || setgid(User.Gid) != 0 || setuid(User.Uid) != 0) {
-      message = "could not change to user " + std::to_string(User.Uid);
-      return UnavailableExit;
+    if (setgroups(user.groups.size(), user.groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) {
+      message = "could not change to user " + std::to_string(user.uid);
+      return unavailableExit;
     }
     return Report(check(), message);
   });
 }
 
-TChildResult RunOnSmallFilesystem(size_t Bytes, const std::function<std::string(const QString& Folder)>& check) {
-  return Fork([&](std::string& message) {
+ChildResult runOnSmallFilesystem(size_t bytes, const std::function<std::string(const QString& folder)>& check) {
+  return runInChild([&](std::string& message) {
     // Root gets a mount namespace of its own; anyone else may get one inside
     // a user namespace of their own, where they count as root.
     const uid_t uid = geteuid();
@@ -146,29 +147,29 @@ TChildResult RunOnSmallFilesystem(size_t Bytes, const std::function<std::string(
     if (unshare(CLONE_NEWNS) != 0) {
       if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
         message = "no mount namespace of our own: " + std::string(strerror(errno));
-        return UnavailableExit;
+        return unavailableExit;
       }
-      WriteTextFile("/proc/self/setgroups", "deny");
-      if (!WriteTextFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-          !WriteTextFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+      writeTextFile("/proc/self/setgroups", "deny");
+      if (!writeTextFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+          !writeTextFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
         message = "no user mapping in the new user namespace";
-        return UnavailableExit;
+        return unavailableExit;
       }
     }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       message = "mounts can't be made private: " + std::string(strerror(errno));
-      return UnavailableExit;
+      return unavailableExit;
     }
     char folder[] = "/tmp/byteloom-small-fs-XXXXXX";
     if (!mkdtemp(folder)) {
       message = "no folder to mount on";
-      return UnavailableExit;
+      return unavailableExit;
     }
-    const std::string options = "size=" + std::to_string(Bytes) + ",mode=0777";
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
     if (mount("byteloom-test", folder, "tmpfs", 0, options.c_str()) != 0) {
       message = "tmpfs can't be mounted: " + std::string(strerror(errno));
       ::rmdir(folder);
-      return UnavailableExit;
+      return unavailableExit;
     }
     std::string failure;
     try {
@@ -182,9 +183,9 @@ TChildResult RunOnSmallFilesystem(size_t Bytes, const std::function<std::string(
   });
 }
 
-bool RunUnprivileged(const std::function<bool()>& check) {
+bool runUnprivileged(const std::function<bool()>& check) {
   if (geteuid() != 0) return check();
   // A user that can't be dropped to fails the check, as any other fault.
-  return RunInChildUnprivileged([&] { return check() ? std::string() : std::string("check failed"); }).Outcome ==
-         TChildResult::Passed;
+  return runInChildUnprivileged([&] { return check() ? std::string() : std::string("check failed"); }).outcome ==
+         ChildResult::Passed;
 }

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-int PdfPageCount(const QString& fileName) {
+int pdfPageCount(const QString& fileName) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly)) return -1;
   const QString text = QString::fromLatin1(f.readAll());

@@ -10,23 +10,23 @@
 #include "platform/Printer.h"
 
 // A printer subsystem with no printer installed.
-class TNoPrinter : public TPrinter {
+class NoPrinter : public Printer {
  public:
-  TNoPrinter() : TPrinter(false) { TNoPrinter::Refresh(); }
-  void Refresh() override { SetPrinterList({}, -1); }
+  NoPrinter() : Printer(false) { NoPrinter::refresh(); }
+  void refresh() override { setPrinterList({}, -1); }
 };
 
 // Installs a printer for the life of the scope.
-class TPrinterScope {
+class PrinterScope {
  public:
-  explicit TPrinterScope(std::unique_ptr<TPrinter> printer) : FOld(SetPrinter(std::move(printer))) {}
-  ~TPrinterScope() { SetPrinter(std::move(FOld)); }
-  TPrinterScope(const TPrinterScope&) = delete;
-  TPrinterScope& operator=(const TPrinterScope&) = delete;
+  explicit PrinterScope(std::unique_ptr<Printer> printer) : m_old(setPrinter(std::move(printer))) {}
+  ~PrinterScope() { setPrinter(std::move(m_old)); }
+  PrinterScope(const PrinterScope&) = delete;
+  PrinterScope& operator=(const PrinterScope&) = delete;
 
  private:
-  std::unique_ptr<TPrinter> FOld;
+  std::unique_ptr<Printer> m_old;
 };
 
 // Pages of a PDF file (its page objects); -1 when it can't be read.
-int PdfPageCount(const QString& fileName);
+int pdfPageCount(const QString& fileName);

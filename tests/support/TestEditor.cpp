@@ -10,26 +10,24 @@
 
 namespace {
 
-int HexValue(char c) {
+int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-std::string Sel(const TKHexEditorSelection& s) {
-  return "{" + std::to_string(s.Index) + ", " + std::to_string(s.Digit) + "}";
-}
+std::string sel(const HexPosition& s) { return "{" + std::to_string(s.index) + ", " + std::to_string(s.digit) + "}"; }
 
 }  // namespace
 
-TEditorState ParseMarkup(std::string_view markup) {
-  TEditorState st;
+EditorState parseMarkup(std::string_view markup) {
+  EditorState st;
   bool haveStart = false, haveEnd = false, haveBar = false;
   int pendingHigh = -1;
-  auto position = [&]() -> TKHexEditorSelection {
-    const int32_t index = int32_t(st.Bytes.size());
-    return pendingHigh >= 0 ? TKHexEditorSelection{index, 1} : TKHexEditorSelection{index, 0};
+  auto position = [&]() -> HexPosition {
+    const int32_t index = int32_t(st.bytes.size());
+    return pendingHigh >= 0 ? HexPosition{index, 1} : HexPosition{index, 0};
   };
   for (char c : markup) {
     if (c == ' ' || c == '\t') {
@@ -37,21 +35,21 @@ TEditorState ParseMarkup(std::string_view markup) {
       continue;
     }
     if (c == '[') {
-      st.SelStart = position();
+      st.selStart = position();
       haveStart = true;
     } else if (c == ']') {
-      st.SelEnd = position();
+      st.selEnd = position();
       haveEnd = true;
     } else if (c == '|') {
-      st.SelStart = st.SelEnd = position();
+      st.selStart = st.selEnd = position();
       haveBar = true;
     } else {
-      const int v = HexValue(c);
+      const int v = hexValue(c);
       if (v < 0) throw std::invalid_argument(std::string("bad character in markup: ") + c);
       if (pendingHigh < 0) {
         pendingHigh = v;
       } else {
-        st.Bytes.push_back(char(pendingHigh * 16 + v));
+        st.bytes.push_back(char(pendingHigh * 16 + v));
         pendingHigh = -1;
       }
     }
@@ -62,24 +60,24 @@ TEditorState ParseMarkup(std::string_view markup) {
   return st;
 }
 
-std::string RenderMarkup(const TEditorState& st) {
+std::string renderMarkup(const EditorState& st) {
   static const char* digits = "0123456789ABCDEF";
-  const bool collapsed = st.SelStart == st.SelEnd;
-  auto markers = [&](TKHexEditorSelection at) {
+  const bool collapsed = st.selStart == st.selEnd;
+  auto markers = [&](HexPosition at) {
     std::string m;
     if (collapsed) {
-      if (st.SelEnd == at) m += '|';
+      if (st.selEnd == at) m += '|';
     } else {
-      if (st.SelStart == at) m += '[';
-      if (st.SelEnd == at) m += ']';
+      if (st.selStart == at) m += '[';
+      if (st.selEnd == at) m += ']';
     }
     return m;
   };
   std::string out;
-  const int32_t n = int32_t(st.Bytes.size());
+  const int32_t n = int32_t(st.bytes.size());
   for (int32_t i = 0; i < n; ++i) {
     if (i > 0) out += ' ';
-    const uint8_t b = uint8_t(st.Bytes[size_t(i)]);
+    const uint8_t b = uint8_t(st.bytes[size_t(i)]);
     out += markers({i, 0});
     out += digits[b >> 4];
     out += markers({i, 1});
@@ -91,39 +89,39 @@ std::string RenderMarkup(const TEditorState& st) {
     out += tail;
   }
   // Positions outside the buffer are shown plainly.
-  auto outside = [&](const TKHexEditorSelection& s) {
-    return s.Index < 0 || s.Index > n || s.Digit < 0 || s.Digit > 1 || (s.Index == n && s.Digit != 0);
+  auto outside = [&](const HexPosition& s) {
+    return s.index < 0 || s.index > n || s.digit < 0 || s.digit > 1 || (s.index == n && s.digit != 0);
   };
-  if (outside(st.SelStart) || outside(st.SelEnd)) {
-    out += "  (SelStart " + Sel(st.SelStart) + ", SelEnd " + Sel(st.SelEnd) + ")";
+  if (outside(st.selStart) || outside(st.selEnd)) {
+    out += "  (SelStart " + sel(st.selStart) + ", SelEnd " + sel(st.selEnd) + ")";
   }
   return out;
 }
 
-void PrintTo(const TEditorState& state, std::ostream* os) { *os << '"' << RenderMarkup(state) << '"'; }
+void PrintTo(const EditorState& state, std::ostream* os) { *os << '"' << renderMarkup(state) << '"'; }
 
-std::string HexBytes(std::string_view hex) { return ParseMarkup(hex).Bytes; }
+std::string hexBytes(std::string_view hex) { return parseMarkup(hex).bytes; }
 
-TTestHexEditor::TTestHexEditor(int clientWidth, int clientHeight, QWidget* parent) : HexView(parent) {
-  SetFrame(false);
+TestHexEditor::TestHexEditor(int clientWidth, int clientHeight, QWidget* parent) : HexView(parent) {
+  setFrame(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ApplyMetrics();
-  SetClientSize(clientWidth, clientHeight);
+  applyMetrics();
+  setClientSize(clientWidth, clientHeight);
 }
 
-void TTestHexEditor::UpdateCharMetrics() {
-  FCharWidth = FixedCharWidth;
-  FLineHeight = FixedLineHeight;
-  FCharExtra = FixedCharExtra;
+void TestHexEditor::updateCharMetrics() {
+  m_charWidth = fixedCharWidth;
+  m_lineHeight = fixedLineHeight;
+  m_charExtra = fixedCharExtra;
 }
 
-void TTestHexEditor::ApplyMetrics() {
-  UpdateCharMetrics();
-  UpdateScrollRange();
+void TestHexEditor::applyMetrics() {
+  updateCharMetrics();
+  updateScrollRange();
 }
 
-void TTestHexEditor::SetClientSize(int clientWidth, int clientHeight) {
+void TestHexEditor::setClientSize(int clientWidth, int clientHeight) {
   resize(clientWidth, clientHeight);
   if (!isVisible()) show();
   // Let the scroll area lay out its viewport for the new size.
@@ -131,40 +129,40 @@ void TTestHexEditor::SetClientSize(int clientWidth, int clientHeight) {
   if (viewport()->width() != clientWidth || viewport()->height() != clientHeight) {
     viewport()->resize(clientWidth, clientHeight);
   }
-  UpdateScrollRange();
+  updateScrollRange();
 }
 
-void TTestHexEditor::AdoptZeroBuffer(int32_t size) {
+void TestHexEditor::adoptZeroBuffer(int32_t size) {
   document()->setZeroes(size);
-  FSelStart = FSelEnd = {0, 0};
-  UpdateScrollRange();
+  m_selStart = m_selEnd = {0, 0};
+  updateScrollRange();
 }
 
-void TTestHexEditor::SetBytes(const std::string& bytes) {
-  SetData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
+void TestHexEditor::setBytes(const std::string& bytes) {
+  setData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
 }
 
-std::string TTestHexEditor::Bytes() const {
-  if (!Buffer()) return {};
-  return std::string(reinterpret_cast<const char*>(Buffer()), size_t(Size()));
+std::string TestHexEditor::bytes() const {
+  if (!buffer()) return {};
+  return std::string(reinterpret_cast<const char*>(buffer()), size_t(dataSize()));
 }
 
-void TTestHexEditor::SetState(std::string_view markup) {
-  const TEditorState st = ParseMarkup(markup);
-  if (st.Bytes.empty()) {
-    Clear();
+void TestHexEditor::setState(std::string_view markup) {
+  const EditorState st = parseMarkup(markup);
+  if (st.bytes.empty()) {
+    clear();
   } else {
-    SetBytes(st.Bytes);
+    setBytes(st.bytes);
   }
-  FSelStart = st.SelStart;
-  FSelEnd = st.SelEnd;
-  UpdateSelection(false, true);
-  Invalidate();
+  m_selStart = st.selStart;
+  m_selEnd = st.selEnd;
+  updateSelection(false, true);
+  invalidate();
 }
 
-TEditorState TTestHexEditor::State() const { return {Bytes(), SelStart(), SelEnd()}; }
+EditorState TestHexEditor::state() const { return {bytes(), selStart(), selEnd()}; }
 
-bool GiveFocus(QWidget* widget) {
+bool giveFocus(QWidget* widget) {
   QWidget* window = widget->window();
   if (!window->isVisible()) window->show();
   QApplication::setActiveWindow(window);

@@ -1,26 +1,26 @@
-#include "document/KHexEditorSearchScan.h"
+#include "document/SearchScan.h"
 
 #include <algorithm>
 #include <array>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#define KHEX_SSE2 1
+#define BYTELOOM_SSE2 1
 #endif
 
 namespace {
 
-constexpr bool IsLetter(uint8_t b) {
+constexpr bool isLetter(uint8_t b) {
   const uint8_t l = b | 0x20;
   return l >= 'a' && l <= 'z';
 }
 
-constexpr uint8_t Upper(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 0x20) : b; }
+constexpr uint8_t upper(uint8_t b) { return (b >= 'a' && b <= 'z') ? uint8_t(b - 0x20) : b; }
 
 // How common each byte value is in typical files (executables, libraries,
 // text); higher is more common. Only the filter's choice of bytes depends on
 // it, never a result.
-const std::array<uint8_t, 256>& ByteCommonness() {
+const std::array<uint8_t, 256>& byteCommonness() {
   static const std::array<uint8_t, 256> table = [] {
     std::array<uint8_t, 256> r{};
     for (int b = 0; b < 256; ++b) r[b] = 40;
@@ -44,27 +44,27 @@ const std::array<uint8_t, 256>& ByteCommonness() {
   return table;
 }
 
-#if KHEX_SSE2
-inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#if BYTELOOM_SSE2
+inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 #endif
 
 }  // namespace
 
-TKHexEditorPattern::TKHexEditorPattern(std::string_view Pattern, bool FoldCase)
-    : FFoldCase(FoldCase), FPattern(Pattern), FValue(Pattern.size(), '\0'), FMask(Pattern.size(), '\0') {
-  const auto& common = ByteCommonness();
-  const size_t n = Pattern.size();
+SearchPattern::SearchPattern(std::string_view pattern, bool foldCase)
+    : m_foldCase(foldCase), m_pattern(pattern), m_value(pattern.size(), '\0'), m_mask(pattern.size(), '\0') {
+  const auto& common = byteCommonness();
+  const size_t n = pattern.size();
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = uint8_t(Pattern[i]);
-    const uint8_t m = (FoldCase && IsLetter(b)) ? 0x20 : 0;
-    FMask[i] = char(m);
-    FValue[i] = char(b | m);
+    const uint8_t b = uint8_t(pattern[i]);
+    const uint8_t m = (foldCase && isLetter(b)) ? 0x20 : 0;
+    m_mask[i] = char(m);
+    m_value[i] = char(b | m);
   }
   if (n == 0) return;
 
   auto rank = [&](size_t i) {
-    const uint8_t b = uint8_t(Pattern[i]);
-    if (FMask[i]) return int(common[b | 0x20]) + int(common[b & ~0x20]);
+    const uint8_t b = uint8_t(pattern[i]);
+    if (m_mask[i]) return int(common[b | 0x20]) + int(common[b & ~0x20]);
     return int(common[b]);
   };
   // The rarest byte, then the rarest one of another value (or at least at
@@ -75,64 +75,64 @@ TKHexEditorPattern::TKHexEditorPattern(std::string_view Pattern, bool FoldCase)
   size_t second = best == 0 ? n - 1 : 0;
   for (size_t i = 0; i < n; ++i) {
     if (i == best) continue;
-    const bool sameValue = FValue[i] == FValue[best];
-    const bool secondSame = FValue[second] == FValue[best];
+    const bool sameValue = m_value[i] == m_value[best];
+    const bool secondSame = m_value[second] == m_value[best];
     if (secondSame && !sameValue) {
       second = i;
     } else if (sameValue == secondSame && rank(i) < rank(second)) {
       second = i;
     }
   }
-  FRare1 = std::min(best, second);
-  FRare2 = std::max(best, second);
+  m_rare1 = std::min(best, second);
+  m_rare2 = std::max(best, second);
 
-  if (FoldCase) {
-    FForward = Factorize<false, true>();
-    FBackward = Factorize<true, true>();
+  if (foldCase) {
+    m_forward = factorize<false, true>();
+    m_backward = factorize<true, true>();
   } else {
-    FForward = Factorize<false, false>();
-    FBackward = Factorize<true, false>();
+    m_forward = factorize<false, false>();
+    m_backward = factorize<true, false>();
   }
 }
 
-bool TKHexEditorPattern::MatchesAt(const uint8_t* H, size_t& Work) const {
-  const size_t n = FValue.size();
-  const auto* value = reinterpret_cast<const uint8_t*>(FValue.data());
-  const auto* mask = reinterpret_cast<const uint8_t*>(FMask.data());
+bool SearchPattern::matchesAt(const uint8_t* h, size_t& work) const {
+  const size_t n = m_value.size();
+  const auto* value = reinterpret_cast<const uint8_t*>(m_value.data());
+  const auto* mask = reinterpret_cast<const uint8_t*>(m_mask.data());
   size_t i = 0;
-#if KHEX_SSE2
+#if BYTELOOM_SSE2
   for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_or_si128(Load(H + i), Load(mask + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, Load(value + i))) != 0xFFFF) {
-      Work += i + 16;
+    const __m128i x = _mm_or_si128(load(h + i), load(mask + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, load(value + i))) != 0xFFFF) {
+      work += i + 16;
       return false;
     }
   }
 #endif
   for (; i < n; ++i) {
-    if (uint8_t(H[i] | mask[i]) != value[i]) {
-      Work += i + 1;
+    if (uint8_t(h[i] | mask[i]) != value[i]) {
+      work += i + 1;
       return false;
     }
   }
-  Work += n;
+  work += n;
   return true;
 }
 
-bool TKHexEditorPattern::PassesFilter(const uint8_t* H) const {
-  return uint8_t(H[FRare1] | FMask[FRare1]) == uint8_t(FValue[FRare1]) &&
-         uint8_t(H[FRare2] | FMask[FRare2]) == uint8_t(FValue[FRare2]);
+bool SearchPattern::passesFilter(const uint8_t* h) const {
+  return uint8_t(h[m_rare1] | m_mask[m_rare1]) == uint8_t(m_value[m_rare1]) &&
+         uint8_t(h[m_rare2] | m_mask[m_rare2]) == uint8_t(m_value[m_rare2]);
 }
 
 // Each candidate costs its compared bytes plus about what a mispredicted
 // branch costs in scanned bytes.
-constexpr size_t CandidateCost = 32;
+constexpr size_t candidateCost = 32;
 
 namespace {
 
 // The two filter bytes: a position p passes when (H1[p] | M1) == V1 and
 // (H2[p] | M2) == V2.
-struct TProbe {
+struct Probe {
   const uint8_t* H1;
   const uint8_t* H2;
   uint8_t M1, V1, M2, V2;
@@ -142,25 +142,25 @@ struct TProbe {
 // at least 64 positions remain before End; returns the start of the first
 // block with candidates (their bits in Mask) or, with Mask 0, where fewer
 // than 64 remain. Backward: the blocks below E down to From, the same way.
-using TForwardKernel = size_t (*)(const TProbe&, size_t P, size_t End, uint64_t& Mask);
-using TBackwardKernel = size_t (*)(const TProbe&, size_t From, size_t E, uint64_t& Mask);
+using ForwardKernel = size_t (*)(const Probe&, size_t p, size_t end, uint64_t& mask);
+using BackwardKernel = size_t (*)(const Probe&, size_t from, size_t E, uint64_t& mask);
 
-#if KHEX_SSE2
-inline uint64_t Block64Sse2(const TProbe& pr, size_t q, __m128i m1, __m128i v1, __m128i m2, __m128i v2) {
+#if BYTELOOM_SSE2
+inline uint64_t block64Sse2(const Probe& pr, size_t q, __m128i m1, __m128i v1, __m128i m2, __m128i v2) {
   uint64_t mask = 0;
   for (int k = 0; k < 4; ++k) {
-    const __m128i a = _mm_cmpeq_epi8(_mm_or_si128(Load(pr.H1 + q + 16 * k), m1), v1);
-    const __m128i b = _mm_cmpeq_epi8(_mm_or_si128(Load(pr.H2 + q + 16 * k), m2), v2);
+    const __m128i a = _mm_cmpeq_epi8(_mm_or_si128(load(pr.H1 + q + 16 * k), m1), v1);
+    const __m128i b = _mm_cmpeq_epi8(_mm_or_si128(load(pr.H2 + q + 16 * k), m2), v2);
     mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_and_si128(a, b)))) << (16 * k);
   }
   return mask;
 }
 
-size_t ForwardSse2(const TProbe& pr, size_t p, size_t end, uint64_t& mask) {
+size_t forwardSse2(const Probe& pr, size_t p, size_t end, uint64_t& mask) {
   const __m128i m1 = _mm_set1_epi8(char(pr.M1)), v1 = _mm_set1_epi8(char(pr.V1));
   const __m128i m2 = _mm_set1_epi8(char(pr.M2)), v2 = _mm_set1_epi8(char(pr.V2));
   for (; end - p >= 64; p += 64) {
-    const uint64_t m = Block64Sse2(pr, p, m1, v1, m2, v2);
+    const uint64_t m = block64Sse2(pr, p, m1, v1, m2, v2);
     if (m) {
       mask = m;
       return p;
@@ -170,11 +170,11 @@ size_t ForwardSse2(const TProbe& pr, size_t p, size_t end, uint64_t& mask) {
   return p;
 }
 
-size_t BackwardSse2(const TProbe& pr, size_t from, size_t e, uint64_t& mask) {
+size_t backwardSse2(const Probe& pr, size_t from, size_t e, uint64_t& mask) {
   const __m128i m1 = _mm_set1_epi8(char(pr.M1)), v1 = _mm_set1_epi8(char(pr.V1));
   const __m128i m2 = _mm_set1_epi8(char(pr.M2)), v2 = _mm_set1_epi8(char(pr.V2));
   for (; e - from >= 64; e -= 64) {
-    const uint64_t m = Block64Sse2(pr, e - 64, m1, v1, m2, v2);
+    const uint64_t m = block64Sse2(pr, e - 64, m1, v1, m2, v2);
     if (m) {
       mask = m;
       return e - 64;
@@ -185,12 +185,12 @@ size_t BackwardSse2(const TProbe& pr, size_t from, size_t e, uint64_t& mask) {
 }
 #endif
 
-#if KHEX_SSE2 && defined(__GNUC__)
-#define KHEX_AVX2 1
+#if BYTELOOM_SSE2 && defined(__GNUC__)
+#define BYTELOOM_AVX2 1
 #include <immintrin.h>
 
 // Written without helpers or lambdas: they would not inherit the target.
-__attribute__((target("avx2"))) size_t ForwardAvx2(const TProbe& pr, size_t p, size_t end, uint64_t& mask) {
+__attribute__((target("avx2"))) size_t forwardAvx2(const Probe& pr, size_t p, size_t end, uint64_t& mask) {
   const __m256i m1 = _mm256_set1_epi8(char(pr.M1)), v1 = _mm256_set1_epi8(char(pr.V1));
   const __m256i m2 = _mm256_set1_epi8(char(pr.M2)), v2 = _mm256_set1_epi8(char(pr.V2));
   for (; end - p >= 64; p += 64) {
@@ -210,7 +210,7 @@ __attribute__((target("avx2"))) size_t ForwardAvx2(const TProbe& pr, size_t p, s
   return p;
 }
 
-__attribute__((target("avx2"))) size_t BackwardAvx2(const TProbe& pr, size_t from, size_t e, uint64_t& mask) {
+__attribute__((target("avx2"))) size_t backwardAvx2(const Probe& pr, size_t from, size_t e, uint64_t& mask) {
   const __m256i m1 = _mm256_set1_epi8(char(pr.M1)), v1 = _mm256_set1_epi8(char(pr.V1));
   const __m256i m2 = _mm256_set1_epi8(char(pr.M2)), v2 = _mm256_set1_epi8(char(pr.V2));
   for (; e - from >= 64; e -= 64) {
@@ -231,59 +231,63 @@ __attribute__((target("avx2"))) size_t BackwardAvx2(const TProbe& pr, size_t fro
 }
 #endif
 
-#if KHEX_SSE2
-struct TKernels {
-  TForwardKernel Forward;
-  TBackwardKernel Backward;
-  const char* Name;
+#if BYTELOOM_SSE2
+struct ScanKernels {
+  ForwardKernel forward;
+  BackwardKernel backward;
+  const char* name;
 };
 
-bool BaselineOnly = false;
+bool baselineOnly = false;
 
 // The widest kernels this processor runs, chosen once.
-const TKernels& Kernels() {
-  static const TKernels baseline{ForwardSse2, BackwardSse2, "SSE2"};
-  static const TKernels best = [] {
-#if KHEX_AVX2
+const ScanKernels& kernels() {
+  static const ScanKernels baseline{forwardSse2, backwardSse2, "SSE2"};
+  static const ScanKernels best = [] {
+#if BYTELOOM_AVX2
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return TKernels{ForwardAvx2, BackwardAvx2, "AVX2"};
+    if (__builtin_cpu_supports("avx2")) return ScanKernels{forwardAvx2, backwardAvx2, "AVX2"};
 #endif
     return baseline;
   }();
-  return BaselineOnly ? baseline : best;
+  return baselineOnly ? baseline : best;
 }
 #endif
 
 }  // namespace
 
-void TKHexEditorPattern::UseBaselineKernels(bool On) {
-#if KHEX_SSE2
-  BaselineOnly = On;
+void SearchPattern::useBaselineKernels(bool on) {
+#if BYTELOOM_SSE2
+  baselineOnly = on;
 #endif
 }
 
-const char* TKHexEditorPattern::KernelName() {
-#if KHEX_SSE2
-  return Kernels().Name;
+const char* SearchPattern::kernelName() {
+#if BYTELOOM_SSE2
+  return kernels().name;
 #else
   return "portable";
 #endif
 }
 
-template <typename TVisit>
-bool TKHexEditorPattern::EachCandidateForward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const {
-  const size_t end = To + 1;
-  size_t p = From;
-#if KHEX_SSE2
-  const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
-                     uint8_t(FMask[FRare2]), uint8_t(FValue[FRare2])};
-  const TForwardKernel kernel = Kernels().Forward;
+template <typename Visit>
+bool SearchPattern::eachCandidateForward(const uint8_t* hay, size_t from, size_t to, Visit&& visit) const {
+  const size_t end = to + 1;
+  size_t p = from;
+#if BYTELOOM_SSE2
+  const Probe probe{hay + m_rare1,
+                    hay + m_rare2,
+                    uint8_t(m_mask[m_rare1]),
+                    uint8_t(m_value[m_rare1]),
+                    uint8_t(m_mask[m_rare2]),
+                    uint8_t(m_value[m_rare2])};
+  const ForwardKernel kernel = kernels().forward;
   for (;;) {
     uint64_t m = 0;
     p = kernel(probe, p, end, m);
     if (!m) break;
     for (; m; m &= m - 1)
-      if (!Visit(p + size_t(__builtin_ctzll(m)))) return false;
+      if (!visit(p + size_t(__builtin_ctzll(m)))) return false;
     p += 64;
   }
   if (p < end && end >= 64) {
@@ -293,97 +297,101 @@ bool TKHexEditorPattern::EachCandidateForward(const uint8_t* Hay, size_t From, s
     kernel(probe, q, end, m);
     m &= ~((uint64_t(1) << (p - q)) - 1);
     for (; m; m &= m - 1)
-      if (!Visit(q + size_t(__builtin_ctzll(m)))) return false;
+      if (!visit(q + size_t(__builtin_ctzll(m)))) return false;
     return true;
   }
 #endif
   for (; p < end; ++p)
-    if (PassesFilter(Hay + p) && !Visit(p)) return false;
+    if (passesFilter(hay + p) && !visit(p)) return false;
   return true;
 }
 
-template <typename TVisit>
-bool TKHexEditorPattern::EachCandidateBackward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const {
+template <typename Visit>
+bool SearchPattern::eachCandidateBackward(const uint8_t* hay, size_t from, size_t to, Visit&& visit) const {
   // Positions From .. e - 1 are still to be visited, highest first.
-  size_t e = To + 1;
-#if KHEX_SSE2
-  const TProbe probe{Hay + FRare1, Hay + FRare2, uint8_t(FMask[FRare1]), uint8_t(FValue[FRare1]),
-                     uint8_t(FMask[FRare2]), uint8_t(FValue[FRare2])};
-  const TBackwardKernel kernel = Kernels().Backward;
+  size_t e = to + 1;
+#if BYTELOOM_SSE2
+  const Probe probe{hay + m_rare1,
+                    hay + m_rare2,
+                    uint8_t(m_mask[m_rare1]),
+                    uint8_t(m_value[m_rare1]),
+                    uint8_t(m_mask[m_rare2]),
+                    uint8_t(m_value[m_rare2])};
+  const BackwardKernel kernel = kernels().backward;
   for (;;) {
     uint64_t m = 0;
-    const size_t q = kernel(probe, From, e, m);
+    const size_t q = kernel(probe, from, e, m);
     e = q;
     if (!m) break;
     while (m) {
       const unsigned bit = 63u - unsigned(__builtin_clzll(m));
-      if (!Visit(q + bit)) return false;
+      if (!visit(q + bit)) return false;
       m &= ~(uint64_t(1) << bit);
     }
   }
-  if (e > From && e >= 64) {
+  if (e > from && e >= 64) {
     const size_t q = e - 64;
     uint64_t m = 0;
     kernel(probe, q, e, m);
-    m &= ~((uint64_t(1) << (From - q)) - 1);
+    m &= ~((uint64_t(1) << (from - q)) - 1);
     while (m) {
       const unsigned bit = 63u - unsigned(__builtin_clzll(m));
-      if (!Visit(q + bit)) return false;
+      if (!visit(q + bit)) return false;
       m &= ~(uint64_t(1) << bit);
     }
     return true;
   }
 #endif
-  while (e > From) {
+  while (e > from) {
     --e;
-    if (PassesFilter(Hay + e) && !Visit(e)) return false;
+    if (passesFilter(hay + e) && !visit(e)) return false;
   }
   return true;
 }
 
-int64_t TKHexEditorPattern::Filter(const uint8_t* Hay, size_t From, size_t To, bool Backward, size_t& Work,
-                                   size_t Budget, size_t& ResumeAt) const {
+int64_t SearchPattern::filter(const uint8_t* hay, size_t from, size_t to, bool backward, size_t& work, size_t budget,
+                              size_t& resumeAt) const {
   int64_t found = -1;
   auto visit = [&](size_t c) {
-    Work += CandidateCost;
-    if (MatchesAt(Hay + c, Work)) {
+    work += candidateCost;
+    if (matchesAt(hay + c, work)) {
       found = int64_t(c);
       return false;
     }
-    if (Work <= Budget) return true;
+    if (work <= budget) return true;
     // Every position before C in the direction of travel has been examined.
-    ResumeAt = Backward ? c : c + 1;
+    resumeAt = backward ? c : c + 1;
     found = -2;
     return false;
   };
-  if (Backward) {
-    EachCandidateBackward(Hay, From, To, visit);
+  if (backward) {
+    eachCandidateBackward(hay, from, to, visit);
   } else {
-    EachCandidateForward(Hay, From, To, visit);
+    eachCandidateForward(hay, from, to, visit);
   }
   return found;
 }
 
-int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) const {
-  const size_t n = FValue.size();
-  if (n == 0 || Len < n) return -1;
-  const size_t last = Len - n;  // highest start position
+int64_t SearchPattern::Find(const uint8_t* hay, size_t len, bool backward) const {
+  const size_t n = m_value.size();
+  if (n == 0 || len < n) return -1;
+  const size_t last = len - n;  // highest start position
   // Positions are scanned in chunks; a chunk whose filter lets through more
   // comparison work than a bound proportional to its length is finished by
   // Two-Way. The chunk covers at least twice the pattern so that restarting
   // Two-Way keeps the whole search linear.
   const size_t chunk = std::max<size_t>(size_t(1) << 20, 2 * n);
-  if (!Backward) {
+  if (!backward) {
     for (size_t from = 0; from <= last;) {
       const size_t to = std::min(last, from + (chunk - 1));
       size_t work = 0;
       size_t resume = 0;
       const size_t budget = 2 * (to - from + 1) + 4096;
-      const int64_t r = Filter(Hay, from, to, false, work, budget, resume);
+      const int64_t r = filter(hay, from, to, false, work, budget, resume);
       if (r >= 0) return r;
       if (r == -2) {
         // Positions Resume .. To remain (none when Resume is past To).
-        const int64_t t = TwoWay(Hay + resume, to - resume + n, false);
+        const int64_t t = twoWay(hay + resume, to - resume + n, false);
         if (t >= 0) return int64_t(resume) + t;
       }
       if (to == last) break;
@@ -395,11 +403,11 @@ int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) 
       size_t work = 0;
       size_t resume = 0;
       const size_t budget = 2 * (to - from + 1) + 4096;
-      const int64_t r = Filter(Hay, from, to, true, work, budget, resume);
+      const int64_t r = filter(hay, from, to, true, work, budget, resume);
       if (r >= 0) return r;
       if (r == -2) {
         // Positions From .. Resume - 1 remain.
-        const int64_t t = TwoWay(Hay + from, resume - 1 - from + n, true);
+        const int64_t t = twoWay(hay + from, resume - 1 - from + n, true);
         if (t >= 0) return int64_t(from) + t;
       }
       if (from == 0) break;
@@ -409,105 +417,105 @@ int64_t TKHexEditorPattern::Find(const uint8_t* Hay, size_t Len, bool Backward) 
   return -1;
 }
 
-size_t TKHexEditorPattern::FindMany(const uint8_t* Hay, size_t Len, int64_t From, bool Backward, int64_t* Out,
-                                    size_t Max, int64_t& Next) const {
-  const size_t n = FValue.size();
+size_t SearchPattern::findMany(const uint8_t* hay, size_t len, int64_t from, bool backward, int64_t* out, size_t max,
+                               int64_t& next) const {
+  const size_t n = m_value.size();
   size_t count = 0;
-  if (n == 0 || Len < n) {
-    Next = Backward ? -1 : int64_t(Len) + 1;
+  if (n == 0 || len < n) {
+    next = backward ? -1 : int64_t(len) + 1;
     return 0;
   }
-  const int64_t last = int64_t(Len - n);
+  const int64_t last = int64_t(len - n);
   const int64_t length = int64_t(n);
   // Chunks and work bounds as in Find; only candidates that fail count as
   // work, since every occurrence found is a result.
   const size_t chunk = std::max<size_t>(size_t(1) << 20, 2 * n);
   int64_t pos;
-  if (!Backward) {
-    pos = std::max<int64_t>(From, 0);
-    while (pos <= last && count < Max) {
+  if (!backward) {
+    pos = std::max<int64_t>(from, 0);
+    while (pos <= last && count < max) {
       const size_t from = size_t(pos);
       const size_t to = std::min(size_t(last), from + (chunk - 1));
       const size_t budget = 2 * (to - from + 1) + 4096;
       size_t work = 0;
-      const bool finished = EachCandidateForward(Hay, from, to, [&](size_t c) {
+      const bool finished = eachCandidateForward(hay, from, to, [&](size_t c) {
         if (int64_t(c) < pos) return true;
-        if (MatchesAt(Hay + c, work)) {
-          Out[count++] = int64_t(c);
+        if (matchesAt(hay + c, work)) {
+          out[count++] = int64_t(c);
           pos = int64_t(c) + length;
-          return count < Max;
+          return count < max;
         }
-        work += CandidateCost;
+        work += candidateCost;
         return work <= budget;
       });
-      if (count == Max) break;
+      if (count == max) break;
       if (!finished) {
-        while (pos <= int64_t(to) && count < Max) {
-          const int64_t t = TwoWay(Hay + pos, size_t(int64_t(to) - pos) + n, false);
+        while (pos <= int64_t(to) && count < max) {
+          const int64_t t = twoWay(hay + pos, size_t(int64_t(to) - pos) + n, false);
           if (t < 0) break;
-          Out[count++] = pos + t;
+          out[count++] = pos + t;
           pos += t + length;
         }
-        if (count == Max) break;
+        if (count == max) break;
       }
       pos = std::max(pos, int64_t(to) + 1);
     }
   } else {
-    pos = std::min(From, last);
-    while (pos >= 0 && count < Max) {
+    pos = std::min(from, last);
+    while (pos >= 0 && count < max) {
       const size_t to = size_t(pos);
       const size_t from = to >= chunk - 1 ? to - (chunk - 1) : 0;
       const size_t budget = 2 * (to - from + 1) + 4096;
       size_t work = 0;
-      const bool finished = EachCandidateBackward(Hay, from, to, [&](size_t c) {
+      const bool finished = eachCandidateBackward(hay, from, to, [&](size_t c) {
         if (int64_t(c) > pos) return true;
-        if (MatchesAt(Hay + c, work)) {
-          Out[count++] = int64_t(c);
+        if (matchesAt(hay + c, work)) {
+          out[count++] = int64_t(c);
           pos = int64_t(c) - length;
-          return count < Max;
+          return count < max;
         }
-        work += CandidateCost;
+        work += candidateCost;
         return work <= budget;
       });
-      if (count == Max) break;
+      if (count == max) break;
       if (!finished) {
-        while (pos >= int64_t(from) && count < Max) {
-          const int64_t t = TwoWay(Hay + from, size_t(pos - int64_t(from)) + n, true);
+        while (pos >= int64_t(from) && count < max) {
+          const int64_t t = twoWay(hay + from, size_t(pos - int64_t(from)) + n, true);
           if (t < 0) break;
-          Out[count++] = int64_t(from) + t;
+          out[count++] = int64_t(from) + t;
           pos = int64_t(from) + t - length;
         }
-        if (count == Max) break;
+        if (count == max) break;
       }
       pos = std::min(pos, int64_t(from) - 1);
     }
   }
-  Next = pos;
+  next = pos;
   return count;
 }
 
-int64_t TKHexEditorPattern::FindLinear(const uint8_t* Hay, size_t Len, bool Backward) const {
-  if (FValue.empty() || Len < FValue.size()) return -1;
-  return TwoWay(Hay, Len, Backward);
+int64_t SearchPattern::findLinear(const uint8_t* hay, size_t len, bool backward) const {
+  if (m_value.empty() || len < m_value.size()) return -1;
+  return twoWay(hay, len, backward);
 }
 
-int64_t TKHexEditorPattern::TwoWay(const uint8_t* Hay, size_t Len, bool Backward) const {
-  if (FFoldCase) {
-    return Backward ? TwoWaySearch<true, true>(Hay, Len, FBackward) : TwoWaySearch<false, true>(Hay, Len, FForward);
+int64_t SearchPattern::twoWay(const uint8_t* hay, size_t len, bool backward) const {
+  if (m_foldCase) {
+    return backward ? twoWaySearch<true, true>(hay, len, m_backward) : twoWaySearch<false, true>(hay, len, m_forward);
   }
-  return Backward ? TwoWaySearch<true, false>(Hay, Len, FBackward) : TwoWaySearch<false, false>(Hay, Len, FForward);
+  return backward ? twoWaySearch<true, false>(hay, len, m_backward) : twoWaySearch<false, false>(hay, len, m_forward);
 }
 
 // Two-Way (Crochemore and Perrin) over the pattern and the haystack read in
 // one direction, with letters folded to upper case when asked. Reading both
 // backwards turns "first occurrence" into "last occurrence".
-template <bool Reverse, bool Fold>
-TKHexEditorPattern::TFactor TKHexEditorPattern::Factorize() const {
-  const auto* p = reinterpret_cast<const uint8_t*>(FPattern.data());
-  const ptrdiff_t m = ptrdiff_t(FPattern.size());
+template <bool reverse, bool fold>
+SearchPattern::Factor SearchPattern::factorize() const {
+  const auto* p = reinterpret_cast<const uint8_t*>(m_pattern.data());
+  const ptrdiff_t m = ptrdiff_t(m_pattern.size());
   auto x = [&](ptrdiff_t i) -> uint8_t {
-    const uint8_t b = Reverse ? p[m - 1 - i] : p[i];
-    return Fold ? Upper(b) : b;
+    const uint8_t b = reverse ? p[m - 1 - i] : p[i];
+    return fold ? upper(b) : b;
   };
   // Maximal suffix under one order (Greater = false) or its reverse.
   auto maximalSuffix = [&](bool greater, size_t& period) {
@@ -539,41 +547,41 @@ TKHexEditorPattern::TFactor TKHexEditorPattern::Factorize() const {
   size_t p1 = 1, p2 = 1;
   const ptrdiff_t i1 = maximalSuffix(false, p1);
   const ptrdiff_t i2 = maximalSuffix(true, p2);
-  TFactor f;
+  Factor f;
   if (i1 > i2) {
-    f.Ell = i1;
-    f.Period = p1;
+    f.ell = i1;
+    f.period = p1;
   } else {
-    f.Ell = i2;
-    f.Period = p2;
+    f.ell = i2;
+    f.period = p2;
   }
   // Periodic when the left part repeats one period further on.
-  f.Periodic = ptrdiff_t(f.Period) + f.Ell + 1 <= m;
-  for (ptrdiff_t i = 0; f.Periodic && i <= f.Ell; ++i)
-    if (x(i) != x(i + ptrdiff_t(f.Period))) f.Periodic = false;
-  if (!f.Periodic) f.Period = size_t(std::max<ptrdiff_t>(f.Ell + 1, m - f.Ell - 1) + 1);
+  f.periodic = ptrdiff_t(f.period) + f.ell + 1 <= m;
+  for (ptrdiff_t i = 0; f.periodic && i <= f.ell; ++i)
+    if (x(i) != x(i + ptrdiff_t(f.period))) f.periodic = false;
+  if (!f.periodic) f.period = size_t(std::max<ptrdiff_t>(f.ell + 1, m - f.ell - 1) + 1);
   return f;
 }
 
-template <bool Reverse, bool Fold>
-int64_t TKHexEditorPattern::TwoWaySearch(const uint8_t* Hay, size_t Len, const TFactor& F) const {
-  const auto* p = reinterpret_cast<const uint8_t*>(FPattern.data());
-  const ptrdiff_t m = ptrdiff_t(FPattern.size());
-  const ptrdiff_t n = ptrdiff_t(Len);
+template <bool reverse, bool fold>
+int64_t SearchPattern::twoWaySearch(const uint8_t* hay, size_t len, const Factor& F) const {
+  const auto* p = reinterpret_cast<const uint8_t*>(m_pattern.data());
+  const ptrdiff_t m = ptrdiff_t(m_pattern.size());
+  const ptrdiff_t n = ptrdiff_t(len);
   auto x = [&](ptrdiff_t i) -> uint8_t {
-    const uint8_t b = Reverse ? p[m - 1 - i] : p[i];
-    return Fold ? Upper(b) : b;
+    const uint8_t b = reverse ? p[m - 1 - i] : p[i];
+    return fold ? upper(b) : b;
   };
   auto y = [&](ptrdiff_t i) -> uint8_t {
-    const uint8_t b = Reverse ? Hay[n - 1 - i] : Hay[i];
-    return Fold ? Upper(b) : b;
+    const uint8_t b = reverse ? hay[n - 1 - i] : hay[i];
+    return fold ? upper(b) : b;
   };
   // Position J in the reading direction back to an offset in Hay.
-  auto offset = [&](ptrdiff_t j) -> int64_t { return Reverse ? int64_t(n - m - j) : int64_t(j); };
-  const ptrdiff_t ell = F.Ell;
-  const ptrdiff_t per = ptrdiff_t(F.Period);
+  auto offset = [&](ptrdiff_t j) -> int64_t { return reverse ? int64_t(n - m - j) : int64_t(j); };
+  const ptrdiff_t ell = F.ell;
+  const ptrdiff_t per = ptrdiff_t(F.period);
   ptrdiff_t j = 0;
-  if (F.Periodic) {
+  if (F.periodic) {
     ptrdiff_t memory = -1;
     while (j <= n - m) {
       ptrdiff_t i = std::max(ell, memory) + 1;

@@ -12,21 +12,21 @@
 #include <string>
 #include <string_view>
 
-class TKHexEditorPattern {
+class SearchPattern {
  public:
-  // FoldCase compares 'a'..'z' equal to 'A'..'Z'; no other byte changes.
-  TKHexEditorPattern(std::string_view Pattern, bool FoldCase);
+  // foldCase compares 'a'..'z' equal to 'A'..'Z'; no other byte changes.
+  SearchPattern(std::string_view pattern, bool foldCase);
 
-  size_t Length() const { return FValue.size(); }
-  bool FoldCase() const { return FFoldCase; }
+  size_t length() const { return m_value.size(); }
+  bool foldCase() const { return m_foldCase; }
 
   // Offset of the occurrence that lies wholly within Hay[0, Len): the lowest
   // such offset forward, the highest backward; -1 when there is none or the
   // pattern is empty.
-  int64_t Find(const uint8_t* Hay, size_t Len, bool Backward) const;
+  int64_t Find(const uint8_t* hay, size_t len, bool backward) const;
 
   // The same through the linear-time fallback alone.
-  int64_t FindLinear(const uint8_t* Hay, size_t Len, bool Backward) const;
+  int64_t findLinear(const uint8_t* hay, size_t len, bool backward) const;
 
   // Occurrences wholly within Hay[0, Len), each clear of the one found
   // before it: forward those starting at From or later, lowest first;
@@ -34,53 +34,53 @@ class TKHexEditorPattern {
   // offsets go to Out; returns how many. Next is where a further call goes
   // on: forward the lowest start still allowed (> Len - Length() when none
   // is left), backward the highest (< 0 when none is left).
-  size_t FindMany(const uint8_t* Hay, size_t Len, int64_t From, bool Backward, int64_t* Out, size_t Max,
-                  int64_t& Next) const;
+  size_t findMany(const uint8_t* hay, size_t len, int64_t from, bool backward, int64_t* out, size_t max,
+                  int64_t& next) const;
 
   // Keeps the scan on the SSE2 kernels even where AVX2 exists (tests and
   // benchmarks); returns the name of the kernels in use.
-  static void UseBaselineKernels(bool On);
-  static const char* KernelName();
+  static void useBaselineKernels(bool on);
+  static const char* kernelName();
 
   // Positions of the two bytes the filter tests.
-  size_t FilterOffset1() const { return FRare1; }
-  size_t FilterOffset2() const { return FRare2; }
+  size_t filterOffset1() const { return m_rare1; }
+  size_t filterOffset2() const { return m_rare2; }
 
  private:
   // Critical factorisation of the pattern read in one direction.
-  struct TFactor {
-    ptrdiff_t Ell = -1;
-    size_t Period = 1;
-    bool Periodic = true;
+  struct Factor {
+    ptrdiff_t ell = -1;
+    size_t period = 1;
+    bool periodic = true;
   };
 
   // Compares the pattern at H[0..Length) and adds the bytes looked at to Work.
-  bool MatchesAt(const uint8_t* H, size_t& Work) const;
-  bool PassesFilter(const uint8_t* H) const;
+  bool matchesAt(const uint8_t* h, size_t& work) const;
+  bool passesFilter(const uint8_t* h) const;
   // The first occurrence in From .. To in the direction of travel, through
   // the filter; -2 (and where to go on) once failing candidates cost more
   // than Budget.
-  int64_t Filter(const uint8_t* Hay, size_t From, size_t To, bool Backward, size_t& Work, size_t Budget,
-                 size_t& ResumeAt) const;
-  int64_t TwoWay(const uint8_t* Hay, size_t Len, bool Backward) const;
+  int64_t filter(const uint8_t* hay, size_t from, size_t to, bool backward, size_t& work, size_t budget,
+                 size_t& resumeAt) const;
+  int64_t twoWay(const uint8_t* hay, size_t len, bool backward) const;
   // Calls Visit(P) for every position P in From .. To that passes the
   // filter, in the direction asked, until Visit returns false; returns
   // false when it did.
-  template <typename TVisit>
-  bool EachCandidateForward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const;
-  template <typename TVisit>
-  bool EachCandidateBackward(const uint8_t* Hay, size_t From, size_t To, TVisit&& Visit) const;
-  template <bool Reverse, bool Fold>
-  TFactor Factorize() const;
-  template <bool Reverse, bool Fold>
-  int64_t TwoWaySearch(const uint8_t* Hay, size_t Len, const TFactor& F) const;
+  template <typename Visit>
+  bool eachCandidateForward(const uint8_t* hay, size_t from, size_t to, Visit&& visit) const;
+  template <typename Visit>
+  bool eachCandidateBackward(const uint8_t* hay, size_t from, size_t to, Visit&& visit) const;
+  template <bool reverse, bool fold>
+  Factor factorize() const;
+  template <bool reverse, bool fold>
+  int64_t twoWaySearch(const uint8_t* hay, size_t len, const Factor& F) const;
 
-  bool FFoldCase;
-  std::string FPattern;  // as given
-  std::string FValue;    // each byte OR its mask
-  std::string FMask;     // 0x20 at letters when folding, 0 elsewhere
-  size_t FRare1 = 0;
-  size_t FRare2 = 0;
-  TFactor FForward;
-  TFactor FBackward;
+  bool m_foldCase;
+  std::string m_pattern;  // as given
+  std::string m_value;    // each byte OR its mask
+  std::string m_mask;     // 0x20 at letters when folding, 0 elsewhere
+  size_t m_rare1 = 0;
+  size_t m_rare2 = 0;
+  Factor m_forward;
+  Factor m_backward;
 };
