@@ -386,9 +386,7 @@ void HexDocument::undoRecord() {
     m_undoList->pokeItem();
     throw;
   }
-  m_stepCursor = {item->selStart, item->selEnd, item->editArea};
-  if (reason != ecrCaretPos) emit edited();
-  notifyModified();
+  finishRecord(*item);
 }
 
 void HexDocument::redoRecord() {
@@ -422,7 +420,11 @@ void HexDocument::redoRecord() {
   }
   // The bytes its undo moved into this record go back.
   if (undone && undone->data.empty()) undone->data = std::move(item->data);
-  m_stepCursor = {item->selStart, item->selEnd, item->editArea};
-  if (reason != ecrCaretPos) emit edited();
+  finishRecord(*item);
+}
+
+void HexDocument::finishRecord(const UndoRecord& item) {
+  m_stepCursor = {item.selStart, item.selEnd, item.editArea};
+  if (item.reason != ecrCaretPos) emit edited();
   notifyModified();
 }

@@ -129,6 +129,8 @@ class HexDocument : public QObject {
   void step(bool redo);
   void undoRecord();
   void redoRecord();
+  // What every undone or redone record ends with: its cursor, the signals.
+  void finishRecord(const UndoRecord& item);
   // Makes the change a replace record holds and gives to (null: nobody) the
   // change back.
   void moveReplacement(UndoRecord& from, UndoRecord* to);

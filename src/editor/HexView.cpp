@@ -98,13 +98,22 @@ void HexView::attach(HexDocument* document) {
   connect(m_document, &HexDocument::changed, this, &HexView::documentChanged);
   connect(m_document, &HexDocument::reset, this, &HexView::documentReset);
   connect(m_document, &HexDocument::edited, this, &HexView::changed);
+  connect(m_document, &QObject::destroyed, this, &HexView::documentDestroyed);
+}
+
+void HexView::documentDestroyed() {
+  // The document is gone already: nothing of it may be touched.
+  m_document = nullptr;
+  setDocument(m_ownDocument);
 }
 
 void HexView::setDocument(HexDocument* document) {
   if (!document) document = m_ownDocument;
   if (document == m_document) return;
-  disconnect(m_document, nullptr, this, nullptr);
-  if (m_document->cursorSource() == this) m_document->setCursorSource(nullptr);
+  if (m_document) {
+    disconnect(m_document, nullptr, this, nullptr);
+    if (m_document->cursorSource() == this) m_document->setCursorSource(nullptr);
+  }
   attach(document);
   m_selStart = m_selEnd = {0, 0};
   m_topLine = m_leftChar = 0;

@@ -73,8 +73,8 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   ~HexView() override;
 
   HexDocument* document() const { return m_document; }
-  // Shows document (not owned; it must outlive the view or be set apart
-  // first). The caret goes to the start.
+  // Shows document (not owned; null for the view's own). The caret goes to
+  // the start. A document deleted while shown gives way to the view's own.
   void setDocument(HexDocument* document);
 
   // ------------------------------------------------------------- properties
@@ -386,6 +386,8 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   void documentChanged(qint64 offset, qint64 removed, qint64 inserted);
   // The document's content was replaced.
   void documentReset();
+  // The document shown was deleted.
+  void documentDestroyed();
   // Shows Document, connected.
   void attach(HexDocument* document);
   // The frame from hasFrame, and what depends on the viewport's size.

@@ -530,7 +530,7 @@ void PrintPreview::focusPreview() {
 }
 
 void PrintPreview::doPageChanged() {
-  if (onPageChanged) onPageChanged(this, m_page);
+  emit pageChanged(m_page);
 }
 
 void PrintPreview::focusInEvent(QFocusEvent* e) {
@@ -556,7 +556,7 @@ bool PrintPreview::viewportEvent(QEvent* e) {
       // A size change while the layout runs (a bar shown or hidden) is
       // already part of it.
       updateLayout();
-      if (onResize) onResize(this);
+      emit resized();
     }
     handled = QAbstractScrollArea::viewportEvent(e);
   };

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -29,9 +28,6 @@ enum PreviewScaleMode : uint8_t {
 
 // Indexes of the preview's colours.
 enum PreviewColorIndex : uint8_t { pciPaper, pciBackground, pciBorder, pciSelBorder };
-
-using PreviewPageChangedEvent = std::function<void(PrintPreview* sender, int32_t page)>;
-using PreviewNotifyEvent = std::function<void(PrintPreview* sender)>;
 
 class PrintPreview : public QAbstractScrollArea {
   Q_OBJECT
@@ -72,11 +68,6 @@ class PrintPreview : public QAbstractScrollArea {
   // Whether Tab reaches the control (a click and the code can focus it anyway).
   bool tabStop() const { return m_tabStop; }
   void setTabStop(bool value);
-
-  // ----------------------------------------------------------------- events
-  PreviewPageChangedEvent onPageChanged;
-  // After the client area changed its size and the layout followed.
-  PreviewNotifyEvent onResize;
 
   // ------------------------------------------------------------- operations
   // Copies the record (with an editor linked), measures it and lays out.
@@ -192,4 +183,10 @@ class PrintPreview : public QAbstractScrollArea {
   bool m_updatingBars = false;
   BarInfo m_horzBar;
   BarInfo m_vertBar;
+
+ signals:
+  // The page shown changed.
+  void pageChanged(int page);
+  // The client area changed its size and the layout followed.
+  void resized();
 };

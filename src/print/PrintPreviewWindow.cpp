@@ -145,8 +145,8 @@ PrintPreviewWindow::PrintPreviewWindow(HexView* editor, PrintProgressDialog* pro
   m_preview->setTabStop(true);
   layout->addWidget(m_preview, 1);
   m_preview->setHexEditor(editor);
-  m_preview->onPageChanged = [this](PrintPreview*, int32_t page) { pageChanged(page); };
-  m_preview->onResize = [this](PrintPreview*) { updateScaleText(); };
+  connect(m_preview, &PrintPreview::pageChanged, this, &PrintPreviewWindow::pageChanged);
+  connect(m_preview, &PrintPreview::resized, this, &PrintPreviewWindow::updateScaleText);
 
   connect(m_firstPage, &QAction::triggered, this, reporting([this] { m_preview->firstPage(); }));
   connect(m_previousPage, &QAction::triggered, this, reporting([this] { m_preview->previousPage(); }));

@@ -60,4 +60,18 @@ TEST(TwoViews, CaretInsideARemovalAndLeavingTheDocument) {
   EXPECT_TRUE(b.empty());
 }
 
+TEST(TwoViews, ADeletedDocumentGivesWayToTheViewsOwn) {
+  TestHexEditor view;
+  view.setState("00 11");
+  auto* shared = new HexDocument;
+  view.setDocument(shared);
+  ASSERT_TRUE(insertString(view, hexBytes("AA BB")));
+  delete shared;
+  EXPECT_EQ(view.document(), view.findChild<HexDocument*>());
+  EXPECT_EQ(view.state(), parseMarkup("|00 11"));
+  // The view goes on editing its own bytes.
+  ASSERT_TRUE(insertString(view, hexBytes("CC")));
+  EXPECT_EQ(view.bytes(), hexBytes("CC 00 11"));
+}
+
 }  // namespace

@@ -58,10 +58,7 @@ class PreviewTest : public testing::Test {
     pv.clearFocus();
     pv.setHexEditor(&ed);
     pv.updatePrintData(pd);
-    pv.onPageChanged = [this](PrintPreview* sender, int32_t page) {
-      EXPECT_EQ(sender, &pv);
-      changes.push_back(page);
-    };
+    QObject::connect(&pv, &PrintPreview::pageChanged, [this](int page) { changes.push_back(page); });
   }
 
   void SetUp() override {
