@@ -52,7 +52,9 @@ struct Scan {
       if (!report(pos + q + r)) return;
       q = allowed - pos;
     }
-    // The carry becomes the last bytes of carry and window together.
+    // The carry becomes the last bytes of carry and window together (none
+    // for a one-byte pattern, which never straddles).
+    if (side == 0) return;
     if (windowLength >= side) {
       std::memcpy(carry.data(), data + windowLength - side, size_t(side));
       carryLength = side;
@@ -89,6 +91,7 @@ struct Scan {
       t = r;
     }
     // The carry becomes the first bytes of window and carry together.
+    if (side == 0) return;
     if (windowLength >= side) {
       std::memcpy(carry.data(), data, size_t(side));
       carryLength = side;
