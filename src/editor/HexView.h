@@ -166,9 +166,9 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   void saveToFile(const QString& fileName) { m_document->saveToFile(fileName); }
   void saveToStream(Stream& stream) { m_document->saveToStream(stream); }
   bool caretInView();
-  // Puts the caret on the byte at Index (clamped into the buffer) and
-  // brings it into view; Extend keeps the anchor, so that the selection
-  // reaches from it to Index.
+  // Puts the caret on the byte at index (clamped into the buffer) and
+  // brings it into view; extend keeps the anchor, so that the selection
+  // reaches from it to index.
   void moveCaretTo(int32_t index, bool extend);
   // Repaints the whole client area.
   void invalidate();
@@ -211,7 +211,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // --------------------------------------------------------------- commands
   // Each runs whole or not at all (one that fails part way takes back what
   // it changed) and returns false when it is disabled or could not act.
-  // Extend keeps the anchor, so that the selection reaches to the caret.
+  // extend keeps the anchor, so that the selection reaches to the caret.
   bool moveLeft(bool extend = false);
   bool moveRight(bool extend = false);
   bool moveUp(bool extend = false);
@@ -272,7 +272,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // ------------------------------------------------ view and editing steps
   void updateSelection(bool collapse, bool scrollIn);
   void scrollBy(int32_t deltaX, int32_t deltaY, bool refresh);
-  // Scrolls by Delta, or (with Delta 0) as a bar's action asks.
+  // Scrolls by delta, or (with delta 0) as a bar's action asks.
   void modifyScrollBar(Qt::Orientation bar, QAbstractSlider::SliderAction Action, int32_t delta, bool refresh);
   void safeSetFocus();
   void scrollTimerTick();
@@ -328,9 +328,9 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   void takeBackCommand(const CommandStart& start);
   // Selection, area and scroll position as they were at Start.
   void returnTo(const CommandStart& start);
-  // A movement typed by its plain command; Point is gotoPoint's.
+  // A movement typed by its plain command; point is gotoPoint's.
   bool runMove(HexCommand plain, bool extend, QPoint point = {});
-  // Bodies of the commands. Sel is the byte part of the selection extent
+  // Bodies of the commands. sel is the byte part of the selection extent
   // taken before the body ran.
   bool cmdMove(HexCommand plain, bool collapse, QPoint point);
   void cmdScroll(HexCommand command);
@@ -364,7 +364,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // The engine under both: Replace selects replacing.
   bool searchAndReplace(SearchRequest& data, bool Replace);
   // The replacing part of a replace over the occurrences that start at
-  // First .. Last (backward: First down to Last).
+  // first .. last (backward: first down to last).
   void replaceOccurrences(SearchRequest& data, const std::string& Find, const SearchPattern& pattern,
                           const std::string& replacement, int64_t first, int64_t last);
   // Adds the one undo record of a run of Replace, holding the selection
