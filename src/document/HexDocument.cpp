@@ -41,6 +41,18 @@ HexDocument::~HexDocument() {
 
 // ------------------------------------------------------------------- bytes
 
+void HexDocument::read(qint64 offset, std::span<uint8_t> dest) const {
+  if (!dest.empty()) std::memcpy(dest.data(), m_bytes + offset, dest.size());
+}
+
+std::string HexDocument::byteString(qint64 offset, qint64 count) const {
+  return count > 0 ? copyByteString(m_bytes + offset, size_t(count)) : std::string();
+}
+
+void HexDocument::visit(qint64 offset, qint64 count, const ChunkVisitor& visitor) const {
+  if (count > 0) visitor(offset, m_bytes + offset, count);
+}
+
 void HexDocument::insert(qint64 offset, QByteArrayView bytes) {
   const qint64 count = bytes.size();
   if (offset < 0 || offset > m_size || count <= 0) return;
@@ -114,7 +126,7 @@ void HexDocument::insertRecorded(qint64 offset, QByteArrayView bytes) {
 
 void HexDocument::removeRecorded(qint64 offset, qint64 count) {
   if (count <= 0 || offset < 0 || offset > m_size - count) return;
-  UndoList::Item item = m_undoList->newItem(ecrDeleteString, copyByteString(m_bytes + offset, size_t(count)), true);
+  UndoList::Item item = m_undoList->newItem(ecrDeleteString, byteString(offset, count), true);
   item->selStart = {int32_t(offset), 0};
   item->selEnd = {int32_t(offset + count), 0};
   remove(offset, count);
@@ -370,7 +382,7 @@ void HexDocument::undoRecord() {
       reason != ecrInsertChar && (isDeletion(reason) || (isInsertion(reason) && item->inserted && count == length));
   try {
     std::string now;
-    if (isInsertion(reason) && !moves && m_bytes && count > 0) now = copyByteString(m_bytes + at, size_t(count));
+    if (isInsertion(reason) && !moves && m_bytes && count > 0) now = byteString(at, count);
     m_redoList->setGroupData(item->group, item->groupReason);
     // It takes the cursor from before this record's is restored.
     UndoList::Item redo =

@@ -12,8 +12,11 @@
 // and leaves the document as it was; each that completes emits changed().
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 
 #include <QByteArrayView>
 #include <QObject>
@@ -41,9 +44,19 @@ class HexDocument : public QObject {
   qint64 size() const { return m_size; }
   // No bytes at all: never given any, or cleared.
   bool isEmpty() const { return m_bytes == nullptr; }
-  // The bytes in one piece, size() of them (null when empty).
+  // The bytes in one piece, size() of them (null when empty). Only the
+  // Replace All engine and the rescue writer still take them so.
   const uint8_t* data() const { return m_bytes; }
+
+  // Reading: ranges must lie within size().
   uint8_t byteAt(qint64 offset) const { return m_bytes[offset]; }
+  void read(qint64 offset, std::span<uint8_t> dest) const;
+  // count bytes at offset (OutOfMemoryError when they can't be had).
+  std::string byteString(qint64 offset, qint64 count) const;
+  // Runs visitor over the bytes in offset .. offset + count in order, one
+  // contiguous run at a time: where the run starts, its bytes, how many.
+  using ChunkVisitor = std::function<void(qint64 offset, const uint8_t* bytes, qint64 count)>;
+  void visit(qint64 offset, qint64 count, const ChunkVisitor& visitor) const;
 
   // Edits recorded in the history, for callers without a view: undo puts
   // the caret where the edit was.

@@ -136,6 +136,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
 
   // Read-only views of the state, for hosts and tests.
   const uint8_t* buffer() const { return m_document->data(); }
+  uint8_t byteAt(int32_t index) const { return m_document->byteAt(index); }
   int32_t dataSize() const { return int32_t(m_document->size()); }
   bool empty() const { return m_document->isEmpty(); }
   int32_t lineCount() const;

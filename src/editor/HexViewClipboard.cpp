@@ -38,16 +38,37 @@ struct DigitRange {
   size_t length() const { return size_t(end - first); }
 };
 
-void writeHexText(char* out, const uint8_t* buffer, const DigitRange& range) {
+// The digits in range of count bytes that start at first (digit positions
+// count from the start of the data).
+char* writeHexDigits(char* out, const uint8_t* bytes, int64_t first, int64_t count, const DigitRange& range) {
   const auto& pairs = digitPairs();
-  int64_t d = range.first;
-  if (d < range.end && (d & 1)) *out++ = pairs[buffer[d >> 1]][1], ++d;
-  for (; d + 2 <= range.end; d += 2, out += 2) std::memcpy(out, pairs[buffer[d >> 1]], 2);
-  if (d < range.end) *out = pairs[buffer[d >> 1]][0];
+  int64_t d = std::max(range.first, first * 2);
+  const int64_t end = std::min(range.end, (first + count) * 2);
+  if (d < end && (d & 1)) *out++ = pairs[bytes[(d >> 1) - first]][1], ++d;
+  for (; d + 2 <= end; d += 2, out += 2) std::memcpy(out, pairs[bytes[(d >> 1) - first]], 2);
+  if (d < end) *out++ = pairs[bytes[(d >> 1) - first]][0];
+  return out;
 }
 
-void writeMappedText(char* out, const uint8_t* buffer, int32_t from, int32_t to, const CharMapping& mapping) {
-  for (const uint8_t* in = buffer + from; in < buffer + to; ++in) *out++ = mapping[*in];
+void writeHexText(char* out, const HexDocument& document, const DigitRange& range) {
+  if (range.end <= range.first) return;
+  const int64_t first = range.first / 2;
+  document.visit(first, (range.end + 1) / 2 - first, [&](qint64 offset, const uint8_t* bytes, qint64 count) {
+    out = writeHexDigits(out, bytes, offset, count, range);
+  });
+}
+
+void writeMappedText(char* out, const HexDocument& document, int32_t from, int32_t to, const CharMapping& mapping) {
+  document.visit(from, to - from, [&](qint64, const uint8_t* bytes, qint64 count) {
+    for (const uint8_t* in = bytes; in < bytes + count; ++in) *out++ = mapping[*in];
+  });
+}
+
+void writeBytes(char* out, const HexDocument& document, int32_t from, int32_t count) {
+  document.visit(from, count, [&](qint64, const uint8_t* bytes, qint64 n) {
+    std::memcpy(out, bytes, size_t(n));
+    out += n;
+  });
 }
 
 }  // namespace
@@ -56,31 +77,30 @@ std::string hexText(const uint8_t* buffer, int32_t size, HexPosition lo, HexPosi
   if (!buffer) return {};
   const DigitRange range(size, lo, hi);
   std::string text(range.length(), '\0');
-  writeHexText(text.data(), buffer, range);
+  writeHexDigits(text.data(), buffer, 0, size, range);
   return text;
 }
 
 namespace {
 
-// Fills Change with what a copy of the selection puts on the clipboard.
+// Fills change with what a copy of the selection puts on the clipboard.
 // Returns false when there is nothing to copy.
-bool fillCopy(ClipboardChange& change, const uint8_t* buffer, int32_t size, EditArea area, HexPosition lo,
-              HexPosition hi, int32_t sel, const CharMapping& mapping) {
+bool fillCopy(ClipboardChange& change, const HexDocument& document, EditArea area, HexPosition lo, HexPosition hi,
+              int32_t sel, const CharMapping& mapping) {
   // The texts are written straight into the clipboard's blocks: a copy of
-  // hundreds of miB makes no further copies of them.
+  // hundreds of MiB makes no further copies of them.
   if (area == eaDigits) {
     // A selection that runs backwards inside one byte copies its digits as
     // the same selection made forwards does.
     if (lo.index == hi.index && lo.digit > hi.digit) std::swap(lo, hi);
-    const DigitRange range(size, lo, hi);
-    change.setText(range.length(), [&](char* out) { writeHexText(out, buffer, range); });
+    const DigitRange range(int32_t(document.size()), lo, hi);
+    change.setText(range.length(), [&](char* out) { writeHexText(out, document, range); });
     return true;
   }
   if (sel <= 0) return false;
   // Both forms in one change: the raw bytes and the shown characters.
-  change.setData(clipboardBinaryFormat,
-                 std::string_view(reinterpret_cast<const char*>(buffer) + lo.index, size_t(sel)));
-  change.setText(size_t(sel), [&](char* out) { writeMappedText(out, buffer, lo.index, hi.index, mapping); });
+  change.setData(clipboardBinaryFormat, size_t(sel), [&](char* out) { writeBytes(out, document, lo.index, sel); });
+  change.setText(size_t(sel), [&](char* out) { writeMappedText(out, document, lo.index, hi.index, mapping); });
   return true;
 }
 
@@ -93,7 +113,7 @@ bool HexView::prepareCopy(ClipboardChange& change, int32_t sel) {
       m_editArea == eaDigits ? (DigitRange(dataSize(), lo, hi).length() + 1) / 2 : uint64_t(std::max(sel, 0));
   return namingOutOfMemory(
       [&] { return tr("Not enough memory to copy %1 to the clipboard.").arg(sizeText(size)); },
-      [&] { return fillCopy(change, buffer(), dataSize(), m_editArea, lo, hi, sel, m_charMapping); });
+      [&] { return fillCopy(change, *m_document, m_editArea, lo, hi, sel, m_charMapping); });
 }
 
 void HexView::cmdCopy(int32_t sel) {

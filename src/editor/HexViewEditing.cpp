@@ -78,7 +78,7 @@ void HexView::cmdInsertChar(int32_t sel, int value) {
   clampSelection(m_selEnd, m_editArea);
   if (m_selEnd.index < 0) return;
   const int32_t at = m_selEnd.index;
-  const uint8_t old = buffer() && at < dataSize() ? buffer()[at] : 0;
+  const uint8_t old = !empty() && at < dataSize() ? byteAt(at) : 0;
   // Insert mode makes a byte only at the first digit; overwrite mode only at
   // the end position.
   const bool insert = empty() || (m_selEnd.digit == 0 && (!m_states.testFlag(esOverwrite) || at == dataSize()));
@@ -96,7 +96,7 @@ void HexView::cmdInsertChar(int32_t sel, int value) {
                       });
                     });
   if (m_editArea == eaDigits) {
-    overwriteByte(at, setDigit(buffer()[at], v, m_selEnd.digit));
+    overwriteByte(at, setDigit(byteAt(at), v, m_selEnd.digit));
     stepRight();
   } else if (m_editArea == eaText) {
     overwriteByte(at, uint8_t(v));
@@ -148,12 +148,12 @@ bool HexView::cmdInsertDigits(int32_t sel, std::string_view T) {
   int64_t k = 0, used = 0;
   bool haveTail = false;
   uint8_t head = 0, tail = 0;
-  const bool merge = buffer() && (!multi || digit > 0);
+  const bool merge = !empty() && (!multi || digit > 0);
   // At the end position there is no byte to merge a lone digit (or blanks)
   // with: a zero byte stands in, and nothing is removed for it.
   const bool removesByte = merge && at < dataSize();
   if (merge) {
-    const uint8_t B = at < dataSize() ? buffer()[at] : 0;
+    const uint8_t B = at < dataSize() ? byteAt(at) : 0;
     head = B;
     for (int32_t dg = digit; dg <= 1 && k < m; ++dg, ++k) head = setDigit(head, reader.next(), dg);
     if (m > k) {
@@ -203,7 +203,7 @@ bool HexView::cmdInsertDigits(int32_t sel, std::string_view T) {
                       if (haveTail) *out++ = char(tail);
 
                       if (removesByte) {
-                        recorded(undoList(), ecrDeleteChar, std::string(1, char(buffer()[at])), true,
+                        recorded(undoList(), ecrDeleteChar, std::string(1, char(byteAt(at))), true,
                                  [&](const std::string&) { deleteByte(at); });
                       }
                       if (!s.empty()) {
@@ -278,7 +278,7 @@ void HexView::cmdClearIndexSelection(int32_t sel) {
   if (n > 0) {
     namingOutOfMemory([&] { return notEnoughMemoryToDelete(n); },
                       [&] {
-                        recorded(undoList(), ecrDeleteString, copyByteString(buffer() + lo.index, size_t(n)), true,
+                        recorded(undoList(), ecrDeleteString, m_document->byteString(lo.index, n), true,
                                  [&](const std::string&) { deleteBytes(lo.index, n); });
                       });
   }
@@ -295,7 +295,7 @@ void HexView::cmdClearSelection(int32_t sel) {
   }
   // The selection begins at the low digit of byte lo: the digits after it
   // close up as far as whole bytes allow.
-  if (!buffer() || lo.index < 0 || hi.index > dataSize() || hi.index <= lo.index) return;
+  if (empty() || lo.index < 0 || hi.index > dataSize() || hi.index <= lo.index) return;
   UndoGroup group(undoList(), groupClearSelection);
   undoList().addChange(ecrCaretPos, std::string(), true);
   m_selEnd = {lo.index + 1, 0};
@@ -304,20 +304,20 @@ void HexView::cmdClearSelection(int32_t sel) {
   uint8_t v;
   if (hi.digit == 0) {
     --n;
-    v = buffer()[hi.index - 1];
+    v = byteAt(hi.index - 1);
   } else {
-    v = buffer()[hi.index];
+    v = byteAt(hi.index);
   }
   namingOutOfMemory(
       [&] { return notEnoughMemoryToDelete(sel); },
       [&] {
         if (n > 0) {
-          recorded(undoList(), ecrDeleteDigits, copyByteString(buffer() + lo.index + 1, size_t(n)), true,
+          recorded(undoList(), ecrDeleteDigits, m_document->byteString(lo.index + 1, n), true,
                    [&](const std::string&) { deleteBytes(lo.index + 1, n); });
         }
         m_selEnd = lo;
-        recorded(undoList(), ecrInsertChar, std::string(1, char(buffer()[lo.index])), false,
-                 [&](const std::string&) { overwriteByte(lo.index, setDigit(buffer()[lo.index], v & 0x0F, 1)); });
+        recorded(undoList(), ecrInsertChar, std::string(1, char(byteAt(lo.index))), false,
+                 [&](const std::string&) { overwriteByte(lo.index, setDigit(byteAt(lo.index), v & 0x0F, 1)); });
       });
   updateSelection(true, true);
 }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <QScopedValueRollback>
 
@@ -22,7 +23,9 @@ struct RowPaint {
   Canvas& C;
   const RowGeometry& g;
   const QColor* col;
-  const uint8_t* bytes = nullptr;
+  // The bytes of the row being painted, read from the document for it.
+  std::vector<uint8_t> rowBytes;
+  int64_t rowStart = 0;
   int64_t size = 0;
   int32_t CW = 0;
   int32_t h = 0;  // the horizontal line under a row
@@ -38,6 +41,8 @@ struct RowPaint {
   HexPosition selEnd{};
   EditArea editArea = eaNone;
   bool focused = false;
+
+  uint8_t byte(int64_t p) const { return rowBytes[size_t(p - rowStart)]; }
 
   void fill(int32_t left, int32_t top, int32_t right, int32_t bottom, const QColor& color) const {
     C.setBrushColor(color);
@@ -161,8 +166,8 @@ int32_t paintDigitsRow(const RowPaint& rp, const Row& row, int32_t x) {
     const QColor& group = col[(i / g.grouping()) % 2 != 0 ? ciDigitTextOdd : ciDigitTextEven];
     char t[2] = {' ', ' '};
     if (p < rp.size) {
-      t[0] = hexDigits[rp.bytes[p] >> 4];
-      t[1] = hexDigits[rp.bytes[p] & 15];
+      t[0] = hexDigits[rp.byte(p) >> 4];
+      t[1] = hexDigits[rp.byte(p) & 15];
     }
     if (p != rp.selStart && p != rp.selEnd.index) {
       const bool inSel = rp.lo.index <= p && p < rp.hi.index;
@@ -231,7 +236,7 @@ int32_t paintTextRow(const RowPaint& rp, const Row& row, int32_t x, const CharMa
     const RowPaint::CellColors c = rp.cellColors(inSel, isCaret, focusedArea, col[ciTextText], col[ciTextBackground]);
     const Rect cell{x, row.top, x + CW, row.bottom};
     if (p < rp.size) {
-      rp.text(cell, row.textY, {&mapping[rp.bytes[p]], 1}, c.fg, c.bg);
+      rp.text(cell, row.textY, {&mapping[rp.byte(p)], 1}, c.fg, c.bg);
     } else {
       rp.fill(cell.left, cell.top, cell.right, cell.bottom, c.bg);
     }
@@ -279,8 +284,8 @@ void HexView::paintLines(const RowPaintData& PD) {
   for (int i = 0; i < HexColorCount; ++i) col[i] = colors.getColor(i).resolved(pal);
 
   RowPaint rp{C, g, col};
-  rp.bytes = buffer();
   rp.size = dataSize();
+  rp.rowBytes.resize(size_t(lineSize));
   rp.CW = CW;
   rp.h = m_drawStyles.testFlag(edHorzLines) ? std::max(1, LH / 25) : 0;
   rp.v = m_drawStyles.testFlag(edVertLines) ? std::max(1, CW / 20) : 0;
@@ -305,6 +310,10 @@ void HexView::paintLines(const RowPaintData& PD) {
   int32_t rowTop = int32_t(std::clamp<int64_t>(firstTop, INT32_MIN, INT32_MAX));
   for (int32_t r = firstRow; r <= lastRow && rowTop <= INT32_MAX - 2 * LH; ++r, rowTop += LH) {
     const Row row{rowTop, rowTop + LH - h, rowTop + d, int64_t(r) * lineSize};
+    rp.rowStart = row.start;
+    if (row.start < rp.size) {
+      m_document->read(row.start, {rp.rowBytes.data(), size_t(std::min<int64_t>(lineSize, rp.size - row.start))});
+    }
     int32_t x = X0;
     if (drawAddress) x = address.paintRow(rp, row, x);
     if (drawDigits) x = paintDigitsRow(rp, row, x);

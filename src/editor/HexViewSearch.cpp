@@ -225,15 +225,15 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
     std::string nextBytes;
     nextPieces.reserve(pieces.size() + 1);
     nextBytes.reserve(oldBytes.size() + size_t(l));
-    const char* occurrence = reinterpret_cast<const char*>(buffer() + p);
+    const std::string occurrence = m_document->byteString(p, l);
     if (!backward) {
       nextPieces = pieces;
       nextPieces.push_back(int32_t(p));
-      nextBytes.append(oldBytes).append(occurrence, size_t(l));
+      nextBytes.append(oldBytes).append(occurrence);
     } else {
       nextPieces.push_back(int32_t(p));
       for (const int32_t o : pieces) nextPieces.push_back(int32_t(o + d));
-      nextBytes.append(occurrence, size_t(l)).append(oldBytes);
+      nextBytes.append(occurrence).append(oldBytes);
     }
     checkGrowth(dataSize(), d);
     auto change = std::make_unique<ReplaceChange>(ReplaceChange::pieces(nextPieces, int32_t(r), nextBytes, int32_t(l)));
@@ -294,7 +294,7 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
           return !cancel;
         };
       }
-      result = ReplaceAll({buffer(), dataSize(), &pattern, replacement, std::move(chosen), from, limit, backward},
+      result = ReplaceAll({m_document->data(), dataSize(), &pattern, replacement, std::move(chosen), from, limit, backward},
                           reporting);
       if (result.cancelled || result.count == 0) {
         restored();

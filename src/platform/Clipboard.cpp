@@ -184,8 +184,12 @@ void ClipboardChange::setText(size_t length, const std::function<void(char* out)
 }
 
 void ClipboardChange::setData(const std::string& format, std::string_view bytes) {
-  QByteArray block = newBlock(bytes.size());
-  std::memcpy(block.data(), bytes.data(), bytes.size());
+  setData(format, bytes.size(), [&](char* out) { std::memcpy(out, bytes.data(), bytes.size()); });
+}
+
+void ClipboardChange::setData(const std::string& format, size_t length, const std::function<void(char* out)>& fill) {
+  QByteArray block = newBlock(length);
+  fill(block.data());
   m_data->setData(QString::fromStdString(format), block);
 }
 

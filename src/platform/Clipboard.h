@@ -42,6 +42,7 @@ class ClipboardChange {
   // block it is given, which spares a copy of a large text.
   void setText(size_t length, const std::function<void(char* out)>& fill);
   void setData(const std::string& format, std::string_view bytes);
+  void setData(const std::string& format, size_t length, const std::function<void(char* out)>& fill);
   void commit();
 
  private:
