@@ -9,6 +9,8 @@
 #include "platform/Errors.h"
 #include "platform/Memory.h"
 #include "platform/Streams.h"
+#include "storage/ContiguousStorage.h"
+#include "storage/StorageSearch.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ void checkGrowth(qint64 size, qint64 count) {
                           .arg(HexMaxSize));
 }
 
-HexDocument::HexDocument(QObject* parent) : QObject(parent) {
+HexDocument::HexDocument(QObject* parent) : QObject(parent), m_storage(std::make_unique<ContiguousStorage>()) {
   m_redoList = std::make_unique<UndoList>(this, nullptr);
   m_undoList = std::make_unique<UndoList>(this, m_redoList.get());
 }
@@ -36,66 +38,81 @@ HexDocument::HexDocument(QObject* parent) : QObject(parent) {
 HexDocument::~HexDocument() {
   m_undoList.reset();
   m_redoList.reset();
-  freeBytes(m_bytes);
 }
 
 // ------------------------------------------------------------------- bytes
 
-void HexDocument::read(qint64 offset, std::span<uint8_t> dest) const {
-  if (!dest.empty()) std::memcpy(dest.data(), m_bytes + offset, dest.size());
+ContiguousStorage& HexDocument::block() const { return static_cast<ContiguousStorage&>(*m_storage); }
+
+const uint8_t* HexDocument::data() const { return block().data(); }
+
+uint8_t HexDocument::byteAt(qint64 offset) const {
+  uint8_t b = 0;
+  m_storage->read(offset, {&b, 1});
+  return b;
 }
 
+void HexDocument::read(qint64 offset, std::span<uint8_t> dest) const { m_storage->read(offset, dest); }
+
 std::string HexDocument::byteString(qint64 offset, qint64 count) const {
-  return count > 0 ? copyByteString(m_bytes + offset, size_t(count)) : std::string();
+  if (count <= 0) return {};
+  std::string s = newByteString(size_t(count));
+  visit(offset, count, [&](qint64, const uint8_t* bytes, qint64 n) {
+    s.append(reinterpret_cast<const char*>(bytes), size_t(n));
+  });
+  return s;
 }
 
 void HexDocument::visit(qint64 offset, qint64 count, const ChunkVisitor& visitor) const {
-  if (count > 0) visitor(offset, m_bytes + offset, count);
+  const qint64 end = offset + count;
+  m_storage->access([&] {
+    for (qint64 at = offset; at < end;) {
+      const ChunkView chunk = m_storage->chunk(at);
+      const qint64 n = std::min(chunk.size, end - at);
+      visitor(at, chunk.data, n);
+      at += n;
+    }
+  });
 }
 
 void HexDocument::insert(qint64 offset, QByteArrayView bytes) {
   const qint64 count = bytes.size();
-  if (offset < 0 || offset > m_size || count <= 0) return;
-  checkGrowth(m_size, count);
-  // Grown first: when that fails nothing has changed.
-  uint8_t* block = reallocBytes(m_bytes, size_t(m_size + count));
-  m_bytes = block;
-  std::memmove(block + offset + count, block + offset, size_t(m_size - offset));
-  std::memcpy(block + offset, bytes.data(), size_t(count));
-  m_size += count;
+  if (offset < 0 || offset > size() || count <= 0) return;
+  checkGrowth(size(), count);
+  m_storage->insert(offset, bytes);
   emit changed(offset, 0, count);
 }
 
 void HexDocument::remove(qint64 offset, qint64 count) {
-  if (!m_bytes || count <= 0 || offset < 0 || offset > m_size - count) return;
-  const qint64 newSize = m_size - count;
-  // Shrinking never fails: the bytes close up in place.
-  std::memmove(m_bytes + offset, m_bytes + offset + count, size_t(newSize - offset));
-  m_bytes = shrinkBytes(m_bytes, size_t(newSize));
-  m_size = newSize;
+  if (count <= 0 || offset < 0 || offset > size() - count) return;
+  // Never fails in a block: the bytes close up in place.
+  m_storage->erase(offset, count);
   emit changed(offset, count, 0);
 }
 
 void HexDocument::overwrite(qint64 offset, QByteArrayView bytes) {
-  if (!m_bytes || offset < 0 || offset >= m_size) return;
-  const qint64 count = std::min<qint64>(bytes.size(), m_size - offset);
+  if (offset < 0 || offset >= size()) return;
+  const qint64 count = std::min<qint64>(bytes.size(), size() - offset);
   if (count <= 0) return;
-  std::memcpy(m_bytes + offset, bytes.data(), size_t(count));
+  m_storage->write(offset, bytes.first(count));
   emit changed(offset, count, count);
 }
 
 ReplaceChange HexDocument::apply(ReplaceChange& change) {
-  const qint64 before = m_size;
+  const qint64 before = size();
   qint64 first = 0;
   qint64 removed = before;
   if (!change.isWhole() && !change.offsets().empty()) {
     first = change.offsets().front();
     removed = change.offsets().back() + change.removedLength() - first;
   }
-  int32_t size = int32_t(m_size);
-  ReplaceChange back = change.applyTo(m_bytes, size);
-  m_size = size;
-  emit changed(first, removed, removed + (m_size - before));
+  ReplaceChange back = block().editBlock([&](uint8_t*& bytes, qint64& blockSize) {
+    int32_t n = int32_t(blockSize);
+    ReplaceChange made = change.applyTo(bytes, n);
+    blockSize = n;
+    return made;
+  });
+  emit changed(first, removed, removed + (size() - before));
   return back;
 }
 
@@ -108,16 +125,14 @@ void HexDocument::resetHistory() {
 }
 
 void HexDocument::clear() {
-  if (!m_bytes) return;
-  freeBytes(m_bytes);
-  m_bytes = nullptr;
-  m_size = 0;
+  if (isEmpty()) return;
+  m_storage = std::make_unique<ContiguousStorage>();
   resetHistory();
 }
 
 void HexDocument::insertRecorded(qint64 offset, QByteArrayView bytes) {
-  if (offset < 0 || offset > m_size || bytes.isEmpty()) return;
-  checkGrowth(m_size, bytes.size());
+  if (offset < 0 || offset > size() || bytes.isEmpty()) return;
+  checkGrowth(size(), bytes.size());
   UndoList::Item item = m_undoList->newItem(ecrInsertString, std::string(bytes.data(), size_t(bytes.size())), true);
   item->selStart = item->selEnd = {int32_t(offset), 0};
   insert(offset, bytes);
@@ -125,7 +140,7 @@ void HexDocument::insertRecorded(qint64 offset, QByteArrayView bytes) {
 }
 
 void HexDocument::removeRecorded(qint64 offset, qint64 count) {
-  if (count <= 0 || offset < 0 || offset > m_size - count) return;
+  if (count <= 0 || offset < 0 || offset > size() - count) return;
   UndoList::Item item = m_undoList->newItem(ecrDeleteString, byteString(offset, count), true);
   item->selStart = {int32_t(offset), 0};
   item->selEnd = {int32_t(offset + count), 0};
@@ -133,16 +148,27 @@ void HexDocument::removeRecorded(qint64 offset, qint64 count) {
   m_undoList->add(std::move(item));
 }
 
-void HexDocument::adopt(uint8_t* block, qint64 size) {
+void HexDocument::adopt(std::unique_ptr<ByteStorage> storage) {
   // Views see the old content go, then the new one come.
   clear();
-  m_bytes = block;
-  m_size = block ? size : 0;
+  m_storage = std::move(storage);
   resetHistory();
 }
 
+namespace {
+
+// A storage that takes block, which is freed when that fails.
+std::unique_ptr<ByteStorage> blockStorage(ByteBlock block) {
+  const qint64 size = qint64(block.size());
+  auto storage = std::make_unique<ContiguousStorage>(block.data(), size);
+  block.release();
+  return storage;
+}
+
+}  // namespace
+
 void HexDocument::setData(QByteArrayView bytes) {
-  if (bytes.data() == reinterpret_cast<const char*>(m_bytes) && bytes.size() == m_size) return;
+  if (bytes.data() == reinterpret_cast<const char*>(data()) && bytes.size() == size()) return;
   if (!bytes.data()) {
     clear();
     return;
@@ -150,9 +176,9 @@ void HexDocument::setData(QByteArrayView bytes) {
   const qint64 n = bytes.size();
   if (n > HexMaxSize) throw OutOfMemoryError();
   // The copy is made before the old block goes: bytes may lie in it.
-  uint8_t* block = n > 0 ? allocBytes(size_t(n)) : nullptr;
-  if (n > 0) std::memcpy(block, bytes.data(), size_t(n));
-  adopt(block, n);
+  ByteBlock block(n > 0 ? allocBytes(size_t(n)) : nullptr, size_t(n));
+  if (n > 0) std::memcpy(block.data(), bytes.data(), size_t(n));
+  adopt(blockStorage(std::move(block)));
 }
 
 void HexDocument::setZeroes(qint64 size) {
@@ -161,7 +187,7 @@ void HexDocument::setZeroes(qint64 size) {
     return;
   }
   if (size > HexMaxSize) throw OutOfMemoryError(uint64_t(size));
-  adopt(allocZeroedBytes(size_t(size)), size);
+  adopt(blockStorage(ByteBlock(allocZeroedBytes(size_t(size)), size_t(size))));
 }
 
 void HexDocument::loadFromFile(const QString& fileName) {
@@ -188,26 +214,39 @@ void HexDocument::loadFromStream(Stream& stream) {
       namingOutOfMemory([&] { return tr("Not enough memory to load %1.").arg(sizeText(uint64_t(count))); },
                         [&] { return ByteBlock::allocate(size_t(count)); });
   stream.readBuffer(block.data(), size_t(count));
-  adopt(block.release(), count);
+  adopt(blockStorage(std::move(block)));
 }
 
 void HexDocument::saveToFile(const QString& fileName) const {
-  SaveFileStream stream(fileName, m_size);
+  SaveFileStream stream(fileName, size());
   saveToStream(stream);
   stream.commit();
 }
 
 void HexDocument::saveToStream(Stream& stream) const {
-  if (m_bytes) stream.writeBuffer(m_bytes, size_t(m_size));
+  visit(0, size(), [&](qint64, const uint8_t* bytes, qint64 count) { stream.writeBuffer(bytes, size_t(count)); });
 }
 
 qint64 HexDocument::find(const SearchPattern& pattern, qint64 low, qint64 high, bool backward) const {
   const qint64 length = qint64(pattern.length());
   low = std::max<qint64>(low, 0);
-  high = std::min(high, m_size - length);
-  if (!m_bytes || length == 0 || low > high) return -1;
-  const int64_t r = pattern.Find(m_bytes + low, size_t(high - low + length), backward);
-  return r < 0 ? -1 : low + r;
+  high = std::min(high, size() - length);
+  if (length == 0 || low > high) return -1;
+  const qint64 span = high - low + length;
+  const auto scan = [&](const uint8_t* bytes, size_t count, bool back) {
+    return qint64(pattern.Find(bytes, count, back));
+  };
+  // Bytes in one run are scanned in one call, the way the scanner is
+  // fastest; across runs the seams are searched as well.
+  bool oneRun = false;
+  qint64 r = -1;
+  m_storage->access([&] {
+    const ChunkView chunk = m_storage->chunk(low);
+    oneRun = chunk.size >= span;
+    if (oneRun) r = scan(chunk.data, size_t(span), backward);
+  });
+  if (oneRun) return r < 0 ? -1 : low + r;
+  return findFirst(*m_storage, {low, span}, length, backward, scan).offset;
 }
 
 // ----------------------------------------------------------------- history
@@ -373,7 +412,7 @@ void HexDocument::undoRecord() {
   const UndoReason reason = item->reason;
   const qint64 at = changePosition(*item);
   const qint64 length = qint64(item->data.size());
-  const qint64 count = std::clamp<qint64>(m_size - at, 0, length);
+  const qint64 count = std::clamp<qint64>(size() - at, 0, length);
   // The redo record holds the bytes the document has now. Those of deleted
   // and inserted bytes are the record's own, which move over; a typed
   // character's record holds the byte it replaced, and the two keep their
@@ -382,7 +421,7 @@ void HexDocument::undoRecord() {
       reason != ecrInsertChar && (isDeletion(reason) || (isInsertion(reason) && item->inserted && count == length));
   try {
     std::string now;
-    if (isInsertion(reason) && !moves && m_bytes && count > 0) now = byteString(at, count);
+    if (isInsertion(reason) && !moves && count > 0) now = byteString(at, count);
     m_redoList->setGroupData(item->group, item->groupReason);
     // It takes the cursor from before this record's is restored.
     UndoList::Item redo =

@@ -3,10 +3,10 @@
 // loading, saving and the modified state. No widget: views (editor/) show a
 // document, and any number of them can show the same one.
 //
-// Offsets are qint64. The bytes are one block in memory for now; readers that
-// need them in one piece use data(), everything else goes through the
-// editing primitives, so that a storage of pieces over a mapped file can
-// take the block's place behind this interface.
+// Offsets are qint64. The bytes are a ByteStorage (storage/), one block in
+// memory for now; readers go through byteAt, read and visit and writers
+// through the editing primitives, so that a storage of pieces over a mapped
+// file can take the block's place behind this interface.
 //
 // Every primitive either completes or raises (OutOfMemoryError, PlatformError)
 // and leaves the document as it was; each that completes emits changed().
@@ -23,9 +23,12 @@
 #include <QString>
 
 #include "document/HexPosition.h"
+#include "storage/ByteStorage.h"
 #include "document/UndoList.h"
 #include "document/ReplaceChange.h"
 
+class ByteStorage;
+class ContiguousStorage;
 class Stream;
 class SearchPattern;
 
@@ -41,15 +44,15 @@ class HexDocument : public QObject {
   ~HexDocument() override;
 
   // ------------------------------------------------------------------ bytes
-  qint64 size() const { return m_size; }
-  // No bytes at all: never given any, or cleared.
-  bool isEmpty() const { return m_bytes == nullptr; }
-  // The bytes in one piece, size() of them (null when empty). Only the
-  // Replace All engine and the rescue writer still take them so.
-  const uint8_t* data() const { return m_bytes; }
+  qint64 size() const { return m_storage->size(); }
+  bool isEmpty() const { return size() == 0; }
+  // The bytes in one piece, size() of them, while the storage is one block
+  // (null when empty). Only the Replace All engine and the rescue writer
+  // still take them so.
+  const uint8_t* data() const;
 
   // Reading: ranges must lie within size().
-  uint8_t byteAt(qint64 offset) const { return m_bytes[offset]; }
+  uint8_t byteAt(qint64 offset) const;
   void read(qint64 offset, std::span<uint8_t> dest) const;
   // count bytes at offset (OutOfMemoryError when they can't be had).
   std::string byteString(qint64 offset, qint64 count) const;
@@ -147,14 +150,15 @@ class HexDocument : public QObject {
   // Makes the change a replace record holds and gives to (null: nobody) the
   // change back.
   void moveReplacement(UndoRecord& from, UndoRecord* to);
-  // Takes the new block (or null) as the content.
-  void adopt(uint8_t* block, qint64 size);
+  // Takes the new storage as the content.
+  void adopt(std::unique_ptr<ByteStorage> storage);
+  // The storage when it is one block in memory (Replace All needs it so).
+  ContiguousStorage& block() const;
   // The content is new: no history, and views start over.
   void resetHistory();
   void notifyModified();
 
-  uint8_t* m_bytes = nullptr;
-  qint64 m_size = 0;
+  std::unique_ptr<ByteStorage> m_storage;
   std::unique_ptr<UndoList> m_redoList;
   std::unique_ptr<UndoList> m_undoList;
   const HexCursorSource* m_cursorSource = nullptr;

@@ -159,6 +159,15 @@ class ByteStorage : public ByteSource {
   void put(qint64 offset, Fragment&& bytes) { replace(offset, 0, std::move(bytes)); }
   // A fragment of new bytes (copied).
   virtual Fragment fragment(QByteArrayView bytes) = 0;
+
+  // Edits for callers that keep no fragment (they hold the bytes that go
+  // themselves). An implementation may do them without one: a block in
+  // memory inserts its copy of bytes once, and erases and writes without
+  // allocating, so those two never fail there.
+  virtual void insert(qint64 offset, QByteArrayView bytes) { put(offset, fragment(bytes)); }
+  virtual void erase(qint64 offset, qint64 length) { take(offset, length); }
+  // Writes bytes over those at offset (the range must lie within).
+  virtual void write(qint64 offset, QByteArrayView bytes) { replace(offset, bytes.size(), fragment(bytes)); }
   FragmentBuilder builder() const { return FragmentBuilder(*this); }
 
   // The ranges, in order and apart, outside which the storage holds what its

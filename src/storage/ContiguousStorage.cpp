@@ -9,6 +9,38 @@ ContiguousStorage::ContiguousStorage(QByteArrayView bytes) {
   if (m_size > 0) std::memcpy(m_data, bytes.data(), size_t(m_size));
 }
 
+ContiguousStorage::ContiguousStorage(uint8_t* block, qint64 size) noexcept
+    : m_data(block), m_capacity(block ? size_t(size) : 0), m_size(block ? size : 0) {}
+
+void ContiguousStorage::insert(qint64 offset, QByteArrayView bytes) {
+  checkRange(offset, 0, m_size);
+  const qint64 count = bytes.size();
+  if (count == 0) return;
+  // Grown first: when that fails nothing has changed.
+  m_data = resizeStorageBytes(m_data, m_capacity, size_t(m_size + count));
+  std::memmove(m_data + offset + count, m_data + offset, size_t(m_size - offset));
+  std::memcpy(m_data + offset, bytes.data(), size_t(count));
+  m_size += count;
+  m_changed = true;
+}
+
+void ContiguousStorage::erase(qint64 offset, qint64 length) {
+  checkRange(offset, length, m_size);
+  if (length == 0) return;
+  const qint64 newSize = m_size - length;
+  std::memmove(m_data + offset, m_data + offset + length, size_t(newSize - offset));
+  m_data = resizeStorageBytes(m_data, m_capacity, size_t(newSize));
+  m_size = newSize;
+  m_changed = true;
+}
+
+void ContiguousStorage::write(qint64 offset, QByteArrayView bytes) {
+  checkRange(offset, bytes.size(), m_size);
+  if (bytes.isEmpty()) return;
+  std::memcpy(m_data + offset, bytes.data(), size_t(bytes.size()));
+  m_changed = true;
+}
+
 ContiguousStorage::~ContiguousStorage() { freeStorageBytes(m_data, m_capacity); }
 
 void ContiguousStorage::read(qint64 offset, std::span<uint8_t> dest) const {

@@ -10,6 +10,9 @@ class ContiguousStorage final : public ByteStorage {
   ContiguousStorage() = default;
   // Raises OutOfMemoryError.
   explicit ContiguousStorage(QByteArrayView bytes);
+  // Takes block (size bytes from the memory layer, null when empty) as its
+  // bytes.
+  ContiguousStorage(uint8_t* block, qint64 size) noexcept;
   ~ContiguousStorage() override;
   ContiguousStorage(const ContiguousStorage&) = delete;
   ContiguousStorage& operator=(const ContiguousStorage&) = delete;
@@ -22,6 +25,25 @@ class ContiguousStorage final : public ByteStorage {
 
   Fragment replace(qint64 offset, qint64 length, Fragment&& with) override;
   Fragment fragment(QByteArrayView bytes) override { return blockFragment(bytes); }
+  void insert(qint64 offset, QByteArrayView bytes) override;
+  void erase(qint64 offset, qint64 length) override;
+  void write(qint64 offset, QByteArrayView bytes) override;
+
+  // The bytes in one piece (null when empty).
+  const uint8_t* data() const { return m_data; }
+  // Runs edit on the block and its size, which it may replace or resize
+  // through the memory layer; it must leave a block that holds size bytes.
+  template <typename Edit>
+  auto editBlock(Edit edit) {
+    struct Done {
+      ContiguousStorage* self;
+      ~Done() {
+        self->m_capacity = size_t(self->m_size);
+        self->m_changed = true;
+      }
+    } done{this};
+    return edit(m_data, m_size);
+  }
   QList<ByteRange> changedRanges() const override;
   void prepareOverwrite(const QList<ByteRange>&) override {}
   void overwriteDone() override { m_changed = false; }
