@@ -10,6 +10,7 @@
 #include "platform/Memory.h"
 #include "platform/Streams.h"
 #include "storage/ContiguousStorage.h"
+#include "storage/PieceTableStorage.h"
 #include "storage/StorageSearch.h"
 
 namespace {
@@ -42,9 +43,26 @@ HexDocument::~HexDocument() {
 
 // ------------------------------------------------------------------- bytes
 
-ContiguousStorage& HexDocument::block() const { return static_cast<ContiguousStorage&>(*m_storage); }
+ContiguousStorage& HexDocument::block() {
+  if (auto* contiguous = dynamic_cast<ContiguousStorage*>(m_storage.get())) return *contiguous;
+  // The same bytes in one block: nothing changes for views or the history.
+  const qint64 n = size();
+  ByteBlock bytes = namingOutOfMemory([&] { return tr("Not enough memory to hold %1 at once.").arg(sizeText(uint64_t(n))); },
+                                      [&] { return ByteBlock::allocate(size_t(n)); });
+  if (n > 0) m_storage->read(0, {bytes.data(), size_t(n)});
+  auto contiguous = std::make_unique<ContiguousStorage>(bytes.data(), n);
+  bytes.release();
+  ContiguousStorage& result = *contiguous;
+  m_storage = std::move(contiguous);
+  return result;
+}
 
-const uint8_t* HexDocument::data() const { return block().data(); }
+const uint8_t* HexDocument::data() const {
+  const auto* contiguous = dynamic_cast<const ContiguousStorage*>(m_storage.get());
+  return contiguous ? contiguous->data() : nullptr;
+}
+
+const uint8_t* HexDocument::inOneBlock() { return block().data(); }
 
 uint8_t HexDocument::byteAt(qint64 offset) const {
   uint8_t b = 0;
@@ -203,6 +221,13 @@ void HexDocument::loadFromFile(const QString& fileName) {
   }
 }
 
+void HexDocument::openFile(const QString& fileName) {
+  std::unique_ptr<PieceTableStorage> storage = PieceTableStorage::open(fileName);
+  // Until positions are 64-bit everywhere the same limit as for a load.
+  if (storage->size() > HexMaxSize) throw FileOpenError(fileName, tooLargeText(storage->size()));
+  adopt(std::move(storage));
+}
+
 void HexDocument::loadFromStream(Stream& stream) {
   const int64_t count = stream.size() - stream.position();
   if (count <= 0) return;
@@ -217,10 +242,15 @@ void HexDocument::loadFromStream(Stream& stream) {
   adopt(blockStorage(std::move(block)));
 }
 
-void HexDocument::saveToFile(const QString& fileName) const {
+void HexDocument::saveToFile(const QString& fileName) {
   SaveFileStream stream(fileName, size());
+  // Written in place into the file the bytes are read from, the parts that
+  // change are kept aside first, so nothing is read after it is overwritten.
+  const bool overItself = stream.inPlace() && m_storage->readsFile(stream.target());
+  if (overItself) m_storage->prepareOverwrite(m_storage->changedRanges());
   saveToStream(stream);
   stream.commit();
+  if (overItself) m_storage->overwriteDone();
 }
 
 void HexDocument::saveToStream(Stream& stream) const {

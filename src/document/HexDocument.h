@@ -47,9 +47,12 @@ class HexDocument : public QObject {
   qint64 size() const { return m_storage->size(); }
   bool isEmpty() const { return size() == 0; }
   // The bytes in one piece, size() of them, while the storage is one block
-  // (null when empty). Only the Replace All engine and the rescue writer
-  // still take them so.
+  // (null when empty or in pieces).
   const uint8_t* data() const;
+  // The bytes made one block in memory if they are in pieces (read from
+  // the file; OutOfMemoryError when they don't fit), for the Replace All
+  // engine, which works on one block.
+  const uint8_t* inOneBlock();
 
   // Reading: ranges must lie within size().
   uint8_t byteAt(qint64 offset) const;
@@ -84,9 +87,12 @@ class HexDocument : public QObject {
   // they are written.
   void setZeroes(qint64 size);
   void loadFromFile(const QString& fileName);
+  // The file's bytes as pieces over the file itself, read when they are
+  // needed: opening takes the same time and memory for any size.
+  void openFile(const QString& fileName);
   // What is left of stream, from its position on.
   void loadFromStream(Stream& stream);
-  void saveToFile(const QString& fileName) const;
+  void saveToFile(const QString& fileName);
   void saveToStream(Stream& stream) const;
 
   // The start of an occurrence of pattern that starts in low .. high: the
@@ -152,8 +158,8 @@ class HexDocument : public QObject {
   void moveReplacement(UndoRecord& from, UndoRecord* to);
   // Takes the new storage as the content.
   void adopt(std::unique_ptr<ByteStorage> storage);
-  // The storage when it is one block in memory (Replace All needs it so).
-  ContiguousStorage& block() const;
+  // The storage, made one block in memory first if it is in pieces.
+  ContiguousStorage& block();
   // The content is new: no history, and views start over.
   void resetHistory();
   void notifyModified();

@@ -294,7 +294,7 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
           return !cancel;
         };
       }
-      result = ReplaceAll({m_document->data(), dataSize(), &pattern, replacement, std::move(chosen), from, limit, backward},
+      result = ReplaceAll({m_document->inOneBlock(), dataSize(), &pattern, replacement, std::move(chosen), from, limit, backward},
                           reporting);
       if (result.cancelled || result.count == 0) {
         restored();

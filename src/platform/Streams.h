@@ -89,6 +89,8 @@ class SaveFileStream : public Stream {
   void commit();
   // Whether the bytes go into the existing file rather than a new one.
   bool inPlace() const { return m_temp < 0; }
+  // The existing file, open for writing.
+  int target() const { return m_target; }
 
  protected:
   QString describe() const override;

@@ -180,6 +180,9 @@ class ByteStorage : public ByteSource {
   virtual void prepareOverwrite(const QList<ByteRange>& ranges) = 0;
   // The file now holds exactly the storage's bytes.
   virtual void overwriteDone() = 0;
+  // Whether the storage reads the file open as fd (the same file, by any
+  // name): a save that writes into that file in place must prepare first.
+  virtual bool readsFile(int fd) const { return false; }
 
  protected:
   friend class FragmentBuilder;

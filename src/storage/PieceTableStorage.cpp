@@ -362,3 +362,5 @@ void PieceTableStorage::overwriteDone() {
   m_leafEnds.swap(ends);
   m_lastValid = false;
 }
+
+bool PieceTableStorage::readsFile(int fd) const { return m_file && m_file->isSameFile(fd); }

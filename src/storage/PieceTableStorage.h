@@ -51,6 +51,7 @@ class PieceTableStorage final : public ByteStorage {
   QList<ByteRange> changedRanges() const override;
   void prepareOverwrite(const QList<ByteRange>& ranges) override;
   void overwriteDone() override;
+  bool readsFile(int fd) const override;
 
   // Whether the file is mapped (rather than read in pages).
   bool isMapped() const;

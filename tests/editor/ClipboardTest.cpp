@@ -7,7 +7,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QFile>
+#include <QTemporaryDir>
 
+#include "document/HexDocument.h"
 #include "editor/HexViewClipboard.h"
 #include "platform/Clipboard.h"
 #include "support/TestEditor.h"
@@ -117,6 +120,42 @@ TEST(HexTextBuilder, DigitRanges) {
   for (const auto& c : cases)
     EXPECT_EQ(hexText(bytes, 3, c.lo, c.hi), c.text)
         << c.lo.index << "." << c.lo.digit << " " << c.hi.index << "." << c.hi.digit;
+}
+
+// Bytes in several pieces (a file's with inserted ones between) copy as
+// bytes in one block do, whichever digit a selection starts and ends on.
+TEST(CopyPieces, MatchesTheSameBytesInOneBlock) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("pieces.bin");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x01\x23\x45\x67\x89\xAB\xCD\xEF", 8));
+  }
+  HexDocument doc;
+  doc.openFile(path);
+  doc.insert(3, QByteArray("\xF0\x0F", 2));
+  doc.insert(8, QByteArray("\x5A", 1));
+  const std::string model = doc.byteString(0, doc.size());
+  ASSERT_EQ(model, std::string("\x01\x23\x45\xF0\x0F\x67\x89\xAB\x5A\xCD\xEF", 11));
+  TestHexEditor hex;
+  hex.setDocument(&doc);
+  for (const HexPosition lo : {HexPosition{0, 0}, HexPosition{2, 1}, HexPosition{3, 1}}) {
+    for (const HexPosition hi : {HexPosition{4, 1}, HexPosition{9, 0}, HexPosition{11, 0}}) {
+      SCOPED_TRACE(testing::Message() << lo.index << "." << lo.digit << " " << hi.index << "." << hi.digit);
+      hex.setEditArea(eaDigits);
+      hex.setSelStart(lo);
+      hex.setSelEnd(hi);
+      ASSERT_TRUE(hex.copy());
+      EXPECT_EQ(clipboardAsText(), hexText(reinterpret_cast<const uint8_t*>(model.data()), 11, lo, hi));
+      hex.setEditArea(eaText);
+      hex.setSelStart({lo.index, 0});
+      hex.setSelEnd({hi.index, 0});
+      ASSERT_TRUE(hex.copy());
+      EXPECT_EQ(clipboardBytes(), model.substr(size_t(lo.index), size_t(hi.index - lo.index)));
+    }
+  }
+  hex.setDocument(nullptr);
 }
 
 // A selection of several miB goes out whole in both forms (the time large
