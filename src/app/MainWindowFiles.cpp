@@ -284,5 +284,5 @@ void MainWindow::updateRecentMenu() {
 
 QString MainWindow::writeRescueCopy() const {
   if (!m_hex->modified()) return QString();
-  return writeRescueFile(m_hex->buffer(), size_t(m_hex->dataSize()), m_fileName);
+  return writeRescueFile(*m_hex->document(), m_fileName);
 }

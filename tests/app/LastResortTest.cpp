@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/Rescue.h"
 #include "app/MainWindow.h"
+#include "document/HexDocument.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -37,6 +38,26 @@ TEST(RescueCopy, IsANewPrivateFileBesideTheFile) {
   ASSERT_FALSE(second.isEmpty());
   EXPECT_NE(second, first);
   EXPECT_EQ(TempFolder::read(first), bytes);
+}
+
+// A document over a file's pieces is written run by run: the copy holds
+// the file's bytes with the edits between them.
+TEST(RescueCopy, HoldsADocumentInPieces) {
+  TempFolder dir;
+  const QString file = dir.path(QStringLiteral("pieces.bin"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0123456789");
+  }
+  HexDocument doc;
+  doc.openFile(file);
+  doc.insert(4, QByteArray("--"));
+  doc.remove(9, 2);
+  const QString copy = writeRescueFile(doc, file);
+  ASSERT_FALSE(copy.isEmpty());
+  EXPECT_EQ(TempFolder::read(copy), "0123--4569");
+  EXPECT_EQ(modeOf(copy), mode_t(0600));
 }
 
 TEST(RescueCopy, NeverWritesThroughALinkInItsPlace) {
