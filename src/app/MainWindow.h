@@ -56,6 +56,11 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // Files from this size on are read where they are shown, as pieces over
+  // the file; smaller ones are read whole, so they stay as they were when
+  // another program changes the file.
+  static constexpr int64_t piecesFromSize = int64_t(64) << 20;
+
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 

@@ -42,16 +42,20 @@ void MainWindow::openFile(const QString& fileName) {
 
 void MainWindow::loadFile(const QString& fileName) {
   const QString name = absoluteFileName(fileName);
-  bool empty = false;
+  int64_t size = 0;
   {
     // Raises when the file can't be opened: nothing has changed then.
     FileStream probe(name);
-    empty = probe.size() == 0;
+    size = probe.size();
   }
   // Loading an empty file would keep the old bytes on screen, and a later
   // Save would write them into this file: show the empty file instead.
-  if (empty) {
+  if (size == 0) {
     m_hex->clear();
+  } else if (size >= piecesFromSize) {
+    // Read where shown, not all at once: opening takes no time or memory
+    // in proportion to the file.
+    m_hex->openFile(name);
   } else {
     m_hex->loadFromFile(name);
   }

@@ -146,6 +146,7 @@ void HexView::documentChanged(qint64 offset, qint64 removed, qint64 inserted) {
 }
 
 void HexView::documentReset() {
+  m_readFailureShown = false;
   if (m_document->cursorSource() != this) {
     m_selStart = m_selEnd = {0, 0};
   }

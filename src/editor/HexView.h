@@ -163,6 +163,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   void assign(const HexView& source);
   void clear();
   void loadFromFile(const QString& fileName) { m_document->loadFromFile(fileName); }
+  void openFile(const QString& fileName) { m_document->openFile(fileName); }
   void loadFromStream(Stream& stream) { m_document->loadFromStream(stream); }
   void saveToFile(const QString& fileName) { m_document->saveToFile(fileName); }
   void saveToStream(Stream& stream) { m_document->saveToStream(stream); }
@@ -450,6 +451,9 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // While a failed command's changes are taken back, the buffer primitives
   // leave the view alone.
   bool m_takingBack = false;
+  // The file under the content could not be read while painting, and the
+  // user was told.
+  bool m_readFailureShown = false;
 
  signals:
   // The bytes changed (editing, undo, loading; not a caret record).

@@ -14,6 +14,8 @@
 
 #include "editor/HexView.h"
 #include "editor/HexViewDigits.h"
+#include "platform/Errors.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 
@@ -24,8 +26,11 @@ struct RowPaint {
   const RowGeometry& g;
   const QColor* col;
   // The bytes of the row being painted, read from the document for it.
-  std::vector<uint8_t> rowBytes;
+  std::vector<uint8_t> rowBytes{};
   int64_t rowStart = 0;
+  // False when the file under the document could not give the row's bytes
+  // (another program made it shorter): they show as question marks.
+  bool readable = true;
   int64_t size = 0;
   int32_t CW = 0;
   int32_t h = 0;  // the horizontal line under a row
@@ -166,8 +171,8 @@ int32_t paintDigitsRow(const RowPaint& rp, const Row& row, int32_t x) {
     const QColor& group = col[(i / g.grouping()) % 2 != 0 ? ciDigitTextOdd : ciDigitTextEven];
     char t[2] = {' ', ' '};
     if (p < rp.size) {
-      t[0] = hexDigits[rp.byte(p) >> 4];
-      t[1] = hexDigits[rp.byte(p) & 15];
+      t[0] = rp.readable ? hexDigits[rp.byte(p) >> 4] : '?';
+      t[1] = rp.readable ? hexDigits[rp.byte(p) & 15] : '?';
     }
     if (p != rp.selStart && p != rp.selEnd.index) {
       const bool inSel = rp.lo.index <= p && p < rp.hi.index;
@@ -236,7 +241,7 @@ int32_t paintTextRow(const RowPaint& rp, const Row& row, int32_t x, const CharMa
     const RowPaint::CellColors c = rp.cellColors(inSel, isCaret, focusedArea, col[ciTextText], col[ciTextBackground]);
     const Rect cell{x, row.top, x + CW, row.bottom};
     if (p < rp.size) {
-      rp.text(cell, row.textY, {&mapping[rp.byte(p)], 1}, c.fg, c.bg);
+      rp.text(cell, row.textY, rp.readable ? std::string_view(&mapping[rp.byte(p)], 1) : "?", c.fg, c.bg);
     } else {
       rp.fill(cell.left, cell.top, cell.right, cell.bottom, c.bg);
     }
@@ -311,8 +316,18 @@ void HexView::paintLines(const RowPaintData& PD) {
   for (int32_t r = firstRow; r <= lastRow && rowTop <= INT32_MAX - 2 * LH; ++r, rowTop += LH) {
     const Row row{rowTop, rowTop + LH - h, rowTop + d, int64_t(r) * lineSize};
     rp.rowStart = row.start;
+    rp.readable = true;
     if (row.start < rp.size) {
-      m_document->read(row.start, {rp.rowBytes.data(), size_t(std::min<int64_t>(lineSize, rp.size - row.start))});
+      try {
+        m_document->read(row.start, {rp.rowBytes.data(), size_t(std::min<int64_t>(lineSize, rp.size - row.start))});
+      } catch (const FileChangedError& e) {
+        rp.readable = false;
+        // Said once for the content, not at every paint.
+        if (!m_readFailureShown) {
+          m_readFailureShown = true;
+          showErrorLater(e.message());
+        }
+      }
     }
     int32_t x = X0;
     if (drawAddress) x = address.paintRow(rp, row, x);

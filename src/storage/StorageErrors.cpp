@@ -6,7 +6,10 @@ namespace {
 
 QString changedText(const QString& fileName, bool shorter, const QString& reason) {
   if (shorter) {
-    return QCoreApplication::translate("ByteStorage", "The file \"%1\" changed on disk: it is now shorter.")
+    return QCoreApplication::translate("ByteStorage",
+                                       "The file \"%1\" changed on disk: it is now shorter. The bytes past its "
+                                       "new end can no longer be read, shown or saved; open the file again to see "
+                                       "what it holds now.")
         .arg(fileName);
   }
   return QCoreApplication::translate("ByteStorage", "The file \"%1\" can no longer be read. %2").arg(fileName, reason);

@@ -253,6 +253,40 @@ TEST_F(MainWindowTest, SaveAsProposesTheNameWithoutItsFolder) {
   EXPECT_EQ(window()->fileName(), path);
 }
 
+// A large file opens as pieces over itself (nothing read up front); a digit
+// typed at each end and saved gives the file with exactly those changes.
+TEST_F(MainWindowTest, LargeFileOpensAsPiecesAndSavesItsEdits) {
+  const qint64 size = MainWindow::piecesFromSize + 17;
+  const QString path = dir.path("large.bin");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));  // sparse: zeros between the marks
+    f.write("head");
+    ASSERT_TRUE(f.seek(size - 4));
+    f.write("tail");
+  }
+  open(path);
+  ASSERT_EQ(hex().dataSize(), size);
+  EXPECT_EQ(hex().buffer(), nullptr) << "read whole instead of as pieces";
+  typeDigit(4);  // overwrites the high digit of 'h': 0x48
+  hex().setSelStart({int32_t(size), 0});
+  hex().setSelEnd({int32_t(size), 0});
+  typeDigit(7);  // at the end: a new byte 0x70
+  window()->toolButton("Save")->click();
+  EXPECT_FALSE(hex().modified());
+  EXPECT_EQ(hex().buffer(), nullptr);
+
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.size(), size + 1);
+  EXPECT_EQ(saved.read(4), QByteArray("Head"));
+  ASSERT_TRUE(saved.seek(size / 2));
+  EXPECT_EQ(saved.read(8), QByteArray(8, '\0'));
+  ASSERT_TRUE(saved.seek(size - 4));
+  EXPECT_EQ(saved.read(8), QByteArray("tail\x70"));
+}
+
 TEST_F(MainWindowTest, SavingClearsTheModifiedMarkAndKeepsUndo) {
   const QString path = file("data.bin", "abc");
   open(path);

@@ -14,9 +14,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,6 +32,7 @@
 
 #include "AppFixture.h"
 #include "app/MainWindow.h"
+#include "document/HexDocument.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 
@@ -54,6 +57,19 @@ size_t hash(const void* data, size_t size) {
   return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(data), size));
 }
 
+// The bytes' hash, read a block at a time: the same for the same bytes
+// however the document holds them (one block or pieces of a file).
+size_t contentHash(const HexDocument& doc) {
+  std::vector<uint8_t> block(static_cast<size_t>(miB));
+  size_t h = 0;
+  for (qint64 at = 0; at < doc.size(); at += miB) {
+    const size_t n = size_t(std::min<qint64>(miB, doc.size() - at));
+    doc.read(at, {block.data(), n});
+    h = h * 1000003u ^ hash(block.data(), n);
+  }
+  return h;
+}
+
 std::string digest(const UndoList& list, int32_t last) {
   std::ostringstream o;
   o << list.index() << ":";
@@ -69,7 +85,7 @@ std::string digest(const UndoList& list, int32_t last) {
 // Everything an action that fails must leave as it was, in a line.
 std::string digest(HexView& hex) {
   std::ostringstream o;
-  o << "bytes " << hex.dataSize() << "#" << hash(hex.buffer(), size_t(hex.dataSize())) << " sel "
+  o << "bytes " << hex.dataSize() << "#" << contentHash(*hex.document()) << " sel "
     << hex.selStart().index << "." << hex.selStart().digit << "-" << hex.selEnd().index << "." << hex.selEnd().digit
     << " area " << int(hex.editArea()) << " modified " << hex.modified();
   o << " undo " << digest(hex.undoList(), hex.undoList().index() + hex.redoList().index() + 1);
@@ -130,8 +146,8 @@ class MemoryLimitsRole : public AppTest {
 };
 
 const Action actions[] = {
-    {"open", nullptr, [](MemoryLimitsRole& t) { t.open(t.bigFile); },
-     "Cannot open file \".*big.bin\". Not enough memory to load its 64 MiB."},
+    // A file this large is read where it is shown, not loaded.
+    {"open", nullptr, [](MemoryLimitsRole& t) { t.open(t.bigFile); }, "completes"},
     {"paste", [](MemoryLimitsRole& t) { t.putLargeBlockOnClipboard(); },
      [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_V, Qt::ControlModifier); },
      "Not enough memory to (read 64 MiB from the clipboard|paste 64 MiB)."},

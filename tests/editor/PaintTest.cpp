@@ -11,7 +11,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QFile>
+#include <QTemporaryDir>
 
+#include <unistd.h>
+
+#include "document/HexDocument.h"
+#include "platform/Errors.h"
 #include "support/PaintRecordingCanvas.h"
 #include "support/TestEditor.h"
 
@@ -170,6 +176,39 @@ TEST_F(Paint, CellsShowTheirBytes) {
   EXPECT_EQ(op->x, digitX(1, 0));
   EXPECT_EQ(op->pitch, hex.charWidth());
   EXPECT_EQ(op->y, (hex.lineHeight() - std::abs(hex.viewFont().height())) / 2);
+}
+
+// Bytes of a file that another program made shorter while it is shown
+// paint as question marks instead of ending the program, and the user is
+// told once, not at every paint.
+TEST_F(Paint, BytesOfAFileMadeShorterShowAsQuestionMarks) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("shrinks.bin");
+  const int32_t size = 64 << 10;  // rows past the first page of the file
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(size, 'A'));
+  }
+  HexDocument doc;
+  doc.openFile(path);
+  hex.setDocument(&doc);
+  QStringList shown;
+  const auto reporter = errorReporter;
+  errorReporter = [&](const QString& m) { shown << m; };
+  ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+  for (int k = 0; k < 2; ++k) {
+    paintRows();
+    QApplication::processEvents();
+  }
+  errorReporter = reporter;
+  const auto at = [&](int32_t x, int32_t y) { return canvas.at(x + 3, y + 5).value_or(PaintRecordingCanvas::Pixel{}); };
+  EXPECT_EQ(at(digitX(0, 0), 0).character, '?');
+  EXPECT_EQ(at(digitX(1, 1), 0).character, '?');
+  EXPECT_EQ(at(textX(2), 0).character, '?');
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains("is now shorter")) << shown[0].toStdString();
+  hex.setDocument(nullptr);
 }
 
 TEST_F(Paint, BytesWithoutAGlyphShowADotOnScreenAndOnPaper) {

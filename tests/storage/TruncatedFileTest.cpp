@@ -33,7 +33,8 @@ void expectShorter(const char* what, const QString& path, Body&& body) {
     body();
     ADD_FAILURE() << what << ": no error";
   } catch (const FileChangedError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("The file \"%1\" changed on disk: it is now shorter.").arg(path)) << what;
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("The file \"%1\" changed on disk: it is now shorter.").arg(path)))
+        << what;
   }
 }
 
