@@ -10,7 +10,8 @@
 //    one piece and in a few thousand, against the same scanner over the same
 //    bytes in one malloc'd buffer;
 //  - save 1 GiB after a one-byte insert at 0 (writeAll + fsync) against a
-//    kernel copy of the file (copy_file_range, as cp does) + fsync.
+//    kernel copy of the file (copy_file_range, as cp does) + fsync, and
+//    against the same copy one byte further on in the new file.
 // Open, search and save run through HexDocument as well, for 1 GiB (the
 // document takes no file past 2 GiB).
 //
@@ -298,12 +299,16 @@ bool hasSize(const std::string& path, int64_t size) {
   return ::stat(path.c_str(), &st) == 0 && st.st_size == size;
 }
 
+// Argument: 0 copies the file as it is; 1 writes the inserted byte first and
+// copies the file behind it, one byte off its pages, as the save must.
 void BM_SaveReference(benchmark::State& state) {
+  const bool shifted = state.range(0) == 1;
   const std::string& source = dataFile();
   const std::string target = pathIn("copy.bin");
   for (auto _ : state) {
     const int in = ::open(source.c_str(), O_RDONLY);
     const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (shifted && ::write(out, "x", 1) != 1) state.SkipWithError("write failed");
     int64_t left = dataSize;
     while (left > 0) {
       const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
@@ -313,7 +318,7 @@ void BM_SaveReference(benchmark::State& state) {
     ::close(in);
     syncAndClose(state, out);
     state.PauseTiming();
-    if (left != 0 || !hasSize(target, dataSize)) state.SkipWithError("the copy is not whole");
+    if (left != 0 || !hasSize(target, dataSize + (shifted ? 1 : 0))) state.SkipWithError("the copy is not whole");
     ::unlink(target.c_str());
     state.ResumeTiming();
   }
@@ -390,7 +395,8 @@ BENCHMARK(BM_SearchReference)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_FindDocument)->Args({16, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_FindDocument)->Args({16, 2000})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 
-BENCHMARK(BM_SaveReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SaveReference)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SaveReference)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_SaveStorage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_SaveReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SaveReference)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
