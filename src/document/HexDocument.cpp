@@ -12,6 +12,7 @@
 #include "storage/ContiguousStorage.h"
 #include "storage/PieceTableStorage.h"
 #include "storage/StorageSearch.h"
+#include "storage/StorageWriter.h"
 
 namespace {
 
@@ -244,11 +245,28 @@ void HexDocument::loadFromStream(Stream& stream) {
 
 void HexDocument::saveToFile(const QString& fileName) {
   SaveFileStream stream(fileName, size());
-  // Written in place into the file the bytes are read from, the parts that
-  // change are kept aside first, so nothing is read after it is overwritten.
+  if (data() || isEmpty()) {
+    saveToStream(stream);
+    stream.commit();
+    return;
+  }
+  // Pieces: the kernel copies what lies in a file, and holes stay holes.
+  // Written in place into the file the pieces read, only the changed
+  // ranges are written, and what they held is kept aside first, so nothing
+  // is read after it is overwritten.
   const bool overItself = stream.inPlace() && m_storage->readsFile(stream.target());
-  if (overItself) m_storage->prepareOverwrite(m_storage->changedRanges());
-  saveToStream(stream);
+  const QList<ByteRange> ranges = overItself ? m_storage->changedRanges() : QList<ByteRange>{{0, size()}};
+  if (overItself) m_storage->prepareOverwrite(ranges);
+  try {
+    if (stream.inPlace()) {
+      writeRanges(*m_storage, ranges, stream.handle());
+    } else {
+      writeAll(*m_storage, stream.handle());
+    }
+  } catch (const StorageWriteError& e) {
+    stream.writeFailed(e.errorNumber());
+  }
+  stream.wroteTo(size());
   stream.commit();
   if (overItself) m_storage->overwriteDone();
 }

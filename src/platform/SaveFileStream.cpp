@@ -365,6 +365,12 @@ size_t SaveFileStream::write(const void* buffer, size_t count) {
   }
 }
 
+void SaveFileStream::wroteTo(int64_t end) {
+  if (inPlace()) m_touched = true;
+  m_position = end;
+  m_end = end;
+}
+
 void SaveFileStream::commit() {
   if (m_temp >= 0) {
     if (fsync(m_temp) != 0) fail(errno);

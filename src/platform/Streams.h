@@ -91,6 +91,12 @@ class SaveFileStream : public Stream {
   bool inPlace() const { return m_temp < 0; }
   // The existing file, open for writing.
   int target() const { return m_target; }
+  // For a writer that puts the bytes into the file itself (copying between
+  // files in the kernel): the file to write, empty unless inPlace(). Then
+  // wroteTo says how long the file now is, or writeFailed why it failed.
+  int handle() const { return out(); }
+  void wroteTo(int64_t end);
+  [[noreturn]] void writeFailed(int err) { fail(err); }
 
  protected:
   QString describe() const override;
