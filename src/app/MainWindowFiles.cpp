@@ -173,6 +173,10 @@ MainWindow::DiskAnswer MainWindow::askAboutDiskChange(const DiskFileState& now, 
     text = saving ? tr("\"%1\" was changed on disk by another program since it was opened or saved.\n"
                        "Saving now would overwrite those changes.")
                   : tr("\"%1\" was changed on disk by another program.");
+    if (m_hex->document()->readsItsFile()) {
+      text += QLatin1Char('\n') + tr("Byteloom reads this file where it is shown: what you did not change shows "
+                                      "what the file holds now.");
+    }
     if (m_hex->modified()) text += QLatin1Char('\n') + tr("Reload drops your unsaved changes.");
     choices << Choice{tr("&Reload"), chAction};
     answers.push_back(DiskAnswer::reload);

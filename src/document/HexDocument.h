@@ -53,6 +53,9 @@ class HexDocument : public QObject {
   // the file; OutOfMemoryError when they don't fit), for the Replace All
   // engine, which works on one block.
   const uint8_t* inOneBlock();
+  // Whether the bytes are pieces over a file (openFile), which show what
+  // the file holds now wherever they were not edited.
+  bool readsItsFile() const { return data() == nullptr && !isEmpty(); }
 
   // Reading: ranges must lie within size().
   uint8_t byteAt(qint64 offset) const;

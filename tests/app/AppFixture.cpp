@@ -131,6 +131,5 @@ void setEditorState(HexView& hex, std::string_view markup) {
 }
 
 EditorState editorState(const HexView& hex) {
-  return {std::string(reinterpret_cast<const char*>(hex.buffer()), size_t(hex.dataSize())), hex.selStart(),
-          hex.selEnd()};
+  return {hex.document()->byteString(0, hex.dataSize()), hex.selStart(), hex.selEnd()};
 }

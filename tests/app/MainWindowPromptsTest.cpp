@@ -222,6 +222,30 @@ TEST_P(ChangedOnDisk, IsNoticedBeforeSave) {
   EXPECT_TRUE(hex().modified());
 }
 
+// A large file is read where it is shown, so its unchanged bytes follow the
+// file: the question says so.
+TEST_F(Prompts, ChangeToALargeFileSaysItsBytesFollowTheFile) {
+  const QString large = dir.path("large.bin");
+  {
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(MainWindow::piecesFromSize));
+  }
+  open(large);
+  edit();
+  {
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(100));
+    f.write("theirs");
+  }
+  user.choose("Cancel");
+  window()->toolButton("Save")->click();
+  ASSERT_EQ(user.choices().size(), 1u);
+  EXPECT_TRUE(user.choices()[0].text.contains("reads this file where it is shown")) << user.choices()[0].text.toStdString();
+  EXPECT_EQ(editorState(hex()).bytes.substr(100, 6), "theirs");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, ChangedOnDisk,
     ::testing::Values(DiskChangeCase{"RewrittenInPlace", [](const QString& p) { TempFolder::write(p, "their bytes"); }},

@@ -21,7 +21,7 @@ namespace {
 
 class MainWindowTest : public AppTest {
  protected:
-  std::string bytes() { return std::string(reinterpret_cast<const char*>(hex().buffer()), size_t(hex().dataSize())); }
+  std::string bytes() { return hex().document()->byteString(0, hex().dataSize()); }
 };
 
 TEST_F(MainWindowTest, ToolBarHoldsSixteenButtonsWithHintsAndPictures) {

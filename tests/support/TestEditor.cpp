@@ -143,8 +143,7 @@ void TestHexEditor::setBytes(const std::string& bytes) {
 }
 
 std::string TestHexEditor::bytes() const {
-  if (!buffer()) return {};
-  return std::string(reinterpret_cast<const char*>(buffer()), size_t(dataSize()));
+  return document()->byteString(0, dataSize());
 }
 
 void TestHexEditor::setState(std::string_view markup) {
