@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@
 
 #include "document/HexDocument.h"
 #include "document/SearchScan.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 
@@ -203,6 +205,36 @@ TEST(PiecesDocument, SavesOverTheFileItReads) {
     EXPECT_EQ(fileBytes(path), model);
     EXPECT_EQ(contents(doc), model);
   }
+}
+
+// A file another program made shorter can't give the bytes it lost: a
+// save, over it or elsewhere, fails with the storage's message and writes
+// nothing, and the document keeps its edits.
+TEST(PiecesDocument, SaveAfterTheFileWasMadeShorterFailsAndWritesNothing) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("shrinks.bin");
+  writeFile(path, randomBytes(200000, 5));
+  HexDocument doc;
+  doc.openFile(path);
+  doc.insertRecorded(0, QByteArray("mine"));
+  ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1000), 0);
+  const QByteArray shortened = fileBytes(path);
+  const QString elsewhere = dir.filePath("copy.bin");
+  for (const QString& target : {path, elsewhere}) {
+    SCOPED_TRACE(target.toStdString());
+    try {
+      doc.saveToFile(target);
+      ADD_FAILURE() << "saved";
+    } catch (const FileChangedError& e) {
+      EXPECT_TRUE(e.message().contains("is now shorter")) << e.message().toStdString();
+    }
+  }
+  EXPECT_EQ(fileBytes(path), shortened);
+  EXPECT_FALSE(QFile::exists(elsewhere));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a temporary was left";
+  EXPECT_EQ(doc.size(), 200004);
+  EXPECT_TRUE(doc.isModified());
+  EXPECT_EQ(doc.byteString(0, 4), "mine");
 }
 
 }  // namespace
