@@ -282,7 +282,8 @@ void BM_FindDocument(benchmark::State& state) {
   const SearchPattern pattern(absentPattern(length), false);
   if (document.find(pattern, 0, document.size(), false) != -1) state.SkipWithError("the pattern is in the data");
   for (auto _ : state) {
-    if (document.find(pattern, 0, document.size(), false) != -1) state.SkipWithError("found something that is not there");
+    if (document.find(pattern, 0, document.size(), false) != -1)
+      state.SkipWithError("found something that is not there");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * dataSize);
 }

@@ -175,7 +175,7 @@ MainWindow::DiskAnswer MainWindow::askAboutDiskChange(const DiskFileState& now, 
                   : tr("\"%1\" was changed on disk by another program.");
     if (m_hex->document()->readsItsFile()) {
       text += QLatin1Char('\n') + tr("Byteloom reads this file where it is shown: what you did not change shows "
-                                      "what the file holds now.");
+                                     "what the file holds now.");
     }
     if (m_hex->modified()) text += QLatin1Char('\n') + tr("Reload drops your unsaved changes.");
     choices << Choice{tr("&Reload"), chAction};

@@ -48,8 +48,9 @@ ContiguousStorage& HexDocument::block() {
   if (auto* contiguous = dynamic_cast<ContiguousStorage*>(m_storage.get())) return *contiguous;
   // The same bytes in one block: nothing changes for views or the history.
   const qint64 n = size();
-  ByteBlock bytes = namingOutOfMemory([&] { return tr("Not enough memory to hold %1 at once.").arg(sizeText(uint64_t(n))); },
-                                      [&] { return ByteBlock::allocate(size_t(n)); });
+  ByteBlock bytes =
+      namingOutOfMemory([&] { return tr("Not enough memory to hold %1 at once.").arg(sizeText(uint64_t(n))); },
+                        [&] { return ByteBlock::allocate(size_t(n)); });
   if (n > 0) m_storage->read(0, {bytes.data(), size_t(n)});
   auto contiguous = std::make_unique<ContiguousStorage>(bytes.data(), n);
   bytes.release();
@@ -76,9 +77,8 @@ void HexDocument::read(qint64 offset, std::span<uint8_t> dest) const { m_storage
 std::string HexDocument::byteString(qint64 offset, qint64 count) const {
   if (count <= 0) return {};
   std::string s = newByteString(size_t(count));
-  visit(offset, count, [&](qint64, const uint8_t* bytes, qint64 n) {
-    s.append(reinterpret_cast<const char*>(bytes), size_t(n));
-  });
+  visit(offset, count,
+        [&](qint64, const uint8_t* bytes, qint64 n) { s.append(reinterpret_cast<const char*>(bytes), size_t(n)); });
   return s;
 }
 

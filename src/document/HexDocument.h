@@ -23,11 +23,10 @@
 #include <QString>
 
 #include "document/HexPosition.h"
-#include "storage/ByteStorage.h"
 #include "document/UndoList.h"
 #include "document/ReplaceChange.h"
+#include "storage/ByteStorage.h"
 
-class ByteStorage;
 class ContiguousStorage;
 class Stream;
 class SearchPattern;

@@ -111,9 +111,8 @@ bool HexView::prepareCopy(ClipboardChange& change, int32_t sel) {
   // Named by the bytes selected; the digits area's text is twice as long.
   const uint64_t size =
       m_editArea == eaDigits ? (DigitRange(dataSize(), lo, hi).length() + 1) / 2 : uint64_t(std::max(sel, 0));
-  return namingOutOfMemory(
-      [&] { return tr("Not enough memory to copy %1 to the clipboard.").arg(sizeText(size)); },
-      [&] { return fillCopy(change, *m_document, m_editArea, lo, hi, sel, m_charMapping); });
+  return namingOutOfMemory([&] { return tr("Not enough memory to copy %1 to the clipboard.").arg(sizeText(size)); },
+                           [&] { return fillCopy(change, *m_document, m_editArea, lo, hi, sel, m_charMapping); });
 }
 
 void HexView::cmdCopy(int32_t sel) {

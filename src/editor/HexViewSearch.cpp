@@ -294,8 +294,9 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
           return !cancel;
         };
       }
-      result = ReplaceAll({m_document->inOneBlock(), dataSize(), &pattern, replacement, std::move(chosen), from, limit, backward},
-                          reporting);
+      result = ReplaceAll(
+          {m_document->inOneBlock(), dataSize(), &pattern, replacement, std::move(chosen), from, limit, backward},
+          reporting);
       if (result.cancelled || result.count == 0) {
         restored();
         if (result.count == 0 && !result.cancelled) data.errorReason = eseNotFound;

@@ -32,17 +32,14 @@ class ContiguousStorage final : public ByteStorage {
   // The bytes in one piece (null when empty).
   const uint8_t* data() const { return m_data; }
   // Runs edit on the block and its size, which it may replace or resize
-  // through the memory layer; it must leave a block that holds size bytes.
+  // through the memory layer; it must leave a block that holds size bytes,
+  // and when it raises, the block as it was.
   template <typename Edit>
   auto editBlock(Edit edit) {
-    struct Done {
-      ContiguousStorage* self;
-      ~Done() {
-        self->m_capacity = size_t(self->m_size);
-        self->m_changed = true;
-      }
-    } done{this};
-    return edit(m_data, m_size);
+    auto result = edit(m_data, m_size);
+    m_capacity = size_t(m_size);
+    m_changed = true;
+    return result;
   }
   QList<ByteRange> changedRanges() const override;
   void prepareOverwrite(const QList<ByteRange>&) override {}

@@ -242,7 +242,8 @@ TEST_F(Prompts, ChangeToALargeFileSaysItsBytesFollowTheFile) {
   user.choose("Cancel");
   window()->toolButton("Save")->click();
   ASSERT_EQ(user.choices().size(), 1u);
-  EXPECT_TRUE(user.choices()[0].text.contains("reads this file where it is shown")) << user.choices()[0].text.toStdString();
+  EXPECT_TRUE(user.choices()[0].text.contains("reads this file where it is shown"))
+      << user.choices()[0].text.toStdString();
   EXPECT_EQ(editorState(hex()).bytes.substr(100, 6), "theirs");
 }
 

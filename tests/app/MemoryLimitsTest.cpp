@@ -85,9 +85,9 @@ std::string digest(const UndoList& list, int32_t last) {
 // Everything an action that fails must leave as it was, in a line.
 std::string digest(HexView& hex) {
   std::ostringstream o;
-  o << "bytes " << hex.dataSize() << "#" << contentHash(*hex.document()) << " sel "
-    << hex.selStart().index << "." << hex.selStart().digit << "-" << hex.selEnd().index << "." << hex.selEnd().digit
-    << " area " << int(hex.editArea()) << " modified " << hex.modified();
+  o << "bytes " << hex.dataSize() << "#" << contentHash(*hex.document()) << " sel " << hex.selStart().index << "."
+    << hex.selStart().digit << "-" << hex.selEnd().index << "." << hex.selEnd().digit << " area " << int(hex.editArea())
+    << " modified " << hex.modified();
   o << " undo " << digest(hex.undoList(), hex.undoList().index() + hex.redoList().index() + 1);
   o << " redo " << digest(hex.redoList(), hex.redoList().index());
   if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData()) {

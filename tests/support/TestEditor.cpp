@@ -142,9 +142,7 @@ void TestHexEditor::setBytes(const std::string& bytes) {
   setData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
 }
 
-std::string TestHexEditor::bytes() const {
-  return document()->byteString(0, dataSize());
-}
+std::string TestHexEditor::bytes() const { return document()->byteString(0, dataSize()); }
 
 void TestHexEditor::setState(std::string_view markup) {
   const EditorState st = parseMarkup(markup);
