@@ -108,7 +108,8 @@ QIcon toolIcon(const char* name) {
   if (icon == QLatin1String("document-edit")) {
     names << QStringLiteral("accessories-text-editor") << QStringLiteral("document-properties");
   }
-  const QString folder = icon == QLatin1String("document-print") ? QStringLiteral(":/print/") : QStringLiteral(":/icons/");
+  const QString folder =
+      icon == QLatin1String("document-print") ? QStringLiteral(":/print/") : QStringLiteral(":/icons/");
   return themedIcon(names, folder + icon + QStringLiteral(".svg"));
 }
 
@@ -130,7 +131,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   addToolAction("Open", tr("&Open..."), tr("Open File for Editing"), "document-open", &MainWindow::open);
   addToolAction("Save", tr("&Save"), tr("Save File"), "document-save", &MainWindow::saveFile);
   addToolAction("SaveAs", tr("Save &As..."), tr("Save File As..."), "document-save-as", &MainWindow::saveFileAs);
-  addToolAction("PrintPreview", tr("Print Pre&view..."), tr("Print Preview"), "document-print-preview", &MainWindow::printPreview);
+  addToolAction("PrintPreview", tr("Print Pre&view..."), tr("Print Preview"), "document-print-preview",
+                &MainWindow::printPreview);
   addToolAction("Print", tr("&Print..."), tr("Print"), "document-print", &MainWindow::print);
   addToolSeparator();
   addToolAction("Delete", tr("&Delete"), tr("Delete Selected Text"), "edit-delete", &MainWindow::deleteSelection);
@@ -145,7 +147,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   addToolAction("Undo", tr("&Undo"), tr("Undo"), "edit-undo", &MainWindow::undo);
   addToolAction("Redo", tr("&Redo"), tr("Redo"), "edit-redo", &MainWindow::redo);
   addToolSeparator();
-  addToolAction("EditMode", tr("&Edit Mode"), tr("Toggle between Edit and View Mode"), "document-edit", &MainWindow::updateEditMode)
+  addToolAction("EditMode", tr("&Edit Mode"), tr("Toggle between Edit and View Mode"), "document-edit",
+                &MainWindow::updateEditMode)
       ->setCheckable(true);
 
   for (QAction* a : m_actions) {
@@ -157,8 +160,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   addMenuAction("SelectAll", tr("Select &All"), nullptr);
   connect(action("SelectAll"), &QAction::triggered, this, [this] { m_hex->selectAll(); });
   addMenuAction("Overwrite", tr("&Overwrite Mode"), nullptr)->setCheckable(true);
-  connect(action("Overwrite"), &QAction::triggered, this,
-          [this](bool on) { m_hex->setOverwriteMode(on); });
+  connect(action("Overwrite"), &QAction::triggered, this, [this](bool on) { m_hex->setOverwriteMode(on); });
   addMenuAction("FindPrevious", tr("Find Pre&vious"), &MainWindow::findPrevious);
   addMenuAction("GoToOffset", tr("&Go to Offset..."), &MainWindow::goToOffset);
   addMenuAction("About", tr("&About Byteloom"), &MainWindow::showAbout);
@@ -182,7 +184,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   action("SelectAll")->setShortcuts(QKeySequence::SelectAll);
   action("Overwrite")->setShortcuts(keySequences({QKeySequence(Qt::Key_Insert)}));
   action("Search")->setShortcuts(keySequences({QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_F)}));
-  action("Replace")->setShortcuts(keySequences({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::CTRL | Qt::Key_H)}));
+  action("Replace")->setShortcuts(
+      keySequences({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::CTRL | Qt::Key_H)}));
   action("SearchAgain")->setShortcuts(keySequences({QKeySequence(Qt::Key_F3)}));
   action("FindPrevious")->setShortcuts(keySequences({QKeySequence(Qt::SHIFT | Qt::Key_F3)}));
   action("GoToOffset")->setShortcuts(keySequences({QKeySequence(Qt::CTRL | Qt::Key_G)}));
@@ -327,8 +330,8 @@ void MainWindow::createMenus() {
 void MainWindow::createStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("statusBar"));
-  const char* const names[] = {"EditModePanel", "ModifiedPanel", "FilePanel", "CaretPanel", "SelectionPanel",
-                               "TypingModePanel"};
+  const char* const names[] = {"EditModePanel", "ModifiedPanel",  "FilePanel",
+                               "CaretPanel",    "SelectionPanel", "TypingModePanel"};
   for (int i = 0; i < 6; ++i) {
     auto* panel = new StatusPanelLabel(bar, StatusPanel(i) == StatusPanel::file);
     panel->setObjectName(QString::fromLatin1(names[i]));
@@ -375,16 +378,14 @@ void MainWindow::updateTitle() {
 
 void MainWindow::updateCaretPanels() {
   const HexPosition caret = m_hex->selEnd();
-  setPanelText(StatusPanel::caret, tr("Offset: %1").arg(offsetText(std::max(caret.index, 0))));
+  setPanelText(StatusPanel::caret, tr("Offset: %1").arg(offsetText(std::max<int64_t>(caret.index, 0))));
   const HexPosition start = m_hex->selStart();
   QString selection;
   if (start == caret || caret.index < 0) {
     selection = tr("No selection");
   } else {
-    const int32_t bytes = m_hex->selLength().index;
-    const QString length = bytes == 0   ? tr("half a byte")
-                           : bytes == 1 ? tr("1 byte")
-                                        : tr("%1 bytes").arg(bytes);
+    const int64_t bytes = m_hex->selLength().index;
+    const QString length = bytes == 0 ? tr("half a byte") : bytes == 1 ? tr("1 byte") : tr("%1 bytes").arg(bytes);
     selection = tr("Selection: %1, %2").arg(offsetText(m_hex->selLow().index), length);
   }
   setPanelText(StatusPanel::selection, selection);
@@ -492,9 +493,9 @@ void MainWindow::saveSettings() {
 // ------------------------------------------------------------ other dialogs
 
 void MainWindow::goToOffset() {
-  m_goToOffset->setPosition(std::max(m_hex->selEnd().index, 0), m_hex->dataSize());
+  m_goToOffset->setPosition(std::max<int64_t>(m_hex->selEnd().index, 0), m_hex->dataSize());
   if (showModal(m_goToOffset) != QDialog::Accepted) return;
-  m_hex->moveCaretTo(int32_t(m_goToOffset->target()), m_goToOffset->extendSelection());
+  m_hex->moveCaretTo(m_goToOffset->target(), m_goToOffset->extendSelection());
 }
 
 void MainWindow::showAbout() {

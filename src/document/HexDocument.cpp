@@ -17,9 +17,7 @@
 namespace {
 
 QString tooLargeText(int64_t count) {
-  return QStringLiteral("It holds %1 bytes; Byteloom edits at most %2 bytes (2 GiB - 4 KiB).")
-      .arg(count)
-      .arg(HexMaxSize);
+  return QStringLiteral("It holds %1 bytes; Byteloom edits at most %2 bytes (256 TiB).").arg(count).arg(HexMaxSize);
 }
 
 }  // namespace
@@ -27,7 +25,7 @@ QString tooLargeText(int64_t count) {
 void checkGrowth(qint64 size, qint64 count) {
   if (size + count <= HexMaxSize) return;
   throw PlatformError(QStringLiteral("Cannot insert %1 into %2 of data: Byteloom edits at most "
-                                     "%3 bytes (2 GiB - 4 KiB).")
+                                     "%3 bytes (256 TiB).")
                           .arg(byteCountText(count), byteCountText(size))
                           .arg(HexMaxSize));
 }
@@ -44,27 +42,10 @@ HexDocument::~HexDocument() {
 
 // ------------------------------------------------------------------- bytes
 
-ContiguousStorage& HexDocument::block() {
-  if (auto* contiguous = dynamic_cast<ContiguousStorage*>(m_storage.get())) return *contiguous;
-  // The same bytes in one block: nothing changes for views or the history.
-  const qint64 n = size();
-  ByteBlock bytes =
-      namingOutOfMemory([&] { return tr("Not enough memory to hold %1 at once.").arg(sizeText(uint64_t(n))); },
-                        [&] { return ByteBlock::allocate(size_t(n)); });
-  if (n > 0) m_storage->read(0, {bytes.data(), size_t(n)});
-  auto contiguous = std::make_unique<ContiguousStorage>(bytes.data(), n);
-  bytes.release();
-  ContiguousStorage& result = *contiguous;
-  m_storage = std::move(contiguous);
-  return result;
-}
-
 const uint8_t* HexDocument::data() const {
   const auto* contiguous = dynamic_cast<const ContiguousStorage*>(m_storage.get());
   return contiguous ? contiguous->data() : nullptr;
 }
-
-const uint8_t* HexDocument::inOneBlock() { return block().data(); }
 
 uint8_t HexDocument::byteAt(qint64 offset) const {
   uint8_t b = 0;
@@ -125,14 +106,55 @@ ReplaceChange HexDocument::apply(ReplaceChange& change) {
     first = change.offsets().front();
     removed = change.offsets().back() + change.removedLength() - first;
   }
-  ReplaceChange back = block().editBlock([&](uint8_t*& bytes, qint64& blockSize) {
-    int32_t n = int32_t(blockSize);
+  auto* contiguous = dynamic_cast<ContiguousStorage*>(m_storage.get());
+  ReplaceChange back = contiguous ? contiguous->editBlock([&](uint8_t*& bytes, qint64& blockSize) {
+    int64_t n = blockSize;
     ReplaceChange made = change.applyTo(bytes, n);
     blockSize = n;
     return made;
-  });
+  })
+                                  : applyToPieces(change);
   emit changed(first, removed, removed + (size() - before));
   return back;
+}
+
+// The storage takes one fragment in place of the stretch from the first
+// piece to the end of the last: the bytes between the pieces are shared, not
+// copied, so the cost follows the number of pieces, not the size.
+ReplaceChange HexDocument::applyToPieces(ReplaceChange& change) {
+  // A whole buffer is made only by the block's own Replace All.
+  if (change.isWhole()) throw std::logic_error("a whole-buffer change applied to pieces");
+  const std::vector<int64_t>& offsets = change.offsets();
+  const size_t k = offsets.size();
+  if (k == 0) return {};
+  const int64_t a = change.removedLength(), b = change.insertedLength(), d = b - a;
+  // The way back first: where the pieces will stand and what they hold now
+  // (once when they are all alike).
+  std::vector<int64_t> back(k);
+  for (size_t i = 0; i < k; ++i) back[i] = offsets[i] + int64_t(i) * d;
+  std::string removed;
+  if (a > 0) {
+    const std::string first = byteString(offsets[0], a);
+    bool alike = true;
+    for (size_t i = 1; i < k && alike; ++i) alike = byteString(offsets[i], a) == first;
+    removed = alike ? first : newByteString(k * size_t(a));
+    for (size_t i = 0; !alike && i < k; ++i) removed.append(byteString(offsets[i], a));
+  }
+  FragmentBuilder builder = m_storage->builder();
+  Fragment shared;
+  if (change.uniform()) shared = m_storage->fragment(QByteArrayView(change.insertedBytes(0), b));
+  int64_t at = offsets[0];
+  for (size_t i = 0; i < k; ++i) {
+    builder.appendStored(at, offsets[i] - at);
+    if (change.uniform()) {
+      builder.append(shared);
+    } else {
+      builder.append(QByteArrayView(change.insertedBytes(i), b));
+    }
+    at = offsets[i] + a;
+  }
+  m_storage->replace(offsets[0], at - offsets[0], builder.finish());
+  return ReplaceChange::pieces(std::move(back), b, std::move(removed), a);
 }
 
 void HexDocument::resetHistory() {
@@ -153,7 +175,7 @@ void HexDocument::insertRecorded(qint64 offset, QByteArrayView bytes) {
   if (offset < 0 || offset > size() || bytes.isEmpty()) return;
   checkGrowth(size(), bytes.size());
   UndoList::Item item = m_undoList->newItem(ecrInsertString, std::string(bytes.data(), size_t(bytes.size())), true);
-  item->selStart = item->selEnd = {int32_t(offset), 0};
+  item->selStart = item->selEnd = {offset, 0};
   insert(offset, bytes);
   m_undoList->add(std::move(item));
 }
@@ -161,8 +183,8 @@ void HexDocument::insertRecorded(qint64 offset, QByteArrayView bytes) {
 void HexDocument::removeRecorded(qint64 offset, qint64 count) {
   if (count <= 0 || offset < 0 || offset > size() - count) return;
   UndoList::Item item = m_undoList->newItem(ecrDeleteString, byteString(offset, count), true);
-  item->selStart = {int32_t(offset), 0};
-  item->selEnd = {int32_t(offset + count), 0};
+  item->selStart = {offset, 0};
+  item->selEnd = {offset + count, 0};
   remove(offset, count);
   m_undoList->add(std::move(item));
 }
@@ -206,6 +228,11 @@ void HexDocument::setZeroes(qint64 size) {
     return;
   }
   if (size > HexMaxSize) throw OutOfMemoryError(uint64_t(size));
+  // Beyond a GiB the zeroes take no memory: pieces over nothing.
+  if (size > (qint64(1) << 30)) {
+    adopt(PieceTableStorage::zeroes(size));
+    return;
+  }
   adopt(blockStorage(ByteBlock(allocZeroedBytes(size_t(size)), size_t(size))));
 }
 
@@ -224,7 +251,6 @@ void HexDocument::loadFromFile(const QString& fileName) {
 
 void HexDocument::openFile(const QString& fileName) {
   std::unique_ptr<PieceTableStorage> storage = PieceTableStorage::open(fileName);
-  // Until positions are 64-bit everywhere the same limit as for a load.
   if (storage->size() > HexMaxSize) throw FileOpenError(fileName, tooLargeText(storage->size()));
   adopt(std::move(storage));
 }

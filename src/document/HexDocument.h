@@ -51,7 +51,6 @@ class HexDocument : public QObject {
   // The bytes made one block in memory if they are in pieces (read from
   // the file; OutOfMemoryError when they don't fit), for the Replace All
   // engine, which works on one block.
-  const uint8_t* inOneBlock();
   // Whether the bytes are pieces over a file (openFile), which show what
   // the file holds now wherever they were not edited.
   bool readsItsFile() const { return data() == nullptr && !isEmpty(); }
@@ -86,7 +85,7 @@ class HexDocument : public QObject {
   void setData(QByteArrayView bytes);
   void clear();
   // size zero bytes as the content, which take address space only until
-  // they are written.
+  // they are written (beyond a GiB, pieces that take none).
   void setZeroes(qint64 size);
   void loadFromFile(const QString& fileName);
   // The file's bytes as pieces over the file itself, read when they are
@@ -161,7 +160,7 @@ class HexDocument : public QObject {
   // Takes the new storage as the content.
   void adopt(std::unique_ptr<ByteStorage> storage);
   // The storage, made one block in memory first if it is in pieces.
-  ContiguousStorage& block();
+  ReplaceChange applyToPieces(ReplaceChange& change);
   // The content is new: no history, and views start over.
   void resetHistory();
   void notifyModified();

@@ -3,15 +3,15 @@
 
 #include <cstdint>
 
-// The largest buffer a document holds. Positions are 32-bit signed and the
-// append position (Index = Size) and row arithmetic need a little room above
-// the last byte.
-constexpr int32_t HexMaxSize = 0x7FFFF000;  // 2 GiB - 4 KiB
+// The largest document: 256 TiB, more than any disk image in practice. Kept
+// far below the 64-bit range so that pixel figures (rows times the row
+// height) never overflow.
+constexpr int64_t HexMaxSize = int64_t(1) << 48;
 
 // A position: byte index and the hexadecimal digit within the byte
 // (0 = high-order). {-1, 0} marks no position.
 struct HexPosition {
-  int32_t index = 0;
+  int64_t index = 0;
   int32_t digit = 0;
   friend bool operator==(const HexPosition&, const HexPosition&) = default;
 };

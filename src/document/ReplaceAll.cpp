@@ -4,8 +4,9 @@
 #include <cstring>
 #include <optional>
 
-#include "document/SearchScan.h"
+#include "document/HexDocument.h"
 #include "document/HexPosition.h"
+#include "document/SearchScan.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int64_t stretch = int64_t(64) << 20;
 
 [[noreturn]] void tooLarge() {
   throw PlatformError(QStringLiteral("Cannot replace every occurrence: the data would grow beyond %1 bytes "
-                                     "(2 GiB - 4 KiB), the most Byteloom edits.")
+                                     "(256 TiB), the most Byteloom edits.")
                           .arg(HexMaxSize));
 }
 
@@ -127,6 +128,58 @@ class Builder {
 
 }  // namespace
 
+ReplaceAllResult replaceAllIn(const HexDocument& document, const ReplaceAllRequest& q,
+                              const ReplaceProgress& progress) {
+  ReplaceAllResult result;
+  const SearchPattern& pattern = *q.pattern;
+  const int64_t length = int64_t(pattern.length());
+  const int64_t r = int64_t(q.replacement.size());
+  const int64_t total = q.backward ? q.from - q.limit + 1 : q.limit - q.from + 1;
+  std::vector<int64_t> found;  // in the order of travel
+  if (q.backward) {
+    found.assign(q.chosen.rbegin(), q.chosen.rend());
+  } else {
+    found = q.chosen;
+  }
+  const auto cancelled = [&](int64_t done) {
+    if (!progress || progress(done, total)) return false;
+    result = {};
+    result.cancelled = true;
+    return true;
+  };
+  if (total > 0 && cancelled(0)) return result;
+  int64_t pos = q.from;
+  if (!q.backward) {
+    while (pos <= q.limit) {
+      const int64_t windowEnd = std::min(q.limit, pos + window - 1);
+      for (int64_t p; pos <= windowEnd && (p = document.find(pattern, pos, windowEnd, false)) >= 0;) {
+        found.push_back(p);
+        pos = p + length;
+      }
+      pos = std::max(pos, windowEnd + 1);
+      if (cancelled(std::min(pos, q.limit + 1) - q.from)) return result;
+    }
+  } else {
+    while (pos >= q.limit) {
+      const int64_t low = std::max(q.limit, pos - window + 1);
+      for (int64_t p; pos >= low && (p = document.find(pattern, low, pos, true)) >= 0;) {
+        found.push_back(p);
+        pos = p - length;
+      }
+      pos = std::min(pos, low - 1);
+      if (cancelled(q.from - std::max(pos, q.limit - 1))) return result;
+    }
+  }
+  result.count = int64_t(found.size());
+  if (result.count == 0) return result;
+  const int64_t d = r - length;
+  result.lastAt = q.backward ? found.back() : found.back() + (result.count - 1) * d;
+  if (document.size() + result.count * d > HexMaxSize) tooLarge();
+  if (q.backward) std::reverse(found.begin(), found.end());
+  result.change = ReplaceChange::pieces(std::move(found), length, q.replacement, r);
+  return result;
+}
+
 ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& progress) {
   ReplaceAllResult result;
   const SearchPattern& pattern = *q.pattern;
@@ -136,11 +189,10 @@ ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& p
   const int64_t size = q.size;
   // Pieces while their offsets and bytes take less than an eighth of the
   // buffer; a new buffer beyond that.
-  const size_t maxPieces =
-      size_t(q.maxPieces >= 0 ? q.maxPieces : size / (8 * (4 + std::max<int64_t>(length, 1))));
+  const size_t maxPieces = size_t(q.maxPieces >= 0 ? q.maxPieces : size / (8 * (4 + std::max<int64_t>(length, 1))));
   const int64_t total = q.backward ? q.from - q.limit + 1 : q.limit - q.from + 1;
 
-  std::vector<int32_t> found;  // in the order of travel
+  std::vector<int64_t> found;  // in the order of travel
   std::optional<Builder> builder;
   int64_t pos = q.from;
   int64_t last = -1;
@@ -152,19 +204,19 @@ ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& p
       builder->put(p);
       return;
     }
-    found.push_back(int32_t(p));
+    found.push_back(int64_t(p));
     if (found.size() <= maxPieces) return;
     // As large as the most occurrences could make it; only what is written
     // takes memory.
     const int64_t bound = size + growth * (int64_t(q.chosen.size()) + std::max<int64_t>(total, 0) / length + 1);
     builder.emplace(q.data, size, q.replacement, length, q.backward, bound);
-    for (const int32_t f : found) builder->put(f);
+    for (const int64_t f : found) builder->put(f);
     found = {};
   };
   if (q.backward) {
     for (auto it = q.chosen.rbegin(); it != q.chosen.rend(); ++it) add(*it);
   } else {
-    for (const int32_t c : q.chosen) add(c);
+    for (const int64_t c : q.chosen) add(c);
   }
 
   if (progress && total > 0 && !progress(0, total)) {
@@ -219,6 +271,6 @@ ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& p
   }
   if (size + result.count * d > HexMaxSize) tooLarge();
   if (q.backward) std::reverse(found.begin(), found.end());
-  result.change = ReplaceChange::pieces(std::move(found), int32_t(length), q.replacement, int32_t(r));
+  result.change = ReplaceChange::pieces(std::move(found), int64_t(length), q.replacement, int64_t(r));
   return result;
 }

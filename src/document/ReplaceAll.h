@@ -12,6 +12,7 @@
 
 #include "document/ReplaceChange.h"
 
+class HexDocument;
 class SearchPattern;
 
 // Told how far the scan is (Done of Total positions); returns false to stop.
@@ -19,12 +20,12 @@ using ReplaceProgress = std::function<bool(int64_t done, int64_t total)>;
 
 struct ReplaceAllRequest {
   const uint8_t* data = nullptr;
-  int32_t size = 0;
+  int64_t size = 0;
   const SearchPattern* pattern = nullptr;
   std::string replacement;
   // Occurrences already chosen (ascending), all before From in the
   // direction of travel; they are replaced as well.
-  std::vector<int32_t> chosen;
+  std::vector<int64_t> chosen;
   // Forward: occurrences starting at From .. Limit, lowest first.
   // Backward: starting at From down to Limit, highest first.
   int64_t from = 0;
@@ -50,3 +51,9 @@ struct ReplaceAllResult {
 // the editor allows, OutOfMemoryError when memory runs short; the buffer is
 // never written.
 ReplaceAllResult ReplaceAll(const ReplaceAllRequest& request, const ReplaceProgress& progress);
+
+// The same over a document in pieces (request.data unused): the occurrences
+// are found through the document and the change holds them as pieces, so
+// memory follows the number of occurrences, never the document's size.
+ReplaceAllResult replaceAllIn(const HexDocument& document, const ReplaceAllRequest& request,
+                              const ReplaceProgress& progress);

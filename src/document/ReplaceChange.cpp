@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-ReplaceChange ReplaceChange::pieces(std::vector<int32_t> offsets, int32_t removedLength, std::string bytes,
-                                    int32_t insertedLength) {
+ReplaceChange ReplaceChange::pieces(std::vector<int64_t> offsets, int64_t removedLength, std::string bytes,
+                                    int64_t insertedLength) {
   ReplaceChange c;
   c.m_offsets = std::move(offsets);
   c.m_removedLength = removedLength;
@@ -21,7 +21,7 @@ ReplaceChange ReplaceChange::whole(ByteBlock buffer) {
 }
 
 size_t ReplaceChange::heldBytes() const {
-  return m_isWhole ? m_whole.size() : m_offsets.capacity() * sizeof(int32_t) + m_bytes.capacity();
+  return m_isWhole ? m_whole.size() : m_offsets.capacity() * sizeof(int64_t) + m_bytes.capacity();
 }
 
 uint64_t ReplaceChange::growth() const {
@@ -29,10 +29,10 @@ uint64_t ReplaceChange::growth() const {
   return uint64_t(m_offsets.size()) * uint64_t(m_insertedLength - m_removedLength);
 }
 
-ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int32_t& size) {
+ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int64_t& size) {
   if (m_isWhole) {
     ByteBlock old(buffer, size_t(size));
-    size = int32_t(m_whole.size());
+    size = int64_t(m_whole.size());
     buffer = m_whole.release();
     return whole(std::move(old));
   }
@@ -44,9 +44,9 @@ ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int32_t& size) {
 
   // The way back first: where the pieces will stand and the bytes they
   // hold now (once when they are all alike).
-  checkBlock(k * sizeof(int32_t));
-  std::vector<int32_t> back(k);
-  for (size_t i = 0; i < k; ++i) back[i] = int32_t(m_offsets[i] + int64_t(i) * d);
+  checkBlock(k * sizeof(int64_t));
+  std::vector<int64_t> back(k);
+  for (size_t i = 0; i < k; ++i) back[i] = int64_t(m_offsets[i] + int64_t(i) * d);
   // Empty pieces take nothing back, and their buffer may be empty, so null.
   bool alike = true;
   for (size_t i = 1; a > 0 && i < k && alike; ++i)
@@ -75,6 +75,6 @@ ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int32_t& size) {
     }
     if (d < 0) buffer = shrinkBytes(buffer, newSize);
   }
-  size = int32_t(newSize);
+  size = int64_t(newSize);
   return pieces(std::move(back), m_insertedLength, std::move(removed), m_removedLength);
 }

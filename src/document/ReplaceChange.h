@@ -22,20 +22,18 @@ class ReplaceChange {
   // Pieces of RemovedLength bytes at Offsets (ascending, apart from each
   // other), each replaced by InsertedLength bytes: the pieces' bytes one
   // after the other in Bytes, or one piece's bytes for all of them.
-  static ReplaceChange pieces(std::vector<int32_t> offsets, int32_t removedLength, std::string bytes,
-                              int32_t insertedLength);
+  static ReplaceChange pieces(std::vector<int64_t> offsets, int64_t removedLength, std::string bytes,
+                              int64_t insertedLength);
   // Buffer (a block of the memory layer with its size) in place of the one
   // the change applies to.
   static ReplaceChange whole(ByteBlock buffer);
 
   bool isWhole() const { return m_isWhole; }
-  const std::vector<int32_t>& offsets() const { return m_offsets; }
-  int32_t removedLength() const { return m_removedLength; }
-  int32_t insertedLength() const { return m_insertedLength; }
+  const std::vector<int64_t>& offsets() const { return m_offsets; }
+  int64_t removedLength() const { return m_removedLength; }
+  int64_t insertedLength() const { return m_insertedLength; }
   // The bytes that piece I puts in.
-  const char* insertedBytes(size_t i) const {
-    return m_bytes.data() + (uniform() ? 0 : i * size_t(m_insertedLength));
-  }
+  const char* insertedBytes(size_t i) const { return m_bytes.data() + (uniform() ? 0 : i * size_t(m_insertedLength)); }
   bool uniform() const { return m_bytes.size() == size_t(m_insertedLength); }
   // Memory the change holds beyond its own object.
   size_t heldBytes() const;
@@ -47,12 +45,12 @@ class ReplaceChange {
   // it needs is had first: when memory runs short it raises OutOfMemoryError
   // and the buffer is as it was. A whole buffer moves into Buffer, and the
   // old one into the returned change.
-  ReplaceChange applyTo(uint8_t*& buffer, int32_t& size);
+  ReplaceChange applyTo(uint8_t*& buffer, int64_t& size);
 
  private:
-  std::vector<int32_t> m_offsets;
-  int32_t m_removedLength = 0;
-  int32_t m_insertedLength = 0;
+  std::vector<int64_t> m_offsets;
+  int64_t m_removedLength = 0;
+  int64_t m_insertedLength = 0;
   std::string m_bytes;
   ByteBlock m_whole;
   bool m_isWhole = false;

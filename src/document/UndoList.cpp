@@ -28,7 +28,7 @@ UndoReason reverseChangeReason(UndoReason reason) {
   }
 }
 
-int32_t changePosition(const UndoRecord& item) {
+int64_t changePosition(const UndoRecord& item) {
   if (isInsertion(item.reason)) return item.selEnd.index;
   return std::min(item.selStart.index, item.selEnd.index);
 }

@@ -45,7 +45,7 @@ struct UndoRecord {
 
 // Where a change took effect in the buffer: the caret's byte for typed or
 // inserted bytes, the low end of the selection for removed ones.
-int32_t changePosition(const UndoRecord& item);
+int64_t changePosition(const UndoRecord& item);
 
 // Records up to Index are the history; the slots above Index hold records
 // taken back by an undo, which a redo brings back (pokeItem) and a new record

@@ -129,9 +129,9 @@ void HexView::documentChanged(qint64 offset, qint64 removed, qint64 inserted) {
     const auto follow = [&](HexPosition& sel) {
       if (sel.index < 0 || sel.index < offset) return;
       if (sel.index < offset + removed) {
-        sel = {int32_t(offset), 0};
+        sel = {offset, 0};
       } else {
-        sel.index = int32_t(sel.index + inserted - removed);
+        sel.index = sel.index + inserted - removed;
       }
     };
     follow(m_selStart);
@@ -164,7 +164,7 @@ bool HexView::visibleFlag() const {
   return !(testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden));
 }
 
-int32_t HexView::lineCount() const { return divRoundUp(dataSize() + 1, m_lineSize); }
+int64_t HexView::lineCount() const { return divRoundUp64(dataSize() + 1, m_lineSize); }
 
 // ------------------------------------------------------------------ properties
 
@@ -295,7 +295,7 @@ void HexView::setData(const HexBuffer& value) {
     m_document->clear();
     return;
   }
-  m_document->setData(QByteArrayView(value.buffer, std::max(value.size, 0)));
+  m_document->setData(QByteArrayView(value.buffer, std::max<int64_t>(value.size, 0)));
 }
 
 // ------------------------------------------------------------------ selection

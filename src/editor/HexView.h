@@ -39,8 +39,8 @@ class SearchPattern;
 struct RowPaintData {
   Canvas* canvas = nullptr;
   Rect paintRect;
-  int32_t topLine = 0;
-  int32_t bottomLine = 0;
+  int64_t topLine = 0;
+  int64_t bottomLine = 0;
   int32_t leftChar = 0;
   int32_t charWidth = 0;
   int32_t lineHeight = 0;
@@ -54,7 +54,6 @@ struct RowPaintData {
 };
 
 class HexView;
-
 
 // A point in 64 bits, for positions far below the view in a large buffer.
 struct Point64 {
@@ -85,6 +84,9 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   const std::string& addressPrefix() const { return m_addressPrefix; }
   void setAddressPrefix(const std::string& value);
   int32_t addressSize() const { return m_addressSize; }
+  // The digits addresses are shown with: addressSize, or more where the
+  // document's offsets need them.
+  int32_t addressDigits() const;
   void setAddressSize(int32_t value);
   // A sunken frame around the control.
   bool hasFrame() const { return m_hasFrame; }
@@ -136,11 +138,11 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
 
   // Read-only views of the state, for hosts and tests.
   const uint8_t* buffer() const { return m_document->data(); }
-  uint8_t byteAt(int32_t index) const { return m_document->byteAt(index); }
-  int32_t dataSize() const { return int32_t(m_document->size()); }
+  uint8_t byteAt(int64_t index) const { return m_document->byteAt(index); }
+  int64_t dataSize() const { return m_document->size(); }
   bool empty() const { return m_document->isEmpty(); }
-  int32_t lineCount() const;
-  int32_t topLine() const { return m_topLine; }
+  int64_t lineCount() const;
+  int64_t topLine() const { return m_topLine; }
   int32_t leftChar() const { return m_leftChar; }
   int32_t charWidth() const { return m_charWidth; }
   int32_t lineHeight() const { return m_lineHeight; }
@@ -151,7 +153,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   UndoList& redoList() { return m_document->redoList(); }
   QTimer* scrollTimer() const { return m_scrollTimer; }
   int32_t scrollDeltaX() const { return m_scrollDeltaX; }
-  int32_t scrollDeltaY() const { return m_scrollDeltaY; }
+  int64_t scrollDeltaY() const { return m_scrollDeltaY; }
   int32_t mouseWheelRemainder() const { return m_mouseWheelRemainder; }
   Caret& caret() { return *m_caret; }
   int32_t clientWidth() const;
@@ -171,7 +173,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // Puts the caret on the byte at index (clamped into the buffer) and
   // brings it into view; extend keeps the anchor, so that the selection
   // reaches from it to index.
-  void moveCaretTo(int32_t index, bool extend);
+  void moveCaretTo(int64_t index, bool extend);
   // Repaints the whole client area.
   void invalidate();
 
@@ -196,12 +198,12 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // The geometry of a row of lineSize bytes (getLayout's for the editor's own).
   RowGeometry rowLayout(int32_t lineSize);
   // Rows of the layout: 0 when no column is shown.
-  int32_t totalLines();
+  int64_t totalLines();
   virtual int32_t visibleLines();
   virtual int32_t visibleChars();
   virtual Rect getEditRect();
   virtual int32_t getMaxLeftChar(int32_t width);
-  virtual int32_t getMaxTopLine(int32_t lines);
+  virtual int64_t getMaxTopLine(int64_t lines);
   virtual void pointToSel(QPoint point, bool outOfArea, HexPosition& sel, EditArea& area);
   virtual bool selValid(HexPosition sel, EditArea area);
   virtual QPoint selToPoint(HexPosition sel, EditArea area);
@@ -273,17 +275,17 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
 
   // ------------------------------------------------ view and editing steps
   void updateSelection(bool collapse, bool scrollIn);
-  void scrollBy(int32_t deltaX, int32_t deltaY, bool refresh);
+  void scrollBy(int32_t deltaX, int64_t deltaY, bool refresh);
   // Scrolls by delta, or (with delta 0) as a bar's action asks.
-  void modifyScrollBar(Qt::Orientation bar, QAbstractSlider::SliderAction Action, int32_t delta, bool refresh);
+  void modifyScrollBar(Qt::Orientation bar, QAbstractSlider::SliderAction Action, int64_t delta, bool refresh);
   void safeSetFocus();
   void scrollTimerTick();
   bool doMouseWheel(Qt::KeyboardModifiers modifiers, int wheelDelta);
-  void insertBytes(int32_t at, const std::string& s, int32_t count);
-  void insertByte(int32_t at, uint8_t B);
-  void deleteBytes(int32_t at, int32_t count);
-  void deleteByte(int32_t at);
-  void overwriteByte(int32_t at, uint8_t B) { m_document->overwrite(at, QByteArrayView(&B, 1)); }
+  void insertBytes(int64_t at, const std::string& s, int64_t count);
+  void insertByte(int64_t at, uint8_t B);
+  void deleteBytes(int64_t at, int64_t count);
+  void deleteByte(int64_t at);
+  void overwriteByte(int64_t at, uint8_t B) { m_document->overwrite(at, QByteArrayView(&B, 1)); }
   // Runs the command bound to Key; true when one is (the key is consumed,
   // and the character it may type after it is swallowed).
   bool keyDown(QKeyCombination key);
@@ -316,15 +318,16 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   struct CommandStart {
     HexPosition selStart, selEnd;
     EditArea editArea;
-    int32_t topLine, leftChar;
+    int64_t topLine;
+    int32_t leftChar;
   };
   // The frame every command runs in: the enabled check, the undo records
   // held until the body has run (taken back when it throws), the caret
   // record of movements, one selectionChanged, the repaint decision. The
   // body gets the selected byte count from before it ran.
-  bool runFramed(HexCommand command, qxp::function_ref<bool(int32_t sel)> body);
+  bool runFramed(HexCommand command, qxp::function_ref<bool(int64_t sel)> body);
   // The part of the frame inside the undo hold.
-  bool runInsideHold(HexCommand command, qxp::function_ref<bool(int32_t sel)> body);
+  bool runInsideHold(HexCommand command, qxp::function_ref<bool(int64_t sel)> body);
   // Takes back from the buffer what a failed command changed (its records
   // wait in the undo list) and returns to where it started.
   void takeBackCommand(const CommandStart& start);
@@ -341,26 +344,26 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // An undo (or redo) step of the document: all its records, or none when
   // one fails.
   void runStep(bool redo);
-  void cmdCopy(int32_t sel);
+  void cmdCopy(int64_t sel);
   // Fills Change with what a copy puts on the clipboard; false when there
   // is nothing to copy.
-  bool prepareCopy(ClipboardChange& change, int32_t sel);
-  void cmdCut(int32_t sel);
-  void cmdPaste(int32_t sel);
+  bool prepareCopy(ClipboardChange& change, int64_t sel);
+  void cmdCut(int64_t sel);
+  void cmdPaste(int64_t sel);
   // What paste does with the bytes it read (Text: they came as text).
-  void pasteText(int32_t sel, std::string& s, bool text);
-  void cmdInsertChar(int32_t sel, int value);
+  void pasteText(int64_t sel, std::string& s, bool text);
+  void cmdInsertChar(int64_t sel, int value);
   // Large texts come from the clipboard: they are read in place, never
   // copied or converted whole.
-  bool cmdInsertDigits(int32_t sel, std::string_view T);
+  bool cmdInsertDigits(int64_t sel, std::string_view T);
   // Take, when given, holds the bytes of S and becomes their undo record
   // instead of a copy (paste hands over what it read).
-  bool cmdInsertString(int32_t sel, std::string_view s, std::string* take);
-  void cmdDelete(HexCommand command, int32_t sel);
+  bool cmdInsertString(int64_t sel, std::string_view s, std::string* take);
+  void cmdDelete(HexCommand command, int64_t sel);
   void cmdSelectAll();
   void cmdClearAll();
-  void cmdClearIndexSelection(int32_t sel);
-  void cmdClearSelection(int32_t sel);
+  void cmdClearIndexSelection(int64_t sel);
+  void cmdClearSelection(int64_t sel);
   bool cmdSearch(SearchRequest& data);
   bool cmdReplace(SearchRequest& data);
   // The engine under both: Replace selects replacing.
@@ -410,7 +413,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   HexPosition m_selStart;
   HexPosition m_selEnd;
   HexStates m_states;
-  int32_t m_topLine = 0;
+  int64_t m_topLine = 0;
   int32_t m_leftChar = 0;
   int32_t m_charWidth = 6;
   int32_t m_lineHeight = 8;
@@ -421,7 +424,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   std::unique_ptr<HexColors> m_colors;
   QTimer* m_scrollTimer = nullptr;
   int32_t m_scrollDeltaX = 0;
-  int32_t m_scrollDeltaY = 0;
+  int64_t m_scrollDeltaY = 0;
   int32_t m_mouseWheelRemainder = 0;
   std::unique_ptr<Caret> m_caret;
   Font m_font;

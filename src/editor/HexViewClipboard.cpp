@@ -32,7 +32,7 @@ const std::array<char[2], 256>& digitPairs() {
 // not exist.
 struct DigitRange {
   int64_t first, end;
-  DigitRange(int32_t size, HexPosition lo, HexPosition hi)
+  DigitRange(int64_t size, HexPosition lo, HexPosition hi)
       : first(std::max<int64_t>(0, int64_t(lo.index) * 2 + lo.digit)),
         end(std::max(first, std::min<int64_t>(int64_t(hi.index) * 2 + hi.digit, int64_t(size) * 2))) {}
   size_t length() const { return size_t(end - first); }
@@ -58,13 +58,13 @@ void writeHexText(char* out, const HexDocument& document, const DigitRange& rang
   });
 }
 
-void writeMappedText(char* out, const HexDocument& document, int32_t from, int32_t to, const CharMapping& mapping) {
+void writeMappedText(char* out, const HexDocument& document, int64_t from, int64_t to, const CharMapping& mapping) {
   document.visit(from, to - from, [&](qint64, const uint8_t* bytes, qint64 count) {
     for (const uint8_t* in = bytes; in < bytes + count; ++in) *out++ = mapping[*in];
   });
 }
 
-void writeBytes(char* out, const HexDocument& document, int32_t from, int32_t count) {
+void writeBytes(char* out, const HexDocument& document, int64_t from, int64_t count) {
   document.visit(from, count, [&](qint64, const uint8_t* bytes, qint64 n) {
     std::memcpy(out, bytes, size_t(n));
     out += n;
@@ -73,7 +73,7 @@ void writeBytes(char* out, const HexDocument& document, int32_t from, int32_t co
 
 }  // namespace
 
-std::string hexText(const uint8_t* buffer, int32_t size, HexPosition lo, HexPosition hi) {
+std::string hexText(const uint8_t* buffer, int64_t size, HexPosition lo, HexPosition hi) {
   if (!buffer) return {};
   const DigitRange range(size, lo, hi);
   std::string text(range.length(), '\0');
@@ -86,14 +86,14 @@ namespace {
 // Fills change with what a copy of the selection puts on the clipboard.
 // Returns false when there is nothing to copy.
 bool fillCopy(ClipboardChange& change, const HexDocument& document, EditArea area, HexPosition lo, HexPosition hi,
-              int32_t sel, const CharMapping& mapping) {
+              int64_t sel, const CharMapping& mapping) {
   // The texts are written straight into the clipboard's blocks: a copy of
   // hundreds of MiB makes no further copies of them.
   if (area == eaDigits) {
     // A selection that runs backwards inside one byte copies its digits as
     // the same selection made forwards does.
     if (lo.index == hi.index && lo.digit > hi.digit) std::swap(lo, hi);
-    const DigitRange range(int32_t(document.size()), lo, hi);
+    const DigitRange range(document.size(), lo, hi);
     change.setText(range.length(), [&](char* out) { writeHexText(out, document, range); });
     return true;
   }
@@ -106,22 +106,22 @@ bool fillCopy(ClipboardChange& change, const HexDocument& document, EditArea are
 
 }  // namespace
 
-bool HexView::prepareCopy(ClipboardChange& change, int32_t sel) {
+bool HexView::prepareCopy(ClipboardChange& change, int64_t sel) {
   const HexPosition lo = selLow(), hi = selHigh();
   // Named by the bytes selected; the digits area's text is twice as long.
   const uint64_t size =
-      m_editArea == eaDigits ? (DigitRange(dataSize(), lo, hi).length() + 1) / 2 : uint64_t(std::max(sel, 0));
+      m_editArea == eaDigits ? (DigitRange(dataSize(), lo, hi).length() + 1) / 2 : uint64_t(std::max<int64_t>(sel, 0));
   return namingOutOfMemory([&] { return tr("Not enough memory to copy %1 to the clipboard.").arg(sizeText(size)); },
                            [&] { return fillCopy(change, *m_document, m_editArea, lo, hi, sel, m_charMapping); });
 }
 
-void HexView::cmdCopy(int32_t sel) {
+void HexView::cmdCopy(int64_t sel) {
   ClipboardChange change;
   // A copy that can't be made leaves the clipboard as it was, and says so.
   if (prepareCopy(change, sel)) change.commit();
 }
 
-void HexView::cmdCut(int32_t sel) {
+void HexView::cmdCut(int64_t sel) {
   ClipboardChange change;
   const bool copied = prepareCopy(change, sel);
   // A selection inside one byte is copied but not deleted: clearing needs a
@@ -135,7 +135,7 @@ void HexView::cmdCut(int32_t sel) {
   if (copied) change.commit();
 }
 
-void HexView::cmdPaste(int32_t sel) {
+void HexView::cmdPaste(int64_t sel) {
   // The private block first, then text, then whatever the clipboard lists
   // first. A format that holds no bytes pastes nothing. The clipboard is
   // read before the selection goes, so that a paste that can't read it
@@ -163,7 +163,7 @@ void HexView::cmdPaste(int32_t sel) {
   }
 }
 
-void HexView::pasteText(int32_t sel, std::string& s, bool text) {
+void HexView::pasteText(int64_t sel, std::string& s, bool text) {
   const uint64_t size = s.size();
   if (sel > 0) clearSelection();
   if (s.empty()) return;
@@ -173,7 +173,7 @@ void HexView::pasteText(int32_t sel, std::string& s, bool text) {
       // After what was inserted: a whole byte per digit pair, or the
       // digits of a lone one.
       if (digits >= 2) {
-        m_selEnd.index = int32_t(std::min<int64_t>(int64_t(m_selEnd.index) + digits / 2, dataSize()));
+        m_selEnd.index = std::min<int64_t>(m_selEnd.index + digits / 2, dataSize());
       } else {
         m_selEnd.digit += int32_t(digits);
         if (m_selEnd.digit >= 2) {
@@ -187,7 +187,7 @@ void HexView::pasteText(int32_t sel, std::string& s, bool text) {
     // Not digits: the characters as bytes.
   }
   // The bytes read become the undo record as they are.
-  runFramed(HexCommand::InsertBytes, [&](int32_t sel) { return cmdInsertString(sel, s, &s); });
-  m_selEnd = {int32_t(std::min<int64_t>(int64_t(m_selEnd.index) + int64_t(size), dataSize())), 0};
+  runFramed(HexCommand::InsertBytes, [&](int64_t sel) { return cmdInsertString(sel, s, &s); });
+  m_selEnd = {std::min<int64_t>(m_selEnd.index + int64_t(size), dataSize()), 0};
   updateSelection(true, true);
 }

@@ -81,7 +81,7 @@ const KeyMapping& defaultKeyMapping() {
   return map;
 }
 
-bool HexView::runFramed(HexCommand command, qxp::function_ref<bool(int32_t sel)> body) {
+bool HexView::runFramed(HexCommand command, qxp::function_ref<bool(int64_t sel)> body) {
   if (!canRun(command)) return false;
   // The records it makes take this view's selection, and the other views
   // showing the document follow its edits.
@@ -133,12 +133,12 @@ void HexView::returnTo(const CommandStart& start) {
   invalidate();
 }
 
-bool HexView::runInsideHold(HexCommand command, qxp::function_ref<bool(int32_t sel)> body) {
+bool HexView::runInsideHold(HexCommand command, qxp::function_ref<bool(int64_t sel)> body) {
   bool Result = false;
   const HexPosition oldLength = selLength();
   const HexPosition oldSelEnd = m_selEnd;
   const HexPosition oldSelStart = m_selStart;
-  const int32_t sel = oldLength.index;
+  const int64_t sel = oldLength.index;
 
   if (isMovement(command)) undoList().addChange(ecrCaretPos, std::string(), false);
 
@@ -172,10 +172,10 @@ bool HexView::canRun(HexCommand command) {
   const bool writable = !m_states.testFlag(esReadOnly);
   const bool data = !empty();
   const HexPosition len = selLength();
-  const int32_t sel = len.index;
+  const int64_t sel = len.index;
   const int32_t digits = len.digit;
-  const int32_t col = m_selEnd.index % m_lineSize;
-  const int32_t lastCol = std::min(m_lineSize - 1, dataSize());
+  const int32_t col = int32_t(m_selEnd.index % m_lineSize);
+  const int64_t lastCol = std::min<int64_t>(m_lineSize - 1, dataSize());
 
   // The caret's row top in the current area, for the page-top and
   // page-bottom rules.
@@ -233,7 +233,7 @@ bool HexView::canRun(HexCommand command) {
     case HexCommand::DeleteToLineStart:
       return data && writable && area && (sel > 0 || col > 0);
     case HexCommand::DeleteToLineEnd:
-      return data && writable && area && (sel > 0 || col < std::min(m_lineSize, dataSize()));
+      return data && writable && area && (sel > 0 || col < std::min<int64_t>(m_lineSize, dataSize()));
     case HexCommand::DeleteLine:
       return data && writable && area && (sel > 0 || col > 0 || m_selEnd.index < dataSize());
     case HexCommand::SelectAll:
@@ -263,7 +263,7 @@ bool HexView::canRun(HexCommand command) {
 // ----------------------------------------------------------- typed commands
 
 bool HexView::runMove(HexCommand plain, bool extend, QPoint point) {
-  return runFramed(extend ? extendingMovement(plain) : plain, [&](int32_t) { return cmdMove(plain, !extend, point); });
+  return runFramed(extend ? extendingMovement(plain) : plain, [&](int64_t) { return cmdMove(plain, !extend, point); });
 }
 
 bool HexView::moveLeft(bool extend) { return runMove(HexCommand::Left, extend); }
@@ -286,7 +286,7 @@ namespace {
 // A body that always acts.
 template <typename F>
 auto acting(F f) {
-  return [f](int32_t sel) {
+  return [f](int64_t sel) {
     f(sel);
     return true;
   };
@@ -294,19 +294,19 @@ auto acting(F f) {
 }  // namespace
 
 bool HexView::scrollUp() {
-  return runFramed(HexCommand::ScrollUp, acting([this](int32_t) { cmdScroll(HexCommand::ScrollUp); }));
+  return runFramed(HexCommand::ScrollUp, acting([this](int64_t) { cmdScroll(HexCommand::ScrollUp); }));
 }
 bool HexView::scrollDown() {
-  return runFramed(HexCommand::ScrollDown, acting([this](int32_t) { cmdScroll(HexCommand::ScrollDown); }));
+  return runFramed(HexCommand::ScrollDown, acting([this](int64_t) { cmdScroll(HexCommand::ScrollDown); }));
 }
 bool HexView::scrollLeft() {
-  return runFramed(HexCommand::ScrollLeft, acting([this](int32_t) { cmdScroll(HexCommand::ScrollLeft); }));
+  return runFramed(HexCommand::ScrollLeft, acting([this](int64_t) { cmdScroll(HexCommand::ScrollLeft); }));
 }
 bool HexView::scrollRight() {
-  return runFramed(HexCommand::ScrollRight, acting([this](int32_t) { cmdScroll(HexCommand::ScrollRight); }));
+  return runFramed(HexCommand::ScrollRight, acting([this](int64_t) { cmdScroll(HexCommand::ScrollRight); }));
 }
 bool HexView::scrollCenter() {
-  return runFramed(HexCommand::ScrollCenter, acting([this](int32_t) { cmdScroll(HexCommand::ScrollCenter); }));
+  return runFramed(HexCommand::ScrollCenter, acting([this](int64_t) { cmdScroll(HexCommand::ScrollCenter); }));
 }
 void HexView::cmdUndo() { runStep(false); }
 
@@ -331,82 +331,82 @@ void HexView::runStep(bool redo) {
 }
 
 bool HexView::undo() {
-  return runFramed(HexCommand::Undo, acting([this](int32_t) { cmdUndo(); }));
+  return runFramed(HexCommand::Undo, acting([this](int64_t) { cmdUndo(); }));
 }
 bool HexView::redo() {
-  return runFramed(HexCommand::Redo, acting([this](int32_t) { cmdRedo(); }));
+  return runFramed(HexCommand::Redo, acting([this](int64_t) { cmdRedo(); }));
 }
 bool HexView::copy() {
-  return runFramed(HexCommand::Copy, acting([this](int32_t sel) { cmdCopy(sel); }));
+  return runFramed(HexCommand::Copy, acting([this](int64_t sel) { cmdCopy(sel); }));
 }
 bool HexView::cut() {
-  return runFramed(HexCommand::Cut, acting([this](int32_t sel) { cmdCut(sel); }));
+  return runFramed(HexCommand::Cut, acting([this](int64_t sel) { cmdCut(sel); }));
 }
 bool HexView::paste() {
-  return runFramed(HexCommand::Paste, acting([this](int32_t sel) { cmdPaste(sel); }));
+  return runFramed(HexCommand::Paste, acting([this](int64_t sel) { cmdPaste(sel); }));
 }
 bool HexView::insertChar(int value) {
-  return runFramed(HexCommand::InsertChar, acting([this, value](int32_t sel) { cmdInsertChar(sel, value); }));
+  return runFramed(HexCommand::InsertChar, acting([this, value](int64_t sel) { cmdInsertChar(sel, value); }));
 }
 bool HexView::insertDigits(QByteArrayView digits) {
   const std::string_view text(digits.data(), size_t(digits.size()));
-  return runFramed(HexCommand::InsertDigits, [&](int32_t sel) { return cmdInsertDigits(sel, text); });
+  return runFramed(HexCommand::InsertDigits, [&](int64_t sel) { return cmdInsertDigits(sel, text); });
 }
 bool HexView::insertBytes(QByteArrayView bytes) {
   const std::string_view text(bytes.data(), size_t(bytes.size()));
-  return runFramed(HexCommand::InsertBytes, [&](int32_t sel) { return cmdInsertString(sel, text, nullptr); });
+  return runFramed(HexCommand::InsertBytes, [&](int64_t sel) { return cmdInsertString(sel, text, nullptr); });
 }
 bool HexView::deleteLastChar() {
   return runFramed(HexCommand::DeleteLastChar,
-                   acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteLastChar, sel); }));
+                   acting([this](int64_t sel) { cmdDelete(HexCommand::DeleteLastChar, sel); }));
 }
 bool HexView::deleteChar() {
-  return runFramed(HexCommand::DeleteChar, acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteChar, sel); }));
+  return runFramed(HexCommand::DeleteChar, acting([this](int64_t sel) { cmdDelete(HexCommand::DeleteChar, sel); }));
 }
 bool HexView::deleteToLineStart() {
   return runFramed(HexCommand::DeleteToLineStart,
-                   acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteToLineStart, sel); }));
+                   acting([this](int64_t sel) { cmdDelete(HexCommand::DeleteToLineStart, sel); }));
 }
 bool HexView::deleteToLineEnd() {
   return runFramed(HexCommand::DeleteToLineEnd,
-                   acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteToLineEnd, sel); }));
+                   acting([this](int64_t sel) { cmdDelete(HexCommand::DeleteToLineEnd, sel); }));
 }
 bool HexView::deleteLine() {
-  return runFramed(HexCommand::DeleteLine, acting([this](int32_t sel) { cmdDelete(HexCommand::DeleteLine, sel); }));
+  return runFramed(HexCommand::DeleteLine, acting([this](int64_t sel) { cmdDelete(HexCommand::DeleteLine, sel); }));
 }
 bool HexView::selectAll() {
-  return runFramed(HexCommand::SelectAll, acting([this](int32_t) { cmdSelectAll(); }));
+  return runFramed(HexCommand::SelectAll, acting([this](int64_t) { cmdSelectAll(); }));
 }
 bool HexView::clearAll() {
-  return runFramed(HexCommand::ClearAll, acting([this](int32_t) { cmdClearAll(); }));
+  return runFramed(HexCommand::ClearAll, acting([this](int64_t) { cmdClearAll(); }));
 }
 bool HexView::clearIndexSelection() {
-  return runFramed(HexCommand::ClearIndexSelection, acting([this](int32_t sel) { cmdClearIndexSelection(sel); }));
+  return runFramed(HexCommand::ClearIndexSelection, acting([this](int64_t sel) { cmdClearIndexSelection(sel); }));
 }
 bool HexView::clearSelection() {
-  return runFramed(HexCommand::ClearSelection, acting([this](int32_t sel) { cmdClearSelection(sel); }));
+  return runFramed(HexCommand::ClearSelection, acting([this](int64_t sel) { cmdClearSelection(sel); }));
 }
 bool HexView::find(SearchRequest& request) {
-  return runFramed(HexCommand::Find, [&](int32_t) { return cmdSearch(request); });
+  return runFramed(HexCommand::Find, [&](int64_t) { return cmdSearch(request); });
 }
 bool HexView::replace(SearchRequest& request) {
-  return runFramed(HexCommand::Replace, [&](int32_t) { return cmdReplace(request); });
+  return runFramed(HexCommand::Replace, [&](int64_t) { return cmdReplace(request); });
 }
 bool HexView::setOverwriteMode(bool overwrite) {
   const HexCommand command = overwrite ? HexCommand::OverwriteMode : HexCommand::InsertMode;
-  return runFramed(command, acting([this, command](int32_t) { cmdMode(command); }));
+  return runFramed(command, acting([this, command](int64_t) { cmdMode(command); }));
 }
 bool HexView::toggleOverwriteMode() {
-  return runFramed(HexCommand::ToggleMode, acting([this](int32_t) { cmdMode(HexCommand::ToggleMode); }));
+  return runFramed(HexCommand::ToggleMode, acting([this](int64_t) { cmdMode(HexCommand::ToggleMode); }));
 }
 bool HexView::gotFocus() {
-  return runFramed(HexCommand::GotFocus, acting([this](int32_t) { cmdFocus(); }));
+  return runFramed(HexCommand::GotFocus, acting([this](int64_t) { cmdFocus(); }));
 }
 bool HexView::lostFocus() {
-  return runFramed(HexCommand::LostFocus, acting([this](int32_t) { cmdFocus(); }));
+  return runFramed(HexCommand::LostFocus, acting([this](int64_t) { cmdFocus(); }));
 }
 bool HexView::switchArea() {
-  return runFramed(HexCommand::SwitchArea, acting([this](int32_t) { cmdSwitchArea(); }));
+  return runFramed(HexCommand::SwitchArea, acting([this](int64_t) { cmdSwitchArea(); }));
 }
 
 bool HexView::runCommand(HexCommand command) {

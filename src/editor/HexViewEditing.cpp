@@ -58,26 +58,26 @@ QString notEnoughMemoryToDelete(int64_t count) {
 
 // ------------------------------------------------------------ buffer primitives
 
-void HexView::insertBytes(int32_t at, const std::string& s, int32_t count) {
+void HexView::insertBytes(int64_t at, const std::string& s, int64_t count) {
   if (s.empty() || count <= 0) return;
   m_document->insert(at, QByteArrayView(s.data(), std::min<qsizetype>(count, qsizetype(s.size()))));
 }
 
-void HexView::insertByte(int32_t at, uint8_t B) { insertBytes(at, std::string(1, char(B)), 1); }
+void HexView::insertByte(int64_t at, uint8_t B) { insertBytes(at, std::string(1, char(B)), 1); }
 
-void HexView::deleteBytes(int32_t at, int32_t count) { m_document->remove(at, count); }
+void HexView::deleteBytes(int64_t at, int64_t count) { m_document->remove(at, count); }
 
-void HexView::deleteByte(int32_t at) { deleteBytes(at, 1); }
+void HexView::deleteByte(int64_t at) { deleteBytes(at, 1); }
 
 // ------------------------------------------------------------------- typing
 
-void HexView::cmdInsertChar(int32_t sel, int value) {
+void HexView::cmdInsertChar(int64_t sel, int value) {
   const int32_t v = value & 0xFF;
   UndoGroup group(undoList(), groupInsertChar);
   if (sel > 0) clearSelection();
   clampSelection(m_selEnd, m_editArea);
   if (m_selEnd.index < 0) return;
-  const int32_t at = m_selEnd.index;
+  const int64_t at = m_selEnd.index;
   const uint8_t old = !empty() && at < dataSize() ? byteAt(at) : 0;
   // Insert mode makes a byte only at the first digit; overwrite mode only at
   // the end position.
@@ -127,7 +127,7 @@ class DigitReader {
 
 }  // namespace
 
-bool HexView::cmdInsertDigits(int32_t sel, std::string_view T) {
+bool HexView::cmdInsertDigits(int64_t sel, std::string_view T) {
   if (T.empty()) return false;
   const DigitCount counted = countDigits(T);
   if (!counted.valid) return false;
@@ -140,7 +140,7 @@ bool HexView::cmdInsertDigits(int32_t sel, std::string_view T) {
   if (sel > 0) clearSelection();
   clampSelection(m_selEnd, m_editArea);
   if (m_selEnd.index < 0) return true;
-  const int32_t at = m_selEnd.index;
+  const int64_t at = m_selEnd.index;
   const int32_t digit = m_selEnd.digit;
 
   DigitReader reader(T);
@@ -209,7 +209,7 @@ bool HexView::cmdInsertDigits(int32_t sel, std::string_view T) {
                       if (!s.empty()) {
                         // The bytes move into their undo record and are inserted from there:
                         // a large paste is not copied once more.
-                        const int32_t n = int32_t(s.size());
+                        const int64_t n = int64_t(s.size());
                         recorded(undoList(), ecrInsertDigits, std::move(s), true,
                                  [&](const std::string& bytes) { insertBytes(at, bytes, n); });
                       }
@@ -218,21 +218,21 @@ bool HexView::cmdInsertDigits(int32_t sel, std::string_view T) {
   return true;
 }
 
-bool HexView::cmdInsertString(int32_t sel, std::string_view s, std::string* take) {
+bool HexView::cmdInsertString(int64_t sel, std::string_view s, std::string* take) {
   if (s.empty()) return false;
   const int64_t n = int64_t(s.size());
   // The selection goes first; refused before it is deleted.
   checkGrowth(dataSize() - sel, n);
   UndoGroup group(undoList(), groupInsertString);
   if (sel > 0) clearIndexSelection();
-  const int32_t at = m_selEnd.index;
+  const int64_t at = m_selEnd.index;
   if (at < 0 || at > dataSize()) return true;
   namingOutOfMemory([&] { return notEnoughMemoryToInsert(n); },
                     [&] {
                       // A text handed over (by paste) becomes the record as it is.
                       std::string bytes = take ? std::move(*take) : copyByteString(s.data(), s.size());
                       recorded(undoList(), ecrInsertString, std::move(bytes), true,
-                               [&](const std::string& b) { insertBytes(at, b, int32_t(n)); });
+                               [&](const std::string& b) { insertBytes(at, b, n); });
                     });
   updateSelection(true, true);
   return true;
@@ -240,7 +240,7 @@ bool HexView::cmdInsertString(int32_t sel, std::string_view s, std::string* take
 
 // ----------------------------------------------------------------- deleting
 
-void HexView::cmdDelete(HexCommand command, int32_t sel) {
+void HexView::cmdDelete(HexCommand command, int64_t sel) {
   if (sel > 0) {
     clearSelection();
     return;
@@ -248,7 +248,7 @@ void HexView::cmdDelete(HexCommand command, int32_t sel) {
   UndoGroup group(undoList(), groupDelete);
   undoList().addChange(ecrCaretPos, std::string(), true);
   // Only the indexes change; the digits of both ends stay.
-  const int32_t lineStart = (m_selEnd.index / m_lineSize) * m_lineSize;
+  const int64_t lineStart = (m_selEnd.index / m_lineSize) * m_lineSize;
   switch (command) {
     case HexCommand::DeleteLastChar:
       m_selStart.index = m_selEnd.index - 1;
@@ -260,21 +260,22 @@ void HexView::cmdDelete(HexCommand command, int32_t sel) {
       m_selStart.index = lineStart;
       break;
     case HexCommand::DeleteToLineEnd:
-      m_selStart.index = std::min(lineStart + m_lineSize, dataSize());
+      m_selStart.index = std::min<int64_t>(lineStart + m_lineSize, dataSize());
       break;
     case HexCommand::DeleteLine:
       m_selStart.index = lineStart;
-      m_selEnd.index = std::min(lineStart + m_lineSize, dataSize());
+      m_selEnd.index = std::min<int64_t>(lineStart + m_lineSize, dataSize());
       break;
-    default: return;
+    default:
+      return;
   }
   clearIndexSelection();
 }
 
-void HexView::cmdClearIndexSelection(int32_t sel) {
+void HexView::cmdClearIndexSelection(int64_t sel) {
   const HexPosition lo = selLow();
   if (lo.index < 0 || lo.index > dataSize()) return;
-  const int32_t n = std::min(sel, dataSize() - lo.index);
+  const int64_t n = std::min(sel, dataSize() - lo.index);
   if (n > 0) {
     namingOutOfMemory([&] { return notEnoughMemoryToDelete(n); },
                       [&] {
@@ -286,7 +287,7 @@ void HexView::cmdClearIndexSelection(int32_t sel) {
   updateSelection(true, true);
 }
 
-void HexView::cmdClearSelection(int32_t sel) {
+void HexView::cmdClearSelection(int64_t sel) {
   const HexPosition lo = selLow();
   const HexPosition hi = selHigh();
   if (lo.digit == 0) {
@@ -300,7 +301,7 @@ void HexView::cmdClearSelection(int32_t sel) {
   undoList().addChange(ecrCaretPos, std::string(), true);
   m_selEnd = {lo.index + 1, 0};
   m_selStart = m_selEnd;
-  int32_t n = sel;
+  int64_t n = sel;
   uint8_t v;
   if (hi.digit == 0) {
     --n;

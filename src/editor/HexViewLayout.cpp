@@ -25,6 +25,13 @@ void HexView::updateCharMetrics() {
   if (m_lineHeight < 1) m_lineHeight = 1;
 }
 
+int32_t HexView::addressDigits() const {
+  const int64_t base = m_addressMode == eamHex ? 16 : 10;
+  int32_t digits = 1;
+  for (int64_t n = dataSize(); n >= base; n /= base) ++digits;
+  return std::max(m_addressSize, digits);
+}
+
 RowGeometry HexView::getLayout() { return rowLayout(m_lineSize); }
 
 RowGeometry HexView::rowLayout(int32_t lineSize) {
@@ -32,11 +39,11 @@ RowGeometry HexView::rowLayout(int32_t lineSize) {
   columns.setFlag(RowGeometry::Column::Address, m_drawStyles.testFlag(edAddress));
   columns.setFlag(RowGeometry::Column::Digits, m_drawStyles.testFlag(edDigits));
   columns.setFlag(RowGeometry::Column::Text, m_drawStyles.testFlag(edText));
-  return RowGeometry(columns, lineSize, m_digitGrouping, int32_t(m_addressPrefix.size()) + m_addressSize,
+  return RowGeometry(columns, lineSize, m_digitGrouping, int32_t(m_addressPrefix.size()) + addressDigits(),
                      m_separatorWidth, m_charWidth);
 }
 
-int32_t HexView::totalLines() { return clampTo32(getLayout().rowCount(dataSize())); }
+int64_t HexView::totalLines() { return getLayout().rowCount(dataSize()); }
 
 int32_t HexView::visibleLines() { return clientHeight() / m_lineHeight; }
 
@@ -49,9 +56,9 @@ int32_t HexView::getMaxLeftChar(int32_t width) {
   return std::max(width - visibleChars() + 1, 0);
 }
 
-int32_t HexView::getMaxTopLine(int32_t lines) {
+int64_t HexView::getMaxTopLine(int64_t lines) {
   if (lines <= 0) lines = totalLines();
-  return std::max(lines - visibleLines() + 1, 0);
+  return std::max<int64_t>(lines - visibleLines() + 1, 0);
 }
 
 int32_t HexView::pageWidthBytes() {
@@ -67,7 +74,7 @@ int32_t HexView::pageWidthBytes() {
 
 bool HexView::canScroll(HexCommand command) {
   const RowGeometry g = getLayout();
-  const int32_t rows = totalLines();
+  const int64_t rows = totalLines();
   switch (command) {
     case HexCommand::ScrollUp:
       return m_topLine > 0;
@@ -100,7 +107,7 @@ void HexView::clampSelection(HexPosition& sel, EditArea area) {
     sel = noSelection;
     return;
   }
-  sel.index = std::clamp(sel.index, 0, dataSize());
+  sel.index = std::clamp<int64_t>(sel.index, 0, dataSize());
   sel.digit = sel.index == dataSize() ? 0 : std::clamp(sel.digit, 0, 1);
 }
 
@@ -112,7 +119,7 @@ bool HexView::selValid(HexPosition sel, EditArea area) {
 Point64 HexView::selToPoint64(HexPosition sel, EditArea area) {
   HexPosition s = sel;
   clampSelection(s, area);
-  const int64_t C = getLayout().caretCell(HexArea(area), s.index < 0 ? 0 : s.index % m_lineSize, s.digit);
+  const int64_t C = getLayout().caretCell(HexArea(area), s.index < 0 ? 0 : int32_t(s.index % m_lineSize), s.digit);
   Point64 p;
   p.x = (C - m_leftChar) * m_charWidth;
   // With no position (Index -1) the row is -1, as for the first row's
@@ -139,7 +146,7 @@ void HexView::pointToSel(QPoint point, bool outOfArea, HexPosition& sel, EditAre
   if (Row < rows) {
     const RowGeometry::Hit hit =
         getLayout().hitTest(x, Row * m_lineSize, dataSize(), outOfArea ? HexArea(area) : HexArea::None);
-    sel = {clampTo32(hit.offset), hit.digit};
+    sel = {hit.offset, hit.digit};
     area = EditArea(hit.area);
   }
   clampSelection(sel, area);

@@ -31,11 +31,11 @@ void HexView::stepRight() {
   }
 }
 
-void HexView::moveCaretTo(int32_t index, bool extend) {
+void HexView::moveCaretTo(int64_t index, bool extend) {
   if (m_editArea == eaNone) return;
   // Undone like a caret movement.
   undoList().addChange(ecrCaretPos, std::string(), false);
-  m_selEnd = {std::clamp(index, 0, dataSize()), 0};
+  m_selEnd = {std::clamp<int64_t>(index, 0, dataSize()), 0};
   updateSelection(!extend, false);
   // A far target comes to the middle of the view, as a found occurrence does.
   if (!caretInView() && !scrollCenter()) updateSelection(false, true);
@@ -50,7 +50,7 @@ bool HexView::cmdMove(HexCommand plain, bool collapse, QPoint point) {
   // Row offsets can be far beyond 32 bits when the caret is out of view in a
   // large buffer; the result is clamped into the buffer (the common ending
   // would clamp it there anyway).
-  auto moveTo = [this](int64_t newIndex) { m_selEnd.index = int32_t(std::clamp<int64_t>(newIndex, 0, dataSize())); };
+  auto moveTo = [this](int64_t newIndex) { m_selEnd.index = std::clamp<int64_t>(newIndex, 0, dataSize()); };
   // The top of the caret's row in the current area, in client pixels.
   auto rowY = [&]() { return selToPoint64({m_selEnd.index, 0}, m_editArea).y; };
 
@@ -68,7 +68,7 @@ bool HexView::cmdMove(HexCommand plain, bool collapse, QPoint point) {
       moveTo(index + lineSize);
       break;
     case HexCommand::LineStart:
-      m_selEnd = {int32_t(lineStart), 0};
+      m_selEnd = {lineStart, 0};
       break;
     case HexCommand::LineEnd:
       moveTo(lineStart + lineSize - 1);
@@ -122,7 +122,7 @@ bool HexView::cmdMove(HexCommand plain, bool collapse, QPoint point) {
 
 void HexView::cmdScroll(HexCommand command) {
   auto caretPoint = [this]() { return selToPoint64(m_selEnd, m_editArea); };
-  const int32_t col = m_selEnd.index % m_lineSize;
+  const int32_t col = int32_t(m_selEnd.index % m_lineSize);
   switch (command) {
     case HexCommand::ScrollUp:
     case HexCommand::ScrollDown: {

@@ -306,15 +306,15 @@ void HexView::paintLines(const RowPaintData& PD) {
   rp.focused = hasFocus();
   const int32_t h = rp.h;
   const int32_t p = rp.p;
-  AddressColumn address(m_addressPrefix, m_addressSize, m_addressMode == eamHex);
+  AddressColumn address(m_addressPrefix, addressDigits(), m_addressMode == eamHex);
 
   CanvasBatch batch(C);
-  const int32_t firstRow = std::max(PD.topLine, 0);
-  const int32_t lastRow = std::min(PD.bottomLine, divRoundUp(dataSize() + 1, lineSize) - 1);
+  const int64_t firstRow = std::max<int64_t>(PD.topLine, 0);
+  const int64_t lastRow = std::min(PD.bottomLine, divRoundUp64(dataSize() + 1, lineSize) - 1);
   int64_t firstTop = int64_t(PD.paintRect.top) + (int64_t(firstRow) - PD.topLine) * LH;
   int32_t rowTop = int32_t(std::clamp<int64_t>(firstTop, INT32_MIN, INT32_MAX));
-  for (int32_t r = firstRow; r <= lastRow && rowTop <= INT32_MAX - 2 * LH; ++r, rowTop += LH) {
-    const Row row{rowTop, rowTop + LH - h, rowTop + d, int64_t(r) * lineSize};
+  for (int64_t r = firstRow; r <= lastRow && rowTop <= INT32_MAX - 2 * LH; ++r, rowTop += LH) {
+    const Row row{rowTop, rowTop + LH - h, rowTop + d, r * lineSize};
     rp.rowStart = row.start;
     rp.readable = true;
     if (row.start < rp.size) {

@@ -28,6 +28,22 @@ int64_t floorDiv(int64_t a, int64_t b) {
   return q;
 }
 
+// The vertical bar counts rows while they fit its int range; past that it
+// counts steps of this many, and its position maps onto the rows in
+// proportion.
+constexpr int64_t barSteps = int64_t(1) << 30;
+
+// The bar's value for row of max rows (max > barSteps: scaled).
+int barValue(int64_t row, int64_t max) {
+  if (max <= barSteps) return int(row);
+  return int((__int128(row) * barSteps + max / 2) / max);
+}
+
+int64_t rowForBarValue(int64_t value, int64_t max) {
+  if (max <= barSteps) return value;
+  return int64_t((__int128(value) * max + barSteps / 2) / barSteps);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------- caret
@@ -64,8 +80,8 @@ void HexView::updateCaret(bool recreate) {
 void HexView::updateScrollRange() {
   const int32_t maxLeft = getMaxLeftChar(getLayout().totalWidth());
   m_leftChar = std::max(std::min(m_leftChar, maxLeft), 0);
-  const int32_t maxTop = getMaxTopLine(totalLines());
-  m_topLine = std::max(std::min(m_topLine, maxTop), 0);
+  const int64_t maxTop = getMaxTopLine(totalLines());
+  m_topLine = std::clamp<int64_t>(m_topLine, 0, maxTop);
   // Qt's range excludes the page: 0 .. maximum - page + 1, which is the
   // largest scroll position. A bar kept off is kept up to date too, so that
   // it is right the moment its policy lets it show.
@@ -76,30 +92,30 @@ void HexView::updateScrollRange() {
   hbar->setSingleStep(1);
   hbar->setValue(m_leftChar);
   QScrollBar* vbar = verticalScrollBar();
-  vbar->setRange(0, maxTop);
-  vbar->setPageStep(std::max(1, visibleLines()));
+  vbar->setRange(0, barValue(maxTop, maxTop));
+  vbar->setPageStep(std::max(1, barValue(visibleLines(), maxTop)));
   vbar->setSingleStep(1);
-  vbar->setValue(m_topLine);
+  vbar->setValue(barValue(m_topLine, maxTop));
   m_updatingScrollBars = false;
   updateCaret(true);
   invalidate();
 }
 
-void HexView::modifyScrollBar(Qt::Orientation bar, QAbstractSlider::SliderAction Action, int32_t delta, bool refresh) {
+void HexView::modifyScrollBar(Qt::Orientation bar, QAbstractSlider::SliderAction Action, int64_t delta, bool refresh) {
   const bool horz = bar == Qt::Horizontal;
   // Steps of a bar that is kept off do nothing.
   const bool hasBar = (horz ? horizontalScrollBarPolicy() : verticalScrollBarPolicy()) != Qt::ScrollBarAlwaysOff;
   QScrollBar* scrollBar = horz ? horizontalScrollBar() : verticalScrollBar();
-  int32_t page = 0, track = 0;
+  const int64_t old = horz ? m_leftChar : m_topLine;
+  const int64_t max = horz ? getMaxLeftChar(0) : getMaxTopLine(0);
+  int64_t page = 0, track = 0;
   if (hasBar) {
-    page = scrollBar->pageStep();
-    track = scrollBar->sliderPosition();
+    page = horz ? scrollBar->pageStep() : std::max<int64_t>(1, visibleLines());
+    track = horz ? scrollBar->sliderPosition() : rowForBarValue(scrollBar->sliderPosition(), max);
   }
-  const int32_t old = horz ? m_leftChar : m_topLine;
-  const int32_t max = horz ? getMaxLeftChar(0) : getMaxTopLine(0);
   int64_t New = old;
   if (delta != 0) {
-    New = int64_t(old) + delta;
+    New = old + delta;
   } else if (hasBar) {
     switch (Action) {
       case QAbstractSlider::SliderSingleStepSub:
@@ -114,17 +130,25 @@ void HexView::modifyScrollBar(Qt::Orientation bar, QAbstractSlider::SliderAction
       case QAbstractSlider::SliderPageStepAdd:
         New = int64_t(old) + page;
         break;
-      case QAbstractSlider::SliderMove: New = track; break;
-      default: break;
+      case QAbstractSlider::SliderMove:
+        New = track;
+        break;
+      default:
+        break;
     }
   }
-  const int32_t value = int32_t(std::clamp<int64_t>(New, 0, max));
+  const int64_t value = std::clamp<int64_t>(New, 0, max);
   if (value == old) return;
+  const int barPosition = horz ? int(value) : barValue(value, max);
   m_updatingScrollBars = true;
-  scrollBar->setSliderPosition(value);
-  scrollBar->setValue(value);
+  scrollBar->setSliderPosition(barPosition);
+  scrollBar->setValue(barPosition);
   m_updatingScrollBars = false;
-  (horz ? m_leftChar : m_topLine) = value;
+  if (horz) {
+    m_leftChar = int32_t(value);
+  } else {
+    m_topLine = value;
+  }
   if (refresh) {
     updateCaret(false);
     invalidate();
@@ -138,7 +162,7 @@ void HexView::modifyScrollBarAction(Qt::Orientation bar, int Action) {
   // The bar shows our position, whatever Qt's own action would have made.
   QScrollBar* scrollBar = bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
   m_updatingScrollBars = true;
-  scrollBar->setSliderPosition(bar == Qt::Horizontal ? m_leftChar : m_topLine);
+  scrollBar->setSliderPosition(bar == Qt::Horizontal ? m_leftChar : barValue(m_topLine, getMaxTopLine(0)));
   m_updatingScrollBars = false;
 }
 
@@ -150,12 +174,12 @@ void HexView::scrollContentsBy(int dx, int dy) {
   if (dx != 0 && horizontalScrollBar()->value() != m_leftChar) {
     modifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderMove, 0, true);
   }
-  if (dy != 0 && verticalScrollBar()->value() != m_topLine) {
+  if (dy != 0 && verticalScrollBar()->value() != barValue(m_topLine, getMaxTopLine(0))) {
     modifyScrollBar(Qt::Vertical, QAbstractSlider::SliderMove, 0, true);
   }
 }
 
-void HexView::scrollBy(int32_t deltaX, int32_t deltaY, bool refresh) {
+void HexView::scrollBy(int32_t deltaX, int64_t deltaY, bool refresh) {
   if (deltaX != 0) modifyScrollBar(Qt::Horizontal, QAbstractSlider::SliderNoAction, deltaX, refresh);
   if (deltaY != 0) modifyScrollBar(Qt::Vertical, QAbstractSlider::SliderNoAction, deltaY, refresh);
 }
@@ -215,7 +239,7 @@ void HexView::scrollToPoint64(Point64 p, bool timed, bool forceHorz) {
     dy = (p.y - r.bottom) / m_lineHeight + 1;
   }
   m_scrollDeltaX = clampTo32(dx);
-  m_scrollDeltaY = clampTo32(dy);
+  m_scrollDeltaY = dy;
   if (m_scrollDeltaX != 0 || m_scrollDeltaY != 0) {
     scrollBy(m_scrollDeltaX, m_scrollDeltaY, true);
     if (timed) m_scrollTimer->start();
@@ -228,7 +252,7 @@ bool HexView::doMouseWheel(Qt::KeyboardModifiers modifiers, int wheelDelta) {
   int32_t step = 3;
   if (modifiers & Qt::ControlModifier) step = getEditRect().height() / m_lineHeight;
   const int64_t n = takeWheelNotches(m_mouseWheelRemainder, wheelDelta);
-  scrollBy(0, clampTo32(-n * step), true);
+  scrollBy(0, -n * step, true);
   return true;
 }
 
@@ -346,7 +370,7 @@ void HexView::paintEvent(QPaintEvent*) {
   PD.canvas = &canvas;
   PD.paintRect = {0, 0, clientWidth(), clientHeight()};
   PD.topLine = m_topLine;
-  PD.bottomLine = clampTo32(int64_t(clientHeight()) / m_lineHeight + m_topLine);
+  PD.bottomLine = clientHeight() / m_lineHeight + m_topLine;
   PD.leftChar = m_leftChar;
   PD.charWidth = m_charWidth;
   PD.lineHeight = m_lineHeight;

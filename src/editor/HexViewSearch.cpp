@@ -61,8 +61,8 @@ bool HexView::searchAndReplace(SearchRequest& sd, bool Replace) {
       sd.scopeStart = selLow().index;
       sd.scopeEnd = selHigh().index;
     } else {
-      sd.scopeStart = clampValue(sd.scopeStart, 0, dataSize());
-      sd.scopeEnd = clampValue(sd.scopeEnd, 0, dataSize());
+      sd.scopeStart = clampValue<int64_t>(sd.scopeStart, 0, dataSize());
+      sd.scopeEnd = clampValue<int64_t>(sd.scopeEnd, 0, dataSize());
     }
   }
   if (newSearch) options.setFlag(esoHexConverted, false);
@@ -133,13 +133,14 @@ bool HexView::searchAndReplace(SearchRequest& sd, bool Replace) {
     replaceOccurrences(sd, find, pattern, replacement, first, last);
     return true;
   }
-  const int64_t p = backward ? m_document->find(pattern, last, first, true) : m_document->find(pattern, first, last, false);
+  const int64_t p =
+      backward ? m_document->find(pattern, last, first, true) : m_document->find(pattern, first, last, false);
   if (p < 0) {
     sd.errorReason = eseNotFound;
     return true;
   }
-  m_selStart = {int32_t(p), 0};
-  m_selEnd = {int32_t(p + l), 0};
+  m_selStart = {p, 0};
+  m_selEnd = {p + l, 0};
   updateSelection(false, false);
   if (!caretInView()) scrollCenter();
   return true;
@@ -184,7 +185,7 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
   // Occurrences replaced one at a time (as answered, or a single Replace)
   // share one undo record, made with the first; it holds the pieces in
   // the coordinates after the latest.
-  std::vector<int32_t> pieces;
+  std::vector<int64_t> pieces;
   std::string oldBytes;
   int64_t replaced = 0;
   bool matched = false;
@@ -194,8 +195,8 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
     const int64_t p = next(at);
     if (p < 0) break;
     matched = true;
-    m_selStart = {int32_t(p), 0};
-    m_selEnd = {int32_t(p + l), 0};
+    m_selStart = {p, 0};
+    m_selEnd = {p + l, 0};
     if (prompting) {
       updateSelection(false, false);
       if (!caretInView()) scrollCenter();
@@ -221,25 +222,25 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
 
     // The record's pieces with this one added, ready before anything
     // changes.
-    std::vector<int32_t> nextPieces;
+    std::vector<int64_t> nextPieces;
     std::string nextBytes;
     nextPieces.reserve(pieces.size() + 1);
     nextBytes.reserve(oldBytes.size() + size_t(l));
     const std::string occurrence = m_document->byteString(p, l);
     if (!backward) {
       nextPieces = pieces;
-      nextPieces.push_back(int32_t(p));
+      nextPieces.push_back(p);
       nextBytes.append(oldBytes).append(occurrence);
     } else {
-      nextPieces.push_back(int32_t(p));
-      for (const int32_t o : pieces) nextPieces.push_back(int32_t(o + d));
+      nextPieces.push_back(p);
+      for (const int64_t o : pieces) nextPieces.push_back(o + d);
       nextBytes.append(occurrence).append(oldBytes);
     }
     checkGrowth(dataSize(), d);
-    auto change = std::make_unique<ReplaceChange>(ReplaceChange::pieces(nextPieces, int32_t(r), nextBytes, int32_t(l)));
+    auto change = std::make_unique<ReplaceChange>(ReplaceChange::pieces(nextPieces, r, nextBytes, l));
     if (replaced == 0) addReplaceRecord(selStart, selEnd);
     try {
-      ReplaceChange one = ReplaceChange::pieces({int32_t(p)}, int32_t(l), replacement, int32_t(r));
+      ReplaceChange one = ReplaceChange::pieces({p}, l, replacement, r);
       m_document->apply(one);
     } catch (...) {
       if (replaced == 0) undoList().withdrawChange();
@@ -252,14 +253,14 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
     invalidate();
     if (replaced > 0) emit changed();
     ++replaced;
-    m_selEnd = {int32_t(p + r), 0};
+    m_selEnd = {p + r, 0};
     at = backward ? p - l : p + r;
     if (!backward) lastStart += d;
     if (!options.testFlag(esoReplaceAll)) break;
   }
 
   if (all) {
-    std::vector<int32_t> chosen;
+    std::vector<int64_t> chosen;
     int64_t from = at, limit = lastStart;
     if (replaced > 0) {
       // Back to the bytes before the command: the one pass makes the
@@ -294,9 +295,10 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
           return !cancel;
         };
       }
-      result = ReplaceAll(
-          {m_document->inOneBlock(), dataSize(), &pattern, replacement, std::move(chosen), from, limit, backward},
-          reporting);
+      const uint8_t* bytes = m_document->data();
+      const ReplaceAllRequest request{bytes, dataSize(), &pattern, replacement, std::move(chosen),
+                                      from,  limit,      backward};
+      result = bytes ? ReplaceAll(request, reporting) : replaceAllIn(*m_document, request, reporting);
       if (result.cancelled || result.count == 0) {
         restored();
         if (result.count == 0 && !result.cancelled) data.errorReason = eseNotFound;
@@ -319,13 +321,13 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
     invalidate();
     matched = true;
     replaced = result.count;
-    m_selStart = {int32_t(result.lastAt), 0};
-    m_selEnd = {int32_t(result.lastAt + r), 0};
+    m_selStart = {result.lastAt, 0};
+    m_selEnd = {result.lastAt + r, 0};
   }
 
   // A selected scope keeps covering the bytes it covered.
   if (options.testFlag(esoSelectedOnly) && replaced > 0) {
-    data.scopeEnd = int32_t(std::clamp<int64_t>(data.scopeEnd + replaced * d, data.scopeStart, dataSize()));
+    data.scopeEnd = std::clamp<int64_t>(data.scopeEnd + replaced * d, data.scopeStart, dataSize());
   }
   if (matched) {
     updateSelection(false, false);

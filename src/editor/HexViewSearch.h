@@ -35,8 +35,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(SearchOptions)
 struct SearchRequest {
   SearchError errorReason = eseOk;
   SearchOptions options;
-  int32_t scopeStart = 0;
-  int32_t scopeEnd = 0;
+  int64_t scopeStart = 0;
+  int64_t scopeEnd = 0;
   std::string textToFind;
   std::string textToReplace;
 };

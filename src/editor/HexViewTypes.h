@@ -49,7 +49,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(HexStates)
 // What the Data property reads and writes; the bytes are not owned.
 struct HexBuffer {
   const uint8_t* buffer = nullptr;
-  int32_t size = 0;
+  int64_t size = 0;
 };
 
 // The character shown in the text column for each byte value.

@@ -58,13 +58,14 @@ struct PrintSettings {
   int32_t lineSize = 0;
   int32_t linesPerPage = 0;
   // Pages for all rows taking part; 0 when no row fits on a page. A buffer
-  // without bytes has one page, without rows.
+  // without bytes has one page, without rows. Page numbers are ints: the
+  // pages of a document too large for them end at INT32_MAX.
   int32_t pageCount = 0;
   // Page p starts with row (p - 1) * linesPerPage + firstLineOffset.
   int32_t firstLineOffset = 0;
   // Printed rows from row 0 taking part; rows at or past it are never
   // printed. The append position is not content and has no row here.
-  int32_t lineCount = 0;
+  int64_t lineCount = 0;
   // Margin widths (not coordinates).
   Rect marginRect;
   float pixelRatioX = 0;

@@ -93,13 +93,13 @@ bool PrintJob::measure(PrintData& printData, PrintSettings& settings, bool needP
   s.lineSize = s.lineWidth > 0 ? printedLineSize(s.charWidth, printableWidth) : 0;
 
   const int32_t footerReserve = printData.options.testFlag(epoPageNumbers) ? s.fontHeight * 4 / 3 : 0;
-  s.lineCount = divRoundUp(E.dataSize(), s.lineSize);
+  s.lineCount = divRoundUp64(E.dataSize(), s.lineSize);
   // A row of no width or no height prints nothing; no row fitting the page
   // gives no page at all.
   const int64_t room = int64_t(s.pageHeight) - s.marginRect.top - s.marginRect.bottom - footerReserve;
   s.linesPerPage = (s.lineSize > 0 && s.lineHeight > 0 && room > 0) ? clampTo32(room / s.lineHeight) : 0;
   // Nothing to print is still one (empty) page.
-  s.pageCount = s.linesPerPage > 0 ? std::max(divRoundUp(s.lineCount, s.linesPerPage), 1) : 0;
+  s.pageCount = s.linesPerPage > 0 ? std::max(clampTo32(divRoundUp64(s.lineCount, s.linesPerPage)), 1) : 0;
   s.firstLineOffset = 0;
 
   if (s.pageCount > 0) {
@@ -117,13 +117,13 @@ bool PrintJob::measure(PrintData& printData, PrintSettings& settings, bool needP
       case eprSelectedOnly: {
         // Shift the page grid so that the first page begins with the row of
         // the first selected byte.
-        const int32_t lo = E.selLow().index;
-        const int32_t hi = E.selHigh().index;  // exclusive
-        const int32_t firstRow = lo / s.lineSize;
-        s.firstLineOffset = firstRow % s.linesPerPage;
-        s.lineCount = std::min(s.lineCount, divRoundUp(hi, s.lineSize));
-        printData.startPage = firstRow / s.linesPerPage + 1;
-        printData.endPage = divRoundUp(s.lineCount - s.firstLineOffset, s.linesPerPage);
+        const int64_t lo = E.selLow().index;
+        const int64_t hi = E.selHigh().index;  // exclusive
+        const int64_t firstRow = lo / s.lineSize;
+        s.firstLineOffset = int32_t(firstRow % s.linesPerPage);
+        s.lineCount = std::min(s.lineCount, divRoundUp64(hi, s.lineSize));
+        printData.startPage = clampTo32(firstRow / s.linesPerPage + 1);
+        printData.endPage = clampTo32(divRoundUp64(s.lineCount - s.firstLineOffset, s.linesPerPage));
         break;
       }
     }
@@ -181,9 +181,9 @@ void PrintJob::paintPage(Canvas& C, const PrintData& printData, const PrintSetti
 
   // Rows of the page; a page outside the grid holds none.
   const int64_t top = int64_t(info.page - 1) * settings.linesPerPage + settings.firstLineOffset;
-  if (info.page >= 1 && top >= 0 && top <= INT32_MAX) {
-    PD.topLine = int32_t(top);
-    PD.bottomLine = clampTo32(std::min<int64_t>(top + settings.linesPerPage, settings.lineCount) - 1);
+  if (info.page >= 1 && top >= 0) {
+    PD.topLine = top;
+    PD.bottomLine = std::min<int64_t>(top + settings.linesPerPage, settings.lineCount) - 1;
   } else {
     PD.topLine = 0;
     PD.bottomLine = -1;

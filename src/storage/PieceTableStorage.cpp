@@ -13,6 +13,18 @@ std::unique_ptr<PieceTableStorage> PieceTableStorage::open(const QString& fileNa
   return storage;
 }
 
+std::unique_ptr<PieceTableStorage> PieceTableStorage::zeroes(qint64 size) {
+  auto storage = std::make_unique<PieceTableStorage>();
+  if (size > 0) {
+    PieceVector pieces;
+    pieces.push_back({std::make_shared<ZeroSource>(), 0, size});
+    OffsetVector ends;
+    ends.push_back(size);
+    storage->put(0, makeFragment(std::move(pieces), std::move(ends)));
+  }
+  return storage;
+}
+
 PieceTableStorage::PieceTableStorage(const Options& options) : m_options(options) {
   m_options.leafCapacity = std::max(m_options.leafCapacity, 4);
 }
@@ -306,9 +318,8 @@ void PieceTableStorage::appendStored(FragmentBuilder& builder, qint64 offset, qi
   size_t count = 0;
   eachPart(offset, length, [&](const Piece&, qint64, qint64) { ++count; });
   reservePieces(builder.m_pieces, count);
-  eachPart(offset, length, [&](const Piece& piece, qint64 skip, qint64 n) {
-    builder.appendPieces(&piece, &piece + 1, skip, n);
-  });
+  eachPart(offset, length,
+           [&](const Piece& piece, qint64 skip, qint64 n) { builder.appendPieces(&piece, &piece + 1, skip, n); });
 }
 
 // -------------------------------------------------------------- saving

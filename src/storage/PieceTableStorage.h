@@ -32,6 +32,8 @@ class PieceTableStorage final : public ByteStorage {
   // Raises FileOpenError.
   static std::unique_ptr<PieceTableStorage> open(const QString& fileName, const Options& options);
   static std::unique_ptr<PieceTableStorage> open(const QString& fileName) { return open(fileName, Options()); }
+  // size zero bytes, without a file and without memory for them.
+  static std::unique_ptr<PieceTableStorage> zeroes(qint64 size);
   // Empty, without a file.
   explicit PieceTableStorage(const Options& options);
   PieceTableStorage() : PieceTableStorage(Options()) {}

@@ -55,6 +55,21 @@ qint64 MemoryBlock::append(const uint8_t* bytes, qint64 length) {
   return at;
 }
 
+namespace {
+// What a zero source's spans point at.
+alignas(64) const uint8_t zeroPage[64 * 1024] = {};
+}  // namespace
+
+ChunkView ZeroSource::span(qint64, qint64 maxLength) const {
+  return {zeroPage, std::min<qint64>(maxLength, sizeof zeroPage)};
+}
+
+ChunkView ZeroSource::spanBefore(qint64, qint64 maxLength) const {
+  return {zeroPage, std::min<qint64>(maxLength, sizeof zeroPage)};
+}
+
+void ZeroSource::copy(qint64, uint8_t* dest, qint64 length) const { std::memset(dest, 0, size_t(length)); }
+
 ChunkView MemoryBlock::span(qint64 offset, qint64 maxLength) const {
   return {m_data + offset, std::min(maxLength, m_used - offset)};
 }
@@ -72,8 +87,7 @@ size_t pieceAt(const OffsetVector& ends, qint64 offset) {
   return size_t(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
 }
 
-void copyFromPieces(const PieceVector& pieces, const OffsetVector& ends, qint64 offset, uint8_t* dest,
-                    qint64 length) {
+void copyFromPieces(const PieceVector& pieces, const OffsetVector& ends, qint64 offset, uint8_t* dest, qint64 length) {
   size_t i = pieceAt(ends, offset);
   while (length > 0) {
     const Piece& p = pieces[i];
@@ -100,7 +114,7 @@ const MappedFile* shrunkFileAmong(const PieceVector& pieces) {
 
 void checkRange(qint64 offset, qint64 length, qint64 size) {
   if (offset < 0 || length < 0 || offset > size || length > size - offset) {
-    throw std::out_of_range("byte range " + std::to_string(offset) + " + " + std::to_string(length) +
-                            " outside 0 .. " + std::to_string(size));
+    throw std::out_of_range("byte range " + std::to_string(offset) + " + " + std::to_string(length) + " outside 0 .. " +
+                            std::to_string(size));
   }
 }

@@ -49,6 +49,14 @@ class Source {
   virtual const MappedFile* file() const { return nullptr; }
 };
 
+// Zero bytes with no memory behind them: a document of zeroes of any size.
+class ZeroSource final : public Source {
+ public:
+  ChunkView span(qint64 offset, qint64 maxLength) const override;
+  ChunkView spanBefore(qint64 end, qint64 maxLength) const override;
+  void copy(qint64 offset, uint8_t* dest, qint64 length) const override;
+};
+
 // Bytes in memory. A block is filled from the front; what is filled never
 // changes, so pieces may refer to it while more is added behind.
 class MemoryBlock final : public Source {
@@ -115,8 +123,7 @@ inline void appendJoined(PieceVector& pieces, const Piece& piece) {
 
 // Copies length bytes at offset of a list of pieces with ends[i] the end of
 // pieces[i]; the range must lie within.
-void copyFromPieces(const PieceVector& pieces, const OffsetVector& ends, qint64 offset, uint8_t* dest,
-                    qint64 length);
+void copyFromPieces(const PieceVector& pieces, const OffsetVector& ends, qint64 offset, uint8_t* dest, qint64 length);
 // The index of the piece that holds offset (ends[i] > offset).
 size_t pieceAt(const OffsetVector& ends, qint64 offset);
 

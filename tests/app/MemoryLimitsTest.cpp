@@ -158,8 +158,8 @@ const Action actions[] = {
      [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_C, Qt::ControlModifier); },
      "Not enough memory to copy 64 MiB to the clipboard."},
     {"typing at the end", nullptr, [](MemoryLimitsRole& t) { t.typeAtTheEnd(); }, "completes"},
-    {"Replace All", nullptr, [](MemoryLimitsRole& t) { t.ReplaceAll(); },
-     "Not enough memory to replace 1 byte with 8.0 MiB."},
+    // The file is in pieces: the 16 replacements share one copy of the bytes.
+    {"Replace All", nullptr, [](MemoryLimitsRole& t) { t.ReplaceAll(); }, "completes"},
     {"undo of cut",
      [](MemoryLimitsRole& t) {
        t.selectLarge();

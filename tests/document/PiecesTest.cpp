@@ -148,19 +148,37 @@ TEST(PiecesDocument, FindsOccurrencesAcrossPieces) {
 
 // A replacement needs the bytes in one block: the pieces become one, with
 // the same bytes, and the change and its way back work as on a block.
-TEST(PiecesDocument, ReplacementTurnsThePiecesIntoOneBlock) {
+// Replacements are made in the pieces (the bytes between them are not
+// copied) and taken back the same way.
+TEST(PiecesDocument, ReplacementsStayInPieces) {
   QTemporaryDir dir;
   const QString path = dir.filePath("replace.bin");
   writeFile(path, "abcdefghij");
-  HexDocument doc;
-  doc.openFile(path);
-  doc.insert(5, QByteArray("--"));
-  ReplaceChange change = ReplaceChange::pieces({2, 8}, 2, "XYZ", 3);
-  ReplaceChange back = doc.apply(change);
-  EXPECT_NE(doc.data(), nullptr);
-  EXPECT_EQ(contents(doc), QByteArray("abXYZe--fXYZij"));
-  doc.apply(back);
-  EXPECT_EQ(contents(doc), QByteArray("abcde--fghij"));
+  struct {
+    std::vector<int64_t> offsets;
+    int64_t removed;
+    std::string bytes;
+    int64_t inserted;
+    QByteArray result;
+  } const cases[] = {
+      {{2, 8}, 2, "XYZ", 3, "abXYZe--fXYZij"},  // alike, growing
+      {{0, 6}, 3, "PQ", 1, "Pde-Qhij"},         // each its own, shrinking
+      {{4}, 0, "!", 1, "abcd!e--fghij"},        // an insertion
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result.toStdString());
+    HexDocument doc;
+    doc.openFile(path);
+    doc.insert(5, QByteArray("--"));
+    ReplaceChange change = ReplaceChange::pieces(c.offsets, c.removed, c.bytes, c.inserted);
+    ReplaceChange back = doc.apply(change);
+    EXPECT_EQ(doc.data(), nullptr);
+    EXPECT_EQ(contents(doc), c.result);
+    ReplaceChange again = doc.apply(back);
+    EXPECT_EQ(contents(doc), QByteArray("abcde--fghij"));
+    doc.apply(again);
+    EXPECT_EQ(contents(doc), c.result);
+  }
 }
 
 // Saving into the file the pieces are read from: through a new file renamed

@@ -179,13 +179,21 @@ class Model {
     bool enabled = selBytes() > 0;
     int32_t a = 0, b = 0;
     switch (command) {
-      case HexCommand::DeleteLastChar: enabled |= e > 0; a = e - 1; b = e; break;
+      case HexCommand::DeleteLastChar:
+        enabled |= e > 0;
+        a = e - 1;
+        b = e;
+        break;
       case HexCommand::DeleteChar:
         enabled |= e < size();
         a = e;
         b = e + 1;
         break;
-      case HexCommand::DeleteToLineStart: enabled |= col > 0; a = lineStart; b = e; break;
+      case HexCommand::DeleteToLineStart:
+        enabled |= col > 0;
+        a = lineStart;
+        b = e;
+        break;
       case HexCommand::DeleteToLineEnd:
         enabled |= col < std::min(lineSize, size());
         a = e;
@@ -301,7 +309,7 @@ inline bool validPosition(Sel s, EditArea area, int32_t size) {
 
 inline Sel clamped(Sel s, EditArea area, int32_t size) {
   if (area == eaNone) return {-1, 0};
-  s.index = std::clamp(s.index, 0, size);
+  s.index = std::clamp<int64_t>(s.index, 0, size);
   s.digit = s.index == size ? 0 : std::clamp(s.digit, 0, 1);
   return s;
 }

@@ -45,10 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "00 01 02 03 04 |06", 1},
         DeleteCase{"DeleteAtEndIsDisabled", HexCommand::DeleteChar, "00 01|", false, "00 01|", 0},
         DeleteCase{"DeleteLastByteEmptiesBuffer", HexCommand::DeleteChar, "|00", true, "|", 1},
-        DeleteCase{"DeleteToLineStart", HexCommand::DeleteToLineStart, "00 01 02 03 04 05 |06 07", true, "00 01 02 03 |06 07", 1},
+        DeleteCase{"DeleteToLineStart", HexCommand::DeleteToLineStart, "00 01 02 03 04 05 |06 07", true,
+                   "00 01 02 03 |06 07", 1},
         DeleteCase{"DeleteToLineStartAtColumnZeroIsDisabled", HexCommand::DeleteToLineStart, "00 01 02 03 |04", false,
                    "00 01 02 03 |04", 0},
-        DeleteCase{"DeleteToLineEnd", HexCommand::DeleteToLineEnd, "00 01 02 03 04 |05 06 07 08", true, "00 01 02 03 04 |08", 1},
+        DeleteCase{"DeleteToLineEnd", HexCommand::DeleteToLineEnd, "00 01 02 03 04 |05 06 07 08", true,
+                   "00 01 02 03 04 |08", 1},
         DeleteCase{"DeleteToLineEndOnShortLastLine", HexCommand::DeleteToLineEnd, "00 01 02 03 04 |05 06", true,
                    "00 01 02 03 04 |", 1},
         DeleteCase{"DeleteToLineEndAtEndDeletesNothing", HexCommand::DeleteToLineEnd, "00 01 02 03 04|", true,
@@ -56,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"DeleteLine", HexCommand::DeleteLine, "00 01 02 03 04 0|5 06 07 08", true, "00 01 02 03 |08", 1},
         DeleteCase{"DeleteShortLastLine", HexCommand::DeleteLine, "00 01 02 03 04 0|5 06", true, "00 01 02 03 |", 1},
         DeleteCase{"DeleteLineAtEndPosition", HexCommand::DeleteLine, "00 01 02 03 04 05|", true, "00 01 02 03 |", 1},
-        DeleteCase{"DeleteLineOnEmptyLastRowIsDisabled", HexCommand::DeleteLine, "00 01 02 03|", false, "00 01 02 03|", 0},
+        DeleteCase{"DeleteLineOnEmptyLastRowIsDisabled", HexCommand::DeleteLine, "00 01 02 03|", false, "00 01 02 03|",
+                   0},
         // With a selection every delete command deletes just the selection,
         // digit-exact.
         DeleteCase{"BackspaceWithSelection", HexCommand::DeleteLastChar, "0[0 11 2]2 33", true, "0|2 33", 2},
@@ -88,14 +91,13 @@ TEST_P(ClearSelectionCases, RemovesTheSelectedDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClearSelectionCases,
-    ::testing::Values(
-        ClearCase{"WholeBytes", "AA [12 34] CC", "AA |CC", 1},
-        ClearCase{"LowToLowDigitsEvenCount", "AA BB 1[2 34 56 7]8 CC", "AA BB 1|8 CC", 2},
-        ClearCase{"LowToLowDigitsBackwards", "AA BB 1]2 34 56 7[8 CC", "AA BB 1|8 CC", 2},
-        ClearCase{"HighToLowDigitKeepsLastDigit", "AA [BB C]C DD", "AA |CC DD", 1},
-        ClearCase{"LowToHighDigitMovesLastDigit", "A[A BB ]CC", "A|B CC", 2},
-        ClearCase{"LowDigitToEnd", "A[A BB CC ]", "A|C", 2},
-        ClearCase{"OneDigitChangesNoByte", "A[A ]BB", "A|A BB", 1}),
+    ::testing::Values(ClearCase{"WholeBytes", "AA [12 34] CC", "AA |CC", 1},
+                      ClearCase{"LowToLowDigitsEvenCount", "AA BB 1[2 34 56 7]8 CC", "AA BB 1|8 CC", 2},
+                      ClearCase{"LowToLowDigitsBackwards", "AA BB 1]2 34 56 7[8 CC", "AA BB 1|8 CC", 2},
+                      ClearCase{"HighToLowDigitKeepsLastDigit", "AA [BB C]C DD", "AA |CC DD", 1},
+                      ClearCase{"LowToHighDigitMovesLastDigit", "A[A BB ]CC", "A|B CC", 2},
+                      ClearCase{"LowDigitToEnd", "A[A BB CC ]", "A|C", 2},
+                      ClearCase{"OneDigitChangesNoByte", "A[A ]BB", "A|A BB", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClearSelectionCommand, NeedsTheEndsOnDifferentBytes) {
@@ -211,7 +213,7 @@ TEST(BufferPrimitives, DeleteAcrossTheLargeBlockSize) {
 // change, while typing over its bytes goes on.
 TEST(BufferPrimitives, NeverGrowsPastTheLargestSize) {
   TestHexEditor hex;
-  // Mapped, not touched: only the pages written below take memory.
+  // Pieces over no memory: only the bytes written below take any.
   hex.adoptZeroBuffer(HexMaxSize);
   hex.setEditArea(eaText);
   ChangeCounter changes(hex);
@@ -236,7 +238,7 @@ TEST(BufferPrimitives, NeverGrowsPastTheLargestSize) {
 
   hex.setOverwriteMode(true);
   EXPECT_TRUE(typeValue(hex, 'x'));
-  EXPECT_EQ(hex.buffer()[0], 'x');
+  EXPECT_EQ(hex.byteAt(0), 'x');
   EXPECT_EQ(hex.dataSize(), HexMaxSize);
 }
 

@@ -140,18 +140,19 @@ TEST_F(Files, OpenFaultsLeaveTheControlAlone) {
   EXPECT_EQ(changes, 0);
 }
 
-TEST_F(Files, TooLargeFileIsRefusedWhole) {
+TEST_F(Files, TooLargeSourceIsRefusedWhole) {
+  // No file system here holds a file past the limit: a stream claims one.
+  class HugeStream : public MemoryStream {
+   public:
+    using MemoryStream::MemoryStream;
+    int64_t size() override { return HexMaxSize + 1; }
+  } stream("abc");
   hex.setState("00 [11 22] 33");
   changes = 0;
-  const QString path = dir.path("huge.bin");
-  TempFolder::write(path, "");
-  // Sparse: 2 GiB without using the disk.
-  ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(1) << 31), 0);
   try {
-    hex.loadFromFile(path);
+    hex.loadFromStream(stream);
     FAIL() << "no error";
-  } catch (const FileOpenError& e) {
-    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open file \"%1\".").arg(path)));
+  } catch (const StreamError& e) {
     EXPECT_TRUE(e.message().contains(QString::number(HexMaxSize))) << e.message().toStdString();
   }
   EXPECT_EQ(hex.state(), parseMarkup("00 [11 22] 33"));

@@ -294,7 +294,7 @@ TEST(Movement, FarPositionsInTheLargestBuffer) {
   TestHexEditor hex(800, 400);
   hex.setLineSize(1);
   hex.adoptZeroBuffer(HexMaxSize);
-  const int32_t maxTop = hex.getMaxTopLine(0);
+  const int64_t maxTop = hex.getMaxTopLine(0);
   ASSERT_EQ(maxTop, HexMaxSize + 1 - 20 + 1);
 
   ASSERT_TRUE(hex.moveToEnd());
@@ -302,14 +302,15 @@ TEST(Movement, FarPositionsInTheLargestBuffer) {
   EXPECT_TRUE(hex.caretInView());
   EXPECT_EQ(hex.topLine(), HexMaxSize - 19);
 
-  // The caret two billion rows above the view: rows times pixels overflow 32 bits.
+  // The caret 2^48 rows above the view: rows do not fit 32 bits, nor rows
+  // times pixels.
   hex.setRawSelection({5, 0}, {5, 0});
   ASSERT_TRUE(hex.moveToPageTop());
   EXPECT_EQ(hex.selEnd().index, HexMaxSize - 19);
   EXPECT_EQ(hex.topLine(), HexMaxSize - 19);
 
   hex.setTopLine(0);
-  hex.setRawSelection({2000000000, 0}, {2000000000, 0});
+  hex.setRawSelection({int64_t(5) << 40, 0}, {int64_t(5) << 40, 0});
   ASSERT_TRUE(hex.moveToPageBottom());
   EXPECT_EQ(hex.selEnd().index, 19);
   ASSERT_TRUE(hex.movePageDown());

@@ -235,10 +235,11 @@ TEST_F(Paint, AddressTexts) {
     std::string text;
   } const cases[] = {
       {eamHex, 8, "0x", 1, "0x00000010"},
-      {eamDec, 4, "0x", 700, "0x1200"},  // 11200 wraps at 10^4
-      {eamHex, 2, "0x", 20, "0x40"},     // 320 wraps at 16^2
+      // Fewer digits than the offsets need (65536 bytes): as many as they need.
+      {eamDec, 4, "0x", 700, "0x11200"},
+      {eamHex, 2, "0x", 20, "0x00140"},
       {eamDec, 10, "", 3, "0000000048"},
-      {eamHex, 3, "$", 4095, "$FF0"},
+      {eamHex, 3, "$", 4095, "$0FFF0"},
   };
   hex.setBytes(std::string(4096 * 16, 'x'));
   for (const auto& c : cases) {

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "EditModel.h"
-#include "document/SearchScan.h"
+#include "document/HexDocument.h"
 #include "document/ReplaceAll.h"
+#include "document/SearchScan.h"
 
 namespace {
 
@@ -54,7 +58,12 @@ std::string randomBytes(std::mt19937& rng, size_t n, const std::string& alphabet
   return s;
 }
 
+// The bytes of a document, read through it.
+std::string contents(const HexDocument& doc) { return doc.byteString(0, doc.size()); }
+
 TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("hay.bin");
   std::mt19937 rng(1512);
   const std::string alphabets[] = {"aA", "abAB.", "a"};
   int64_t replaced = 0;
@@ -97,7 +106,7 @@ TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
         ASSERT_EQ(result.change.isWhole(), maxPieces == 0);
       }
 
-      int32_t bufferSize = int32_t(size);
+      int64_t bufferSize = int64_t(size);
       uint8_t* buffer = allocBytes(size_t(size));
       std::copy(hay.begin(), hay.end(), buffer);
       ReplaceChange back = result.change.applyTo(buffer, bufferSize);
@@ -109,6 +118,42 @@ TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
       ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer), size_t(bufferSize)), expected.bytes);
       freeBytes(buffer);
     }
+
+    // The same over a document in pieces of a file, with seams that
+    // occurrences may straddle.
+    {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " in pieces");
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(hay.data(), qint64(hay.size()));
+      file.close();
+      HexDocument doc;
+      doc.openFile(path);
+      const int64_t mid = size / 3, cut = std::min<int64_t>(size - mid, 1 + int64_t(rng() % 4));
+      doc.remove(mid, cut);
+      doc.insert(mid, QByteArray(hay.data() + mid, qsizetype(cut)));
+      ReplaceAllRequest q;
+      q.size = size;
+      q.pattern = &pattern;
+      q.replacement = rep;
+      q.backward = backward;
+      q.from = from;
+      q.limit = limit;
+      for (size_t i = 0; i < chosen; ++i) q.chosen.push_back(expected.at[i]);
+      std::sort(q.chosen.begin(), q.chosen.end());
+      if (chosen > 0) q.from = backward ? expected.at[chosen - 1] - n : expected.at[chosen - 1] + n;
+      ReplaceAllResult result = replaceAllIn(doc, q, {});
+      ASSERT_FALSE(result.cancelled);
+      ASSERT_EQ(result.count, int64_t(expected.at.size()));
+      ASSERT_EQ(result.lastAt, expected.lastAt);
+      ReplaceChange back = doc.apply(result.change);
+      ASSERT_EQ(doc.data(), nullptr);
+      ASSERT_EQ(contents(doc), expected.bytes);
+      ReplaceChange again = doc.apply(back);
+      ASSERT_EQ(contents(doc), hay);
+      doc.apply(again);
+      ASSERT_EQ(contents(doc), expected.bytes);
+    }
   }
   EXPECT_GT(replaced, 10000);
 }
@@ -116,9 +161,7 @@ TEST(ReplaceAllRun, MatchesAPlainLoopAndComesBackExactly) {
 // Replacing every byte with nothing leaves no buffer at all (null); the
 // way back starts from there.
 TEST(ReplaceAllRun, EmptiesTheBufferAndComesBack) {
-  const struct {
-    std::string hay, pat;
-  } cases[] = {{"a", "a"}, {"aaaa", "a"}, {"abab", "ab"}, {"AbaB", "ab"}};
+  const struct { std::string hay, pat; } cases[] = {{"a", "a"}, {"aaaa", "a"}, {"abab", "ab"}, {"AbaB", "ab"}};
   for (const auto& c : cases) {
     for (const int64_t maxPieces : {int64_t(0), int64_t(1) << 30}) {
       SCOPED_TRACE(::testing::Message() << c.hay << " pieces up to " << maxPieces);
@@ -131,7 +174,7 @@ TEST(ReplaceAllRun, EmptiesTheBufferAndComesBack) {
       q.limit = int64_t(c.hay.size() - c.pat.size());
       q.maxPieces = maxPieces;
       ReplaceAllResult result = ReplaceAll(q, {});
-      int32_t size = q.size;
+      int64_t size = q.size;
       uint8_t* buffer = allocBytes(size_t(size));
       std::copy(c.hay.begin(), c.hay.end(), buffer);
       ReplaceChange back = result.change.applyTo(buffer, size);
@@ -177,6 +220,49 @@ TEST(ReplaceAllRun, ProgressAndStop) {
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_EQ(stopped.count, 0);
     EXPECT_FALSE(stopped.change.isWhole());
+    EXPECT_TRUE(stopped.change.offsets().empty());
+  }
+}
+
+// The same through a document in pieces.
+TEST(ReplaceAllRun, ProgressAndStopInPieces) {
+  std::string hay((size_t(10) << 20) + 5, '.');
+  for (size_t i = 7; i < hay.size(); i += 4096) hay[i] = 'a';
+  QTemporaryDir dir;
+  const QString path = dir.filePath("hay.bin");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(hay.data(), qint64(hay.size()));
+  file.close();
+  HexDocument doc;
+  doc.openFile(path);
+  const SearchPattern pattern("a", false);
+  const int64_t size = int64_t(hay.size());
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    ReplaceAllRequest q;
+    q.size = size;
+    q.pattern = &pattern;
+    q.replacement = "bb";
+    q.backward = backward;
+    q.from = backward ? size - 1 : 0;
+    q.limit = backward ? 0 : size - 1;
+    std::vector<int64_t> seen;
+    const ReplaceAllResult done = replaceAllIn(doc, q, [&](int64_t at, int64_t total) {
+      EXPECT_EQ(total, size);
+      seen.push_back(at);
+      return true;
+    });
+    EXPECT_EQ(done.count, int64_t(std::count(hay.begin(), hay.end(), 'a')));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), size);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    int calls = 0;
+    const ReplaceAllResult stopped = replaceAllIn(doc, q, [&](int64_t, int64_t) { return ++calls < 2; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.count, 0);
     EXPECT_TRUE(stopped.change.offsets().empty());
   }
 }

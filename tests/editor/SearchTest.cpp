@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"BackwardStopsBeforeTheSelection", "41 [42] 41 42", O{New, esoBackward}, "B", "41 [42] 41 42",
                    eseNotFound},
         SearchCase{"EntireScopeIgnoresTheSelection", "41 42 [41] 42", O{New, All}, "A", "[41] 42 41 42", eseOk},
-        SearchCase{"EntireScopeBackwardFromTheEnd", "[41] 42 41 42", O{New, All, esoBackward}, "A",
-                   "41 42 [41] 42", eseOk},
+        SearchCase{"EntireScopeBackwardFromTheEnd", "[41] 42 41 42", O{New, All, esoBackward}, "A", "41 42 [41] 42",
+                   eseOk},
         SearchCase{"EntireScopeOnlyForANewSearch", "41 42 [41] 42", O{All}, "A", "41 42 [41] 42", eseNotFound},
         // Case folding: only ASCII letters.
         SearchCase{"FoldsLetters", "|41 62 43", O{New, All}, "abc", "[41 62 43]", eseOk},
@@ -315,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                     eseOk},
         ReplaceCase{"AllInTheSelection", "61 [61 61 61] 61", O{New, esoSelectedOnly, ReplaceAll}, "a", "XY",
                     "61 58 59 58 59 [58 59] 61", eseOk},
-        ReplaceCase{"AllInTheSelectionMayRunPastIt", "61 [61 62] 61 62", O{New, esoSelectedOnly, ReplaceAll}, "ab",
-                    "", "61 |61 62", eseOk},
+        ReplaceCase{"AllInTheSelectionMayRunPastIt", "61 [61 62] 61 62", O{New, esoSelectedOnly, ReplaceAll}, "ab", "",
+                    "61 |61 62", eseOk},
         ReplaceCase{"HexTexts", "|61 62 41 42", O{New, All, esoHexDigits, ReplaceAll}, "6162", "ff", "[FF] 41 42",
                     eseOk},
         ReplaceCase{"HexReplaceNotDigits", "|61 62", O{New, All, esoHexDigits}, "6162", "fg", "|61 62",
@@ -602,9 +602,8 @@ TEST(ReplaceCommand, CancelledProgressChangesNothing) {
 TEST(ReplaceCommand, ReplacingBeyondTheLargestSizeChangesNothing) {
   TestHexEditor hex;
   hex.adoptZeroBuffer(HexMaxSize - 1);
-  uint8_t* bytes = const_cast<uint8_t*>(hex.buffer());
-  bytes[100] = 'A';
-  bytes[150] = 'A';
+  hex.document()->overwrite(100, "A");
+  hex.document()->overwrite(150, "A");
   for (const bool all : {true, false}) {
     SCOPED_TRACE(all);
     hex.setSelStart({0, 0});
@@ -614,8 +613,8 @@ TEST(ReplaceCommand, ReplacingBeyondTheLargestSizeChangesNothing) {
     SearchRequest sd = record(options, "A", all ? "AB" : "ABC");
     EXPECT_THROW(hex.replace(sd), PlatformError);
     EXPECT_EQ(hex.dataSize(), HexMaxSize - 1);
-    EXPECT_EQ(hex.buffer()[100], 'A');
-    EXPECT_EQ(hex.buffer()[101], 0);
+    EXPECT_EQ(hex.byteAt(100), 'A');
+    EXPECT_EQ(hex.byteAt(101), 0);
     EXPECT_FALSE(hex.canRun(HexCommand::Undo));
   }
 }
@@ -637,7 +636,10 @@ TEST(SearchData, InitAndPackDigits) {
 
   struct {
     std::string digits, bytes;
-  } cases[] = {{"", ""}, {"\x06", "\x06"}, {"\x06\x01", "\x61"}, {"\x06\x01\x06", std::string("\x61\x60", 2)},
+  } cases[] = {{"", ""},
+               {"\x06", "\x06"},
+               {"\x06\x01", "\x61"},
+               {"\x06\x01\x06", std::string("\x61\x60", 2)},
                {std::string("\x0F\x00\x0A", 3), std::string("\xF0\xA0", 2)}};
   for (const auto& c : cases) EXPECT_EQ(packDigits(c.digits), c.bytes);
 }

@@ -42,10 +42,8 @@ TEST(Caret, SizeFollowsModeFontAndLines) {
     int32_t width, height;
   };
   const Case cases[] = {
-      {"insert, font 15", -15, 20, false, false, 2, 20},
-      {"insert, font 40", -40, 20, false, false, 3, 20},
-      {"overwrite", -15, 20, true, false, 10, 20},
-      {"lines, 19 high", -15, 19, false, true, 2, 18},
+      {"insert, font 15", -15, 20, false, false, 2, 20}, {"insert, font 40", -40, 20, false, false, 3, 20},
+      {"overwrite", -15, 20, true, false, 10, 20},       {"lines, 19 high", -15, 19, false, true, 2, 18},
       {"lines, 60 high", -15, 60, true, true, 10, 58},
   };
   for (const Case& c : cases) {
@@ -216,7 +214,9 @@ TEST(ScrollBars, ClickOnABarFocusesTheEditor) {
   EXPECT_EQ(hex->topLine(), 1);
 }
 
-TEST(ScrollBars, ThumbReachesEveryRowOfTheLargestBuffer) {
+// More rows than an int counts: the thumb maps onto the rows in proportion,
+// and the steps still move by rows.
+TEST(ScrollBars, ThumbReachesEveryPartOfTheLargestBuffer) {
   TestHexEditor hex(800, 400);
   hex.setLineSize(1);
   hex.adoptZeroBuffer(HexMaxSize);
@@ -224,16 +224,52 @@ TEST(ScrollBars, ThumbReachesEveryRowOfTheLargestBuffer) {
   hex.resize(800, 400);
   QApplication::sendPostedEvents();
   QScrollBar* bar = hex.verticalScrollBar();
-  const int32_t maxTop = hex.getMaxTopLine(0);
+  const int64_t maxTop = hex.getMaxTopLine(0);
+  ASSERT_GT(maxTop, INT32_MAX);
+  const int steps = bar->maximum();
+  ASSERT_GT(steps, 1000);
+  const auto dragTo = [&](int value) {
+    bar->setSliderDown(true);
+    bar->setSliderPosition(value);
+    bar->setSliderDown(false);
+  };
+  const int64_t rowsPerStep = maxTop / steps + 1;
+  dragTo(steps / 2);
+  EXPECT_LE(std::abs(hex.topLine() - maxTop / 2), rowsPerStep);
+  dragTo(steps);
+  EXPECT_EQ(hex.topLine(), maxTop);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(hex.topLine(), maxTop - 1);
+  EXPECT_EQ(bar->value(), steps);
+  dragTo(0);
+  EXPECT_EQ(hex.topLine(), 0);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(hex.topLine(), 1);
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(hex.topLine(), 1 + hex.visibleLines());
+  // Keys reach the last row, and the thumb follows.
+  ASSERT_TRUE(hex.moveToEnd());
+  EXPECT_EQ(hex.topLine(), maxTop - 1);
+  EXPECT_EQ(bar->value(), steps);
+}
+
+// A buffer whose rows fit the bar's range is scrolled row by row.
+TEST(ScrollBars, ThumbCountsRowsOfABufferThatFits) {
+  TestHexEditor hex(800, 400);
+  hex.setLineSize(1);
+  hex.adoptZeroBuffer(int64_t(1) << 29);
+  hex.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  hex.resize(800, 400);
+  QApplication::sendPostedEvents();
+  QScrollBar* bar = hex.verticalScrollBar();
+  const int64_t maxTop = hex.getMaxTopLine(0);
   ASSERT_EQ(bar->maximum(), maxTop);
-  for (int32_t row : {maxTop, 1234567891, 65537, maxTop - 1}) {
+  for (int row : {int(maxTop), 123456789, 65537, int(maxTop) - 1}) {
     bar->setSliderDown(true);
     bar->setSliderPosition(row);
     bar->setSliderDown(false);
     EXPECT_EQ(hex.topLine(), row);
   }
-  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  EXPECT_EQ(hex.topLine(), maxTop);
 }
 
 TEST(ScrollBars, RangeClampsTheScrollPosition) {
@@ -468,7 +504,10 @@ TEST(Mouse, CursorShowsTheColumn) {
     Qt::CursorShape shape;
   };
   const Case cases[] = {
-      {{50, 5}, Qt::CrossCursor}, {{245, 5}, Qt::IBeamCursor}, {{585, 5}, Qt::IBeamCursor}, {{750, 5}, Qt::ArrowCursor},
+      {{50, 5}, Qt::CrossCursor},
+      {{245, 5}, Qt::IBeamCursor},
+      {{585, 5}, Qt::IBeamCursor},
+      {{750, 5}, Qt::ArrowCursor},
   };
   for (const Case& c : cases) {
     QTest::mouseMove(hex.viewport(), c.at);

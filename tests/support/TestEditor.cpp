@@ -132,7 +132,7 @@ void TestHexEditor::setClientSize(int clientWidth, int clientHeight) {
   updateScrollRange();
 }
 
-void TestHexEditor::adoptZeroBuffer(int32_t size) {
+void TestHexEditor::adoptZeroBuffer(int64_t size) {
   document()->setZeroes(size);
   m_selStart = m_selEnd = {0, 0};
   updateScrollRange();

@@ -61,7 +61,7 @@ class TestHexEditor : public HexView {
   // Takes a zero-filled buffer of the given size without copying into it, so
   // that a 2 GiB buffer costs address space only; caret and selection go to
   // {0, 0}.
-  void adoptZeroBuffer(int32_t size);
+  void adoptZeroBuffer(int64_t size);
 };
 
 // Gives the widget's window the activation and the widget the focus, as a
