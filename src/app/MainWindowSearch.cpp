@@ -72,18 +72,22 @@ void MainWindow::runSearch() {
   // read-only) reports nothing: no outcome of an earlier search may show.
   m_searchData.errorReason = eseOk;
   {
-    // A Replace All that runs for a while shows how far it is, with a
-    // Cancel that leaves the data as it was; the window stays painted. The
-    // dialog is made when the replacing starts, not while the prompt asks.
+    // A search or Replace All that runs for a while shows how far it is,
+    // with a Cancel that leaves the data as it was; the window stays
+    // painted. The dialog is made when the work starts, not while the
+    // prompt asks.
     constexpr int steps = 1000;
     std::unique_ptr<QProgressDialog> progress;
     const QMetaObject::Connection reporting =
         connect(m_hex, &HexView::progress, this, [&](qint64 done, qint64 total, bool* cancel) {
           if (!progress) {
-            progress = std::make_unique<QProgressDialog>(
-                tr("Replacing \"%1\"...").arg(QString::fromLatin1(m_shortTextToFind)), tr("Cancel"), 0, steps, this);
-            progress->setObjectName(QStringLiteral("replaceProgress"));
-            progress->setWindowTitle(tr("Replace All"));
+            const bool replacing = m_lastSearchCommand == HexCommand::Replace;
+            const QString text = replacing ? tr("Replacing \"%1\"...") : tr("Searching for \"%1\"...");
+            progress = std::make_unique<QProgressDialog>(text.arg(QString::fromLatin1(m_shortTextToFind)), tr("Cancel"),
+                                                         0, steps, this);
+            progress->setObjectName(replacing ? QStringLiteral("replaceProgress") : QStringLiteral("findProgress"));
+            const bool all = m_searchData.options.testFlag(esoReplaceAll);
+            progress->setWindowTitle(replacing ? (all ? tr("Replace All") : tr("Replace")) : tr("Find"));
             progress->setWindowModality(Qt::WindowModal);
             progress->setMinimumDuration(s_progressDelay);
             progress->setAutoClose(false);
@@ -104,8 +108,8 @@ void MainWindow::reportSearchOutcome() {
   QString text;
   switch (m_searchData.errorReason) {
     case eseFindNotHex:
-      text = tr("The text \"%1\" can't be interpreted as hexadecimal digits.")
-                 .arg(QString::fromLatin1(m_shortTextToFind));
+      text =
+          tr("The text \"%1\" can't be interpreted as hexadecimal digits.").arg(QString::fromLatin1(m_shortTextToFind));
       break;
     case eseReplaceNotHex:
       text = tr("The text \"%1\" can't be interpreted as hexadecimal digits.")
@@ -122,9 +126,17 @@ void MainWindow::reportSearchOutcome() {
 
 void MainWindow::askReplace(ReplaceAction& action) {
   switch (showModal(m_replacePrompt)) {
-    case ReplacePrompt::Yes: action = eraYes; break;
-    case ReplacePrompt::No: action = eraNo; break;
-    case ReplacePrompt::All: action = eraAll; break;
-    default: action = eraCancel; break;
+    case ReplacePrompt::Yes:
+      action = eraYes;
+      break;
+    case ReplacePrompt::No:
+      action = eraNo;
+      break;
+    case ReplacePrompt::All:
+      action = eraAll;
+      break;
+    default:
+      action = eraCancel;
+      break;
   }
 }

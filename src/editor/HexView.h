@@ -370,6 +370,10 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   bool searchAndReplace(SearchRequest& data, bool Replace);
   // The replacing part of a replace over the occurrences that start at
   // first .. last (backward: first down to last).
+  // The first occurrence starting from..limit (backward: from down to
+  // limit), or -1. Through a long range it goes a stretch at a time and
+  // reports progress; cancelled tells whether it was stopped there.
+  int64_t findReporting(const SearchPattern& pattern, int64_t from, int64_t limit, bool backward, bool& cancelled);
   void replaceOccurrences(SearchRequest& data, const std::string& Find, const SearchPattern& pattern,
                           const std::string& replacement, int64_t first, int64_t last);
   // Adds the one undo record of a run of Replace, holding the selection

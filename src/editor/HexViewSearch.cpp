@@ -133,10 +133,11 @@ bool HexView::searchAndReplace(SearchRequest& sd, bool Replace) {
     replaceOccurrences(sd, find, pattern, replacement, first, last);
     return true;
   }
-  const int64_t p =
-      backward ? m_document->find(pattern, last, first, true) : m_document->find(pattern, first, last, false);
+  bool cancelled = false;
+  const int64_t p = findReporting(pattern, first, last, backward, cancelled);
   if (p < 0) {
-    sd.errorReason = eseNotFound;
+    // A search the user stopped has nothing to say.
+    if (!cancelled) sd.errorReason = eseNotFound;
     return true;
   }
   m_selStart = {p, 0};
@@ -162,6 +163,31 @@ void HexView::addReplaceRecord(HexPosition selStart, HexPosition selEnd) {
   m_selEnd = end;
 }
 
+int64_t HexView::findReporting(const SearchPattern& pattern, int64_t from, int64_t limit, bool backward,
+                               bool& cancelled) {
+  cancelled = false;
+  // About a tenth of a second of scanning cached bytes.
+  constexpr int64_t stretch = int64_t(256) << 20;
+  const int64_t total = backward ? from - limit + 1 : limit - from + 1;
+  if (total <= stretch || !isSignalConnected(QMetaMethod::fromSignal(&HexView::progress))) {
+    return backward ? m_document->find(pattern, limit, from, true) : m_document->find(pattern, from, limit, false);
+  }
+  for (int64_t done = 0; done < total;) {
+    const int64_t n = std::min(stretch, total - done);
+    const int64_t p = backward ? m_document->find(pattern, from - done - n + 1, from - done, true)
+                               : m_document->find(pattern, from + done, from + done + n - 1, false);
+    if (p >= 0) return p;
+    done += n;
+    bool cancel = false;
+    emit progress(done, total, &cancel);
+    if (cancel) {
+      cancelled = true;
+      return -1;
+    }
+  }
+  return -1;
+}
+
 void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, const SearchPattern& pattern,
                                  const std::string& replacement, int64_t first, int64_t last) {
   SearchOptions& options = data.options;
@@ -177,10 +203,8 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
   // range moves with the replacements made before it, backward nothing
   // below them moves. A replacement is never searched again.
   int64_t at = first, lastStart = last;
-  auto next = [&](int64_t from) -> int64_t {
-    return backward ? m_document->find(pattern, lastStart, from, true)
-                    : m_document->find(pattern, from, lastStart, false);
-  };
+  bool cancelled = false;
+  auto next = [&](int64_t from) { return findReporting(pattern, from, lastStart, backward, cancelled); };
 
   // Occurrences replaced one at a time (as answered, or a single Replace)
   // share one undo record, made with the first; it holds the pieces in
@@ -332,7 +356,7 @@ void HexView::replaceOccurrences(SearchRequest& data, const std::string& Find, c
   if (matched) {
     updateSelection(false, false);
     if (!caretInView()) scrollCenter();
-  } else {
+  } else if (!cancelled) {
     data.errorReason = eseNotFound;
   }
 }

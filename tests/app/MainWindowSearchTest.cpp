@@ -177,9 +177,15 @@ TEST_F(MainWindowSearch, ReplaceAndReplaceAll) {
       // Every occurrence, however the replacement makes the data grow.
       {window()->replaceDialog()->replaceAllButton(), false, {}, "78 78 78 78 78 78 [78 78]"},
       // Cancel leaves the occurrence asked about selected.
-      {window()->replaceDialog()->replaceAllButton(), true, {ReplacePrompt::No, ReplacePrompt::Yes, QDialog::Rejected}, "61 78 78 [61] 61"},
+      {window()->replaceDialog()->replaceAllButton(),
+       true,
+       {ReplacePrompt::No, ReplacePrompt::Yes, QDialog::Rejected},
+       "61 78 78 [61] 61"},
       // All answers for the rest: no further question.
-      {window()->replaceDialog()->replaceAllButton(), true, {ReplacePrompt::Yes, ReplacePrompt::All}, "78 78 78 78 78 78 [78 78]"},
+      {window()->replaceDialog()->replaceAllButton(),
+       true,
+       {ReplacePrompt::Yes, ReplacePrompt::All},
+       "78 78 78 78 78 78 [78 78]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -263,6 +269,41 @@ TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
   EXPECT_FALSE(hex().canRun(HexCommand::Undo));
   EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
   expectNoNewMessage();
+}
+
+// A search through gigabytes shows its progress and finds what lies near
+// the end; its Cancel stops it with the selection as it was and no message.
+TEST_F(MainWindowSearch, LongFindShowsProgressAndCanBeCancelled) {
+  const QScopedValueRollback<int> delay(MainWindow::s_progressDelay, 0);
+  const qint64 size = (qint64(3) << 30) + 5;  // zeros in pieces, no memory
+  hex().document()->setZeroes(size);
+  hex().document()->overwrite(size - 100, "Hello");
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+    hex().setSelStart({0, 0});
+    hex().setSelEnd({0, 0});
+    int seen = 0;
+    QTimer userTimer;
+    QObject::connect(&userTimer, &QTimer::timeout, [&] {
+      auto* progress = window()->findChild<QProgressDialog*>(QStringLiteral("findProgress"));
+      if (!progress || !progress->isVisible()) return;
+      ++seen;
+      EXPECT_EQ(progress->labelText(), "Searching for \"48 65 6C 6C 6F\"...");
+      if (cancel) progress->cancel();
+    });
+    userTimer.start(0);
+    Find(QStringLiteral("48 65 6C 6C 6F"));
+    userTimer.stop();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
+    expectNoNewMessage();
+    if (cancel) {
+      EXPECT_EQ(hex().selEnd(), (HexPosition{0, 0}));
+    } else {
+      EXPECT_EQ(hex().selLow(), (HexPosition{size - 100, 0}));
+      EXPECT_EQ(hex().selHigh(), (HexPosition{size - 95, 0}));
+    }
+  }
 }
 
 TEST_F(MainWindowSearch, AReplacementThatIsNotDigitsIsReported) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -253,38 +255,44 @@ TEST_F(MainWindowTest, SaveAsProposesTheNameWithoutItsFolder) {
   EXPECT_EQ(window()->fileName(), path);
 }
 
-// A large file opens as pieces over itself (nothing read up front); a digit
-// typed at each end and saved gives the file with exactly those changes.
+// A large file opens as pieces over itself (nothing read up front), past
+// 2 GiB and 4 GiB as well; a digit typed at each end and saved gives the
+// file with exactly those changes, and the holes of a sparse file stay holes.
 TEST_F(MainWindowTest, LargeFileOpensAsPiecesAndSavesItsEdits) {
-  const qint64 size = MainWindow::piecesFromSize + 17;
-  const QString path = dir.path("large.bin");
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(size));  // sparse: zeros between the marks
-    f.write("head");
-    ASSERT_TRUE(f.seek(size - 4));
-    f.write("tail");
-  }
-  open(path);
-  ASSERT_EQ(hex().dataSize(), size);
-  EXPECT_EQ(hex().buffer(), nullptr) << "read whole instead of as pieces";
-  typeDigit(4);  // overwrites the high digit of 'h': 0x48
-  hex().setSelStart({int32_t(size), 0});
-  hex().setSelEnd({int32_t(size), 0});
-  typeDigit(7);  // at the end: a new byte 0x70
-  window()->toolButton("Save")->click();
-  EXPECT_FALSE(hex().modified());
-  EXPECT_EQ(hex().buffer(), nullptr);
+  for (const qint64 size : {qint64(MainWindow::piecesFromSize) + 17, (qint64(3) << 30) + 17, (qint64(64) << 30) + 17}) {
+    SCOPED_TRACE(size);
+    const QString path = dir.path("large.bin");
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_TRUE(f.resize(size));  // sparse: zeros between the marks
+      f.write("head");
+      ASSERT_TRUE(f.seek(size - 4));
+      f.write("tail");
+    }
+    open(path);
+    ASSERT_EQ(hex().dataSize(), size);
+    EXPECT_EQ(hex().buffer(), nullptr) << "read whole instead of as pieces";
+    typeDigit(4);  // overwrites the high digit of 'h': 0x48
+    ASSERT_TRUE(hex().moveToEnd());
+    EXPECT_EQ(hex().selEnd(), (HexPosition{size, 0}));
+    typeDigit(7);  // at the end: a new byte 0x70
+    window()->toolButton("Save")->click();
+    EXPECT_FALSE(hex().modified());
+    EXPECT_EQ(hex().buffer(), nullptr);
 
-  QFile saved(path);
-  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(saved.size(), size + 1);
-  EXPECT_EQ(saved.read(4), QByteArray("Head"));
-  ASSERT_TRUE(saved.seek(size / 2));
-  EXPECT_EQ(saved.read(8), QByteArray(8, '\0'));
-  ASSERT_TRUE(saved.seek(size - 4));
-  EXPECT_EQ(saved.read(8), QByteArray("tail\x70"));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.size(), size + 1);
+    EXPECT_EQ(saved.read(4), QByteArray("Head"));
+    ASSERT_TRUE(saved.seek(size / 2));
+    EXPECT_EQ(saved.read(8), QByteArray(8, '\0'));
+    ASSERT_TRUE(saved.seek(size - 4));
+    EXPECT_EQ(saved.read(8), QByteArray("tail\x70"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_LT(qint64(st.st_blocks) * 512, qint64(1) << 20) << "the holes were written out";
+  }
 }
 
 TEST_F(MainWindowTest, SavingClearsTheModifiedMarkAndKeepsUndo) {
@@ -333,7 +341,8 @@ TEST_F(MainWindowTest, EditingButtonsRunTheirCommands) {
   // Buttons that can't act do nothing and say nothing.
   window()->toolButton("EditMode")->click();
   setEditorState(hex(), "[00 33]");
-  for (QToolButton* b : {window()->toolButton("Delete"), window()->toolButton("Undo"), window()->toolButton("Redo")}) b->click();
+  for (QToolButton* b : {window()->toolButton("Delete"), window()->toolButton("Undo"), window()->toolButton("Redo")})
+    b->click();
   EXPECT_EQ(editorState(hex()), parseMarkup("[00 33]"));
   EXPECT_TRUE(user.asked.empty());
 }
