@@ -34,8 +34,7 @@ void passOnBus(int signal, siginfo_t* info, void* context) {
   const struct sigaction& previous = g_previousBusAction;
   if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
     previous.sa_sigaction(signal, info, context);
-  } else if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL &&
-             previous.sa_handler != SIG_IGN) {
+  } else if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
     previous.sa_handler(signal);
   } else {
     // The default action (a fault can't be ignored): end the process with
@@ -181,16 +180,42 @@ void MappedFile::loadPage(qint64 offset) const {
   m_pageLength = length;
 }
 
+qint64 MappedFile::holeLength(qint64 offset, qint64 n) const {
+  const off_t data = lseek(m_fd, off_t(offset), SEEK_DATA);
+  if (data >= 0) return std::min<qint64>(data - offset, n);
+  if (errno != ENXIO) return 0;  // holes unknown here: all data
+  // No data after offset: a hole to the end, or a file cut short before it.
+  if (hasShrunk()) throwChanged();
+  return n;
+}
+
+qint64 MappedFile::dataLength(qint64 offset, qint64 n) const {
+  const off_t hole = lseek(m_fd, off_t(offset), SEEK_HOLE);
+  return hole > offset ? std::min<qint64>(hole - offset, n) : n;
+}
+
+// The holes of a sparse file are read as zero bytes without touching the
+// mapping: a walk through a disk image of mostly holes neither faults in
+// nor keeps a page per 4 KiB of it.
 ChunkView MappedFile::fileSpan(qint64 offset, qint64 maxLength) const {
   maxLength = std::min(maxLength, m_size - offset);
-  if (m_map) return {m_map + offset, maxLength, this, offset};
+  if (m_map) {
+    const qint64 hole = holeLength(offset, maxLength);
+    if (hole > 0) return {zeroBytes(), std::min(hole, zeroBytesLength), this, offset};
+    return {m_map + offset, dataLength(offset, maxLength), this, offset};
+  }
   loadPage(offset);
   return {m_page + (offset - m_pageStart), std::min(maxLength, m_pageStart + m_pageLength - offset), this, offset};
 }
 
 ChunkView MappedFile::fileSpanBefore(qint64 end, qint64 maxLength) const {
   maxLength = std::min(maxLength, end);
-  if (m_map) return {m_map + end - maxLength, maxLength, this, end - maxLength};
+  if (m_map) {
+    // Backward only a stretch that is a hole throughout is told apart.
+    const qint64 length = std::min(maxLength, zeroBytesLength);
+    if (holeLength(end - length, length) == length) return {zeroBytes(), length, this, end - length};
+    return {m_map + end - length, length, this, end - length};
+  }
   loadPage(end - 1);
   const qint64 length = std::min(maxLength, end - m_pageStart);
   return {m_page + (end - length - m_pageStart), length, this, end - length};

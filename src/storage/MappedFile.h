@@ -60,6 +60,11 @@ class MappedFile : public std::enable_shared_from_this<MappedFile> {
   // or ending at end; at least one byte and at most maxLength.
   ChunkView fileSpan(qint64 offset, qint64 maxLength) const;
   ChunkView fileSpanBefore(qint64 end, qint64 maxLength) const;
+  // How many of the n bytes from offset are a hole, and how many are data
+  // before the next hole. Where the file system doesn't tell, all is data.
+  // holeLength raises FileChangedError when the file is now shorter there.
+  qint64 holeLength(qint64 offset, qint64 n) const;
+  qint64 dataLength(qint64 offset, qint64 n) const;
   // Raises FileChangedError when the file is now shorter.
   void fileCopy(qint64 offset, uint8_t* dest, qint64 length) const;
 
@@ -113,8 +118,7 @@ class MappedFile : public std::enable_shared_from_this<MappedFile> {
 // The file as it was in one generation.
 class FileSource final : public Source {
  public:
-  FileSource(std::shared_ptr<MappedFile> file, qint64 generation)
-      : m_file(std::move(file)), m_generation(generation) {}
+  FileSource(std::shared_ptr<MappedFile> file, qint64 generation) : m_file(std::move(file)), m_generation(generation) {}
   ChunkView span(qint64 offset, qint64 maxLength) const override;
   ChunkView spanBefore(qint64 end, qint64 maxLength) const override;
   ChunkView origin(qint64 offset, qint64 maxLength) const override;

@@ -56,16 +56,18 @@ qint64 MemoryBlock::append(const uint8_t* bytes, qint64 length) {
 }
 
 namespace {
-// What a zero source's spans point at.
-alignas(64) const uint8_t zeroPage[64 * 1024] = {};
+// Not const: a const array would be stored in the program's file.
+alignas(4096) uint8_t g_zeroBytes[zeroBytesLength];
 }  // namespace
 
+const uint8_t* zeroBytes() { return g_zeroBytes; }
+
 ChunkView ZeroSource::span(qint64, qint64 maxLength) const {
-  return {zeroPage, std::min<qint64>(maxLength, sizeof zeroPage)};
+  return {zeroBytes(), std::min(maxLength, zeroBytesLength)};
 }
 
 ChunkView ZeroSource::spanBefore(qint64, qint64 maxLength) const {
-  return {zeroPage, std::min<qint64>(maxLength, sizeof zeroPage)};
+  return {zeroBytes(), std::min(maxLength, zeroBytesLength)};
 }
 
 void ZeroSource::copy(qint64, uint8_t* dest, qint64 length) const { std::memset(dest, 0, size_t(length)); }

@@ -49,6 +49,11 @@ class Source {
   virtual const MappedFile* file() const { return nullptr; }
 };
 
+// Zero bytes to read from, never written: untouched memory that reading
+// maps onto the system's one zero page, so it costs no memory.
+const uint8_t* zeroBytes();
+constexpr qint64 zeroBytesLength = qint64(16) << 20;
+
 // Zero bytes with no memory behind them: a document of zeroes of any size.
 class ZeroSource final : public Source {
  public:

@@ -33,11 +33,11 @@ struct Writer {
       const ChunkView c = bytes.origin(offset);
       qint64 n = std::min({c.size, length, step});
       if (c.file && keepHoles) {
-        const qint64 hole = holeAt(*c.file, c.fileOffset, n);
+        const qint64 hole = c.file->holeLength(c.fileOffset, n);
         if (hole > 0) {
           n = hole;
         } else {
-          n = dataAt(c.file->fd(), c.fileOffset, n);
+          n = c.file->dataLength(c.fileOffset, n);
           copy(c, offset, n);
         }
       } else {
@@ -49,22 +49,6 @@ struct Writer {
       if (control.progress) control.progress(done, total);
     }
     return true;
-  }
-
-  // How many of the n bytes from offset of a file are a hole.
-  static qint64 holeAt(const MappedFile& file, qint64 offset, qint64 n) {
-    const off_t data = lseek(file.fd(), off_t(offset), SEEK_DATA);
-    if (data >= 0) return std::min<qint64>(data - offset, n);
-    if (errno != ENXIO) return 0;  // holes unknown here: all data
-    // No data after offset: a hole to the end, or a file cut short before it.
-    if (file.hasShrunk()) file.throwChanged();
-    return n;
-  }
-
-  // How many of the n bytes from offset of a file are data before a hole.
-  static qint64 dataAt(int file, qint64 offset, qint64 n) {
-    const off_t hole = lseek(file, off_t(offset), SEEK_HOLE);
-    return hole > offset ? std::min<qint64>(hole - offset, n) : n;
   }
 
   void copy(const ChunkView& c, qint64 offset, qint64 n) {
@@ -146,8 +130,7 @@ WriteOutcome writeAll(const ByteSource& bytes, int fd, const WriteControl& contr
   return WriteOutcome::Done;
 }
 
-WriteOutcome writeRanges(const ByteSource& bytes, const QList<ByteRange>& ranges, int fd,
-                         const WriteControl& control) {
+WriteOutcome writeRanges(const ByteSource& bytes, const QList<ByteRange>& ranges, int fd, const WriteControl& control) {
   qint64 total = 0;
   for (const ByteRange& r : ranges) {
     checkRange(r.offset, r.length, bytes.size());

@@ -148,6 +148,40 @@ TEST(PiecesDocument, FindsOccurrencesAcrossPieces) {
 
 // A replacement needs the bytes in one block: the pieces become one, with
 // the same bytes, and the change and its way back work as on a block.
+// Resident memory of this process, in bytes.
+qint64 residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return -1;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// The holes of a sparse file read as zeros without mapping a page each:
+// searching gigabytes of them both ways finds what lies beyond and leaves
+// the memory as it was.
+TEST(PiecesDocument, HolesOfASparseFileTakeNoMemoryToRead) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sparse.bin");
+  const qint64 size = qint64(4) << 30;
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+    f.write("first");
+    ASSERT_TRUE(f.seek(size - 1000));
+    f.write("last");
+  }
+  HexDocument doc;
+  doc.openFile(path);
+  const qint64 before = residentBytes();
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(doc.find(SearchPattern("last", false), 100, size, false), size - 1000);
+  EXPECT_EQ(doc.find(SearchPattern("first", false), 0, size - 2000, true), 0);
+  EXPECT_EQ(doc.find(SearchPattern("none", false), 0, size, false), -1);
+  EXPECT_EQ(doc.byteString(size / 2, 4), std::string(4, '\0'));
+  EXPECT_LT(residentBytes() - before, qint64(64) << 20);
+}
+
 // Replacements are made in the pieces (the bytes between them are not
 // copied) and taken back the same way.
 TEST(PiecesDocument, ReplacementsStayInPieces) {

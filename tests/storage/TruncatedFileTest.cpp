@@ -52,10 +52,9 @@ TEST_P(TruncatedFile, EveryReadSaysSoAndTheRestStillReads) {
   expectShorter("read", path, [&] { storage->bytes(2 << 20, 16); });
   expectShorter("fragment", path, [&] { taken.bytes(0, 10); });
   expectShorter("scan of the chunks", path, [&] {
-    findFirst(*storage, {0, storage->size()}, 4, false,
-              [](const uint8_t* data, size_t length, bool backward) {
-                return naiveFind(data, length, backward, "none");
-              });
+    findFirst(*storage, {0, storage->size()}, 4, false, [](const uint8_t* data, size_t length, bool backward) {
+      return naiveFind(data, length, backward, "none");
+    });
   });
   expectShorter("scan of a fragment", path, [&] {
     findFirst(taken, {0, taken.size()}, 4, true, [](const uint8_t* data, size_t length, bool backward) {
@@ -79,8 +78,7 @@ TEST_P(TruncatedFile, EveryReadSaysSoAndTheRestStillReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TruncatedFile,
-                         testing::Values(StorageKind::PieceTableMapped, StorageKind::PieceTablePaged),
-                         storageKindName);
+                         testing::Values(StorageKind::PieceTableMapped, StorageKind::PieceTablePaged), storageKindName);
 
 // A fault outside the storage's guarded reads is not the storage's: it goes
 // to the handler that was there before, or ends the program as it would
@@ -92,8 +90,8 @@ void touchTruncatedMapping(const std::function<void()>& before) {
   before();
   auto storage = PieceTableStorage::open(path);
   storage->bytes(0, 16);  // a guarded read: the storage's handler is in place
-  truncateFile(path, 0);
   const ChunkView c = storage->chunk(0);
+  truncateFile(path, 0);
   // Outside access(): not guarded.
   volatile uint8_t b = c.data[64 << 10];
   (void)b;
