@@ -61,14 +61,27 @@ class StatusPanelLabel : public QLabel {
   StatusPanelLabel(QWidget* parent, bool stretches) : QLabel(parent), m_stretches(stretches) {
     setTextFormat(Qt::PlainText);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    if (stretches) setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setSizePolicy(stretches ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
-  // Makes room for each text without shrinking again, so that the panels
-  // beside it do not jump while the caret moves.
+  // Asks for room for each text without asking for less again, so that the
+  // panels beside it do not jump while the caret moves. A window too narrow
+  // for them all shortens their texts rather than laying one over another.
   void fit(const QString& text) {
     if (m_stretches) return;
     const int needed = fontMetrics().horizontalAdvance(text) + 2 * frameWidth() + 8;
-    if (needed > minimumWidth()) setMinimumWidth(needed);
+    if (needed <= m_width) return;
+    m_width = needed;
+    updateGeometry();
+  }
+  QSize sizeHint() const override {
+    QSize size = QLabel::sizeHint();
+    if (!m_stretches) size.setWidth(m_width);
+    return size;
+  }
+  QSize minimumSizeHint() const override {
+    QSize size = QLabel::minimumSizeHint();
+    if (!m_stretches) size.setWidth(std::min(m_width, fontMetrics().horizontalAdvance(QStringLiteral("MMMM"))));
+    return size;
   }
 
  protected:
@@ -81,6 +94,7 @@ class StatusPanelLabel : public QLabel {
 
  private:
   bool m_stretches;
+  int m_width = 0;
 };
 
 // Offsets as the address column shows them, with the decimal value.

@@ -133,7 +133,7 @@ void HexView::cmdScroll(HexCommand command) {
       const bool takeCaret = m_editArea != eaNone && (up ? y >= r.bottom - m_lineHeight : y <= r.top);
       if (takeCaret) {
         scrollBy(0, up ? -1 : 1, false);
-        m_selEnd.index = clampTo32(int64_t(m_selEnd.index) + (up ? -m_lineSize : m_lineSize));
+        m_selEnd.index += up ? -m_lineSize : m_lineSize;
         updateSelection(true, false);
         invalidate();
       } else {
@@ -171,7 +171,7 @@ void HexView::cmdScroll(HexCommand command) {
       const Point64 p = caretPoint();
       const int64_t dx = (p.x - clientWidth() / 2) / m_charWidth;
       const int64_t dy = (p.y - clientHeight() / 2) / m_lineHeight;
-      scrollBy(clampTo32(dx), clampTo32(dy), true);
+      scrollBy(clampTo32(dx), dy, true);
       break;
     }
     default:

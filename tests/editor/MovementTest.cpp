@@ -309,8 +309,13 @@ TEST(Movement, FarPositionsInTheLargestBuffer) {
   EXPECT_EQ(hex.selEnd().index, HexMaxSize - 19);
   EXPECT_EQ(hex.topLine(), HexMaxSize - 19);
 
+  // A far caret brought to the middle of the view (as a found occurrence is).
   hex.setTopLine(0);
+  hex.setRawSelection({HexMaxSize - 1000, 0}, {HexMaxSize - 1000, 0});
+  ASSERT_TRUE(hex.scrollCenter());
+  EXPECT_TRUE(hex.caretInView());
   hex.setRawSelection({int64_t(5) << 40, 0}, {int64_t(5) << 40, 0});
+  hex.setTopLine(0);
   ASSERT_TRUE(hex.moveToPageBottom());
   EXPECT_EQ(hex.selEnd().index, 19);
   ASSERT_TRUE(hex.movePageDown());
