@@ -107,7 +107,7 @@ class MainWindow : public QMainWindow {
   void setLastSearchCommand(HexCommand command) { m_lastSearchCommand = command; }
   // The text last searched for, shortened for messages.
   const std::string& shortTextToFind() const { return m_shortTextToFind; }
-  // Milliseconds a Replace All runs before its progress shows.
+  // Milliseconds a search, Replace All or save runs before its progress shows.
   static int s_progressDelay;
 
   // The record shared by Print and Preview.
@@ -176,7 +176,8 @@ class MainWindow : public QMainWindow {
   // saved (cancelled, or an error that has been shown).
   bool save();
   bool saveAs();
-  void saveTo(const QString& fileName);
+  // False when the user stopped it.
+  bool saveTo(const QString& fileName);
   // Reads a file into the editor; it becomes the current file.
   void loadFile(const QString& fileName);
   // The file's name for titles and questions ("Untitled" without one).

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QSettings>
 
 #include "app/Rescue.h"
@@ -21,9 +22,12 @@ bool MainWindow::maybeSave() {
   const int answer = choose(this, text, m_version.value(QStringLiteral("ProductName")), QMessageBox::Warning,
                             {{tr("&Save"), chAccept}, {tr("&Discard"), chDestructive}, {tr("Cancel"), chReject}});
   switch (answer) {
-    case 0: return save();
-    case 1: return true;
-    default: return false;
+    case 0:
+      return save();
+    case 1:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -73,7 +77,8 @@ bool MainWindow::save() {
   if (m_fileName.isEmpty()) return saveAs();
   bool savedAs = false;
   if (!mayWriteCurrentFile(savedAs)) return savedAs;
-  return reportErrors([&] { saveTo(m_fileName); });
+  bool done = false;
+  return reportErrors([&] { done = saveTo(m_fileName); }) && done;
 }
 
 bool MainWindow::saveAs() {
@@ -97,7 +102,8 @@ bool MainWindow::saveAs() {
     }
   }
   // A failed save keeps the old name, as the status bar still shows it.
-  if (!reportErrors([&] { saveTo(name); })) return false;
+  bool done = false;
+  if (!reportErrors([&] { done = saveTo(name); }) || !done) return false;
   m_fileName = name;
   showFileName();
   rememberDiskState();
@@ -106,10 +112,31 @@ bool MainWindow::saveAs() {
   return true;
 }
 
-void MainWindow::saveTo(const QString& fileName) {
-  m_hex->saveToFile(fileName);
+bool MainWindow::saveTo(const QString& fileName) {
+  // A long save shows how far it is, with a Cancel that leaves the file as
+  // it was; the window stays painted.
+  constexpr int steps = 1000;
+  std::unique_ptr<QProgressDialog> progress;
+  WriteControl control;
+  control.progress = [&](qint64 done, qint64 total) {
+    if (!progress) {
+      progress = std::make_unique<QProgressDialog>(tr("Saving \"%1\"...").arg(QFileInfo(fileName).fileName()),
+                                                   tr("Cancel"), 0, steps, this);
+      progress->setObjectName(QStringLiteral("saveProgress"));
+      progress->setWindowTitle(tr("Save"));
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(s_progressDelay);
+      progress->setAutoClose(false);
+      progress->setAutoReset(false);
+      progress->setValue(0);
+    }
+    progress->setValue(total > 0 ? int(done * steps / total) : 0);
+  };
+  control.cancelled = [&] { return progress && progress->wasCanceled(); };
+  if (!m_hex->saveToFile(fileName, control)) return false;
   if (fileName == m_fileName) rememberDiskState();
   saved();
+  return true;
 }
 
 void MainWindow::saveFile() { save(); }

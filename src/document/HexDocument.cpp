@@ -269,12 +269,12 @@ void HexDocument::loadFromStream(Stream& stream) {
   adopt(blockStorage(std::move(block)));
 }
 
-void HexDocument::saveToFile(const QString& fileName) {
+bool HexDocument::saveToFile(const QString& fileName, const WriteControl& control) {
   SaveFileStream stream(fileName, size());
   if (data() || isEmpty()) {
     saveToStream(stream);
     stream.commit();
-    return;
+    return true;
   }
   // Pieces: the kernel copies what lies in a file, and holes stay holes.
   // Written in place into the file the pieces read, only the changed
@@ -283,18 +283,24 @@ void HexDocument::saveToFile(const QString& fileName) {
   const bool overItself = stream.inPlace() && m_storage->readsFile(stream.target());
   const QList<ByteRange> ranges = overItself ? m_storage->changedRanges() : QList<ByteRange>{{0, size()}};
   if (overItself) m_storage->prepareOverwrite(ranges);
+  WriteOutcome outcome = WriteOutcome::Done;
   try {
     if (stream.inPlace()) {
-      writeRanges(*m_storage, ranges, stream.handle());
+      WriteControl uninterrupted = control;
+      uninterrupted.cancelled = nullptr;
+      outcome = writeRanges(*m_storage, ranges, stream.handle(), uninterrupted);
     } else {
-      writeAll(*m_storage, stream.handle());
+      outcome = writeAll(*m_storage, stream.handle(), control);
     }
   } catch (const StorageWriteError& e) {
     stream.writeFailed(e.errorNumber());
   }
+  // Stopped: the new file goes with the stream, the old one stays.
+  if (outcome == WriteOutcome::Cancelled) return false;
   stream.wroteTo(size());
   stream.commit();
   if (overItself) m_storage->overwriteDone();
+  return true;
 }
 
 void HexDocument::saveToStream(Stream& stream) const {

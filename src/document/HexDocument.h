@@ -26,6 +26,7 @@
 #include "document/UndoList.h"
 #include "document/ReplaceChange.h"
 #include "storage/ByteStorage.h"
+#include "storage/StorageWriter.h"
 
 class ContiguousStorage;
 class Stream;
@@ -93,7 +94,10 @@ class HexDocument : public QObject {
   void openFile(const QString& fileName);
   // What is left of stream, from its position on.
   void loadFromStream(Stream& stream);
-  void saveToFile(const QString& fileName);
+  // control reports a long save of pieces and may stop it; false when it
+  // was stopped, with nothing written. A save in place into the file is
+  // never stopped part way: it would leave the file half old, half new.
+  bool saveToFile(const QString& fileName, const WriteControl& control = {});
   void saveToStream(Stream& stream) const;
 
   // The start of an occurrence of pattern that starts in low .. high: the

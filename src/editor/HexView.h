@@ -167,7 +167,9 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   void loadFromFile(const QString& fileName) { m_document->loadFromFile(fileName); }
   void openFile(const QString& fileName) { m_document->openFile(fileName); }
   void loadFromStream(Stream& stream) { m_document->loadFromStream(stream); }
-  void saveToFile(const QString& fileName) { m_document->saveToFile(fileName); }
+  bool saveToFile(const QString& fileName, const WriteControl& control = {}) {
+    return m_document->saveToFile(fileName, control);
+  }
   void saveToStream(Stream& stream) { m_document->saveToStream(stream); }
   bool caretInView();
   // Puts the caret on the byte at index (clamped into the buffer) and

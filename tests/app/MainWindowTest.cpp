@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/AppFixture.h"
@@ -292,6 +295,46 @@ TEST_F(MainWindowTest, LargeFileOpensAsPiecesAndSavesItsEdits) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_LT(qint64(st.st_blocks) * 512, qint64(1) << 20) << "the holes were written out";
+  }
+}
+
+// A long save shows its progress; its Cancel leaves the file as it was and
+// the document modified, with no message and no new file left behind.
+TEST_F(MainWindowTest, LongSaveShowsProgressAndCanBeCancelled) {
+  const QScopedValueRollback<int> delay(MainWindow::s_progressDelay, 0);
+  const qint64 size = qint64(3) << 30;
+  const QString path = dir.path("long.bin");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));  // sparse
+    f.write("head");
+  }
+  open(path);
+  typeDigit(4);  // 'h' becomes 'H'
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+    int seen = 0;
+    QTimer userTimer;
+    QObject::connect(&userTimer, &QTimer::timeout, [&] {
+      auto* progress = window()->findChild<QProgressDialog*>(QStringLiteral("saveProgress"));
+      if (!progress || !progress->isVisible()) return;
+      ++seen;
+      EXPECT_EQ(progress->labelText(), "Saving \"long.bin\"...");
+      if (cancel) progress->cancel();
+    });
+    userTimer.start(0);
+    window()->toolButton("Save")->click();
+    userTimer.stop();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_TRUE(user.messages().empty());
+    EXPECT_EQ(hex().modified(), cancel);
+    EXPECT_EQ(QDir(dir.path("")).entryList(QDir::Files), QStringList{"long.bin"});
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.size(), size);
+    EXPECT_EQ(saved.read(4), cancel ? QByteArray("head") : QByteArray("Head"));
   }
 }
 
