@@ -220,6 +220,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connect(m_hex, &HexView::changed, this, [this] { documentChanged(); });
   connect(m_hex, &HexView::replaceAsked, this,
           [this](const std::string&, const std::string&, ReplaceAction* action) { askReplace(*action); });
+  connect(m_hex, &HexView::largeCopyAsked, this, [this](qint64 bytes, bool* proceed) {
+    const QString text = tr("The selection holds %1. Copying it puts all of it on the clipboard, which takes as much "
+                            "memory again here, and in the program it is pasted into.\nCopy it all the same?")
+                             .arg(sizeText(uint64_t(bytes)));
+    *proceed = choose(this, text, m_version.value(QStringLiteral("ProductName")), QMessageBox::Question,
+                      {{tr("&Copy"), chAccept}, {tr("Cancel"), chReject}}, 1) == 0;
+  });
   connect(m_hex, &HexView::filesDropped, this, [this](QPoint, const QStringList& Files) {
     // Opened once the drop has ended: the question about unsaved changes
     // must not run inside the drag and drop of the desktop.

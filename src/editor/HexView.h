@@ -68,6 +68,9 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   Q_OBJECT
 
  public:
+  // A copy larger than this asks first (largeCopyAsked).
+  static constexpr qint64 largeCopySize = qint64(256) << 20;
+
   explicit HexView(QWidget* parent = nullptr);
   ~HexView() override;
 
@@ -350,6 +353,9 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // Fills Change with what a copy puts on the clipboard; false when there
   // is nothing to copy.
   bool prepareCopy(ClipboardChange& change, int64_t sel);
+  // The bytes a copy of the selection names, and whether the user lets it go on.
+  uint64_t copySize(int64_t sel);
+  bool mayCopy(int64_t sel);
   void cmdCut(int64_t sel);
   void cmdPaste(int64_t sel);
   // What paste does with the bytes it read (Text: they came as text).
@@ -477,6 +483,10 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // selected, what to do with it: the connected slot sets *action (a
   // direct connection). Without a connection nothing is asked.
   void replaceAsked(const std::string& find, const std::string& replacement, ReplaceAction* action);
+  // Before a copy or cut that puts more than largeCopySize bytes on the
+  // clipboard (named by the bytes selected); clearing *proceed stops it
+  // with nothing changed.
+  void largeCopyAsked(qint64 bytes, bool* proceed);
   // How far a Replace All is (done of total), often enough to keep a window
   // painted; setting *cancel stops it with the data as it was before it.
   void progress(qint64 done, qint64 total, bool* cancel);

@@ -8,6 +8,8 @@
 #include <exception>
 #include <vector>
 
+#include <QMetaMethod>
+
 #include "editor/HexView.h"
 #include "editor/HexViewDigits.h"
 #include "platform/Clipboard.h"
@@ -106,22 +108,38 @@ bool fillCopy(ClipboardChange& change, const HexDocument& document, EditArea are
 
 }  // namespace
 
+uint64_t HexView::copySize(int64_t sel) {
+  // Named by the bytes selected; the digits area's text is twice as long.
+  return m_editArea == eaDigits ? (DigitRange(dataSize(), selLow(), selHigh()).length() + 1) / 2
+                                : uint64_t(std::max<int64_t>(sel, 0));
+}
+
+bool HexView::mayCopy(int64_t sel) {
+  const uint64_t size = copySize(sel);
+  if (size <= uint64_t(largeCopySize) || !isSignalConnected(QMetaMethod::fromSignal(&HexView::largeCopyAsked))) {
+    return true;
+  }
+  bool proceed = true;
+  emit largeCopyAsked(qint64(size), &proceed);
+  return proceed;
+}
+
 bool HexView::prepareCopy(ClipboardChange& change, int64_t sel) {
   const HexPosition lo = selLow(), hi = selHigh();
-  // Named by the bytes selected; the digits area's text is twice as long.
-  const uint64_t size =
-      m_editArea == eaDigits ? (DigitRange(dataSize(), lo, hi).length() + 1) / 2 : uint64_t(std::max<int64_t>(sel, 0));
+  const uint64_t size = copySize(sel);
   return namingOutOfMemory([&] { return tr("Not enough memory to copy %1 to the clipboard.").arg(sizeText(size)); },
                            [&] { return fillCopy(change, *m_document, m_editArea, lo, hi, sel, m_charMapping); });
 }
 
 void HexView::cmdCopy(int64_t sel) {
+  if (!mayCopy(sel)) return;
   ClipboardChange change;
   // A copy that can't be made leaves the clipboard as it was, and says so.
   if (prepareCopy(change, sel)) change.commit();
 }
 
 void HexView::cmdCut(int64_t sel) {
+  if (!mayCopy(sel)) return;
   ClipboardChange change;
   const bool copied = prepareCopy(change, sel);
   // A selection inside one byte is copied but not deleted: clearing needs a

@@ -36,6 +36,7 @@
 #include "app/Startup.h"
 #include "print/ThemedIcon.h"
 #include "app/MainWindow.h"
+#include "platform/Clipboard.h"
 
 namespace {
 
@@ -78,12 +79,11 @@ TEST_F(Desktop, MenusHoldTheActionsTheToolBarShows) {
 
 TEST_F(Desktop, StandardShortcutsAndNoKeyTwice) {
   const std::pair<const char*, const char*> expected[] = {
-      {"New", "Ctrl+N"},           {"Open", "Ctrl+O"},          {"Save", "Ctrl+S"},
-      {"SaveAs", "Ctrl+Shift+S"},  {"Print", "Ctrl+P"},         {"Quit", "Ctrl+Q"},
-      {"Search", "Ctrl+F"},        {"Replace", "Ctrl+R"},       {"SearchAgain", "F3"},
-      {"FindPrevious", "Shift+F3"}, {"GoToOffset", "Ctrl+G"},   {"SelectAll", "Ctrl+A"},
-      {"Undo", "Ctrl+Z"},          {"Redo", "Ctrl+Shift+Z"},    {"Copy", "Ctrl+C"},
-      {"Cut", "Ctrl+X"},           {"Paste", "Ctrl+V"},
+      {"New", "Ctrl+N"},     {"Open", "Ctrl+O"},           {"Save", "Ctrl+S"},       {"SaveAs", "Ctrl+Shift+S"},
+      {"Print", "Ctrl+P"},   {"Quit", "Ctrl+Q"},           {"Search", "Ctrl+F"},     {"Replace", "Ctrl+R"},
+      {"SearchAgain", "F3"}, {"FindPrevious", "Shift+F3"}, {"GoToOffset", "Ctrl+G"}, {"SelectAll", "Ctrl+A"},
+      {"Undo", "Ctrl+Z"},    {"Redo", "Ctrl+Shift+Z"},     {"Copy", "Ctrl+C"},       {"Cut", "Ctrl+X"},
+      {"Paste", "Ctrl+V"},
   };
   for (const auto& [name, key] : expected) {
     EXPECT_EQ(Action(name)->shortcut().toString(), key) << name;
@@ -131,8 +131,8 @@ TEST_F(Desktop, ActionsAreEnabledExactlyWhenTheirCommandCanRun) {
     for (const char* n : names) on += Action(n)->isEnabled() ? '1' : '0';
     return on;
   };
-  const auto names = {"Undo", "Redo", "Cut", "Copy", "Delete", "Paste", "SelectAll", "Search", "Replace",
-                      "SearchAgain"};
+  const auto names = {"Undo",  "Redo",      "Cut",    "Copy",    "Delete",
+                      "Paste", "SelectAll", "Search", "Replace", "SearchAgain"};
   QGuiApplication::clipboard()->setMimeData(new QMimeData);
   EXPECT_EQ(enabled(names), "0000000000") << "an empty document, nothing to paste";
   QGuiApplication::clipboard()->setText(QStringLiteral("41"));
@@ -154,6 +154,32 @@ TEST_F(Desktop, ActionsAreEnabledExactlyWhenTheirCommandCanRun) {
   EXPECT_EQ(hex().selLength().index, 6);
   window()->toolButton("Copy")->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "616263646566");
+}
+
+// A copy or cut of more than 256 MiB asks first: Cancel changes neither
+// the clipboard nor the bytes; Copy goes on.
+TEST_F(Desktop, ALargeCopyAsksFirst) {
+  const qint64 size = HexView::largeCopySize + 1;
+  hex().document()->setZeroes(size);
+  hex().setEditArea(eaText);
+  Action("SelectAll")->trigger();
+  ASSERT_EQ(hex().selLength().index, size);
+  for (const char* command : {"Copy", "Cut"}) {
+    SCOPED_TRACE(command);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    user.choose("Cancel");
+    window()->toolButton(command)->click();
+    ASSERT_FALSE(user.choices().empty());
+    EXPECT_TRUE(user.choices().back().text.startsWith("The selection holds 256 MiB."))
+        << user.choices().back().text.toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_EQ(hex().dataSize(), size);
+    EXPECT_FALSE(hex().modified());
+  }
+  user.choose("Copy");
+  window()->toolButton("Copy")->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(clipboardBinaryFormat)).size(), size);
+  EXPECT_EQ(user.pending(), 0u);
 }
 
 // ------------------------------------------------------ title and status bar
