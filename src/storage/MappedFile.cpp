@@ -161,7 +161,10 @@ void MappedFile::throwReadFailure(int errorNumber) const {
   throw FileChangedError(m_fileName, false, systemErrorText(errorNumber));
 }
 
-void MappedFile::dropCache() const { m_pageStart = -1; }
+void MappedFile::dropCache() const {
+  m_pageStart = -1;
+  m_dataStart = m_dataEnd = 0;
+}
 
 void MappedFile::loadPage(qint64 offset) const {
   const qint64 start = offset & ~(PageSize - 1);
@@ -200,9 +203,13 @@ qint64 MappedFile::dataLength(qint64 offset, qint64 n) const {
 ChunkView MappedFile::fileSpan(qint64 offset, qint64 maxLength) const {
   maxLength = std::min(maxLength, m_size - offset);
   if (m_map) {
-    const qint64 hole = holeLength(offset, maxLength);
-    if (hole > 0) return {zeroBytes(), std::min(hole, zeroBytesLength), this, offset};
-    return {m_map + offset, dataLength(offset, maxLength), this, offset};
+    if (offset < m_dataStart || offset >= m_dataEnd) {
+      const qint64 hole = holeLength(offset, maxLength);
+      if (hole > 0) return {zeroBytes(), std::min(hole, zeroBytesLength), this, offset};
+      m_dataStart = offset;
+      m_dataEnd = offset + dataLength(offset, m_size - offset);
+    }
+    return {m_map + offset, std::min(maxLength, m_dataEnd - offset), this, offset};
   }
   loadPage(offset);
   return {m_page + (offset - m_pageStart), std::min(maxLength, m_pageStart + m_pageLength - offset), this, offset};
@@ -213,7 +220,8 @@ ChunkView MappedFile::fileSpanBefore(qint64 end, qint64 maxLength) const {
   if (m_map) {
     // Backward only a stretch that is a hole throughout is told apart.
     const qint64 length = std::min(maxLength, zeroBytesLength);
-    if (holeLength(end - length, length) == length) return {zeroBytes(), length, this, end - length};
+    const bool knownData = end - length >= m_dataStart && end <= m_dataEnd;
+    if (!knownData && holeLength(end - length, length) == length) return {zeroBytes(), length, this, end - length};
     return {m_map + end - length, length, this, end - length};
   }
   loadPage(end - 1);

@@ -113,6 +113,11 @@ class MappedFile : public std::enable_shared_from_this<MappedFile> {
   mutable uint8_t* m_page = nullptr;
   mutable qint64 m_pageStart = -1;
   mutable qint64 m_pageLength = 0;
+  // A stretch of the mapped file last found to be data (not a hole), so
+  // that a walk through it asks the file system once. Reading it through
+  // the mapping is right even if it has become a hole since.
+  mutable qint64 m_dataStart = 0;
+  mutable qint64 m_dataEnd = 0;
 };
 
 // The file as it was in one generation.
