@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QSettings>
 
 #include "app/Rescue.h"
 #include "app/Settings.h"
+#include "app/WorkProgress.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Streams.h"
@@ -115,24 +115,11 @@ bool MainWindow::saveAs() {
 bool MainWindow::saveTo(const QString& fileName) {
   // A long save shows how far it is, with a Cancel that leaves the file as
   // it was; the window stays painted.
-  constexpr int steps = 1000;
-  std::unique_ptr<QProgressDialog> progress;
+  WorkProgress progress(this, QStringLiteral("saveProgress"), tr("Save"),
+                        tr("Saving \"%1\"...").arg(QFileInfo(fileName).fileName()), s_progressDelay);
   WriteControl control;
-  control.progress = [&](qint64 done, qint64 total) {
-    if (!progress) {
-      progress = std::make_unique<QProgressDialog>(tr("Saving \"%1\"...").arg(QFileInfo(fileName).fileName()),
-                                                   tr("Cancel"), 0, steps, this);
-      progress->setObjectName(QStringLiteral("saveProgress"));
-      progress->setWindowTitle(tr("Save"));
-      progress->setWindowModality(Qt::WindowModal);
-      progress->setMinimumDuration(s_progressDelay);
-      progress->setAutoClose(false);
-      progress->setAutoReset(false);
-      progress->setValue(0);
-    }
-    progress->setValue(total > 0 ? int(done * steps / total) : 0);
-  };
-  control.cancelled = [&] { return progress && progress->wasCanceled(); };
+  control.progress = [&](qint64 done, qint64 total) { progress.report(done, total); };
+  control.cancelled = [&] { return progress.cancelled(); };
   if (!m_hex->saveToFile(fileName, control)) return false;
   if (fileName == m_fileName) rememberDiskState();
   saved();

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include <QLabel>
-#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QToolButton>
 
@@ -12,6 +11,7 @@
 #include "app/ReplacePrompt.h"
 #include "app/FindDialog.h"
 #include "app/MainWindow.h"
+#include "app/WorkProgress.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -76,26 +76,16 @@ void MainWindow::runSearch() {
     // with a Cancel that leaves the data as it was; the window stays
     // painted. The dialog is made when the work starts, not while the
     // prompt asks.
-    constexpr int steps = 1000;
-    std::unique_ptr<QProgressDialog> progress;
+    const bool replacing = m_lastSearchCommand == HexCommand::Replace;
+    const QString text = replacing ? tr("Replacing \"%1\"...") : tr("Searching for \"%1\"...");
+    WorkProgress progress(this, replacing ? QStringLiteral("replaceProgress") : QStringLiteral("findProgress"),
+                          tr("Find"), text.arg(QString::fromLatin1(m_shortTextToFind)), s_progressDelay);
     const QMetaObject::Connection reporting =
         connect(m_hex, &HexView::progress, this, [&](qint64 done, qint64 total, bool* cancel) {
-          if (!progress) {
-            const bool replacing = m_lastSearchCommand == HexCommand::Replace;
-            const QString text = replacing ? tr("Replacing \"%1\"...") : tr("Searching for \"%1\"...");
-            progress = std::make_unique<QProgressDialog>(text.arg(QString::fromLatin1(m_shortTextToFind)), tr("Cancel"),
-                                                         0, steps, this);
-            progress->setObjectName(replacing ? QStringLiteral("replaceProgress") : QStringLiteral("findProgress"));
-            const bool all = m_searchData.options.testFlag(esoReplaceAll);
-            progress->setWindowTitle(replacing ? (all ? tr("Replace All") : tr("Replace")) : tr("Find"));
-            progress->setWindowModality(Qt::WindowModal);
-            progress->setMinimumDuration(s_progressDelay);
-            progress->setAutoClose(false);
-            progress->setAutoReset(false);
-            progress->setValue(0);
-          }
-          progress->setValue(total > 0 ? int(done * steps / total) : 0);
-          *cancel = progress->wasCanceled();
+          // Named as it goes: a prompt answered "All" makes a Replace a Replace All.
+          if (replacing)
+            progress.setTitle(m_searchData.options.testFlag(esoReplaceAll) ? tr("Replace All") : tr("Replace"));
+          *cancel = !progress.report(done, total);
         });
     const auto detach = qScopeGuard([&] { disconnect(reporting); });
     m_lastSearchCommand == HexCommand::Replace ? m_hex->replace(m_searchData) : m_hex->find(m_searchData);
