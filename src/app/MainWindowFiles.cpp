@@ -183,7 +183,17 @@ MainWindow::DiskAnswer MainWindow::askAboutDiskChange(const DiskFileState& now, 
   QString text;
   QList<Choice> choices;
   std::vector<DiskAnswer> answers;
-  if (now.exists) {
+  // Bytes lost with a file made shorter can't be saved anywhere: Save As
+  // is no way out then.
+  const bool lost = now.exists && m_hex->document()->lostFileBytes();
+  if (lost) {
+    text =
+        tr("\"%1\" was made shorter on disk by another program.\nByteloom reads this file where it is shown, "
+           "so the bytes past its new end can no longer be shown or saved. Reload shows what the file holds now.");
+    if (m_hex->modified()) text += QLatin1Char('\n') + tr("Reload drops your unsaved changes.");
+    choices << Choice{tr("&Reload"), chAction};
+    answers.push_back(DiskAnswer::reload);
+  } else if (now.exists) {
     text = saving ? tr("\"%1\" was changed on disk by another program since it was opened or saved.\n"
                        "Saving now would overwrite those changes.")
                   : tr("\"%1\" was changed on disk by another program.");
@@ -198,9 +208,12 @@ MainWindow::DiskAnswer MainWindow::askAboutDiskChange(const DiskFileState& now, 
     text = saving ? tr("\"%1\" was deleted or moved away on disk.\nSaving now writes it again.")
                   : tr("\"%1\" was deleted or moved away on disk.");
   }
-  choices << Choice{tr("&Keep Mine"), chAccept} << Choice{tr("Save &As..."), chAction};
+  choices << Choice{tr("&Keep Mine"), chAccept};
   answers.push_back(DiskAnswer::keepMine);
-  answers.push_back(DiskAnswer::saveAs);
+  if (!lost) {
+    choices << Choice{tr("Save &As..."), chAction};
+    answers.push_back(DiskAnswer::saveAs);
+  }
   if (saving) {
     choices << Choice{tr("Cancel"), chReject};
     answers.push_back(DiskAnswer::cancel);

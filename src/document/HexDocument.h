@@ -55,6 +55,9 @@ class HexDocument : public QObject {
   // Whether the bytes are pieces over a file (openFile), which show what
   // the file holds now wherever they were not edited.
   bool readsItsFile() const { return data() == nullptr && !isEmpty(); }
+  // Whether the file it reads was made shorter: the bytes past its new end
+  // can no longer be shown or saved.
+  bool lostFileBytes() const { return m_storage->lostFileBytes(); }
 
   // Reading: ranges must lie within size().
   uint8_t byteAt(qint64 offset) const;

@@ -183,6 +183,9 @@ class ByteStorage : public ByteSource {
   // Whether the storage reads the file open as fd (the same file, by any
   // name): a save that writes into that file in place must prepare first.
   virtual bool readsFile(int fd) const { return false; }
+  // Whether a file the storage reads has been made shorter since it was
+  // opened, so that bytes past its new end can no longer be read.
+  virtual bool lostFileBytes() const { return false; }
 
  protected:
   friend class FragmentBuilder;

@@ -375,3 +375,8 @@ void PieceTableStorage::overwriteDone() {
 }
 
 bool PieceTableStorage::readsFile(int fd) const { return m_file && m_file->isSameFile(fd); }
+
+bool PieceTableStorage::lostFileBytes() const {
+  return std::any_of(m_leaves.begin(), m_leaves.end(),
+                     [](const PieceVector& leaf) { return shrunkFileAmong(leaf) != nullptr; });
+}

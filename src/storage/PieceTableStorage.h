@@ -54,6 +54,7 @@ class PieceTableStorage final : public ByteStorage {
   void prepareOverwrite(const QList<ByteRange>& ranges) override;
   void overwriteDone() override;
   bool readsFile(int fd) const override;
+  bool lostFileBytes() const override;
 
   // Whether the file is mapped (rather than read in pages).
   bool isMapped() const;

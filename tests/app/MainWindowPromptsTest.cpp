@@ -125,19 +125,15 @@ TEST_P(UnsavedChanges, AskFirstAndDoWhatTheAnswerSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, UnsavedChanges,
-    ::testing::Values(UnsavedCase{"CloseSave", Trigger::close, "Save"},
-                      UnsavedCase{"CloseDiscard", Trigger::close, "Discard"},
-                      UnsavedCase{"CloseCancel", Trigger::close, "Cancel"},
-                      UnsavedCase{"NewSave", Trigger::newDocument, "Save"},
-                      UnsavedCase{"NewDiscard", Trigger::newDocument, "Discard"},
-                      UnsavedCase{"NewCancel", Trigger::newDocument, "Cancel"},
-                      UnsavedCase{"OpenSave", Trigger::open, "Save"},
-                      UnsavedCase{"OpenDiscard", Trigger::open, "Discard"},
-                      UnsavedCase{"OpenCancel", Trigger::open, "Cancel"},
-                      UnsavedCase{"CommandLineSave", Trigger::openFile, "Save"},
-                      UnsavedCase{"CommandLineCancel", Trigger::openFile, "Cancel"},
-                      UnsavedCase{"DropDiscard", Trigger::drop, "Discard"},
-                      UnsavedCase{"DropCancel", Trigger::drop, "Cancel"}),
+    ::testing::Values(
+        UnsavedCase{"CloseSave", Trigger::close, "Save"}, UnsavedCase{"CloseDiscard", Trigger::close, "Discard"},
+        UnsavedCase{"CloseCancel", Trigger::close, "Cancel"}, UnsavedCase{"NewSave", Trigger::newDocument, "Save"},
+        UnsavedCase{"NewDiscard", Trigger::newDocument, "Discard"},
+        UnsavedCase{"NewCancel", Trigger::newDocument, "Cancel"}, UnsavedCase{"OpenSave", Trigger::open, "Save"},
+        UnsavedCase{"OpenDiscard", Trigger::open, "Discard"}, UnsavedCase{"OpenCancel", Trigger::open, "Cancel"},
+        UnsavedCase{"CommandLineSave", Trigger::openFile, "Save"},
+        UnsavedCase{"CommandLineCancel", Trigger::openFile, "Cancel"},
+        UnsavedCase{"DropDiscard", Trigger::drop, "Discard"}, UnsavedCase{"DropCancel", Trigger::drop, "Cancel"}),
     [](const ::testing::TestParamInfo<UnsavedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Prompts, NothingToSaveAsksNothing) {
@@ -247,6 +243,31 @@ TEST_F(Prompts, ChangeToALargeFileSaysItsBytesFollowTheFile) {
   EXPECT_EQ(editorState(hex()).bytes.substr(100, 6), "theirs");
 }
 
+// A large file made shorter by another program: the bytes past its new end
+// are gone from the window, so the question says so and offers no Save As
+// (it could only fail); Reload shows the file as it is now.
+TEST_F(Prompts, ALargeFileMadeShorterOffersReloadNotSaveAs) {
+  const QString large = dir.path("large.bin");
+  {
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(MainWindow::piecesFromSize));
+  }
+  open(large);
+  edit();
+  ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), 100), 0);
+  user.choose("Cancel");
+  window()->toolButton("Save")->click();
+  ASSERT_EQ(user.choices().size(), 1u);
+  EXPECT_TRUE(user.choices()[0].text.contains("was made shorter on disk")) << user.choices()[0].text.toStdString();
+  EXPECT_EQ(user.choices()[0].choices, (QStringList{"&Reload", "&Keep Mine", "Cancel"}));
+  EXPECT_TRUE(hex().modified());
+  user.choose("Reload");
+  window()->toolButton("Save")->click();
+  EXPECT_EQ(hex().dataSize(), 100);
+  EXPECT_FALSE(hex().modified());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, ChangedOnDisk,
     ::testing::Values(DiskChangeCase{"RewrittenInPlace", [](const QString& p) { TempFolder::write(p, "their bytes"); }},
@@ -273,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Prompts, ChangedOnDiskAnswers) {
   struct Case {
     const char* answer;
-    const char* onDisk;      // a.bin afterwards
-    const char* shown;       // the window's content afterwards
+    const char* onDisk;  // a.bin afterwards
+    const char* shown;   // the window's content afterwards
     bool modified;
   };
   const Case cases[] = {
