@@ -1,6 +1,7 @@
 #include "document/HexDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <QScopedValueRollback>
@@ -98,6 +99,55 @@ void HexDocument::overwrite(qint64 offset, QByteArrayView bytes) {
   emit changed(offset, count, count);
 }
 
+Fragment HexDocument::copy(qint64 offset, qint64 count) const {
+  if (count <= 0 || offset < 0 || offset > size() - count) return {};
+  FragmentBuilder builder = m_storage->builder();
+  builder.appendStored(offset, count);
+  return builder.finish();
+}
+
+Fragment HexDocument::take(qint64 offset, qint64 count) {
+  if (count <= 0 || offset < 0 || offset > size() - count) return {};
+  Fragment taken = m_storage->take(offset, count);
+  emit changed(offset, count, 0);
+  return taken;
+}
+
+namespace {
+
+// A second fragment over the same bytes (sharing them, not copying).
+Fragment sharedCopy(const ByteStorage& storage, const Fragment& bytes, qint64 count) {
+  FragmentBuilder builder = storage.builder();
+  builder.append(bytes, 0, count);
+  return builder.finish();
+}
+
+}  // namespace
+
+void HexDocument::put(qint64 offset, const Fragment& bytes) {
+  const qint64 count = bytes.size();
+  if (offset < 0 || offset > size() || count <= 0) return;
+  checkGrowth(size(), count);
+  m_storage->put(offset, sharedCopy(*m_storage, bytes, count));
+  emit changed(offset, 0, count);
+}
+
+void HexDocument::write(qint64 offset, const Fragment& bytes) {
+  if (offset < 0 || offset >= size()) return;
+  const qint64 count = std::min(bytes.size(), size() - offset);
+  if (count <= 0) return;
+  // Typed bytes go through the storage's own write, which a block makes in
+  // place without allocating.
+  std::array<uint8_t, 16> few;
+  if (count <= qint64(few.size())) {
+    bytes.read(0, {few.data(), size_t(count)});
+    overwrite(offset, QByteArrayView(few.data(), count));
+    return;
+  }
+  m_storage->replace(offset, count, sharedCopy(*m_storage, bytes, count));
+  emit changed(offset, count, count);
+}
+
 ReplaceChange HexDocument::apply(ReplaceChange& change) {
   const qint64 before = size();
   qint64 first = 0;
@@ -174,18 +224,18 @@ void HexDocument::clear() {
 void HexDocument::insertRecorded(qint64 offset, QByteArrayView bytes) {
   if (offset < 0 || offset > size() || bytes.isEmpty()) return;
   checkGrowth(size(), bytes.size());
-  UndoList::Item item = m_undoList->newItem(ecrInsertString, std::string(bytes.data(), size_t(bytes.size())), true);
+  UndoList::Item item = m_undoList->newItem(ecrInsertString, fragment(bytes), true);
   item->selStart = item->selEnd = {offset, 0};
-  insert(offset, bytes);
+  put(offset, item->data);
   m_undoList->add(std::move(item));
 }
 
 void HexDocument::removeRecorded(qint64 offset, qint64 count) {
   if (count <= 0 || offset < 0 || offset > size() - count) return;
-  UndoList::Item item = m_undoList->newItem(ecrDeleteString, byteString(offset, count), true);
+  UndoList::Item item = m_undoList->newItem(ecrDeleteString, Fragment(), true);
   item->selStart = {offset, 0};
   item->selEnd = {offset + count, 0};
-  remove(offset, count);
+  item->data = take(offset, count);
   m_undoList->add(std::move(item));
 }
 
@@ -394,9 +444,10 @@ Step stepOf(const UndoList& list, bool groupUndo, bool redo) {
   for (;;) {
     const UndoRecord& item = list.item(i);
     ++step.records;
-    step.bytes += item.data.size();
+    const uint64_t size = uint64_t(item.data.size());
+    step.bytes += size;
     // Undone deletions come back; so do redone ones of inserted bytes.
-    if (isDeletion(item.reason) && (!redo || item.inserted)) step.growth += item.data.size();
+    if (isDeletion(item.reason) && (!redo || item.inserted)) step.growth += size;
     // A replacement checks the bytes it keeps for the way back itself.
     if (item.replaced) {
       step.bytes += std::max<uint64_t>(item.replaced->heldBytes(), item.replaced->growth());
@@ -406,8 +457,6 @@ Step stepOf(const UndoList& list, bool groupUndo, bool redo) {
   }
   return step;
 }
-
-QByteArrayView view(const std::string& s, qint64 count) { return QByteArrayView(s.data(), count); }
 
 }  // namespace
 
@@ -442,7 +491,8 @@ void HexDocument::step(bool redo) {
             .arg(sizeText(step.bytes));
       },
       [&] {
-        checkAvailable(step.growth);
+        // Pieces take bytes back without copying them.
+        checkAvailable(m_storage->copiesOnPut() ? step.growth : 0);
         m_stepCursor = cursor();
         const QScopedValueRollback inStep(m_inStep, true);
         int32_t done = 0;
@@ -475,15 +525,14 @@ void HexDocument::takeBack(UndoRecord& item) {
     return;
   }
   const qint64 at = changePosition(item);
-  const qint64 length = qint64(item.data.size());
   if (isInsertion(item.reason)) {
     if (item.inserted) {
-      remove(at, length);
+      remove(at, item.data.size());
     } else {
-      overwrite(at, view(item.data, length));
+      write(at, item.data);
     }
   } else if (isDeletion(item.reason)) {
-    insert(at, view(item.data, length));
+    put(at, item.data);
   }
 }
 
@@ -491,7 +540,7 @@ void HexDocument::undoRecord() {
   UndoRecord* item = m_undoList->popItem();
   const UndoReason reason = item->reason;
   const qint64 at = changePosition(*item);
-  const qint64 length = qint64(item->data.size());
+  const qint64 length = item->data.size();
   const qint64 count = std::clamp<qint64>(size() - at, 0, length);
   // The redo record holds the bytes the document has now. Those of deleted
   // and inserted bytes are the record's own, which move over; a typed
@@ -500,12 +549,12 @@ void HexDocument::undoRecord() {
   const bool moves =
       reason != ecrInsertChar && (isDeletion(reason) || (isInsertion(reason) && item->inserted && count == length));
   try {
-    std::string now;
-    if (isInsertion(reason) && !moves && count > 0) now = byteString(at, count);
+    Fragment now;
+    if (isInsertion(reason) && !moves && count > 0) now = copy(at, count);
     m_redoList->setGroupData(item->group, item->groupReason);
     // It takes the cursor from before this record's is restored.
     UndoList::Item redo =
-        m_redoList->newItem(reverseChangeReason(reason), std::string(), isInsertion(reason) ? item->inserted : true);
+        m_redoList->newItem(reverseChangeReason(reason), Fragment(), isInsertion(reason) ? item->inserted : true);
     if (reason == ecrReplace) {
       moveReplacement(*item, redo.get());
     } else {
@@ -523,7 +572,7 @@ void HexDocument::undoRecord() {
 void HexDocument::redoRecord() {
   UndoRecord* item = m_redoList->popItem();
   const UndoReason reason = item->reason;
-  const qint64 length = qint64(item->data.size());
+  const qint64 length = item->data.size();
   // The undo record that this step reverses becomes current again; it
   // says where the change goes, even when the caret moved since the undo.
   const int32_t before = m_undoList->index();
@@ -539,9 +588,9 @@ void HexDocument::redoRecord() {
       remove(at, length);
     } else if (isDeletion(reason)) {
       if (item->inserted) {
-        insert(at, view(item->data, length));
+        put(at, item->data);
       } else {
-        overwrite(at, view(item->data, length));
+        write(at, item->data);
       }
     }
   } catch (...) {
@@ -550,7 +599,7 @@ void HexDocument::redoRecord() {
     throw;
   }
   // The bytes its undo moved into this record go back.
-  if (undone && undone->data.empty()) undone->data = std::move(item->data);
+  if (undone && undone->data.isEmpty()) undone->data = std::move(item->data);
   finishRecord(*item);
 }
 

@@ -3,10 +3,10 @@
 // loading, saving and the modified state. No widget: views (editor/) show a
 // document, and any number of them can show the same one.
 //
-// Offsets are qint64. The bytes are a ByteStorage (storage/), one block in
-// memory for now; readers go through byteAt, read and visit and writers
-// through the editing primitives, so that a storage of pieces over a mapped
-// file can take the block's place behind this interface.
+// Offsets are qint64. The bytes are a ByteStorage (storage/): one block in
+// memory, or pieces over a mapped file (openFile). Readers go through
+// byteAt, read and visit and writers through the editing primitives, never
+// a block.
 //
 // Every primitive either completes or raises (OutOfMemoryError, PlatformError)
 // and leaves the document as it was; each that completes emits changed().
@@ -49,9 +49,6 @@ class HexDocument : public QObject {
   // The bytes in one piece, size() of them, while the storage is one block
   // (null when empty or in pieces).
   const uint8_t* data() const;
-  // The bytes made one block in memory if they are in pieces (read from
-  // the file; OutOfMemoryError when they don't fit), for the Replace All
-  // engine, which works on one block.
   // Whether the bytes are pieces over a file (openFile), which show what
   // the file holds now wherever they were not edited.
   bool readsItsFile() const { return data() == nullptr && !isEmpty(); }
@@ -80,6 +77,19 @@ class HexDocument : public QObject {
   void remove(qint64 offset, qint64 count);
   // Writes over bytes already there (clipped at the end).
   void overwrite(qint64 offset, QByteArrayView bytes);
+  // The same with fragments (storage/ByteStorage.h), which undo records
+  // hold: over a file in pieces they share its pieces, so moving gigabytes
+  // back and forth copies none of them.
+  // New bytes as a fragment (a copy).
+  Fragment fragment(QByteArrayView bytes) { return m_storage->fragment(bytes); }
+  // count bytes at offset, shared where the storage can, copied otherwise.
+  Fragment copy(qint64 offset, qint64 count) const;
+  // Removes count bytes at offset and returns them.
+  Fragment take(qint64 offset, qint64 count);
+  // Inserts the bytes of bytes at offset; bytes stays as it is.
+  void put(qint64 offset, const Fragment& bytes);
+  // Writes the bytes of bytes over those at offset (clipped at the end).
+  void write(qint64 offset, const Fragment& bytes);
   // Makes a replacement and returns the change that takes it back (a whole
   // buffer moves out of change).
   ReplaceChange apply(ReplaceChange& change);
@@ -166,7 +176,7 @@ class HexDocument : public QObject {
   void moveReplacement(UndoRecord& from, UndoRecord* to);
   // Takes the new storage as the content.
   void adopt(std::unique_ptr<ByteStorage> storage);
-  // The storage, made one block in memory first if it is in pieces.
+  // apply() over pieces: one fragment in place of the stretch it changes.
   ReplaceChange applyToPieces(ReplaceChange& change);
   // The content is new: no history, and views start over.
   void resetHistory();

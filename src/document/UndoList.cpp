@@ -39,7 +39,7 @@ UndoList::UndoList(HexDocument* document, UndoList* redoList) : m_document(docum
   m_items.reserve(size_t(m_limit) + 1);
 }
 
-UndoList::Item UndoList::newItem(UndoReason reason, std::string data, bool inserted) const {
+UndoList::Item UndoList::newItem(UndoReason reason, Fragment data, bool inserted) const {
   auto item = std::make_unique<UndoRecord>();
   if (m_groupLevel > 0) {
     item->group = m_groupCounter;
@@ -65,7 +65,7 @@ bool UndoList::mergesWithNewest(const UndoRecord& item) const {
   return m_index >= 0 && m_items[size_t(m_index)]->reason == ecrCaretPos;
 }
 
-void UndoList::addChange(UndoReason reason, std::string data, bool inserted) {
+void UndoList::addChange(UndoReason reason, Fragment data, bool inserted) {
   add(newItem(reason, std::move(data), inserted));
 }
 

@@ -8,6 +8,7 @@
 
 #include "document/HexPosition.h"
 #include "document/ReplaceChange.h"
+#include "storage/ByteStorage.h"
 
 class HexDocument;
 
@@ -31,7 +32,11 @@ constexpr bool isDeletion(UndoReason r) { return r >= ecrDeleteChar && r <= ecrD
 UndoReason reverseChangeReason(UndoReason reason);
 
 struct UndoRecord {
-  std::string data;
+  // The bytes the change moved: those inserted, those removed, or the one a
+  // typed byte replaced. A fragment (storage/ByteStorage.h): the record of
+  // bytes taken out of a file holds pieces of it, not a copy, so deleting
+  // gigabytes and undoing it moves pieces.
+  Fragment data;
   EditArea editArea = eaNone;
   uint32_t group = 0;
   uint8_t groupReason = 0;
@@ -64,11 +69,11 @@ class UndoList {
 
   // Records a change. A full list makes room by discarding its oldest
   // records, so what stays recorded can always be taken back in order.
-  virtual void addChange(UndoReason reason, std::string data, bool inserted);
+  virtual void addChange(UndoReason reason, Fragment data, bool inserted);
   // addChange in two steps, for a record that must not fail once its change
   // is made: newItem takes the memory and the document's cursor and area as
   // they are now; Add records it and can't fail.
-  Item newItem(UndoReason reason, std::string data, bool inserted) const;
+  Item newItem(UndoReason reason, Fragment data, bool inserted) const;
   void add(Item item);
   virtual void beginGroup(uint8_t reason);
   virtual void endGroup();

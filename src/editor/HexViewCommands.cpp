@@ -140,7 +140,7 @@ bool HexView::runInsideHold(HexCommand command, qxp::function_ref<bool(int64_t s
   const HexPosition oldSelStart = m_selStart;
   const int64_t sel = oldLength.index;
 
-  if (isMovement(command)) undoList().addChange(ecrCaretPos, std::string(), false);
+  if (isMovement(command)) undoList().addChange(ecrCaretPos, {}, false);
 
   // One selectionChanged for the whole command, nested ones included.
   const QScopedValueRollback<int> depth(m_commandDepth, m_commandDepth + 1);

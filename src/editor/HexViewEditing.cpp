@@ -32,11 +32,11 @@ class UndoGroup {
 };
 
 // Records a change and makes it, the record's data in hand (commands run
-// with their records waiting, see runFramed). A change that fails
-// leaves no record behind, so the history never describes bytes that are
-// not there.
+// with their records waiting, see runFramed); a deletion puts the bytes it
+// takes into the data. A change that fails leaves no record behind, so the
+// history never describes bytes that are not there.
 template <typename Change>
-void recorded(UndoList& list, UndoReason reason, std::string data, bool inserted, Change&& change) {
+void recorded(UndoList& list, UndoReason reason, Fragment data, bool inserted, Change&& change) {
   list.addChange(reason, std::move(data), inserted);
   try {
     change(list.pending().back()->data);
@@ -45,6 +45,8 @@ void recorded(UndoList& list, UndoReason reason, std::string data, bool inserted
     throw;
   }
 }
+
+Fragment oneByte(HexDocument& document, uint8_t b) { return document.fragment(QByteArrayView(&b, 1)); }
 
 QString notEnoughMemoryToInsert(int64_t count) {
   return HexView::tr("Not enough memory to insert %1.").arg(sizeText(uint64_t(count)));
@@ -87,7 +89,7 @@ void HexView::cmdInsertChar(int64_t sel, int value) {
   if (insert) checkGrowth(dataSize(), 1);
   namingOutOfMemory([] { return notEnoughMemoryToInsert(1); },
                     [&] {
-                      recorded(undoList(), ecrInsertChar, std::string(1, char(old)), insert, [&](const std::string&) {
+                      recorded(undoList(), ecrInsertChar, oneByte(*m_document, old), insert, [&](Fragment&) {
                         if (insert) {
                           insertByte(at, 0);
                         } else {
@@ -203,15 +205,17 @@ bool HexView::cmdInsertDigits(int64_t sel, std::string_view T) {
                       if (haveTail) *out++ = char(tail);
 
                       if (removesByte) {
-                        recorded(undoList(), ecrDeleteChar, std::string(1, char(byteAt(at))), true,
-                                 [&](const std::string&) { deleteByte(at); });
+                        recorded(undoList(), ecrDeleteChar, Fragment(), true,
+                                 [&](Fragment& taken) { taken = m_document->take(at, 1); });
                       }
                       if (!s.empty()) {
-                        // The bytes move into their undo record and are inserted from there:
-                        // a large paste is not copied once more.
-                        const int64_t n = int64_t(s.size());
-                        recorded(undoList(), ecrInsertDigits, std::move(s), true,
-                                 [&](const std::string& bytes) { insertBytes(at, bytes, n); });
+                        // The bytes become their undo record, which the document shares
+                        // where it can; the text goes first, so a large paste is never
+                        // held three times.
+                        Fragment bytes = m_document->fragment(QByteArrayView(s.data(), qsizetype(s.size())));
+                        std::string().swap(s);
+                        recorded(undoList(), ecrInsertDigits, std::move(bytes), true,
+                                 [&](Fragment& b) { m_document->put(at, b); });
                       }
                     });
   updateSelection(true, true);
@@ -229,10 +233,11 @@ bool HexView::cmdInsertString(int64_t sel, std::string_view s, std::string* take
   if (at < 0 || at > dataSize()) return true;
   namingOutOfMemory([&] { return notEnoughMemoryToInsert(n); },
                     [&] {
-                      // A text handed over (by paste) becomes the record as it is.
-                      std::string bytes = take ? std::move(*take) : copyByteString(s.data(), s.size());
+                      // A text handed over (by paste) goes once it is the record.
+                      Fragment bytes = m_document->fragment(QByteArrayView(s.data(), qsizetype(n)));
+                      if (take) std::string().swap(*take);
                       recorded(undoList(), ecrInsertString, std::move(bytes), true,
-                               [&](const std::string& b) { insertBytes(at, b, n); });
+                               [&](Fragment& b) { m_document->put(at, b); });
                     });
   updateSelection(true, true);
   return true;
@@ -246,7 +251,7 @@ void HexView::cmdDelete(HexCommand command, int64_t sel) {
     return;
   }
   UndoGroup group(undoList(), groupDelete);
-  undoList().addChange(ecrCaretPos, std::string(), true);
+  undoList().addChange(ecrCaretPos, {}, true);
   // Only the indexes change; the digits of both ends stay.
   const int64_t lineStart = (m_selEnd.index / m_lineSize) * m_lineSize;
   switch (command) {
@@ -279,8 +284,8 @@ void HexView::cmdClearIndexSelection(int64_t sel) {
   if (n > 0) {
     namingOutOfMemory([&] { return notEnoughMemoryToDelete(n); },
                       [&] {
-                        recorded(undoList(), ecrDeleteString, m_document->byteString(lo.index, n), true,
-                                 [&](const std::string&) { deleteBytes(lo.index, n); });
+                        recorded(undoList(), ecrDeleteString, Fragment(), true,
+                                 [&](Fragment& taken) { taken = m_document->take(lo.index, n); });
                       });
   }
   m_selEnd = {lo.index, 0};
@@ -298,7 +303,7 @@ void HexView::cmdClearSelection(int64_t sel) {
   // close up as far as whole bytes allow.
   if (empty() || lo.index < 0 || hi.index > dataSize() || hi.index <= lo.index) return;
   UndoGroup group(undoList(), groupClearSelection);
-  undoList().addChange(ecrCaretPos, std::string(), true);
+  undoList().addChange(ecrCaretPos, {}, true);
   m_selEnd = {lo.index + 1, 0};
   m_selStart = m_selEnd;
   int64_t n = sel;
@@ -313,12 +318,12 @@ void HexView::cmdClearSelection(int64_t sel) {
       [&] { return notEnoughMemoryToDelete(sel); },
       [&] {
         if (n > 0) {
-          recorded(undoList(), ecrDeleteDigits, m_document->byteString(lo.index + 1, n), true,
-                   [&](const std::string&) { deleteBytes(lo.index + 1, n); });
+          recorded(undoList(), ecrDeleteDigits, Fragment(), true,
+                   [&](Fragment& taken) { taken = m_document->take(lo.index + 1, n); });
         }
         m_selEnd = lo;
-        recorded(undoList(), ecrInsertChar, std::string(1, char(byteAt(lo.index))), false,
-                 [&](const std::string&) { overwriteByte(lo.index, setDigit(byteAt(lo.index), v & 0x0F, 1)); });
+        recorded(undoList(), ecrInsertChar, oneByte(*m_document, byteAt(lo.index)), false,
+                 [&](Fragment&) { overwriteByte(lo.index, setDigit(byteAt(lo.index), v & 0x0F, 1)); });
       });
   updateSelection(true, true);
 }
@@ -326,7 +331,7 @@ void HexView::cmdClearSelection(int64_t sel) {
 // ---------------------------------------------------------------- selecting
 
 void HexView::cmdSelectAll() {
-  undoList().addChange(ecrCaretPos, std::string(), true);
+  undoList().addChange(ecrCaretPos, {}, true);
   m_selStart = {0, 0};
   m_selEnd = {dataSize(), 0};
   updateSelection(false, true);

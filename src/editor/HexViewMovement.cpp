@@ -34,7 +34,7 @@ void HexView::stepRight() {
 void HexView::moveCaretTo(int64_t index, bool extend) {
   if (m_editArea == eaNone) return;
   // Undone like a caret movement.
-  undoList().addChange(ecrCaretPos, std::string(), false);
+  undoList().addChange(ecrCaretPos, {}, false);
   m_selEnd = {std::clamp<int64_t>(index, 0, dataSize()), 0};
   updateSelection(!extend, false);
   // A far target comes to the middle of the view, as a found occurrence does.

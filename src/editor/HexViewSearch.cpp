@@ -153,7 +153,7 @@ void HexView::addReplaceRecord(HexPosition selStart, HexPosition selEnd) {
   m_selStart = selStart;
   m_selEnd = selEnd;
   try {
-    undoList().addChange(ecrReplace, std::string(), true);
+    undoList().addChange(ecrReplace, {}, true);
   } catch (...) {
     m_selStart = start;
     m_selEnd = end;

@@ -169,6 +169,9 @@ class ByteStorage : public ByteSource {
   // Writes bytes over those at offset (the range must lie within).
   virtual void write(qint64 offset, QByteArrayView bytes) { replace(offset, bytes.size(), fragment(bytes)); }
   FragmentBuilder builder() const { return FragmentBuilder(*this); }
+  // Whether putting a fragment in copies its bytes (a block) rather than
+  // sharing them (pieces): what undoing a deletion costs in memory.
+  virtual bool copiesOnPut() const { return true; }
 
   // The ranges, in order and apart, outside which the storage holds what its
   // file holds at the same offsets (for a storage without a file: all of it

@@ -50,6 +50,7 @@ class PieceTableStorage final : public ByteStorage {
 
   Fragment replace(qint64 offset, qint64 length, Fragment&& with) override;
   Fragment fragment(QByteArrayView bytes) override;
+  bool copiesOnPut() const override { return false; }
   QList<ByteRange> changedRanges() const override;
   void prepareOverwrite(const QList<ByteRange>& ranges) override;
   void overwriteDone() override;

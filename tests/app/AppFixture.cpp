@@ -1,6 +1,9 @@
 #include "app/AppFixture.h"
 
+#include <stdexcept>
+
 #include <QDialog>
+#include <QFile>
 #include <QSettings>
 #include <QToolButton>
 
@@ -108,6 +111,16 @@ void AppTest::typeDigit(int digit) { ASSERT_TRUE(hex().insertChar(digit)); }
 QString AppTest::file(const QString& name, const std::string& bytes) {
   const QString path = dir.path(name);
   TempFolder::write(path, bytes);
+  return path;
+}
+
+QString AppTest::sparseFile(const QString& name, qint64 size,
+                            std::initializer_list<std::pair<qint64, QByteArray>> marks) {
+  const QString path = dir.path(name);
+  QFile f(path);
+  bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(size);
+  for (const auto& [offset, bytes] : marks) ok = ok && f.seek(offset) && f.write(bytes) == bytes.size();
+  if (!ok) throw std::runtime_error("cannot write " + path.toStdString() + ": " + f.errorString().toStdString());
   return path;
 }
 

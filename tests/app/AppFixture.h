@@ -8,9 +8,12 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +89,9 @@ class AppTest : public ::testing::Test {
   void typeDigit(int digit);
   // Writes a file of these bytes into Dir; returns its path.
   QString file(const QString& name, const std::string& bytes);
+  // Writes a sparse file of size bytes into Dir, zeros (holes) but for
+  // marks: bytes written at offsets. Returns its path; raises on failure.
+  QString sparseFile(const QString& name, qint64 size, std::initializer_list<std::pair<qint64, QByteArray>> marks = {});
   // Opens the file through the Open button.
   void open(const QString& path);
   // Changes the content (one digit typed at the start).

@@ -221,12 +221,7 @@ TEST_P(ChangedOnDisk, IsNoticedBeforeSave) {
 // A large file is read where it is shown, so its unchanged bytes follow the
 // file: the question says so.
 TEST_F(Prompts, ChangeToALargeFileSaysItsBytesFollowTheFile) {
-  const QString large = dir.path("large.bin");
-  {
-    QFile f(large);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(MainWindow::piecesFromSize));
-  }
+  const QString large = sparseFile("large.bin", MainWindow::piecesFromSize);
   open(large);
   edit();
   {
@@ -247,12 +242,7 @@ TEST_F(Prompts, ChangeToALargeFileSaysItsBytesFollowTheFile) {
 // are gone from the window, so the question says so and offers no Save As
 // (it could only fail); Reload shows the file as it is now.
 TEST_F(Prompts, ALargeFileMadeShorterOffersReloadNotSaveAs) {
-  const QString large = dir.path("large.bin");
-  {
-    QFile f(large);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(MainWindow::piecesFromSize));
-  }
+  const QString large = sparseFile("large.bin", MainWindow::piecesFromSize);
   open(large);
   edit();
   ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), 100), 0);

@@ -264,15 +264,7 @@ TEST_F(MainWindowTest, SaveAsProposesTheNameWithoutItsFolder) {
 TEST_F(MainWindowTest, LargeFileOpensAsPiecesAndSavesItsEdits) {
   for (const qint64 size : {qint64(MainWindow::piecesFromSize) + 17, (qint64(3) << 30) + 17, (qint64(64) << 30) + 17}) {
     SCOPED_TRACE(size);
-    const QString path = dir.path("large.bin");
-    {
-      QFile f(path);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ASSERT_TRUE(f.resize(size));  // sparse: zeros between the marks
-      f.write("head");
-      ASSERT_TRUE(f.seek(size - 4));
-      f.write("tail");
-    }
+    const QString path = sparseFile("large.bin", size, {{0, "head"}, {size - 4, "tail"}});
     open(path);
     ASSERT_EQ(hex().dataSize(), size);
     EXPECT_EQ(hex().buffer(), nullptr) << "read whole instead of as pieces";
@@ -298,18 +290,36 @@ TEST_F(MainWindowTest, LargeFileOpensAsPiecesAndSavesItsEdits) {
   }
 }
 
+// Deleting all but the ends of a 64 GiB file, undoing and redoing it, then
+// saving: the deleted bytes go to the history as pieces of the file, so none
+// of this needs memory in proportion to them.
+TEST_F(MainWindowTest, DeletingMostOfALargeFileUndoesRedoesAndSaves) {
+  const qint64 size = qint64(64) << 30;
+  const QString path = sparseFile("image.bin", size, {{0, "head"}, {size - 4, "tail"}});
+  open(path);
+  hex().setSelStart({4, 0});
+  hex().setSelEnd({size - 4, 0});
+  window()->toolButton("Delete")->click();
+  ASSERT_EQ(hex().dataSize(), 8);
+  window()->toolButton("Undo")->click();
+  ASSERT_EQ(hex().dataSize(), size);
+  EXPECT_EQ(hex().document()->byteString(size - 6, 6), std::string("\0\0tail", 6));
+  EXPECT_EQ(hex().selLength().index, size - 8) << "the selection comes back";
+  window()->toolButton("Redo")->click();
+  ASSERT_EQ(hex().dataSize(), 8);
+  window()->toolButton("Save")->click();
+  EXPECT_FALSE(hex().modified());
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray("headtail"));
+}
+
 // A long save shows its progress; its Cancel leaves the file as it was and
 // the document modified, with no message and no new file left behind.
 TEST_F(MainWindowTest, LongSaveShowsProgressAndCanBeCancelled) {
   const QScopedValueRollback<int> delay(MainWindow::s_progressDelay, 0);
   const qint64 size = qint64(3) << 30;
-  const QString path = dir.path("long.bin");
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(size));  // sparse
-    f.write("head");
-  }
+  const QString path = sparseFile("long.bin", size, {{0, "head"}});
   open(path);
   typeDigit(4);  // 'h' becomes 'H'
   for (const bool cancel : {true, false}) {

@@ -57,14 +57,15 @@ size_t hash(const void* data, size_t size) {
   return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(data), size));
 }
 
-// The bytes' hash, read a block at a time: the same for the same bytes
-// however the document holds them (one block or pieces of a file).
-size_t contentHash(const HexDocument& doc) {
-  std::vector<uint8_t> block(static_cast<size_t>(miB));
+// The bytes' hash (of a document or a record), read a block at a time: the
+// same for the same bytes however they are held (one block or pieces).
+template <typename Bytes>
+size_t contentHash(const Bytes& bytes) {
+  std::vector<uint8_t> block(size_t(std::min<qint64>(miB, bytes.size())));
   size_t h = 0;
-  for (qint64 at = 0; at < doc.size(); at += miB) {
-    const size_t n = size_t(std::min<qint64>(miB, doc.size() - at));
-    doc.read(at, {block.data(), n});
+  for (qint64 at = 0; at < bytes.size(); at += miB) {
+    const size_t n = size_t(std::min<qint64>(miB, bytes.size() - at));
+    bytes.read(at, {block.data(), n});
     h = h * 1000003u ^ hash(block.data(), n);
   }
   return h;
@@ -77,7 +78,7 @@ std::string digest(const UndoList& list, int32_t last) {
     const UndoRecord& r = list.item(i);
     o << " " << int(r.reason) << r.inserted << "/" << r.group << "/" << int(r.groupReason) << "/" << r.selStart.index
       << "." << r.selStart.digit << "-" << r.selEnd.index << "." << r.selEnd.digit << "/" << r.data.size() << "#"
-      << hash(r.data.data(), r.data.size());
+      << contentHash(r.data);
   }
   return o.str();
 }
@@ -160,13 +161,14 @@ const Action actions[] = {
     {"typing at the end", nullptr, [](MemoryLimitsRole& t) { t.typeAtTheEnd(); }, "completes"},
     // The file is in pieces: the 16 replacements share one copy of the bytes.
     {"Replace All", nullptr, [](MemoryLimitsRole& t) { t.ReplaceAll(); }, "completes"},
+    // The cut bytes are pieces of the file: undo puts them back and redo
+    // takes them out again, copying nothing.
     {"undo of cut",
      [](MemoryLimitsRole& t) {
        t.selectLarge();
        t.sendKey(Qt::Key_X, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier); },
-     "Not enough memory to undo a change of 64 MiB."},
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
     {"redo of cut",
      [](MemoryLimitsRole& t) {
        t.selectLarge();
@@ -186,8 +188,7 @@ const Action actions[] = {
        t.sendKey(Qt::Key_V, Qt::ControlModifier);
        t.sendKey(Qt::Key_Z, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
-     "Not enough memory to redo a change of 64 MiB."},
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
     {"undo of typing", [](MemoryLimitsRole& t) { t.typeAtTheEnd(); },
      [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
     {"redo of typing",
@@ -196,8 +197,8 @@ const Action actions[] = {
        t.sendKey(Qt::Key_Z, Qt::ControlModifier);
      },
      [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
-    // Replace All is one undo step. Undoing it gives memory back; redoing
-    // it grows the buffer by 16 x 8 miB, more than the limit leaves.
+    // Replace All is one undo step. The file is in pieces: its undo and redo
+    // move pieces, and the 16 replacements share one copy of their bytes.
     {"undo of Replace All", [](MemoryLimitsRole& t) { t.ReplaceAll(); },
      [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier); }, "completes"},
     {"redo of Replace All",
@@ -205,8 +206,7 @@ const Action actions[] = {
        t.ReplaceAll();
        t.sendKey(Qt::Key_Z, Qt::ControlModifier);
      },
-     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
-     "Not enough memory to redo a change of 128 MiB."},
+     [](MemoryLimitsRole& t) { t.sendKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, "completes"},
 };
 
 // Sets the limit on this process; returns what went wrong, if anything.

@@ -182,6 +182,50 @@ TEST(PiecesDocument, HolesOfASparseFileTakeNoMemoryToRead) {
   EXPECT_LT(residentBytes() - before, qint64(64) << 20);
 }
 
+// Deleting 10 GiB of a 64 GiB file, undoing and redoing it, moves pieces:
+// the undo record holds the deleted bytes as pieces of the file, not a copy,
+// and every step leaves the bytes on both sides of the seam where they belong.
+TEST(PiecesDocument, UndoOfDeletingGigabytesMovesPieces) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("image.bin");
+  const qint64 size = qint64(64) << 30, cut = qint64(10) << 30, at = qint64(1) << 30;
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+    ASSERT_TRUE(f.seek(at - 1));
+    f.write("<[");  // the byte before the cut and its first
+    ASSERT_TRUE(f.seek(at + cut - 1));
+    f.write("]>");  // its last and the byte after it
+  }
+  HexDocument doc;
+  doc.openFile(path);
+  doc.insert(0, QByteArray("new"));  // a piece of memory in front
+  const qint64 before = residentBytes();
+  ASSERT_GT(before, 0);
+  const qint64 from = at + 3;
+  const auto pair = [&](qint64 offset) { return QByteArray::fromStdString(doc.byteString(offset, 2)); };
+  ASSERT_EQ(pair(from - 1), "<[");
+  doc.removeRecorded(from, cut);
+  ASSERT_EQ(doc.size(), size + 3 - cut);
+  EXPECT_EQ(pair(from - 1), "<>");
+  const UndoRecord& record = doc.undoList().item(doc.undoList().index());
+  EXPECT_EQ(record.data.size(), cut);
+  EXPECT_LE(record.data.pieceCount(), 4);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.size(), size + 3);
+    EXPECT_EQ(pair(from - 1), "<[");
+    EXPECT_EQ(pair(from + cut - 1), "]>");
+    EXPECT_EQ(doc.byteString(0, 3), "new");
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(doc.size(), size + 3 - cut);
+    EXPECT_EQ(pair(from - 1), "<>");
+  }
+  EXPECT_LT(residentBytes() - before, qint64(64) << 20);
+}
+
 // Replacements are made in the pieces (the bytes between them are not
 // copied) and taken back the same way.
 TEST(PiecesDocument, ReplacementsStayInPieces) {

@@ -30,7 +30,7 @@ inline bool insertString(HexView& hex, std::string bytes) {
 // What a movement command does to the history and the selection: a caret
 // record (merged into a preceding one), then the new ends.
 inline void moveCaret(HexView& hex, HexPosition start, HexPosition end) {
-  hex.undoList().addChange(ecrCaretPos, std::string(), false);
+  hex.undoList().addChange(ecrCaretPos, {}, false);
   hex.setSelStart(start);
   hex.setSelEnd(end);
 }

@@ -604,7 +604,7 @@ inline std::string renderRecords(const UndoList& list, int32_t last) {
     const UndoRecord& r = list.item(i);
     o << " [" << int(r.reason) << (r.inserted ? "+" : "") << " g" << r.group << "/" << int(r.groupReason) << " "
       << r.selStart.index << "." << r.selStart.digit << "-" << r.selEnd.index << "." << r.selEnd.digit << " a"
-      << int(r.editArea) << " " << showBytes(r.data);
+      << int(r.editArea) << " " << showBytes(r.data.bytes(0, r.data.size()).toStdString());
     if (const ReplaceChange* c = r.replaced.get()) {
       if (c->isWhole()) {
         o << " whole";

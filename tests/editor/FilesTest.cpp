@@ -37,7 +37,7 @@ TEST_F(Files, LoadReplacesContentAndStartsFreshHistory) {
   EXPECT_EQ(changes, 1);  // into an empty control
 
   hex.setSelEnd({3, 1});
-  hex.undoList().addChange(ecrInsertChar, "x", true);
+  hex.undoList().addChange(ecrInsertChar, hex.document()->fragment("x"), true);
   changes = 0;
   hex.loadFromFile(path);
   EXPECT_EQ(changes, 2);  // discard, then load
@@ -60,7 +60,7 @@ TEST_F(Files, ExplicitModifiedMarkSurvivesLoading) {
 
 TEST_F(Files, EmptySourceChangesNothing) {
   hex.setState("00 [11 22] 33");
-  hex.undoList().addChange(ecrInsertChar, "x", true);
+  hex.undoList().addChange(ecrInsertChar, hex.document()->fragment("x"), true);
   changes = 0;
   const QString path = dir.path("empty.bin");
   TempFolder::write(path, "");

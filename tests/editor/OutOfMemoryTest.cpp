@@ -175,8 +175,10 @@ const Case cases[] = {
        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
      },
      [](TestHexEditor& hex) { execute(hex, HexCommand::Cut); }, "(copy 3 bytes to the clipboard|cut 3 bytes)"},
-    {"DeletingALine", [](TestHexEditor& hex) { withHistory(hex, "00 11 22 3|3"); },
-     [](TestHexEditor& hex) { execute(hex, HexCommand::DeleteLine); }, "delete 5 bytes"},
+    // The first of two lines: deleting all the bytes takes their block
+    // whole and needs no memory.
+    {"DeletingALine", [](TestHexEditor& hex) { withHistory(hex, "00 11 22 3|3 44 55 66 77 88 99 AA BB CC DD EE FF 01"); },
+     [](TestHexEditor& hex) { execute(hex, HexCommand::DeleteLine); }, "delete 16 bytes"},
     {"InsertingDigitsInsideAByte", [](TestHexEditor& hex) { withHistory(hex, "10 2|0 30"); },
      [](TestHexEditor& hex) { insertDigits(hex, "1234"); }, "insert 3 bytes"},
     {"ReplacingAll", [](TestHexEditor& hex) { withHistory(hex, "|00 01 00 02 00"); },

@@ -248,7 +248,7 @@ TEST(EditorState, ModifiedFlag) {
   EXPECT_EQ(changes, 0);
 
   // Without eoUndoAfterSave clearing the flag empties both lists.
-  hex.undoList().addChange(ecrInsertString, "x", true);
+  hex.undoList().addChange(ecrInsertString, hex.document()->fragment("x"), true);
   EXPECT_TRUE(hex.modified());
   hex.setModified(false);
   EXPECT_FALSE(hex.modified());
@@ -256,13 +256,13 @@ TEST(EditorState, ModifiedFlag) {
 
   // With it the history stays and the current position becomes the save point.
   hex.setOptions({eoGroupUndo, eoUndoAfterSave});
-  hex.undoList().addChange(ecrInsertString, "x", true);
+  hex.undoList().addChange(ecrInsertString, hex.document()->fragment("x"), true);
   hex.setModified(false);
   EXPECT_FALSE(hex.modified());
   EXPECT_TRUE(hex.undoList().canPop());
-  hex.undoList().addChange(ecrCaretPos, "", false);
+  hex.undoList().addChange(ecrCaretPos, {}, false);
   EXPECT_FALSE(hex.modified());  // caret records change no data
-  hex.undoList().addChange(ecrInsertString, "y", true);
+  hex.undoList().addChange(ecrInsertString, hex.document()->fragment("y"), true);
   EXPECT_TRUE(hex.modified());
 }
 
@@ -270,11 +270,11 @@ TEST(EditorState, ChangedOnlyForDataRecords) {
   TestHexEditor hex;
   int changes = 0;
   QObject::connect(&hex, &HexView::changed, [&] { ++changes; });
-  hex.undoList().addChange(ecrCaretPos, "", false);
+  hex.undoList().addChange(ecrCaretPos, {}, false);
   EXPECT_EQ(changes, 0);
-  hex.undoList().addChange(ecrInsertChar, "a", true);
+  hex.undoList().addChange(ecrInsertChar, hex.document()->fragment("a"), true);
   EXPECT_EQ(changes, 1);
-  hex.redoList().addChange(ecrInsertChar, "a", true);
+  hex.redoList().addChange(ecrInsertChar, hex.document()->fragment("a"), true);
   EXPECT_EQ(changes, 1);
   // Selection and read-only changes raise nothing.
   hex.setBytes("abc");

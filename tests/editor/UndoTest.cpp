@@ -48,13 +48,13 @@ TEST(ChangeList, RunsOfCaretRecordsKeepTheFirst) {
   TestHexEditor hex;
   hex.setState("|00 11 22");
   UndoList& list = hex.undoList();
-  list.addChange(ecrCaretPos, "", false);
+  list.addChange(ecrCaretPos, {}, false);
   hex.setSelEnd({2, 0});
-  list.addChange(ecrCaretPos, "", false);
+  list.addChange(ecrCaretPos, {}, false);
   ASSERT_EQ(list.count(), 1);
   EXPECT_EQ(list.item(0).selEnd, (HexPosition{0, 0}));
   // A caret record made by a command itself always stays.
-  list.addChange(ecrCaretPos, "", true);
+  list.addChange(ecrCaretPos, {}, true);
   EXPECT_EQ(list.count(), 2);
 }
 
@@ -79,12 +79,12 @@ TEST(ChangeList, NewRecordsReuseUndoneSlotsAndClearTheRedoList) {
 TEST(ChangeList, GroupsNestAndRecordsOutsideCarryTheirOwnReason) {
   TestHexEditor hex;
   UndoList& list = hex.undoList();
-  list.addChange(ecrDeleteString, "a", true);
+  list.addChange(ecrDeleteString, hex.document()->fragment("a"), true);
   list.beginGroup(4);
   list.beginGroup(6);
-  list.addChange(ecrInsertChar, "b", true);
+  list.addChange(ecrInsertChar, hex.document()->fragment("b"), true);
   list.endGroup();
-  list.addChange(ecrInsertString, "c", true);
+  list.addChange(ecrInsertString, hex.document()->fragment("c"), true);
   list.endGroup();
   list.endGroup();  // unbalanced: stays at 0
   EXPECT_EQ(list.groupLevel(), 0);
