@@ -10,6 +10,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "EditModel.h"
 #include "editor/HexView.h"
@@ -72,20 +74,16 @@ inline void check(bool ok, const std::string& what) {
   if (!ok) fault(what);
 }
 
-inline std::string show(const HexView& hex) {
-  return renderMarkup(
-      {hex.buffer() ? std::string(reinterpret_cast<const char*>(hex.buffer()), size_t(hex.dataSize())) : std::string(),
-       hex.selStart(), hex.selEnd()});
-}
+// The bytes however the document holds them (one block or pieces).
+inline std::string bytesOf(const HexView& hex) { return hex.document()->byteString(0, hex.dataSize()); }
 
-inline std::string bytesOf(const HexView& hex) {
-  return hex.buffer() ? std::string(reinterpret_cast<const char*>(hex.buffer()), size_t(hex.dataSize()))
-                      : std::string();
-}
+inline std::string show(const HexView& hex) { return renderMarkup({bytesOf(hex), hex.selStart(), hex.selEnd()}); }
 
 // One editor for every input, set back to the defaults that matter and
-// given Bytes with the selection Start .. End in Area.
-inline HexView& editor(const std::string& bytes, HexPosition start, HexPosition end, EditArea area, bool overwrite) {
+// given Bytes with the selection Start .. End in Area: in one block, or
+// over a file in pieces as large files are opened.
+inline HexView& editor(const std::string& bytes, HexPosition start, HexPosition end, EditArea area, bool overwrite,
+                       bool overFile = false) {
   static HexView* hex = new HexView;
   hex->setReadOnly(false);
   hex->setOptions({eoGroupUndo});
@@ -95,7 +93,19 @@ inline HexView& editor(const std::string& bytes, HexPosition start, HexPosition 
   hex->setEditArea(area);
   QObject::disconnect(hex, &HexView::replaceAsked, nullptr, nullptr);
   hex->clear();
-  hex->setData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
+  if (overFile) {
+    static QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("input.bin"));
+    QFile f(path);
+    check(f.open(QIODevice::WriteOnly) && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()),
+          "cannot write " + path.toStdString());
+    f.close();
+    hex->document()->openFile(path);
+    // The pieces read it through their own handle; the next input writes a new file.
+    QFile::remove(path);
+  } else {
+    hex->setData({reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size())});
+  }
   hex->undoList().clear();
   hex->redoList().clear();
   hex->setOverwriteMode(overwrite);

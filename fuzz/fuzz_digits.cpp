@@ -3,7 +3,7 @@
 // tests, with one undo taking the insertion back whole and a redo bringing
 // it again.
 //
-// Input: a setup byte (overwrite mode, a selection or not), the buffer's
+// Input: a setup byte (overwrite mode, a selection or not, over a file), the buffer's
 // length and bytes, the selection's ends, then the digit text.
 
 #include "FuzzSupport.h"
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // HexCommand::insertDigits.
   const bool overwrite = setup & 1;
-  HexView& hex = editor(bytes, start, end, eaDigits, overwrite);
+  HexView& hex = editor(bytes, start, end, eaDigits, overwrite, setup & 0x80);
   Model m;
   m.current = {bytes, hex.selStart(), hex.selEnd(), eaDigits};
   m.overwrite = overwrite;

@@ -5,7 +5,7 @@
 // of the editing tests does, and undoing everything restores the bytes and
 // the selection.
 //
-// Input: a setup byte (column, overwrite mode, selection, which formats),
+// Input: a setup byte (column, overwrite mode, selection, which formats, over a file),
 // the buffer, the selection's ends, then the formats' contents (each but
 // the last with a length byte).
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(clip.text == textBytes.substr(0, textBytes.find('\0')), "text read back: " + showBytes(clip.text));
   check(clip.formats.empty() == !(binary || text || other), "formats offered");
 
-  HexView& hex = editor(bytes, start, end, area, overwrite);
+  HexView& hex = editor(bytes, start, end, area, overwrite, setup & 0x80);
   Model m;
   m.current = {bytes, hex.selStart(), hex.selEnd(), hex.editArea()};
   m.overwrite = overwrite;

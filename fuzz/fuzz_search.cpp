@@ -5,7 +5,7 @@
 // the bytes, the selection, every prompt), and undoing everything restores
 // the bytes.
 //
-// Input: a setup byte (replace or search, small alphabet, prompting), two
+// Input: a setup byte (replace or search, small alphabet, prompting, column, over a file), two
 // option bytes, the scope's ends, four answers, the buffer, the selection's
 // ends, the text to find and the text to put in its place.
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.textToReplace = in.take(in.byte() % 8);
   if (small) record.textToFind = smallest(record.textToFind), record.textToReplace = smallest(record.textToReplace);
 
-  HexView& hex = editor(bytes, start, end, setup & 8 ? eaText : eaDigits, false);
+  HexView& hex = editor(bytes, start, end, setup & 8 ? eaText : eaDigits, false, setup & 0x80);
   QObject::connect(
       &hex, &HexView::replaceAsked, [&](const std::string& f, const std::string& r, ReplaceAction* actionOut) {
         ReplaceAction& action = *actionOut;

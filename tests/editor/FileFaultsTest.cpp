@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "document/HexDocument.h"
 #include "platform/Errors.h"
 #include "support/FileFixtures.h"
 #include "support/TestEditor.h"
@@ -61,6 +63,16 @@ class FileFaults : public ::testing::Test {
   TestHexEditor hex;
   EditorState state;
 };
+
+// The message of a save to path that needs more room in folder.
+QRegularExpression noRoom(const QString& path, int64_t needed, const QString& folder) {
+  return QRegularExpression(
+      QStringLiteral("^Cannot write file \"%1\". No space left on device. Saving it needs %2 bytes.* more in "
+                     "\"%3\", where \\d+ bytes.* are free.$")
+          .arg(QRegularExpression::escape(path))
+          .arg(needed)
+          .arg(QRegularExpression::escape(folder)));
+}
 
 void expectPassed(const ChildResult& r) {
   if (r.outcome == ChildResult::unavailable) GTEST_SKIP() << r.message;
@@ -128,13 +140,7 @@ TEST_F(FileFaults, FullFilesystemDuringSave) {
         }
         why = "no error\n";
       } catch (const StreamError& e) {
-        const QRegularExpression expected(
-            QStringLiteral("^Cannot write file \"%1\". No space left on device. Saving it needs %2 bytes.* more in "
-                           "\"%3\", where \\d+ bytes.* are free.$")
-                .arg(QRegularExpression::escape(path))
-                .arg(needed)
-                .arg(QRegularExpression::escape(folder)));
-        why = expect(expected.match(e.message()).hasMatch(), "message " + quoted(e.message()));
+        why = expect(noRoom(path, needed, folder).match(e.message()).hasMatch(), "message " + quoted(e.message()));
       }
       why += expect(TempFolder::read(path) == old, "the old file changed");
       QStringList left = TempFolder::entriesOf(folder);
@@ -145,6 +151,50 @@ TEST_F(FileFaults, FullFilesystemDuringSave) {
     }));
     if (HasFailure() || IsSkipped()) return;
   }
+}
+
+// A document in pieces (a file read where it is shown) saved to a disk that
+// another program fills while the save runs: the kernel's copy fails part
+// way. The message says what the save needs; the part written goes, the old
+// file stays, and the document keeps every byte: a save once there is room
+// again writes all of them.
+TEST_F(FileFaults, DiskFillsUpWhileAFileInPiecesIsSaved) {
+  std::string source(300 << 10, '\0');
+  for (size_t i = 0; i < source.size(); ++i) source[i] = char(i * 7 + i / 4096);
+  const QString sourcePath = dir.path("source.bin");
+  TempFolder::write(sourcePath, source);
+  expectPassed(runOnSmallFilesystem(512 << 10, [&](const QString& folder) {
+    const QString path = folder + "/data.bin";
+    TempFolder::write(path, "old");
+    HexDocument doc;
+    doc.openFile(sourcePath);
+    doc.insertRecorded(0, "+");
+    const std::string bytes = "+" + source;
+    WriteControl control;
+    control.step = 64 << 10;
+    int reports = 0;
+    control.progress = [&](qint64, qint64) {
+      if (reports++ == 0) TempFolder::write(folder + "/filler", std::string(512 << 10, 'f'));  // to the last block
+    };
+    std::string why;
+    try {
+      doc.saveToFile(path, control);
+      why = "no error\n";
+    } catch (const StreamError& e) {
+      why = expect(noRoom(path, int64_t(bytes.size()), folder).match(e.message()).hasMatch(),
+                   "message " + quoted(e.message()));
+    }
+    why += expect(reports > 0, "the save never reported");
+    why += expect(TempFolder::read(path) == "old", "the old file changed");
+    why += expect(TempFolder::entriesOf(folder) == QStringList({"data.bin", "filler"}),
+                  "left behind: " + TempFolder::entriesOf(folder).join(", ").toStdString());
+    why += expect(doc.isModified() && doc.undoList().canPop(), "the document lost its edit");
+    why += expect(doc.byteString(0, doc.size()) == bytes, "the document's bytes changed");
+    QFile::remove(folder + "/filler");
+    control.progress = nullptr;
+    doc.saveToFile(path, control);
+    return why + expect(TempFolder::read(path) == bytes, "the next save wrote other bytes");
+  }));
 }
 
 TEST_F(FileFaults, ReadOnlyFilesystem) {

@@ -27,12 +27,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "EditModel.h"
 #include "editor/HexViewSearch.h"
@@ -157,6 +159,11 @@ class CommandRun {
   int64_t steps = 0, commandCount = 0, stretches = 0, undos = 0, redos = 0, matches = 0, replacements = 0;
   int64_t blocksFailed = 0;
   int64_t wholeRecords = 0, pieceRecords = 0;  // replace records of either kind
+  // Stretches over the pieces of a file (as large files are opened), and
+  // whether the current one is.
+  int64_t fileStretches = 0;
+  bool overFile = false;
+  QTemporaryDir files;
 
  private:
   std::function<void(const QString&)> m_reporter;
@@ -226,7 +233,8 @@ class CommandRun {
 
   void checkInvariants() {
     const int32_t size = hex.dataSize();
-    RUN_CHECK((size == 0) == (hex.buffer() == nullptr) && hex.empty() == (size == 0), "size " << size);
+    // Pieces over a file never become one block.
+    RUN_CHECK((size == 0 || overFile) == (hex.buffer() == nullptr) && hex.empty() == (size == 0), "size " << size);
     RUN_CHECK(hex.bytes() == plainBytes, "\neditor " << showBytes(hex.bytes()) << "\nmodel  " << showBytes(plainBytes));
     const EditArea area = hex.editArea();
     RUN_CHECK(settledArea(area, hex.drawStyles()) == area, "area " << int(area));
@@ -254,7 +262,19 @@ class CommandRun {
       const int n = dice.chance(5) ? 0 : dice.below(dice.chance(20) ? 300 : 64);
       for (int i = 0; i < n; ++i) bytes.push_back(char(dice.chance(30) ? 'a' + dice.below(3) : dice.below(256)));
     }
-    hex.setBytes(bytes);
+    overFile = dice.chance(30);
+    if (overFile) {
+      // Each stretch its own file: the last one's pieces may still read theirs.
+      const QString path = files.filePath(QStringLiteral("stretch%1.bin").arg(stretches));
+      QFile f(path);
+      RUN_CHECK(f.open(QIODevice::WriteOnly) && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()),
+                "cannot write " << path.toStdString());
+      f.close();
+      hex.document()->openFile(path);
+      ++fileStretches;
+    } else {
+      hex.setBytes(bytes);
+    }
     plainBytes = bytes;
     startHistory();
     stretchLength = 100 + dice.below(500);
@@ -1217,6 +1237,7 @@ class CommandRun {
     if (faulted([&] { hex.loadFromStream(in); }) || failed) return;
     if (!bytes.empty()) {
       plainBytes = bytes;
+      overFile = false;  // a stream is read into one block
       startHistory();
       RUN_CHECK(!hex.undoList().canPop() && !hex.redoList().canPop(), "history kept after a load");
     }
@@ -1253,9 +1274,11 @@ TEST(RandomCommands, FailingBlocksChangeNothing) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "random commands with failing blocks: seed " << seed << ", " << run.commandCount << " commands, "
             << run.blocksFailed << " of them failed by a block and changed nothing, " << run.undos << " undo and "
-            << run.redos << " redo steps checked, " << seconds << " s" << std::endl;
+            << run.redos << " redo steps checked, " << run.fileStretches << " stretches over a file, " << seconds
+            << " s" << std::endl;
   EXPECT_GE(run.commandCount, count);
   EXPECT_GT(run.blocksFailed, count / 100);
+  EXPECT_GT(run.fileStretches, 0);
 }
 
 TEST(RandomCommands, EditorKeepsItsInvariantsAndFollowsThePlainBytes) {
@@ -1270,8 +1293,9 @@ TEST(RandomCommands, EditorKeepsItsInvariantsAndFollowsThePlainBytes) {
             << " steps, " << run.stretches << " stretches undone and redone whole, " << run.undos << " undo and "
             << run.redos << " redo steps checked, " << run.matches << " searches matched, " << run.replacements
             << " replacements in " << run.pieceRecords << " piece and " << run.wholeRecords << " whole-buffer records, "
-            << seconds << " s" << std::endl;
+            << run.fileStretches << " stretches over a file, " << seconds << " s" << std::endl;
   EXPECT_GE(run.commandCount, count);
+  EXPECT_GT(run.fileStretches, 0);
 }
 
 }  // namespace
