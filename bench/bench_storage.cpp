@@ -204,6 +204,22 @@ void BM_InsertPieces(benchmark::State& state) {
   state.counters["pieces"] = double(storage->pieceCount());
 }
 
+// Deleting 10 GiB of a 64 GiB file and undoing it: the undo record holds the
+// deleted bytes as pieces of the file, so both steps move pieces.
+void BM_DeleteUndoPieces(benchmark::State& state) {
+  const int64_t size = state.range(0);
+  const int64_t at = int64_t(1) << 30, length = int64_t(10) << 30;
+  HexDocument doc;
+  doc.openFile(QString::fromStdString(fileOfSize(size)));
+  if (doc.size() != size) state.SkipWithError("not the whole file");
+  for (auto _ : state) {
+    doc.removeRecorded(at, length);
+    if (doc.size() != size - length) state.SkipWithError("the delete did not shrink the bytes");
+    if (!doc.undo()) state.SkipWithError("nothing to undo");
+  }
+  if (doc.size() != size || doc.byteAt(at + length - 1) != 0) state.SkipWithError("the bytes changed");
+}
+
 // ----------------------------------------------------------------- search
 
 // A pattern of random bytes from another sequence than the data's: absent
@@ -382,6 +398,7 @@ BENCHMARK(BM_OpenStorage)->Arg(sparseSize)->Unit(benchmark::kMicrosecond)->UseRe
 BENCHMARK(BM_MoveReference)->Arg(64 * miB)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_InsertContiguous)->Arg(64 * miB)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_InsertPieces)->Arg(sparseSize)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_DeleteUndoPieces)->Arg(sparseSize)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
 
 BENCHMARK(BM_SearchReference)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_SearchStorage)->Args({6, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
