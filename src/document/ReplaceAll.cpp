@@ -204,7 +204,7 @@ ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& p
       builder->put(p);
       return;
     }
-    found.push_back(int64_t(p));
+    found.push_back(p);
     if (found.size() <= maxPieces) return;
     // As large as the most occurrences could make it; only what is written
     // takes memory.
@@ -271,6 +271,6 @@ ReplaceAllResult ReplaceAll(const ReplaceAllRequest& q, const ReplaceProgress& p
   }
   if (size + result.count * d > HexMaxSize) tooLarge();
   if (q.backward) std::reverse(found.begin(), found.end());
-  result.change = ReplaceChange::pieces(std::move(found), int64_t(length), q.replacement, int64_t(r));
+  result.change = ReplaceChange::pieces(std::move(found), length, q.replacement, r);
   return result;
 }

@@ -46,7 +46,7 @@ ReplaceChange ReplaceChange::applyTo(uint8_t*& buffer, int64_t& size) {
   // hold now (once when they are all alike).
   checkBlock(k * sizeof(int64_t));
   std::vector<int64_t> back(k);
-  for (size_t i = 0; i < k; ++i) back[i] = int64_t(m_offsets[i] + int64_t(i) * d);
+  for (size_t i = 0; i < k; ++i) back[i] = m_offsets[i] + int64_t(i) * d;
   // Empty pieces take nothing back, and their buffer may be empty, so null.
   bool alike = true;
   for (size_t i = 1; a > 0 && i < k && alike; ++i)

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include <QDialog>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFile>
 #include <QSettings>
 #include <QToolButton>
@@ -122,6 +124,25 @@ QString AppTest::sparseFile(const QString& name, qint64 size,
   for (const auto& [offset, bytes] : marks) ok = ok && f.seek(offset) && f.write(bytes) == bytes.size();
   if (!ok) throw std::runtime_error("cannot write " + path.toStdString() + ": " + f.errorString().toStdString());
   return path;
+}
+
+int AppTest::watchProgress(const QString& objectName, const QString& label, bool cancel,
+                           const std::function<void()>& action) {
+  int seen = 0;
+  QTimer userTimer;
+  QObject::connect(&userTimer, &QTimer::timeout, [&] {
+    auto* progress = window()->findChild<QProgressDialog*>(objectName);
+    if (!progress || !progress->isVisible()) return;
+    ++seen;
+    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(progress->labelText(), label);
+    if (cancel) progress->cancel();
+  });
+  userTimer.start(0);
+  action();
+  userTimer.stop();
+  EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr) << "the progress stayed";
+  return seen;
 }
 
 void AppTest::open(const QString& path) {

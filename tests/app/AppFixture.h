@@ -92,6 +92,11 @@ class AppTest : public ::testing::Test {
   // Writes a sparse file of size bytes into Dir, zeros (holes) but for
   // marks: bytes written at offsets. Returns its path; raises on failure.
   QString sparseFile(const QString& name, qint64 size, std::initializer_list<std::pair<qint64, QByteArray>> marks = {});
+  // Runs action while the user watches for the progress dialog named
+  // objectName: whenever it shows, checks that it is window-modal with label,
+  // and presses its Cancel if cancel. Returns how often it was seen showing;
+  // the dialog must be gone afterwards.
+  int watchProgress(const QString& objectName, const QString& label, bool cancel, const std::function<void()>& action);
   // Opens the file through the Open button.
   void open(const QString& path);
   // Changes the content (one digit typed at the start).

@@ -244,30 +244,18 @@ TEST_F(MainWindowSearch, LongReplaceAllShowsProgressAndCanBeCancelled) {
   const QScopedValueRollback<int> delay(MainWindow::s_progressDelay, 0);
   const std::string zeros(size_t(24) << 20, '\0');
   hex().setData({reinterpret_cast<const uint8_t*>(zeros.data()), int32_t(zeros.size())});
-  int seen = 0;
-  QTimer userTimer;
-  QObject::connect(&userTimer, &QTimer::timeout, [&] {
-    auto* progress = window()->findChild<QProgressDialog*>(QStringLiteral("replaceProgress"));
-    if (!progress || !progress->isVisible()) return;
-    ++seen;
-    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(progress->labelText(), "Replacing \"00\"...");
-    progress->cancel();
-  });
-  userTimer.start(0);
   user.workForm([this](QDialog*) {
     window()->replaceDialog()->findTextBox()->setEditText(QStringLiteral("00"));
     window()->replaceDialog()->replaceTextBox()->setEditText(QStringLiteral("11 22"));
     window()->replaceDialog()->promptOnReplaceBox()->setChecked(false);
     window()->replaceDialog()->replaceAllButton()->click();
   });
-  window()->toolButton("Replace")->click();
-  userTimer.stop();
-  EXPECT_GT(seen, 0);
+  EXPECT_GT(watchProgress("replaceProgress", "Replacing \"00\"...", true,
+                          [&] { window()->toolButton("Replace")->click(); }),
+            0);
   EXPECT_EQ(hex().dataSize(), int32_t(zeros.size()));
   EXPECT_EQ(bytes(), zeros);
   EXPECT_FALSE(hex().canRun(HexCommand::Undo));
-  EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
   expectNoNewMessage();
 }
 
@@ -282,20 +270,9 @@ TEST_F(MainWindowSearch, LongFindShowsProgressAndCanBeCancelled) {
     SCOPED_TRACE(cancel ? "cancelled" : "to the end");
     hex().setSelStart({0, 0});
     hex().setSelEnd({0, 0});
-    int seen = 0;
-    QTimer userTimer;
-    QObject::connect(&userTimer, &QTimer::timeout, [&] {
-      auto* progress = window()->findChild<QProgressDialog*>(QStringLiteral("findProgress"));
-      if (!progress || !progress->isVisible()) return;
-      ++seen;
-      EXPECT_EQ(progress->labelText(), "Searching for \"48 65 6C 6C 6F\"...");
-      if (cancel) progress->cancel();
-    });
-    userTimer.start(0);
-    Find(QStringLiteral("48 65 6C 6C 6F"));
-    userTimer.stop();
-    EXPECT_GT(seen, 0);
-    EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_GT(watchProgress("findProgress", "Searching for \"48 65 6C 6C 6F\"...", cancel,
+                            [&] { Find(QStringLiteral("48 65 6C 6C 6F")); }),
+              0);
     expectNoNewMessage();
     if (cancel) {
       EXPECT_EQ(hex().selEnd(), (HexPosition{0, 0}));

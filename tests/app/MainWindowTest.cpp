@@ -324,20 +324,9 @@ TEST_F(MainWindowTest, LongSaveShowsProgressAndCanBeCancelled) {
   typeDigit(4);  // 'h' becomes 'H'
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "cancelled" : "to the end");
-    int seen = 0;
-    QTimer userTimer;
-    QObject::connect(&userTimer, &QTimer::timeout, [&] {
-      auto* progress = window()->findChild<QProgressDialog*>(QStringLiteral("saveProgress"));
-      if (!progress || !progress->isVisible()) return;
-      ++seen;
-      EXPECT_EQ(progress->labelText(), "Saving \"long.bin\"...");
-      if (cancel) progress->cancel();
-    });
-    userTimer.start(0);
-    window()->toolButton("Save")->click();
-    userTimer.stop();
-    EXPECT_GT(seen, 0);
-    EXPECT_EQ(window()->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_GT(watchProgress("saveProgress", "Saving \"long.bin\"...", cancel,
+                            [&] { window()->toolButton("Save")->click(); }),
+              0);
     EXPECT_TRUE(user.messages().empty());
     EXPECT_EQ(hex().modified(), cancel);
     EXPECT_EQ(QDir(dir.path("")).entryList(QDir::Files), QStringList{"long.bin"});
