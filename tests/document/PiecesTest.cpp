@@ -226,6 +226,41 @@ TEST(PiecesDocument, UndoOfDeletingGigabytesMovesPieces) {
   EXPECT_LT(residentBytes() - before, qint64(64) << 20);
 }
 
+// Undo records hold pieces of the file: after a save into that file (in
+// place, or through a new file renamed over it) undo still brings back the
+// bytes it held before, and saving again writes them.
+TEST(PiecesDocument, UndoAfterASaveOverTheFileBringsBackItsOldBytes) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "through a new file");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("self.bin");
+    const QByteArray original = randomBytes(300000, 5);
+    writeFile(path, original);
+    if (inPlace) {
+      ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("second")).constData()), 0);
+    }
+    HexDocument doc;
+    doc.setUndoAfterSave(true);
+    doc.openFile(path);
+    doc.removeRecorded(150000, 70000);
+    doc.insertRecorded(0, "Z");
+    QByteArray edited = original;
+    edited.remove(150000, 70000).prepend('Z');
+    doc.saveToFile(path);
+    doc.setModified(false);
+    ASSERT_EQ(fileBytes(path), edited);
+    ASSERT_TRUE(doc.undo());
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(contents(doc), original);
+    doc.saveToFile(path);
+    EXPECT_EQ(fileBytes(path), original);
+    if (inPlace) EXPECT_EQ(fileBytes(dir.filePath("second")), original) << "not saved in place";
+    ASSERT_TRUE(doc.redo());
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(contents(doc), edited);
+  }
+}
+
 // Replacements are made in the pieces (the bytes between them are not
 // copied) and taken back the same way.
 TEST(PiecesDocument, ReplacementsStayInPieces) {
