@@ -22,12 +22,9 @@ bool MainWindow::maybeSave() {
   const int answer = choose(this, text, m_version.value(QStringLiteral("ProductName")), QMessageBox::Warning,
                             {{tr("&Save"), chAccept}, {tr("&Discard"), chDestructive}, {tr("Cancel"), chReject}});
   switch (answer) {
-    case 0:
-      return save();
-    case 1:
-      return true;
-    default:
-      return false;
+    case 0: return save();
+    case 1: return true;
+    default: return false;
   }
 }
 

@@ -354,7 +354,7 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // is nothing to copy.
   bool prepareCopy(ClipboardChange& change, int64_t sel);
   // The bytes a copy of the selection names, and whether the user lets it go on.
-  uint64_t copySize(int64_t sel);
+  uint64_t copySize(int64_t sel) const;
   bool mayCopy(int64_t sel);
   void cmdCut(int64_t sel);
   void cmdPaste(int64_t sel);
@@ -487,7 +487,8 @@ class HexView : public QAbstractScrollArea, private HexCursorSource {
   // clipboard (named by the bytes selected); clearing *proceed stops it
   // with nothing changed.
   void largeCopyAsked(qint64 bytes, bool* proceed);
-  // How far a Replace All is (done of total), often enough to keep a window
-  // painted; setting *cancel stops it with the data as it was before it.
+  // How far a long search or Replace All is (done of total), often enough
+  // to keep a window painted; setting *cancel stops it (a Replace All with
+  // the data as it was before it).
   void progress(qint64 done, qint64 total, bool* cancel);
 };

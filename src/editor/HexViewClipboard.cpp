@@ -108,7 +108,7 @@ bool fillCopy(ClipboardChange& change, const HexDocument& document, EditArea are
 
 }  // namespace
 
-uint64_t HexView::copySize(int64_t sel) {
+uint64_t HexView::copySize(int64_t sel) const {
   // Named by the bytes selected; the digits area's text is twice as long.
   return m_editArea == eaDigits ? (DigitRange(dataSize(), selLow(), selHigh()).length() + 1) / 2
                                 : uint64_t(std::max<int64_t>(sel, 0));

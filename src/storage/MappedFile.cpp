@@ -34,7 +34,8 @@ void passOnBus(int signal, siginfo_t* info, void* context) {
   const struct sigaction& previous = g_previousBusAction;
   if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
     previous.sa_sigaction(signal, info, context);
-  } else if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+  } else if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL &&
+             previous.sa_handler != SIG_IGN) {
     previous.sa_handler(signal);
   } else {
     // The default action (a fault can't be ignored): end the process with

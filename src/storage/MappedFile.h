@@ -123,7 +123,8 @@ class MappedFile : public std::enable_shared_from_this<MappedFile> {
 // The file as it was in one generation.
 class FileSource final : public Source {
  public:
-  FileSource(std::shared_ptr<MappedFile> file, qint64 generation) : m_file(std::move(file)), m_generation(generation) {}
+  FileSource(std::shared_ptr<MappedFile> file, qint64 generation)
+      : m_file(std::move(file)), m_generation(generation) {}
   ChunkView span(qint64 offset, qint64 maxLength) const override;
   ChunkView spanBefore(qint64 end, qint64 maxLength) const override;
   ChunkView origin(qint64 offset, qint64 maxLength) const override;

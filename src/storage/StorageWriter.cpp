@@ -130,7 +130,8 @@ WriteOutcome writeAll(const ByteSource& bytes, int fd, const WriteControl& contr
   return WriteOutcome::Done;
 }
 
-WriteOutcome writeRanges(const ByteSource& bytes, const QList<ByteRange>& ranges, int fd, const WriteControl& control) {
+WriteOutcome writeRanges(const ByteSource& bytes, const QList<ByteRange>& ranges, int fd,
+                         const WriteControl& control) {
   qint64 total = 0;
   for (const ByteRange& r : ranges) {
     checkRange(r.offset, r.length, bytes.size());

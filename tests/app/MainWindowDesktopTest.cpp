@@ -79,11 +79,12 @@ TEST_F(Desktop, MenusHoldTheActionsTheToolBarShows) {
 
 TEST_F(Desktop, StandardShortcutsAndNoKeyTwice) {
   const std::pair<const char*, const char*> expected[] = {
-      {"New", "Ctrl+N"},     {"Open", "Ctrl+O"},           {"Save", "Ctrl+S"},       {"SaveAs", "Ctrl+Shift+S"},
-      {"Print", "Ctrl+P"},   {"Quit", "Ctrl+Q"},           {"Search", "Ctrl+F"},     {"Replace", "Ctrl+R"},
-      {"SearchAgain", "F3"}, {"FindPrevious", "Shift+F3"}, {"GoToOffset", "Ctrl+G"}, {"SelectAll", "Ctrl+A"},
-      {"Undo", "Ctrl+Z"},    {"Redo", "Ctrl+Shift+Z"},     {"Copy", "Ctrl+C"},       {"Cut", "Ctrl+X"},
-      {"Paste", "Ctrl+V"},
+      {"New", "Ctrl+N"},           {"Open", "Ctrl+O"},          {"Save", "Ctrl+S"},
+      {"SaveAs", "Ctrl+Shift+S"},  {"Print", "Ctrl+P"},         {"Quit", "Ctrl+Q"},
+      {"Search", "Ctrl+F"},        {"Replace", "Ctrl+R"},       {"SearchAgain", "F3"},
+      {"FindPrevious", "Shift+F3"}, {"GoToOffset", "Ctrl+G"},   {"SelectAll", "Ctrl+A"},
+      {"Undo", "Ctrl+Z"},          {"Redo", "Ctrl+Shift+Z"},    {"Copy", "Ctrl+C"},
+      {"Cut", "Ctrl+X"},           {"Paste", "Ctrl+V"},
   };
   for (const auto& [name, key] : expected) {
     EXPECT_EQ(Action(name)->shortcut().toString(), key) << name;
@@ -131,8 +132,8 @@ TEST_F(Desktop, ActionsAreEnabledExactlyWhenTheirCommandCanRun) {
     for (const char* n : names) on += Action(n)->isEnabled() ? '1' : '0';
     return on;
   };
-  const auto names = {"Undo",  "Redo",      "Cut",    "Copy",    "Delete",
-                      "Paste", "SelectAll", "Search", "Replace", "SearchAgain"};
+  const auto names = {"Undo", "Redo", "Cut", "Copy", "Delete", "Paste", "SelectAll", "Search", "Replace",
+                      "SearchAgain"};
   QGuiApplication::clipboard()->setMimeData(new QMimeData);
   EXPECT_EQ(enabled(names), "0000000000") << "an empty document, nothing to paste";
   QGuiApplication::clipboard()->setText(QStringLiteral("41"));

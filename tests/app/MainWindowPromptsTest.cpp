@@ -125,15 +125,19 @@ TEST_P(UnsavedChanges, AskFirstAndDoWhatTheAnswerSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, UnsavedChanges,
-    ::testing::Values(
-        UnsavedCase{"CloseSave", Trigger::close, "Save"}, UnsavedCase{"CloseDiscard", Trigger::close, "Discard"},
-        UnsavedCase{"CloseCancel", Trigger::close, "Cancel"}, UnsavedCase{"NewSave", Trigger::newDocument, "Save"},
-        UnsavedCase{"NewDiscard", Trigger::newDocument, "Discard"},
-        UnsavedCase{"NewCancel", Trigger::newDocument, "Cancel"}, UnsavedCase{"OpenSave", Trigger::open, "Save"},
-        UnsavedCase{"OpenDiscard", Trigger::open, "Discard"}, UnsavedCase{"OpenCancel", Trigger::open, "Cancel"},
-        UnsavedCase{"CommandLineSave", Trigger::openFile, "Save"},
-        UnsavedCase{"CommandLineCancel", Trigger::openFile, "Cancel"},
-        UnsavedCase{"DropDiscard", Trigger::drop, "Discard"}, UnsavedCase{"DropCancel", Trigger::drop, "Cancel"}),
+    ::testing::Values(UnsavedCase{"CloseSave", Trigger::close, "Save"},
+                      UnsavedCase{"CloseDiscard", Trigger::close, "Discard"},
+                      UnsavedCase{"CloseCancel", Trigger::close, "Cancel"},
+                      UnsavedCase{"NewSave", Trigger::newDocument, "Save"},
+                      UnsavedCase{"NewDiscard", Trigger::newDocument, "Discard"},
+                      UnsavedCase{"NewCancel", Trigger::newDocument, "Cancel"},
+                      UnsavedCase{"OpenSave", Trigger::open, "Save"},
+                      UnsavedCase{"OpenDiscard", Trigger::open, "Discard"},
+                      UnsavedCase{"OpenCancel", Trigger::open, "Cancel"},
+                      UnsavedCase{"CommandLineSave", Trigger::openFile, "Save"},
+                      UnsavedCase{"CommandLineCancel", Trigger::openFile, "Cancel"},
+                      UnsavedCase{"DropDiscard", Trigger::drop, "Discard"},
+                      UnsavedCase{"DropCancel", Trigger::drop, "Cancel"}),
     [](const ::testing::TestParamInfo<UnsavedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Prompts, NothingToSaveAsksNothing) {
@@ -284,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Prompts, ChangedOnDiskAnswers) {
   struct Case {
     const char* answer;
-    const char* onDisk;  // a.bin afterwards
-    const char* shown;   // the window's content afterwards
+    const char* onDisk;      // a.bin afterwards
+    const char* shown;       // the window's content afterwards
     bool modified;
   };
   const Case cases[] = {

@@ -9,10 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QProgressDialog>
 #include <QRadioButton>
 #include <QScopedValueRollback>
-#include <QTimer>
 #include <QToolButton>
 
 #include "app/AppFixture.h"

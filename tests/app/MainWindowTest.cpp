@@ -10,11 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include "app/AppFixture.h"

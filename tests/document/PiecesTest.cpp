@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <initializer_list>
 #include <random>
+#include <utility>
 #include <unistd.h>
 
 #include "document/HexDocument.h"
@@ -146,14 +148,24 @@ TEST(PiecesDocument, FindsOccurrencesAcrossPieces) {
   EXPECT_EQ(doc.find(SearchPattern("yD", false), 0, doc.size(), false), cd - 1);
 }
 
-// A replacement needs the bytes in one block: the pieces become one, with
-// the same bytes, and the change and its way back work as on a block.
 // Resident memory of this process, in bytes.
 qint64 residentBytes() {
   QFile statm(QStringLiteral("/proc/self/statm"));
   if (!statm.open(QIODevice::ReadOnly)) return -1;
   const QList<QByteArray> fields = statm.readAll().split(' ');
   return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// A sparse file of size bytes, zeros (holes) but for marks written at
+// their offsets.
+void writeSparse(const QString& path, qint64 size, std::initializer_list<std::pair<qint64, QByteArray>> marks) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(f.resize(size));
+  for (const auto& [offset, bytes] : marks) {
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
 }
 
 // The holes of a sparse file read as zeros without mapping a page each:
@@ -163,14 +175,7 @@ TEST(PiecesDocument, HolesOfASparseFileTakeNoMemoryToRead) {
   QTemporaryDir dir;
   const QString path = dir.filePath("sparse.bin");
   const qint64 size = qint64(4) << 30;
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(size));
-    f.write("first");
-    ASSERT_TRUE(f.seek(size - 1000));
-    f.write("last");
-  }
+  ASSERT_NO_FATAL_FAILURE(writeSparse(path, size, {{0, "first"}, {size - 1000, "last"}}));
   HexDocument doc;
   doc.openFile(path);
   const qint64 before = residentBytes();
@@ -189,15 +194,8 @@ TEST(PiecesDocument, UndoOfDeletingGigabytesMovesPieces) {
   QTemporaryDir dir;
   const QString path = dir.filePath("image.bin");
   const qint64 size = qint64(64) << 30, cut = qint64(10) << 30, at = qint64(1) << 30;
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(size));
-    ASSERT_TRUE(f.seek(at - 1));
-    f.write("<[");  // the byte before the cut and its first
-    ASSERT_TRUE(f.seek(at + cut - 1));
-    f.write("]>");  // its last and the byte after it
-  }
+  // The byte before the cut and its first; its last and the byte after it.
+  ASSERT_NO_FATAL_FAILURE(writeSparse(path, size, {{at - 1, "<["}, {at + cut - 1, "]>"}}));
   HexDocument doc;
   doc.openFile(path);
   doc.insert(0, QByteArray("new"));  // a piece of memory in front
